@@ -1,0 +1,75 @@
+// Time for the whole program: one replaceable clock so that long instrument waits
+// run instantly under test.
+#pragma once
+
+#include <string>
+
+namespace varnel::sys {
+
+struct LocalTime {
+  int year = 1970;  // four digits
+  int month = 1;    // 1..12
+  int day = 1;      // 1..31
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  // Seconds since an arbitrary fixed origin, with sub-second resolution.
+  virtual double seconds() = 0;
+  virtual LocalTime local_time() = 0;
+  // Blocks (or, for a virtual clock, advances) for the given seconds; <= 0 returns at once.
+  virtual void delay(double seconds) = 0;
+};
+
+class SystemClock final : public Clock {
+ public:
+  double seconds() override;
+  LocalTime local_time() override;
+  void delay(double seconds) override;
+};
+
+// Time moves only when told to, or by delay(); delay() never sleeps.
+class VirtualClock final : public Clock {
+ public:
+  explicit VirtualClock(double start_seconds = 0.0, LocalTime start = {2026, 1, 1, 0, 0, 0});
+  double seconds() override { return now_; }
+  LocalTime local_time() override;
+  void delay(double seconds) override { advance(seconds); }
+  void advance(double seconds);
+  void set_local_time(const LocalTime& t);
+
+ private:
+  double now_;
+  double origin_;  // value of now_ when local_start_ was set
+  LocalTime local_start_;
+};
+
+// The clock in use; a SystemClock unless a test installed another.
+Clock& clock();
+// Installs a clock (not owned); nullptr restores the system clock.
+void set_clock(Clock* c);
+
+// Installs a clock for the life of a scope.
+class ScopedClock {
+ public:
+  explicit ScopedClock(Clock& c) { set_clock(&c); }
+  ~ScopedClock() { set_clock(nullptr); }
+  ScopedClock(const ScopedClock&) = delete;
+  ScopedClock& operator=(const ScopedClock&) = delete;
+};
+
+// "MM-DD-YYYY" and "HH:MM:SS" of the clock's local time.
+std::string date_text();
+std::string time_text();
+std::string date_text(const LocalTime& t);
+std::string time_text(const LocalTime& t);
+
+// Convenience: seconds()/delay() of the clock in use.
+inline double timer_seconds() { return clock().seconds(); }
+inline void delay_seconds(double s) { clock().delay(s); }
+
+}  // namespace varnel::sys

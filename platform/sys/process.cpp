@@ -1,0 +1,125 @@
+#include "platform/sys/process.h"
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+
+namespace varnel::sys {
+
+namespace {
+constexpr char kRaise = 'R';
+
+// Abstract-namespace socket address: it disappears with the process, so a crash
+// never leaves a stale lock behind.
+socklen_t make_address(const std::string& name, sockaddr_un& addr) {
+  std::memset(&addr, 0, sizeof addr);
+  addr.sun_family = AF_UNIX;
+  const std::string key = name + "-" + std::to_string(::getuid());
+  const std::size_t n = std::min(key.size(), sizeof addr.sun_path - 2);
+  std::memcpy(addr.sun_path + 1, key.data(), n);
+  return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + n);
+}
+}  // namespace
+
+SingleInstance::~SingleInstance() { release(); }
+
+void SingleInstance::release() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+InstanceCheck SingleInstance::acquire(const std::string& name, bool activate_other) {
+  if (fd_ >= 0) return InstanceCheck::First;
+  sockaddr_un addr;
+  const socklen_t len = make_address(name, addr);
+  const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (s < 0) return InstanceCheck::Error;
+  if (::bind(s, reinterpret_cast<sockaddr*>(&addr), len) == 0) {
+    if (::listen(s, 4) != 0) {
+      ::close(s);
+      return InstanceCheck::Error;
+    }
+    fd_ = s;
+    return InstanceCheck::First;
+  }
+  const int err = errno;
+  ::close(s);
+  if (err != EADDRINUSE) return InstanceCheck::Error;
+  if (activate_other) {
+    const int c = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (c >= 0) {
+      if (::connect(c, reinterpret_cast<sockaddr*>(&addr), len) == 0) {
+        const char msg = kRaise;
+        [[maybe_unused]] auto w = ::write(c, &msg, 1);
+      }
+      ::close(c);
+    }
+  }
+  return InstanceCheck::OtherRunning;
+}
+
+bool SingleInstance::take_raise_request() {
+  if (fd_ < 0) return false;
+  const int c = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+  if (c < 0) return false;
+  // The request byte may trail the connection slightly; a connection alone counts.
+  char msg = 0;
+  [[maybe_unused]] auto r = ::recv(c, &msg, 1, MSG_DONTWAIT);
+  ::close(c);
+  return true;
+}
+
+bool start_detached(const std::string& program, const std::vector<std::string>& args,
+                    const std::string& workdir) {
+  // Everything the children need is built before fork: after it only async-signal-safe calls.
+  std::vector<std::string> storage;
+  storage.push_back(program);
+  storage.insert(storage.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& s : storage) argv.push_back(s.data());
+  argv.push_back(nullptr);
+
+  int pipefd[2];
+  if (::pipe2(pipefd, O_CLOEXEC) != 0) return false;
+  const pid_t pid = ::fork();
+  if (pid < 0) {
+    ::close(pipefd[0]);
+    ::close(pipefd[1]);
+    return false;
+  }
+  if (pid == 0) {
+    ::close(pipefd[0]);
+    ::setsid();
+    const pid_t grandchild = ::fork();
+    if (grandchild != 0) ::_exit(grandchild < 0 ? 1 : 0);
+    if (!workdir.empty() && ::chdir(workdir.c_str()) != 0) {
+      const int e = errno;
+      [[maybe_unused]] auto w = ::write(pipefd[1], &e, sizeof e);
+      ::_exit(127);
+    }
+    ::execv(program.c_str(), argv.data());
+    const int e = errno;
+    [[maybe_unused]] auto w = ::write(pipefd[1], &e, sizeof e);
+    ::_exit(127);
+  }
+  ::close(pipefd[1]);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  // The pipe closes on a successful exec (close-on-exec) or carries the errno of a failure.
+  int child_errno = 0;
+  ssize_t n;
+  while ((n = ::read(pipefd[0], &child_errno, sizeof child_errno)) < 0 && errno == EINTR) {
+  }
+  ::close(pipefd[0]);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 && n == 0;
+}
+
+}  // namespace varnel::sys

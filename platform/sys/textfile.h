@@ -1,0 +1,34 @@
+// Text files in the program's own formats: lines end in CR LF, text is single-byte
+// (Windows-1252) and kept as bytes, and readers bound every line they take in.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace varnel::sys {
+
+inline constexpr char kLineEnd[] = "\r\n";
+
+// Writes the line followed by CR LF. False on a write error.
+bool write_line(std::FILE* f, std::string_view line);
+
+// Reads one line into buf (which holds max_chars + 1 bytes), without its CR LF or LF.
+// At most max_chars bytes are kept; the rest of a longer line is read and dropped.
+// Returns the number of bytes stored, -1 at end of file with nothing read, -2 on a read error.
+long read_line(std::FILE* f, char* buf, std::size_t max_chars);
+// The same into a string.
+long read_line(std::FILE* f, std::string& out, std::size_t max_chars);
+
+// Reads a whole file of at most max_bytes. False if it cannot be opened or read, or is larger.
+bool read_file(const std::string& path, std::string& out, std::size_t max_bytes);
+
+// Replaces path atomically: the writer fills a temporary file in the same folder, which is
+// flushed, synced and renamed over path only when every step succeeded. On any failure the
+// temporary file is removed and path is left exactly as it was.
+bool rewrite_file(const std::string& path, const std::function<bool(std::FILE*)>& writer);
+bool rewrite_file(const std::string& path, std::string_view content);
+
+}  // namespace varnel::sys
