@@ -1,0 +1,49 @@
+// Builder of the codec's decoded texts: items "label=value" joined by "; ", written into a
+// decoder's own static buffer and never past its end. Every decoder builds its text here.
+#pragma once
+
+#include <cstdarg>
+#include <cstddef>
+#include <string_view>
+
+namespace codec {
+
+class DecodeText {
+ public:
+  DecodeText(char* buf, std::size_t capacity) : buf_(buf), cap_(capacity) { clear(); }
+
+  // Empties the text (the decoders clear their result at the start of every call).
+  void clear();
+  // Replaces the whole text, e.g. with "--".
+  void set(std::string_view text);
+  // Appends "; label=value" ("label=value" for the first item).
+  DecodeText& item(std::string_view label, std::string_view value);
+  // Appends an item whose value is printf-formatted.
+  DecodeText& itemf(std::string_view label, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
+  // Decimal integer value.
+  DecodeText& item_int(std::string_view label, long value);
+  // "0x" and upper-case hex digits, no leading zeros unless width > 0 (then zero-padded to width).
+  DecodeText& item_hex(std::string_view label, unsigned long value, int width = 0);
+  // "name (0xC)": a named value followed by its code.
+  DecodeText& item_named(std::string_view label, std::string_view name, unsigned long code);
+  // Appends text as it stands (no separator).
+  DecodeText& append(std::string_view text);
+  DecodeText& appendf(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+
+  const char* c_str() const { return buf_; }
+  std::size_t size() const { return len_; }
+  bool empty() const { return len_ == 0; }
+  // True when something was cut because the buffer was full.
+  bool truncated() const { return truncated_; }
+
+ private:
+  void separator();
+  void vappendf(const char* fmt, va_list ap);
+
+  char* buf_;
+  std::size_t cap_;
+  std::size_t len_ = 0;
+  bool truncated_ = false;
+};
+
+}  // namespace codec
