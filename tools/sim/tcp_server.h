@@ -1,0 +1,48 @@
+// A simulated instrument behind a raw TCP socket on the loopback interface. It serves one
+// connection at a time and accepts the next one when that closes.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "tools/sim/device.h"
+
+namespace varnel::sim {
+
+class TcpServer final : public LineDevice::Link {
+ public:
+  // port 0 takes any free port.
+  explicit TcpServer(LineDevice& device, std::uint16_t port = 0);
+  ~TcpServer() override;
+  TcpServer(const TcpServer&) = delete;
+  TcpServer& operator=(const TcpServer&) = delete;
+
+  bool ok() const { return listen_ >= 0; }
+  std::uint16_t port() const { return port_; }
+  std::string resource() const;  // "TCPIP::127.0.0.1::<port>::SOCKET"
+  int connections() const { return connections_; }
+  // Closes the current connection, as a peer that goes away.
+  void drop_connection();
+
+  void send_unsolicited(const std::string& bytes) override;
+  void service_request() override {}
+
+ private:
+  void run();
+  void serve(int fd);
+
+  LineDevice& device_;
+  int listen_ = -1;
+  std::uint16_t port_ = 0;
+  int wake_[2] = {-1, -1};
+  std::mutex conn_mutex_;
+  int conn_ = -1;
+  std::atomic<int> connections_{0};
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+}  // namespace varnel::sim
