@@ -1,0 +1,437 @@
+#include "app/shell/config_file.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <span>
+#include <string_view>
+
+#include "app/shell/settings.h"
+#include "app/shell/shell_ui.h"
+#include "platform/sys/clock.h"
+#include "platform/sys/textfile.h"
+
+namespace varnel {
+
+namespace {
+
+// One table drives both the writer (every row, in order) and the reader (key rows of the
+// current section). Alias rows are accepted on reading and never written.
+enum class Kind : uint8_t { Header, Hint, Blank, Int, Int16, Real, Text, Parity, Sbas, Clock };
+
+struct Row {
+  int section;
+  Kind kind;
+  const char* text;  // header, hint or key (without "=")
+  void* field = nullptr;
+  int decimals_or_capacity = 0;  // decimals of a real, capacity of a text
+  bool alias = false;
+};
+
+template <std::size_t N>
+constexpr Row text_row(int section, const char* key, char (&field)[N]) {
+  return Row{section, Kind::Text, key, field, static_cast<int>(N)};
+}
+
+#define LINK_ROWS(sec, name, link)                                   \
+  Row{sec, Kind::Int, name " Comm Port", &link.comm_port},           \
+      Row{sec, Kind::Int, name " Baud Rate", &link.baud_rate},       \
+      Row{sec, Kind::Int, name " Data Bits", &link.data_bits},       \
+      Row{sec, Kind::Parity, name " Parity", &link.parity},          \
+      Row{sec, Kind::Int, name " Stop Bits", &link.stop_bits}, Row { \
+    sec, Kind::Blank, ""                                             \
+  }
+
+AppSettings& A = app_settings;
+GeneratorSettings& G = generator_settings;
+AircraftSummary& S = aircraft_summary;
+InstrumentIdentity& I = instrument_identity;
+
+const Row kRows[] = {
+    {0, Kind::Header, "[APP MODE]"},
+    {0, Kind::Int, "App Mode", &A.app_mode},
+    {0, Kind::Hint, "0-Static; 1-Dynamic"},
+    {0, Kind::Blank, ""},
+
+    {1, Kind::Header, "[Calder]"},
+    LINK_ROWS(1, "Calder", calder_link),
+    {1, Kind::Int, "Calder Port", &calder_link.port},
+    {1, Kind::Blank, ""},
+    text_row(1, "Calder SN", I.calder_sn),
+    text_row(1, "Calder Exp", I.calder_exp),
+    {1, Kind::Blank, ""},
+
+    {2, Kind::Header, "[Brask]"},
+    LINK_ROWS(2, "Brask", brask_link),
+    {2, Kind::Int, "Brask Port", &brask_link.port},
+    {2, Kind::Blank, ""},
+    text_row(2, "Brask SN", I.brask_sn),
+    text_row(2, "Brask Exp", I.brask_exp),
+    {2, Kind::Blank, ""},
+    {2, Kind::Real, "Brask Top Direct Cable Loss", &brask_link.cable_loss_top_direct_db, 2},
+    {2, Kind::Real, "Brask Bottom Direct Cable Loss", &brask_link.cable_loss_bottom_direct_db, 2},
+    {2, Kind::Real, "Brask Top Antenna Cable Loss", &brask_link.cable_loss_top_antenna_db, 2},
+    {2, Kind::Real, "Brask Bottom Antenna Cable Loss", &brask_link.cable_loss_bottom_antenna_db, 2},
+    {2, Kind::Blank, ""},
+
+    {3, Kind::Header, "[Pellam]"},
+    LINK_ROWS(3, "Pellam", pellam_link),
+    text_row(3, "Pellam IP Address", G.ip_address),
+    {3, Kind::Blank, ""},
+    {3, Kind::Sbas, "Pellam SBAS", G.sbas, sizeof G.sbas},
+    {3, Kind::Blank, ""},
+    text_row(3, "Pellam SN", I.pellam_sn),
+    text_row(3, "Pellam Exp", I.pellam_exp),
+    {3, Kind::Blank, ""},
+    {3, Kind::Int, "Pellam Port", &G.rf_port},
+    {3, Kind::Int16, "Pellam RF Level", &G.rf_level},
+    {3, Kind::Blank, ""},
+    {3, Kind::Real, "Pellam Delay Time", &G.delay_time_min, 0},
+    {3, Kind::Blank, ""},
+    {3, Kind::Real, "Pellam Test Distance", &G.test_distance_nmi, 0},
+    {3, Kind::Real, "Pellam Test Speed", &G.test_speed_kts, 1},
+    {3, Kind::Blank, ""},
+    {3, Kind::Real, "Pellam Bearing", &G.bearing_deg, 1},
+    {3, Kind::Blank, ""},
+    {3, Kind::Clock, "Pellam Clock", G.clock, sizeof G.clock},
+    {3, Kind::Int, "Pellam Month", &G.start_month},
+    {3, Kind::Int, "Pellam Day", &G.start_day},
+    {3, Kind::Int, "Pellam Year", &G.start_year},
+    {3, Kind::Int, "Pellam Hour", &G.start_hour},
+    {3, Kind::Int, "Pellam Minute", &G.start_minute},
+    {3, Kind::Int, "Pellam Second", &G.start_second},
+    {3, Kind::Blank, ""},
+    {3, Kind::Int, "Pellam Position Source", &G.position_source},
+    {3, Kind::Hint, "0-None; 1-Pellam"},
+    {3, Kind::Blank, ""},
+
+    {4, Kind::Header, "[Report Format]"},
+    {4, Kind::Int, "Report Format", &A.report_format},
+    {4, Kind::Hint, "0=FAA Format or 1=Category Format"},
+    {4, Kind::Blank, ""},
+
+    {5, Kind::Header, "[Aircraft Summary]"},
+    text_row(5, "Operator", S.operator_),
+    text_row(5, "Type", S.type),
+    text_row(5, "Engine", S.engine),
+    text_row(5, "Certification", S.certification),
+    text_row(5, "Airworthiness", S.airworthiness),
+    text_row(5, "CertDate", S.cert_date),
+    text_row(5, "Expiration", S.expiration),
+    text_row(5, "Classification", S.classification),
+    text_row(5, "Make", S.make),
+    text_row(5, "Year", S.year),
+    text_row(5, "Model", S.model),
+    text_row(5, "Serial", S.serial),
+    text_row(5, "Registration", S.registration),
+    text_row(5, "Owner", S.owner),
+    text_row(5, "Street", S.street),
+    text_row(5, "Street2", S.street2),
+    text_row(5, "City", S.city),
+    text_row(5, "State", S.state),
+    text_row(5, "Zip", S.zip),
+    {5, Kind::Blank, ""},
+    {5, Kind::Int, "Military", &S.military},
+    text_row(5, "Flight ID", S.flight_id),
+    text_row(5, "Tail Number", S.tail_number),
+    {5, Kind::Blank, ""},
+
+    {6, Kind::Header, "[ATC Generator]"},
+    text_row(6, "ATC Generator", A.atc_generator),
+    {6, Kind::Blank, ""},
+
+    {7, Kind::Header, "[Filter Enable]"},
+    {7, Kind::Int, "Filter Enable", &A.filter_enable},
+    {7, Kind::Blank, ""},
+
+    {8, Kind::Header, "[Setting]"},
+    {8, Kind::Int, "Static Auto Config", &A.static_auto_config},
+    {8, Kind::Int, "Dynamic Auto Config", &A.dynamic_auto_config},
+    {8, Kind::Blank, ""},
+    {8, Kind::Int, "Position Format", &A.position_format},
+    {8, Kind::Hint, "0-DD.DDDDD; 1-DD MM.MMM; 2-DD MM SS.SS"},
+    {8, Kind::Blank, ""},
+    {8, Kind::Int, "Auto Scroll", &A.auto_scroll},
+    {8, Kind::Blank, ""},
+    {8, Kind::Int, "Dynamic Intervention", &A.dynamic_intervention},
+    {8, Kind::Hint, "0-Show; 1-Do not show"},
+    {8, Kind::Blank, ""},
+
+    {9, Kind::Header, "[Position Reference]"},
+    {9, Kind::Header, "[UAT Altitude Ref]", nullptr, 0, true},
+    {9, Kind::Real, "Longitude Reference", &position_reference.longitude_deg, 10},
+    {9, Kind::Real, "Latitude Reference", &position_reference.latitude_deg, 10},
+    {9, Kind::Int, "Altitude Reference", &position_reference.altitude_ft},
+    {9, Kind::Int, "UAT Altitude Ref", &position_reference.altitude_ft, 0, true},
+    {9, Kind::Blank, ""},
+};
+
+#undef LINK_ROWS
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
+  while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// A signed decimal integer at the start of the value; false (setting kept) when the value
+// does not begin with one or it does not fit.
+template <class T>
+bool parse_integer(std::string_view v, T& out) {
+  long long n = 0;
+  const char* b = v.data();
+  const char* e = v.data() + v.size();
+  if (b != e && *b == '+') ++b;
+  const auto r = std::from_chars(b, e, n);
+  if (r.ec != std::errc{} || n < std::numeric_limits<T>::min() || n > std::numeric_limits<T>::max())
+    return false;
+  out = static_cast<T>(n);
+  return true;
+}
+
+bool parse_real(std::string_view v, double& out) {
+  const char* b = v.data();
+  const char* e = v.data() + v.size();
+  if (b != e && *b == '+') ++b;
+  double d = 0;
+  const auto r = std::from_chars(b, e, d, std::chars_format::general);
+  if (r.ec != std::errc{} || !std::isfinite(d)) return false;
+  out = d;
+  return true;
+}
+
+bool contains_nocase(std::string_view hay, std::string_view needle) {
+  if (needle.size() > hay.size()) return false;
+  for (std::size_t i = 0; i + needle.size() <= hay.size(); ++i) {
+    std::size_t k = 0;
+    while (k < needle.size() && std::toupper(static_cast<unsigned char>(hay[i + k])) == needle[k]) ++k;
+    if (k == needle.size()) return true;
+  }
+  return false;
+}
+
+void store_text(const Row& r, std::string_view v) {
+  char* dst = static_cast<char*>(r.field);
+  const std::size_t cap = static_cast<std::size_t>(r.decimals_or_capacity);
+  const std::size_t n = v.size() < cap - 1 ? v.size() : cap - 1;
+  if (n) std::memcpy(dst, v.data(), n);
+  dst[n] = '\0';
+}
+
+void store_value(const Row& r, std::string_view v) {
+  switch (r.kind) {
+    case Kind::Int:
+      parse_integer(v, *static_cast<int32_t*>(r.field));
+      break;
+    case Kind::Int16:
+      parse_integer(v, *static_cast<int16_t*>(r.field));
+      break;
+    case Kind::Real:
+      parse_real(v, *static_cast<double*>(r.field));
+      break;
+    case Kind::Text:
+      store_text(r, v);
+      break;
+    case Kind::Parity: {
+      int32_t& p = *static_cast<int32_t*>(r.field);
+      if (contains_nocase(v, "NONE"))
+        p = 0;
+      else if (contains_nocase(v, "ODD"))
+        p = 1;
+      else if (contains_nocase(v, "EVEN"))
+        p = 2;
+      break;
+    }
+    case Kind::Sbas:
+      store_text(r, v == "OFF" || v == "AUTO" ? v : "AUTO");
+      break;
+    case Kind::Clock:
+      store_text(r, v == "USER" || v == "GPSRX" ? v : "INTERNAL");
+      break;
+    default:
+      break;
+  }
+}
+
+std::string value_text(const Row& r) {
+  char buf[400];
+  switch (r.kind) {
+    case Kind::Int:
+      return std::to_string(*static_cast<const int32_t*>(r.field));
+    case Kind::Int16:
+      return std::to_string(*static_cast<const int16_t*>(r.field));
+    case Kind::Real:
+      std::snprintf(buf, sizeof buf, "%.*f", r.decimals_or_capacity, *static_cast<const double*>(r.field));
+      return buf;
+    case Kind::Parity: {
+      const int32_t p = *static_cast<const int32_t*>(r.field);
+      return p == 1 ? "ODD" : p == 2 ? "EVEN" : "NONE";
+    }
+    case Kind::Text:
+    case Kind::Sbas:
+    case Kind::Clock: {
+      const char* t = static_cast<const char*>(r.field);
+      return std::string(t, strnlen(t, static_cast<std::size_t>(r.decimals_or_capacity)));
+    }
+    default:
+      return {};
+  }
+}
+
+// Banner and end block: lines framed to one width, for people only.
+constexpr std::size_t kFrameInner = 71;
+
+std::string star_line() { return ";" + std::string(kFrameInner + 6, '*'); }
+
+std::string framed(std::string_view text, std::string_view figure = {}) {
+  std::string inner = "  " + std::string(text);
+  if (!figure.empty()) {
+    const std::size_t at = kFrameInner - figure.size() - 4;
+    if (inner.size() < at) inner.resize(at, ' ');
+    inner += figure;
+  }
+  if (inner.size() < kFrameInner) inner.resize(kFrameInner, ' ');
+  return ";***" + inner + "***";
+}
+
+void add_line(std::string& out, std::string_view line) {
+  out += line;
+  out += sys::kLineEnd;
+}
+
+}  // namespace
+
+std::string config_file_text(const std::string& date) {
+  std::string out;
+  out.reserve(8192);
+  add_line(out, star_line());
+  add_line(out, framed(""));
+  add_line(out, framed("Varnel Configuration File"));
+  add_line(out, framed(""));
+  add_line(out, framed("File Name:  varnel.cfg", "  *****  "));
+  add_line(out, framed(std::string("Version:  ") + kAppVersion, " ******* "));
+  add_line(out, framed("Date:  " + date, "  *****  "));
+  add_line(out, framed(""));
+  add_line(out, framed("FILE DESCRIPTION:"));
+  add_line(out, framed("This file contains configuration information and instrument"));
+  add_line(out, framed("settings for the Calder, Pellam, and Brask."));
+  add_line(out, framed(""));
+  add_line(out, framed("WARNING: THIS FILE IS CRITICAL TO PROPER OPERATION."));
+  add_line(out, framed("ALWAYS USE CAUTION WHEN EDITING THIS FILE."));
+  add_line(out, framed(""));
+  add_line(out, star_line());
+  add_line(out, framed("Configuration Data"));
+  add_line(out, star_line());
+  add_line(out, "");
+
+  for (const Row& r : kRows) {
+    if (r.alias) continue;
+    switch (r.kind) {
+      case Kind::Header:
+      case Kind::Hint:
+        add_line(out, r.text);
+        break;
+      case Kind::Blank:
+        add_line(out, "");
+        break;
+      default:
+        add_line(out, std::string(r.text) + "=" + value_text(r));
+        break;
+    }
+  }
+
+  add_line(out, star_line());
+  add_line(out, framed("End of Configuration Data"));
+  add_line(out, star_line());
+  return out;
+}
+
+int32_t read_config_file(const char* path) {
+  struct stat st{};
+  if (::stat(path, &st) != 0) return errno == ENOENT ? kConfigMissing : kConfigNoInfo;
+  std::FILE* f = std::fopen(path, "rb");
+  if (!f) return kConfigCannotOpen;
+
+  int section = 0;
+  int32_t result = 0;
+  char buf[kConfigLineMax + 1];
+  long got;
+  long lines = 0;
+  while ((got = sys::read_line(f, buf, kConfigLineMax)) >= 0) {
+    if (++lines % 5000 == 0) process_pending_events();
+    const std::string_view raw(buf, static_cast<std::size_t>(got));
+    const std::string_view line = trim(raw);
+    const std::size_t lead = static_cast<std::size_t>(line.data() - raw.data());
+    const std::size_t eq = line.rfind('=');
+    const std::size_t open = line.rfind('[');
+    const std::size_t close = line.rfind(']');
+
+    if (open == 0 && close != std::string_view::npos && close >= 1) {
+      const std::string_view header = line.substr(0, close + 1);
+      for (const Row& r : kRows) {
+        if (r.kind == Kind::Header && header == r.text) {
+          section = r.section;
+          break;
+        }
+      }
+    }
+
+    // A key line needs something after its "=" in the line as read, blanks included.
+    if (eq != std::string_view::npos && eq >= 1 && lead + eq + 1 < raw.size()) {
+      const std::string_view key = line.substr(0, eq);
+      const std::string_view value = trim(line.substr(eq + 1));
+      for (const Row& r : kRows) {
+        if (r.section == section && r.field && key == r.text) {
+          store_value(r, value);
+          break;
+        }
+      }
+      result |= section + 1;
+    }
+  }
+  std::fclose(f);
+  return result;
+}
+
+std::string write_config_file() {
+  take_settings_from_panels();
+  const std::string text = config_file_text(sys::date_text());
+
+  enum class Failure { None, Open, Write } failure = Failure::Open;
+  const bool ok = sys::rewrite_file(kConfigFileName, [&](std::FILE* f) {
+    failure = Failure::Write;
+    if (std::fwrite(text.data(), 1, text.size(), f) != text.size()) return false;
+    failure = Failure::None;
+    return true;
+  });
+  if (ok) return "PASS";
+
+  const char* title;
+  switch (failure) {
+    case Failure::Open:
+      title = "ERROR: Unable To Open File";
+      show_file_error_popup(title, "Unable To Open The Configuration File: varnel.cfg!",
+                            "No Data Will Be Recorded,  Program Will ABORT!");
+      break;
+    case Failure::Write:
+      title = "ERROR: Unable To Write File Data";
+      show_file_error_popup(title, "Error While Writing To Configuration File: varnel.cfg!",
+                            "File Write Error, Stored File Data May Be Corrupt!");
+      break;
+    default:
+      title = "WARNING: Unable To Close File";
+      show_file_error_popup(title, "Unable To Close Configuration File: varnel.cfg!",
+                            "Bad File Handle, Stored File Data May Be Corrupt!");
+      break;
+  }
+  return title;
+}
+
+}  // namespace varnel

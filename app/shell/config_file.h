@@ -1,0 +1,36 @@
+// varnel.cfg: the settings file in the program folder, and the reader that also takes the
+// plain trailer of capture and log files.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace varnel {
+
+inline constexpr char kConfigFileName[] = "varnel.cfg";
+inline constexpr char kAppVersion[] = "2.1";
+// Lines longer than this are cut; the rest of the line is dropped.
+inline constexpr std::size_t kConfigLineMax = 72;
+
+// Results of read_config_file besides the section mask.
+inline constexpr int32_t kConfigMissing = -1;
+inline constexpr int32_t kConfigNoInfo = -2;
+inline constexpr int32_t kConfigCannotOpen = -3;
+
+// Reads key lines into the settings records. Returns the OR of (section number + 1) of
+// every key line met (0 when none), or one of the negative results above.
+int32_t read_config_file(const char* path);
+
+// The whole file text for the records as they are now, lines ended by CR LF; date is
+// the writing date as MM-DD-YYYY.
+std::string config_file_text(const std::string& date);
+
+// Takes the settings shown on the panels of the mode on screen into memory, then
+// replaces varnel.cfg in the working folder atomically. Returns "PASS", or the title of
+// the popup that reported the failure (the old file is then left whole).
+std::string write_config_file();
+
+// Settings on the panels into the records (the first step of write_config_file).
+void take_settings_from_panels();
+
+}  // namespace varnel

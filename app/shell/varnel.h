@@ -1,0 +1,31 @@
+// The program's shared state: run flags, current data files and the settings records.
+// Plain globals on the one user-interface thread; written by their owners, read by all.
+#pragma once
+
+#include <cstdint>
+
+#include "app/shell/settings.h"
+
+namespace varnel {
+
+inline constexpr int kPathSize = 260;
+inline constexpr char kNoFile[] = "None";
+
+// Global abort of every long loop: 1 from program start until the first event loop runs,
+// set again by the mode change and the quit.
+extern int32_t abort_flag;
+// A mode change is pending (app_mode already names the next mode).
+extern int32_t mode_switch_flag;
+// Driver error numbers on the diagnostic line and the generator transcript ("/d").
+extern int32_t comm_debug_enabled;
+// Cancel of an instrument set-up or port search.
+extern int32_t setup_cancel_flag;
+
+extern char adsb_file_path[kPathSize];
+extern char nmea_file_path[kPathSize];
+extern char uat_file_path[kPathSize];
+
+// Elapsed time of the last dynamic test, seconds.
+extern double test_elapsed_seconds;
+
+}  // namespace varnel
