@@ -1,0 +1,67 @@
+#include "driver/codec/decode_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace codec {
+namespace {
+
+TEST(DecodeText, ItemsAreJoinedBySemicolonAndBlank) {
+  char buf[128];
+  DecodeText t(buf, sizeof buf);
+  EXPECT_STREQ(buf, "");
+  t.item("Register", "05 (0x5)").item_int("Type Code", -11).item_hex("AA", 0x4840D6, 6).item_hex("AP", 0x1F);
+  t.item_named("Emergency", "None", 0).itemf("Alt", "%d'", 38000);
+  EXPECT_STREQ(t.c_str(), "Register=05 (0x5); Type Code=-11; AA=0x4840D6; AP=0x1F; Emergency=None (0x0); Alt=38000'");
+  EXPECT_EQ(t.size(), std::strlen(buf));
+  EXPECT_FALSE(t.truncated());
+}
+
+TEST(DecodeText, ClearAndSetStartAfresh) {
+  char buf[32];
+  DecodeText t(buf, sizeof buf);
+  t.item("A", "1");
+  t.set("--");
+  EXPECT_STREQ(buf, "--");
+  t.clear();
+  EXPECT_TRUE(t.empty());
+  t.item("B", "2");
+  EXPECT_STREQ(buf, "B=2") << "no separator before the first item after a clear";
+}
+
+TEST(DecodeText, KeepsHighBytesAsSingleBytes) {
+  char buf[32];
+  DecodeText t(buf, sizeof buf);
+  t.itemf("Heading", "%.4f\xB0", 243.9844).append(" \xB1");
+  EXPECT_EQ(std::string(buf), "Heading=243.9844\xB0 \xB1");
+}
+
+// Every way of writing stops at the buffer's end, one byte kept for the terminator.
+TEST(DecodeText, NeverWritesPastItsBuffer) {
+  char storage[16];
+  std::memset(storage, 'Z', sizeof storage);
+  DecodeText t(storage, 8);
+  t.append("0123456789");
+  EXPECT_STREQ(storage, "0123456");
+  EXPECT_TRUE(t.truncated());
+  t.item("X", "Y").appendf("%s", "long text").item_hex("H", 0xFFFF, 10);
+  EXPECT_EQ(t.size(), 7u);
+  EXPECT_EQ(storage[8], 'Z');
+
+  t.clear();
+  EXPECT_FALSE(t.truncated());
+  t.appendf("%s", "abcdefghij");
+  EXPECT_STREQ(storage, "abcdefg");
+  EXPECT_TRUE(t.truncated());
+  EXPECT_EQ(storage[8], 'Z');
+
+  DecodeText none(storage, 0);
+  none.append("x").item("A", "B");
+  EXPECT_EQ(none.size(), 0u);
+  EXPECT_EQ(storage[0], 'a');
+}
+
+}  // namespace
+}  // namespace codec
