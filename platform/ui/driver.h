@@ -1,0 +1,141 @@
+// What sits under the model: a view that draws it, or the scripted operator of the tests.
+// Application code does not include this header.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/ui/ui.h"
+
+namespace varnel::ui {
+
+// What changed in the model (for views). handle is a panel, menu bar or tab control
+// handle; control and extra narrow it down where it helps.
+enum class Change {
+  PanelCreated,    // handle
+  PanelDiscarded,  // handle (children were reported before)
+  Panel,           // handle: title, geometry, visibility, dimming, colour, active control
+  Control,         // handle, control: attributes, value, items, text, kind
+  Cell,            // handle, control, extra = (row << 16) | column
+  Table,           // handle, control: rows/columns, headings, widths, several cells
+  Graph,           // handle, control: plots, axes
+  MenuBar,         // handle = menu bar (created, changed or discarded)
+  Tab,             // handle = tab control
+  Cursor,
+  Raise,           // handle: bring this top-level panel to the front
+};
+
+struct PrintDialogAnswer {
+  bool ok = false;
+  std::string printer;
+  int copies = 1;
+};
+
+class Driver {
+ public:
+  virtual ~Driver() = default;
+  virtual void changed(Change what, int handle, int control, int extra);
+  // Takes whatever input is waiting and posts it (input:: below). Never blocks.
+  virtual void pump();
+  // Nothing was pending: wait up to `seconds` for input. The default delays the clock
+  // in use (sleeps on the system clock, advances a virtual one).
+  virtual void idle(double seconds);
+  virtual int select_file(const FileSelect& request, std::string& path);
+  virtual PrintDialogAnswer print_dialog(const PrinterList& printers);
+  virtual int panel_bitmap(int panel, Bitmap& bitmap);
+  virtual void beep();
+};
+
+// The driver in use (not owned); nullptr restores the default (no view, no operator).
+void set_driver(Driver* driver);
+Driver& driver();
+
+// Operator input, queued and delivered by the next event processing. Each call checks the
+// target now and returns kOk or why it cannot happen (hidden, dimmed, a modal popup in
+// front, ...); the model checks again at delivery.
+namespace input {
+int press(int panel, int control);                    // button, toggle, check box: commit
+int enter_value(int panel, int control, int value);   // typed or chosen, then committed
+int enter_value(int panel, int control, double value);
+int enter_value(int panel, int control, std::string_view value);
+int choose_ring_index(int panel, int control, int index);
+int click_cell(int panel, int control, Cell cell);    // left click; Hot cells also commit
+int enter_cell(int panel, int control, Cell cell, std::string_view text);  // value changed
+int key(int panel, int key_code);                     // to the panel's active control
+int focus(int panel, int control);                    // lost/got focus
+int activate_panel(int panel);                        // panel got focus
+int close_panel(int panel);                           // the close box
+int choose_menu_item(int menu_bar, int item);
+int select_tab(int tab, int page_panel);
+// Zoom: a manual range on every axis of the graph, remembered so that unzoom goes back.
+int zoom_graph(int panel, int control, double x_min, double x_max, double y_min, double y_max);
+int unzoom_graph(int panel, int control);
+// Why an input would be refused now ("" when it would be taken).
+std::string refusal(int panel, int control);
+}  // namespace input
+
+// Read access for views: one call per kind of content.
+struct ListItem {
+  std::string label;
+  double number = 0.0;
+  std::string text;
+};
+struct CellState {
+  std::string text;
+  CellKind kind = CellKind::Text;
+  CellMode mode = CellMode::Indicator;
+  int text_color = kBlack;
+  int back_color = kWhite;
+  std::vector<std::string> items;
+  int ring_index = -1;
+};
+struct PlotState {
+  int handle = 0;
+  std::vector<double> x;
+  std::vector<double> y;
+  int color = kBlack;
+  PlotStyle style = PlotStyle::ThinLine;
+  LineStyle line = LineStyle::Solid;
+  bool visible = true;
+  bool right_axis = false;
+};
+struct AxisState {
+  std::string name;
+  AxisScaling scaling = AxisScaling::Autoscale;
+  double min = 0.0;
+  double max = 10.0;
+};
+struct MenuItemState {
+  int id = 0;
+  std::string label;
+  int level = 0;
+  bool checked = false;
+  bool dimmed = false;
+  bool visible = true;
+  bool has_submenu = false;
+};
+struct TabPageState {
+  int panel = 0;
+  std::string label;
+  int color = kTabDefaultColor;
+  bool dimmed = false;
+};
+
+int get_list_items(int panel, int control, std::vector<ListItem>& items);
+int get_cell_state(int panel, int control, Cell cell, CellState& state);
+int get_column_state(int panel, int control, int column, std::string& heading, int& width);
+int get_table_looks(int panel, int control, bool& show_headings, int& row_height);
+int get_plots(int panel, int control, std::vector<PlotState>& plots);
+int get_axis_state(int panel, int control, Axis axis, AxisState& state);
+int get_menu_items(int menu_bar, std::vector<MenuItemState>& items);
+int get_menu_bar_panel(int menu_bar);
+int get_tab_pages(int tab, std::vector<TabPageState>& pages);
+// Panel (handle) holding the modal popup in front, 0 when none.
+int modal_panel();
+// Text of the panel for messages: constant, file and title.
+std::string describe_panel(int panel);
+// Path of a picture control's image ("" when none).
+int get_picture_file(int panel, int control, std::string& path);
+
+}  // namespace varnel::ui
