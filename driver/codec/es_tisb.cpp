@@ -1,0 +1,176 @@
+// TIS-B: coarse airborne positions (CF 3) and the fine formats (CF 2, 4, 5), with the IMF
+// bit in place of some DO-260B fields, no containment-radius items and its own CPR memory.
+#include "driver/codec/es_common.h"
+#include "driver/codec/es_decoders.h"
+#include "driver/codec/es_subfields.h"
+#include "driver/codec/es_text.h"
+#include "driver/codec/state.h"
+
+namespace codec {
+
+namespace {
+
+using namespace es;
+
+CprFramePair coarse_cpr_frames_tisb;
+CprFramePair surface_cpr_frames_tisb;
+CprFramePair airborne_cpr_frames_tisb;
+
+void coarse_position(DecodeText& t, const Me& me, short* imf) {
+  t.append("Register=TIS-B");
+  imf_item(t, me.bit(1), imf);
+  t.append(Surveillance_Status_260B(me(2, 3)));
+  label(t, "SVID").append("(");
+  append_dec(t, me(4, 7));
+  t.append(")");
+  altitude_item(t, me(8, 19));
+  t.append(me.bit(20) ? "; Gnd Track Status=Valid Data (0x1)" : "; Gnd Track Status=Invalid Data (0x0)");
+  label(t, "Gnd Track Angle");
+  append_fixed(t, me(21, 25) * 11.25, 4);
+  t.append(kDegree);
+  paren_raw(t, me(21, 25));
+  const unsigned gs = me(26, 31);
+  if (gs == 0) {
+    t.append("; Gnd Speed=No Info (0x0)");
+  } else if (gs == 1) {
+    t.append("; Gnd Speed=<16kts (0x1)");
+  } else if (gs == 63) {
+    t.append("; Gnd Speed=>=1968kts (0x3F)");
+  } else {
+    label(t, "Gnd Speed");
+    append_dec(t, (2 * static_cast<long>(gs) - 3) * 16);
+    t.append("kts<=GS<");
+    append_dec(t, (2 * static_cast<long>(gs) - 1) * 16);
+    t.append("kts");
+    paren_raw(t, gs);
+  }
+  flag(t, "Compact Position Reporting", me.bit(32), "Even", "Odd");
+  position_items(t, coarse_cpr_frames_tisb, me.bit(32), me(33, 44), me(45, 56), 12, kCprAirborne);
+}
+
+void no_position(DecodeText& t, const Me& me) {
+  const unsigned field = me(9, 20);
+  const bool has_altitude = altitude_code(field) != 0;
+  if (!has_altitude && last_opstatus_subtype != 0 && last_opstatus_subtype != 1) {
+    unknown_register(t, 0, false, 0);
+    return;
+  }
+  t.append("Register=TIS-B; Type Code=0 (0x0); No Position Information");
+  if (has_altitude) altitude_item(t, field);
+}
+
+void surface_position(DecodeText& t, const Me& me, unsigned tc, short* imf) {
+  t.append("Register=TIS-B");
+  type_code_item(t, tc);
+  t.append(Movement_260B(me(6, 12)));
+  flag(t, "Heading/Gnd Track Status", me.bit(13), "Invalid Data", "Valid Data");
+  label(t, "Heading/Gnd Track");
+  append_fixed(t, me(14, 20) * 2.8125, 4);
+  t.append(kDegree);
+  paren_raw(t, me(14, 20));
+  imf_item(t, me.bit(21), imf);
+  flag(t, "Compact Position Reporting", me.bit(22), "Even", "Odd");
+  position_items(t, surface_cpr_frames_tisb, me.bit(22), me(23, 39), me(40, 56), 17, kCprSurface);
+}
+
+void airborne_position(DecodeText& t, const Me& me, unsigned tc, short* imf) {
+  t.append("Register=TIS-B");
+  type_code_item(t, tc);
+  t.append(Surveillance_Status_260B(me(6, 7)));
+  imf_item(t, me.bit(8), imf);
+  altitude_item(t, me(9, 20));
+  raw_item(t, "Reserved", me.bit(21));
+  flag(t, "Compact Position Reporting", me.bit(22), "Even", "Odd");
+  position_items(t, airborne_cpr_frames_tisb, me.bit(22), me(23, 39), me(40, 56), 17, kCprAirborne);
+}
+
+void velocity(DecodeText& t, const Me& me, short* imf) {
+  const unsigned st = me(6, 8);
+  if (st < 1 || st > 4) {
+    unknown_register(t, 19, true, st);
+    return;
+  }
+  const bool ground_speed = st <= 2;
+  const unsigned k = (st == 1 || st == 3) ? 1 : 4;
+  if (ground_speed) last_opstatus_subtype = 0;
+  t.append("Register=TIS-B");
+  type_code_item(t, 19);
+  subtype_item(t, st);
+  imf_item(t, me.bit(9), imf);
+  t.append(Nav_Accuracy_Category_Position_260B(me(10, 13)));
+  if (ground_speed) {
+    flag(t, "E/W Direction", me.bit(14), "East", "West");
+    speed_item(t, "E/W Velocity", me(15, 24), k);
+    flag(t, "N/S Direction", me.bit(25), "North", "South");
+    speed_item(t, "N/S Velocity", me(26, 35), k);
+  } else {
+    flag(t, "Heading Status", me.bit(14), "Data Not Available", "Data Available");
+    airspeed_heading_item(t, me(15, 24));
+    flag(t, "Airspeed Type", me.bit(25), "Indicated", "True");
+    speed_item(t, "Airspeed", me(26, 35), k);
+  }
+  const bool barometric = me.bit(36);
+  flag(t, "Geometric Flag", barometric, "Geometric", "Barometric");
+  flag(t, "Vertical Rate Sign", me.bit(37), "Up", "Down");
+  vertical_rate_item(t, me(38, 46));
+  raw_item(t, "NIC Supplement A", me.bit(47));
+  if (!barometric) {
+    t.append(Nav_Accuracy_Category_Velocity_260B(me(48, 50)));
+    t.append(Source_Integrity_Level_260B(me(51, 52), 0));
+    if (ground_speed) raw_item(t, "Reserved", me(53, 56));
+    else flag(t, "Heading", me.bit(55), "True", "Magnetic");
+  } else {
+    raw_item(t, "Reserved", me.bit(48));
+    flag(t, ground_speed ? "Diff from Baro Alt Sign" : "Diff from Barometric Alt Sign", me.bit(49),
+         "Geometric above Barometric", "Geometric below Barometric");
+    t.append(Diff_Baro_Altitude_260B(me(50, 56)));
+  }
+}
+
+void fine_message(DecodeText& t, const Me& me, short* imf) {
+  const unsigned tc = me.type_code();
+  switch (tc) {
+    case 0: no_position(t, me); break;
+    case 1: case 2: case 3: case 4:
+      t.append("Register=TIS-B");
+      type_code_item(t, tc);
+      identification_items(t, me, tc);
+      break;
+    case 5: case 6: case 7: case 8: surface_position(t, me, tc, imf); break;
+    case 19: velocity(t, me, imf); break;
+    default:
+      if (tc >= 23) unknown_register(t, tc, false, 0);
+      else airborne_position(t, me, tc, imf);  // 9-18, 20-22
+      break;
+  }
+}
+
+}  // namespace
+
+const char* Parse_Trans_MS_ME_Field_TISB(short df, unsigned short bit6_8, const char* me_field, short* imf) {
+  static char me_text_tisb[1024];
+  DecodeText t(me_text_tisb, sizeof me_text_tisb);
+  Me me;
+  if (!read_me(me_field, me) || df != 18 || bit6_8 < 2 || bit6_8 > 5) return kRefused.data();
+  short ignored = 2;
+  if (imf == nullptr) imf = &ignored;
+  *imf = 2;
+  if (bit6_8 == 3) {
+    coarse_position(t, me, imf);
+    return me_text_tisb;
+  }
+  fine_message(t, me, imf);
+  if (bit6_8 == 4) *imf = 2;
+  if (t.empty()) return kRefused.data();
+  return me_text_tisb;
+}
+
+namespace es {
+void reset_tisb_memory() {
+  coarse_cpr_frames_tisb = CprFramePair{};
+  surface_cpr_frames_tisb = CprFramePair{};
+  airborne_cpr_frames_tisb = CprFramePair{};
+}
+}  // namespace es
+
+}  // namespace codec
