@@ -18,7 +18,9 @@ inline void append_dec(DecodeText& t, long v) {
 }
 
 // The raw value as the codec prints codes: "0x" and upper-case digits, no leading zeros.
-inline void append_raw(DecodeText& t, unsigned long v) { t.append(Decimal_to_Hex(static_cast<std::int32_t>(v))); }
+inline void append_raw(DecodeText& t, unsigned long v) {
+  t.append(Decimal_to_Hex(static_cast<std::int32_t>(v)));
+}
 
 // Digits in `base` (8 or 16; lower case unless `upper`), zero-padded to `width` (at most 24).
 inline void append_base(DecodeText& t, unsigned long v, int base, int width = 0, bool upper = false) {

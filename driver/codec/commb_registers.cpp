@@ -45,15 +45,15 @@ struct CodeTable {
 };
 
 enum class Kind : std::uint8_t {
-  Value,       // a shared value decoder
-  Codes,       // a code table
-  Integer,     // raw x scale (integer arithmetic), unit, " (raw)"
-  Fixed,       // raw x scale in single precision, unit, gap, "(raw)"
-  FixedDouble, // the same in double precision
-  Chars,       // 6-bit character codes in double quotes
-  Identity,    // 13-bit identity code as its four octal digits
-  DteHex,      // "0x" + four lower-case digits + " (raw)"
-  VhfChannel,  // the items of one VHF channel field
+  Value,        // a shared value decoder
+  Codes,        // a code table
+  Integer,      // raw x scale (integer arithmetic), unit, " (raw)"
+  Fixed,        // raw x scale in single precision, unit, gap, "(raw)"
+  FixedDouble,  // the same in double precision
+  Chars,        // 6-bit character codes in double quotes
+  Identity,     // 13-bit identity code as its four octal digits
+  DteHex,       // "0x" + four lower-case digits + " (raw)"
+  VhfChannel,   // the items of one VHF channel field
 };
 
 using ValueFn = void (*)(unsigned short, DecodeText&);
@@ -166,22 +166,40 @@ void decode_fields(std::span<const Field> fields, std::uint64_t mb, DecodeText& 
 
 // Shorthands for the rows of the register tables.
 constexpr Field value(std::string_view label, int first, int last, ValueFn fn) {
-  return {.label = label, .first = std::uint8_t(first), .last = std::uint8_t(last), .kind = Kind::Value, .value = fn};
+  return {.label = label,
+          .first = std::uint8_t(first),
+          .last = std::uint8_t(last),
+          .kind = Kind::Value,
+          .value = fn};
 }
 constexpr Field bit(std::string_view label, int mb, ValueFn fn) { return value(label, mb, mb, fn); }
 constexpr Field codes(std::string_view label, int first, int last, const CodeTable& table) {
-  return {.label = label, .first = std::uint8_t(first), .last = std::uint8_t(last), .kind = Kind::Codes,
+  return {.label = label,
+          .first = std::uint8_t(first),
+          .last = std::uint8_t(last),
+          .kind = Kind::Codes,
           .codes = &table};
 }
 constexpr Field integer(std::string_view label, int first, int last, long scale, std::string_view unit,
                         long fold = 0) {
-  return {.label = label, .first = std::uint8_t(first), .last = std::uint8_t(last), .kind = Kind::Integer,
-          .scale = double(scale), .fold = double(fold), .unit = unit};
+  return {.label = label,
+          .first = std::uint8_t(first),
+          .last = std::uint8_t(last),
+          .kind = Kind::Integer,
+          .scale = double(scale),
+          .fold = double(fold),
+          .unit = unit};
 }
 constexpr Field fixed(std::string_view label, int first, int last, double scale, std::string_view unit,
                       double fold = 0.0, int decimals = 6) {
-  return {.label = label, .first = std::uint8_t(first), .last = std::uint8_t(last), .kind = Kind::Fixed,
-          .scale = scale, .fold = fold, .unit = unit, .decimals = std::uint8_t(decimals)};
+  return {.label = label,
+          .first = std::uint8_t(first),
+          .last = std::uint8_t(last),
+          .kind = Kind::Fixed,
+          .scale = scale,
+          .fold = fold,
+          .unit = unit,
+          .decimals = std::uint8_t(decimals)};
 }
 constexpr Field fixed_double(std::string_view label, int first, int last, double scale, std::string_view unit,
                              double fold = 0.0) {
@@ -190,58 +208,89 @@ constexpr Field fixed_double(std::string_view label, int first, int last, double
   return f;
 }
 constexpr Field chars(std::string_view label, int first, int last, bool trailing_blank = false) {
-  return {.label = label, .first = std::uint8_t(first), .last = std::uint8_t(last), .kind = Kind::Chars,
+  return {.label = label,
+          .first = std::uint8_t(first),
+          .last = std::uint8_t(last),
+          .kind = Kind::Chars,
           .trailing_blank = trailing_blank};
 }
 constexpr Field identity(std::string_view label, int first, int last) {
   return {.label = label, .first = std::uint8_t(first), .last = std::uint8_t(last), .kind = Kind::Identity};
 }
 constexpr Field vhf_channel(int channel, int first, int last) {
-  return {.label = {}, .first = std::uint8_t(first), .last = std::uint8_t(last), .kind = Kind::VhfChannel,
+  return {.label = {},
+          .first = std::uint8_t(first),
+          .last = std::uint8_t(last),
+          .kind = Kind::VhfChannel,
           .channel = std::uint8_t(channel)};
 }
 
 template <std::size_t N>
-constexpr CodeTable table(const std::string_view (&names)[N], std::string_view rest = {}, bool decimal = false) {
+constexpr CodeTable table(const std::string_view (&names)[N], std::string_view rest = {},
+                          bool decimal = false) {
   return {std::span<const std::string_view>(names, N), rest, decimal};
 }
 
 // ---- code tables --------------------------------------------------------------------------
 
-constexpr std::string_view kTrsNames[] = {"No Capability (0x0)", "High Squit Rate (0x1)", "Low Squit Rate (0x2)",
-                                          "Reserved (0x3)"};
+constexpr std::string_view kTrsNames[] = {"No Capability (0x0)", "High Squit Rate (0x1)",
+                                          "Low Squit Rate (0x2)", "Reserved (0x3)"};
 constexpr std::string_view kAtsNames[] = {"Barometric (0x0)", "GNSS (0x1)"};
 constexpr std::string_view kHeadingSourceNames[] = {"Magnetic (0x0)", "True Heading (0x1)"};
-constexpr std::string_view kSubnetNames[] = {
-    "Not Avail (0x0)",          "ICAO Doc 9688 [1996] (0x1)", "ICAO Doc 9688 [1998] (0x2)",
-    "ICAO Annex 10 Amend 77 (0x3)", "ICAO Doc 9871 Ed 1 (0x4)", "ICAO Doc 9871 Ed 2 (0x5)"};
+constexpr std::string_view kSubnetNames[] = {"Not Avail (0x0)",
+                                             "ICAO Doc 9688 [1996] (0x1)",
+                                             "ICAO Doc 9688 [1998] (0x2)",
+                                             "ICAO Annex 10 Amend 77 (0x3)",
+                                             "ICAO Doc 9871 Ed 1 (0x4)",
+                                             "ICAO Doc 9871 Ed 2 (0x5)"};
 constexpr std::string_view kProtocolNames[] = {"Level 2 to 4 (0x0)", "Level 5 (0x1)"};
-constexpr std::string_view kUelmNames[] = {
-    "No Cap (0x0)",                 "16 segments in 1 s (0x1)",   "16 segments in 500 ms (0x2)",
-    "16 segments in 250 ms (0x3)",  "16 segments in 125 ms (0x4)", "16 segments in 60 ms (0x5)",
-    "16 segments in 30 ms (0x6)",   "Unassigned (0x7)"};
-constexpr std::string_view kDelmNames[] = {
-    "No Cap (0x0)",                  "4 segment every second (0x1)",  "8 segment every second (0x2)",
-    "16 segment every second (0x3)", "16 segment every 500 ms (0x4)", "16 segment every 250 ms (0x5)",
-    "16 segment every 125 ms (0x6)"};
+constexpr std::string_view kUelmNames[] = {"No Cap (0x0)",
+                                           "16 segments in 1 s (0x1)",
+                                           "16 segments in 500 ms (0x2)",
+                                           "16 segments in 250 ms (0x3)",
+                                           "16 segments in 125 ms (0x4)",
+                                           "16 segments in 60 ms (0x5)",
+                                           "16 segments in 30 ms (0x6)",
+                                           "Unassigned (0x7)"};
+constexpr std::string_view kDelmNames[] = {"No Cap (0x0)",
+                                           "4 segment every second (0x1)",
+                                           "8 segment every second (0x2)",
+                                           "16 segment every second (0x3)",
+                                           "16 segment every 500 ms (0x4)",
+                                           "16 segment every 250 ms (0x5)",
+                                           "16 segment every 125 ms (0x6)"};
 constexpr std::string_view kHybridNames[] = {"Not Capable (0x0)", "Capable (0x1)"};
 constexpr std::string_view kTcasModeNames[] = {"TA Only (0x0)", "TA and RA (0x1)"};
-constexpr std::string_view kDo185Names[] = {"DO-185 (0x0)", "DO-185A (0x1)", "DO-185B (0x2)", "Reserved (0x3)"};
-constexpr std::string_view kRacNames[] = {
-    "None",          "No Right",          "No Left",           "No Left,Right",
-    "No Above",      "No Above,Right",    "No Above,Left",     "No Above,Left,Right",
-    "No Below",      "No Below,Right",    "No Below,Left",     "No Below,Left,Right",
-    "No Below,Above", "No Below,Above,Right", "No Below,Above,Left", "No Below,Above,Left,Right"};
+constexpr std::string_view kDo185Names[] = {"DO-185 (0x0)", "DO-185A (0x1)", "DO-185B (0x2)",
+                                            "Reserved (0x3)"};
+constexpr std::string_view kRacNames[] = {"None",
+                                          "No Right",
+                                          "No Left",
+                                          "No Left,Right",
+                                          "No Above",
+                                          "No Above,Right",
+                                          "No Above,Left",
+                                          "No Above,Left,Right",
+                                          "No Below",
+                                          "No Below,Right",
+                                          "No Below,Left",
+                                          "No Below,Left,Right",
+                                          "No Below,Above",
+                                          "No Below,Above,Right",
+                                          "No Below,Above,Left",
+                                          "No Below,Above,Left,Right"};
 constexpr std::string_view kThreatTypeNames[] = {"No Data in TID (0x0)", "ModeS Addr (0x1)",
                                                  "Alt,Range,Bearing (0x2)", "Reserved (0x3)"};
-constexpr std::string_view kTargetAltSrcNames[] = {"Unknown (0x0)", "Aircraft (0x1)", "FCU/MCP (0x2)", "FMS (0x3)"};
-constexpr std::string_view kFomNames[] = {
-    "Unknown Accuracy (0x0)",    "18.5km/Pressure Alt (0x1)", "7.4km/Pressure Alt (0x2)",
-    "3.7km/Pressure Alt (0x3)",  "1.85km/Pressure Alt (0x4)", "926m/Pressure Alt (0x5)",
-    "556m/Pressure Alt (0x6)",   "182.5m/Pressure Alt (0x7)", "92.6m/Pressure Alt (0x8)",
-    "30m/Pressure Alt (0x9)",    "10m/Pressure Alt (0xA)",    "3m/Pressure Alt (0xB)",
-    "30m/GNSS Height (0xC)",     "10m/GNSS Height (0xD)",     "3m/GNSS Height (0xE)",
-    "Reserved (0xF)"};
+constexpr std::string_view kTargetAltSrcNames[] = {"Unknown (0x0)", "Aircraft (0x1)", "FCU/MCP (0x2)",
+                                                   "FMS (0x3)"};
+constexpr std::string_view kFomNames[] = {"Unknown Accuracy (0x0)",    "18.5km/Pressure Alt (0x1)",
+                                          "7.4km/Pressure Alt (0x2)",  "3.7km/Pressure Alt (0x3)",
+                                          "1.85km/Pressure Alt (0x4)", "926m/Pressure Alt (0x5)",
+                                          "556m/Pressure Alt (0x6)",   "182.5m/Pressure Alt (0x7)",
+                                          "92.6m/Pressure Alt (0x8)",  "30m/Pressure Alt (0x9)",
+                                          "10m/Pressure Alt (0xA)",    "3m/Pressure Alt (0xB)",
+                                          "30m/GNSS Height (0xC)",     "10m/GNSS Height (0xD)",
+                                          "3m/GNSS Height (0xE)",      "Reserved (0xF)"};
 constexpr std::string_view kFtcNames[] = {"Part Number (0x0)", "Character (0x1)"};
 constexpr std::string_view kSdiNames[] = {{}, "Side 1 (0x1)", "Side 2 (0x2)"};
 constexpr std::string_view kDiversityNames[] = {"Diversity (0x0)", "Non-Diversity (0x1)"};
@@ -309,16 +358,11 @@ constexpr Field kReg0B[] = {
 };
 
 constexpr Field kReg0C[] = {
-    bit("Level Off Alt Status", 1, kValid),
-    integer("Level Off Alt", 2, 13, 16, "ft"),
-    bit("Next Course Status", 14, kValid),
-    fixed("Next Course", 15, 24, 0.3515625, kDeg, 180),
-    bit("Next Waypoint Time Status", 25, kValid),
-    fixed("Next Waypoint Time", 26, 34, 0.5, "s"),
-    bit("Vert Velocity Status", 35, kValid),
-    integer("Vert Velocity", 36, 44, 64, "ft/min", 16384),
-    bit("Roll Ang Status", 45, kValid),
-    fixed("Roll Ang", 46, 53, 0.703125, kDeg, 90),
+    bit("Level Off Alt Status", 1, kValid),       integer("Level Off Alt", 2, 13, 16, "ft"),
+    bit("Next Course Status", 14, kValid),        fixed("Next Course", 15, 24, 0.3515625, kDeg, 180),
+    bit("Next Waypoint Time Status", 25, kValid), fixed("Next Waypoint Time", 26, 34, 0.5, "s"),
+    bit("Vert Velocity Status", 35, kValid),      integer("Vert Velocity", 36, 44, 64, "ft/min", 16384),
+    bit("Roll Ang Status", 45, kValid),           fixed("Roll Ang", 46, 53, 0.703125, kDeg, 90),
 };
 
 constexpr Field kReg10[] = {
@@ -341,15 +385,15 @@ constexpr Field kReg10[] = {
 };
 
 constexpr Field kReg17[] = {
-    bit("GICB 0,5", 1, kAvail),   bit("GICB 0,6", 2, kAvail),   bit("GICB 0,7", 3, kAvail),
-    bit("GICB 0,8", 4, kAvail),   bit("GICB 0,9", 5, kAvail),   bit("GICB 0,A", 6, kAvail),
-    bit("GICB 2,0", 7, kAvail),   bit("GICB 2,1", 8, kAvail),   bit("GICB 4,0", 9, kAvail),
-    bit("GICB 4,1", 10, kAvail),  bit("GICB 4,2", 11, kAvail),  bit("GICB 4,3", 12, kAvail),
-    bit("GICB 4,4", 13, kAvail),  bit("GICB 4,5", 14, kAvail),  bit("GICB 4,8", 15, kAvail),
-    bit("GICB 5,0", 16, kAvail),  bit("GICB 5,1", 17, kAvail),  bit("GICB 5,2", 18, kAvail),
-    bit("GICB 5,3", 19, kAvail),  bit("GICB 5,4", 20, kAvail),  bit("GICB 5,5", 21, kAvail),
-    bit("GICB 5,6", 22, kAvail),  bit("GICB 5,F", 23, kAvail),  bit("GICB 6,0", 24, kAvail),
-    bit("GICB E,1", 27, kAvail),  bit("GICB E,2", 28, kAvail),  bit("GICB F,1", 29, kAvail),
+    bit("GICB 0,5", 1, kAvail),  bit("GICB 0,6", 2, kAvail),  bit("GICB 0,7", 3, kAvail),
+    bit("GICB 0,8", 4, kAvail),  bit("GICB 0,9", 5, kAvail),  bit("GICB 0,A", 6, kAvail),
+    bit("GICB 2,0", 7, kAvail),  bit("GICB 2,1", 8, kAvail),  bit("GICB 4,0", 9, kAvail),
+    bit("GICB 4,1", 10, kAvail), bit("GICB 4,2", 11, kAvail), bit("GICB 4,3", 12, kAvail),
+    bit("GICB 4,4", 13, kAvail), bit("GICB 4,5", 14, kAvail), bit("GICB 4,8", 15, kAvail),
+    bit("GICB 5,0", 16, kAvail), bit("GICB 5,1", 17, kAvail), bit("GICB 5,2", 18, kAvail),
+    bit("GICB 5,3", 19, kAvail), bit("GICB 5,4", 20, kAvail), bit("GICB 5,5", 21, kAvail),
+    bit("GICB 5,6", 22, kAvail), bit("GICB 5,F", 23, kAvail), bit("GICB 6,0", 24, kAvail),
+    bit("GICB E,1", 27, kAvail), bit("GICB E,2", 28, kAvail), bit("GICB F,1", 29, kAvail),
 };
 
 constexpr Field kReg20[] = {
@@ -364,17 +408,17 @@ constexpr Field kReg21[] = {
 };
 
 constexpr Field kReg22[] = {
-    value("Ant 1", 1, 3, kAntenna),   integer("Ant 1 X Pos", 4, 9, 1, "m"),   integer("Ant 1 Z Pos", 10, 14, 1, "m"),
-    value("Ant 2", 15, 17, kAntenna), integer("Ant 2 X Pos", 18, 23, 1, "m"), integer("Ant 2 Z Pos", 24, 28, 1, "m"),
-    value("Ant 3", 29, 31, kAntenna), integer("Ant 3 X Pos", 32, 37, 1, "m"), integer("Ant 3 Z Pos", 38, 42, 1, "m"),
-    value("Ant 4", 43, 45, kAntenna), integer("Ant 4 X Pos", 46, 51, 1, "m"), integer("Ant 4 Z Pos", 52, 56, 1, "m"),
+    value("Ant 1", 1, 3, kAntenna),         integer("Ant 1 X Pos", 4, 9, 1, "m"),
+    integer("Ant 1 Z Pos", 10, 14, 1, "m"), value("Ant 2", 15, 17, kAntenna),
+    integer("Ant 2 X Pos", 18, 23, 1, "m"), integer("Ant 2 Z Pos", 24, 28, 1, "m"),
+    value("Ant 3", 29, 31, kAntenna),       integer("Ant 3 X Pos", 32, 37, 1, "m"),
+    integer("Ant 3 Z Pos", 38, 42, 1, "m"), value("Ant 4", 43, 45, kAntenna),
+    integer("Ant 4 X Pos", 46, 51, 1, "m"), integer("Ant 4 Z Pos", 52, 56, 1, "m"),
 };
 
 constexpr Field kReg25[] = {
-    chars("Aircraft Type", 1, 6, true),
-    integer("Eng Num", 7, 9, 1, ""),
-    chars("Engine Type", 10, 15, true),
-    chars("Model", 16, 45),
+    chars("Aircraft Type", 1, 6, true), integer("Eng Num", 7, 9, 1, ""),
+    chars("Engine Type", 10, 15, true), chars("Model", 16, 45),
     chars("Wake Turb", 46, 51),
 };
 
@@ -384,8 +428,14 @@ constexpr Field kReg40[] = {
     bit("FMS Alt Status", 14, kValid),
     integer("FMS Alt", 15, 26, 16, "ft"),
     bit("Baro Pres Status", 27, kValid),
-    {.label = "Baro Pres", .first = 28, .last = 39, .kind = Kind::Fixed, .scale = 0.1, .offset = 800.0,
-     .unit = "mb", .decimals = 1},
+    {.label = "Baro Pres",
+     .first = 28,
+     .last = 39,
+     .kind = Kind::Fixed,
+     .scale = 0.1,
+     .offset = 800.0,
+     .unit = "mb",
+     .decimals = 1},
     bit("Mode Bit Status", 48, kValid),
     bit("NNAV Mode", 49, kActive),
     bit("Alt Hold Mode", 50, kActive),
@@ -409,12 +459,9 @@ constexpr Field kReg42[] = {
 };
 
 constexpr Field kReg43[] = {
-    bit("WayPoint Bearing Status", 1, kValid),
-    fixed("Waypoint Bearing", 2, 12, 0.17578125, kDeg, 180),
-    bit("WayPoint Time Status", 13, kValid),
-    fixed("Waypoint Time", 14, 25, 0.1, "min", 0, 1),
-    bit("WayPoint Dist Status", 26, kValid),
-    fixed("Waypoint Dist", 27, 42, 0.1, "nmi", 0, 1),
+    bit("WayPoint Bearing Status", 1, kValid), fixed("Waypoint Bearing", 2, 12, 0.17578125, kDeg, 180),
+    bit("WayPoint Time Status", 13, kValid),   fixed("Waypoint Time", 14, 25, 0.1, "min", 0, 1),
+    bit("WayPoint Dist Status", 26, kValid),   fixed("Waypoint Dist", 27, 42, 0.1, "nmi", 0, 1),
 };
 
 constexpr Field kReg48[] = {
@@ -431,16 +478,11 @@ constexpr Field kReg48[] = {
 };
 
 constexpr Field kReg50[] = {
-    bit("Roll Ang Status", 1, kValid),
-    fixed("Roll Ang", 2, 11, 0.17578125, kDeg, 90),
-    bit("True Track Ang Status", 12, kValid),
-    fixed("True Track Ang", 13, 23, 0.17578125, kDeg, 180),
-    bit("Gnd Speed Status", 24, kValid),
-    integer("Gnd Speed", 25, 34, 2, "kts"),
-    bit("Track Ang Rate Status", 35, kValid),
-    fixed("Track Ang Rate", 36, 45, 0.03125, kDegPerSec, 16),
-    bit("True Airspeed Status", 46, kValid),
-    integer("True Airspeed", 47, 56, 2, "kts"),
+    bit("Roll Ang Status", 1, kValid),        fixed("Roll Ang", 2, 11, 0.17578125, kDeg, 90),
+    bit("True Track Ang Status", 12, kValid), fixed("True Track Ang", 13, 23, 0.17578125, kDeg, 180),
+    bit("Gnd Speed Status", 24, kValid),      integer("Gnd Speed", 25, 34, 2, "kts"),
+    bit("Track Ang Rate Status", 35, kValid), fixed("Track Ang Rate", 36, 45, 0.03125, kDegPerSec, 16),
+    bit("True Airspeed Status", 46, kValid),  integer("True Airspeed", 47, 56, 2, "kts"),
 };
 
 constexpr Field kReg51[] = {
@@ -454,22 +496,22 @@ constexpr Field kReg52[] = {
     bit("Position Report Status", 1, kValid),
     codes("FOM/Source", 2, 5, kFom),
     fixed("Fine Lat", 6, 23, 0.00000536441802978515625, kDeg),
-    {.label = "Fine Long", .first = 24, .last = 41, .kind = Kind::Fixed, .scale = 0.00000536441802978515625,
-     .unit = kDeg, .raw_gap = ""},
+    {.label = "Fine Long",
+     .first = 24,
+     .last = 41,
+     .kind = Kind::Fixed,
+     .scale = 0.00000536441802978515625,
+     .unit = kDeg,
+     .raw_gap = ""},
     integer("Press Alt", 42, 56, 8, "ft", 131072),
 };
 
 constexpr Field kReg53[] = {
-    bit("Mag Head Status", 1, kValid),
-    fixed("Mag Heading", 2, 12, 0.17578125, kDegPerSec, 180),
-    bit("Ind Airspeed Status", 13, kValid),
-    integer("Ind Airspeed", 14, 23, 1, "kts"),
-    bit("MACH Status", 24, kValid),
-    fixed("MACH", 25, 33, 0.008, "MACH"),
-    bit("True Airspeed Status", 34, kValid),
-    fixed("True Airspeed", 35, 46, 0.5, "kts"),
-    bit("Alt Rate Status", 47, kValid),
-    integer("Alt Rate", 48, 56, 64, "ft/min", 16384),
+    bit("Mag Head Status", 1, kValid),       fixed("Mag Heading", 2, 12, 0.17578125, kDegPerSec, 180),
+    bit("Ind Airspeed Status", 13, kValid),  integer("Ind Airspeed", 14, 23, 1, "kts"),
+    bit("MACH Status", 24, kValid),          fixed("MACH", 25, 33, 0.008, "MACH"),
+    bit("True Airspeed Status", 34, kValid), fixed("True Airspeed", 35, 46, 0.5, "kts"),
+    bit("Alt Rate Status", 47, kValid),      integer("Alt Rate", 48, 56, 64, "ft/min", 16384),
 };
 
 constexpr Field kReg5x[] = {
@@ -488,16 +530,11 @@ constexpr Field kReg5F[] = {
 };
 
 constexpr Field kReg60[] = {
-    bit("Mag Head Status", 1, kValid),
-    fixed("Mag Heading", 2, 12, 0.17578125, kDegPerSec, 180),
-    bit("Ind Airspeed Status", 13, kValid),
-    integer("Ind Airspeed", 14, 23, 1, "kts"),
-    bit("MACH Status", 24, kValid),
-    fixed("MACH", 25, 34, 0.004, "MACH"),
-    bit("Baro Alt Rate Status", 35, kValid),
-    integer("Baro Alt Rate", 36, 45, 32, "ft/min", 16384),
-    bit("Inert Vert Vel Status", 46, kValid),
-    integer("Inert Vert Vel", 47, 56, 32, "ft/min", 16384),
+    bit("Mag Head Status", 1, kValid),        fixed("Mag Heading", 2, 12, 0.17578125, kDegPerSec, 180),
+    bit("Ind Airspeed Status", 13, kValid),   integer("Ind Airspeed", 14, 23, 1, "kts"),
+    bit("MACH Status", 24, kValid),           fixed("MACH", 25, 34, 0.004, "MACH"),
+    bit("Baro Alt Rate Status", 35, kValid),  integer("Baro Alt Rate", 36, 45, 32, "ft/min", 16384),
+    bit("Inert Vert Vel Status", 46, kValid), integer("Inert Vert Vel", 47, 56, 32, "ft/min", 16384),
 };
 
 constexpr Field kRegExHead[] = {
@@ -546,12 +583,9 @@ constexpr Field kRegE7[] = {
 };
 
 constexpr Field kRegF1[] = {
-    bit("Mode 1 Status", 1, kAvail),
-    codes("Mode 1 Character", 2, 2, kModeCharacter),
-    identity("Mode 1 Code", 3, 15),
-    bit("Mode 1 X", 9, kInactive),
-    bit("Mode 2 Status", 16, kAvail),
-    identity("Mode 2 Code", 17, 29),
+    bit("Mode 1 Status", 1, kAvail),  codes("Mode 1 Character", 2, 2, kModeCharacter),
+    identity("Mode 1 Code", 3, 15),   bit("Mode 1 X", 9, kInactive),
+    bit("Mode 2 Status", 16, kAvail), identity("Mode 2 Code", 17, 29),
     bit("Mode 2 X", 23, kInactive),
 };
 
@@ -559,16 +593,11 @@ constexpr Field kRegF2Type[] = {
     codes("Type Code", 1, 5, kF2Type),
 };
 constexpr Field kRegF2[] = {
-    bit("Mode 1 Status", 6, kAvail),
-    codes("Mode 1 Character", 7, 7, kModeCharacter),
-    identity("Mode 1 Code", 8, 20),
-    bit("Mode 1 X", 14, kInactive),
-    bit("Mode 2 Status", 21, kAvail),
-    identity("Mode 2 Code", 22, 34),
-    bit("Mode 2 X", 28, kInactive),
-    bit("Mode A Status", 35, kAvail),
-    identity("Mode A Code", 36, 48),
-    bit("Mode A X", 42, kInactive),
+    bit("Mode 1 Status", 6, kAvail),  codes("Mode 1 Character", 7, 7, kModeCharacter),
+    identity("Mode 1 Code", 8, 20),   bit("Mode 1 X", 14, kInactive),
+    bit("Mode 2 Status", 21, kAvail), identity("Mode 2 Code", 22, 34),
+    bit("Mode 2 X", 28, kInactive),   bit("Mode A Status", 35, kAvail),
+    identity("Mode A Code", 36, 48),  bit("Mode A X", 42, kInactive),
 };
 
 // BDS 3,0 pieces.

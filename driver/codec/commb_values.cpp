@@ -13,7 +13,8 @@ void two_state(unsigned short value, DecodeText& text, std::string_view off, std
 }
 
 // Texts of codes 0-3; a code past the table gets `rest` followed by "(0xN)" when rest is set.
-void four_state(unsigned short value, DecodeText& text, const std::string_view (&names)[4], std::string_view rest) {
+void four_state(unsigned short value, DecodeText& text, const std::string_view (&names)[4],
+                std::string_view rest) {
   if (value < 4) {
     text.append(names[value]);
   } else if (!rest.empty()) {
@@ -28,13 +29,19 @@ constexpr char kCharNoCode = '*';
 
 }  // namespace
 
-void Decode_Invalid_Valid(unsigned short v, DecodeText& t) { two_state(v, t, "Invalid (0x0)", "Valid (0x1)"); }
+void Decode_Invalid_Valid(unsigned short v, DecodeText& t) {
+  two_state(v, t, "Invalid (0x0)", "Valid (0x1)");
+}
 void Decode_False_True(unsigned short v, DecodeText& t) { two_state(v, t, "False (0x0)", "True (0x1)"); }
-void Decode_NotAvail_Avail(unsigned short v, DecodeText& t) { two_state(v, t, "Not Avail (0x0)", "Avail (0x1)"); }
+void Decode_NotAvail_Avail(unsigned short v, DecodeText& t) {
+  two_state(v, t, "Not Avail (0x0)", "Avail (0x1)");
+}
 void Decode_NotActive_Active(unsigned short v, DecodeText& t) {
   two_state(v, t, "Not Active (0x0)", "Active (0x1)");
 }
-void Decode_Inactive_Active(unsigned short v, DecodeText& t) { two_state(v, t, "Inactive (0x0)", "Active (0x1)"); }
+void Decode_Inactive_Active(unsigned short v, DecodeText& t) {
+  two_state(v, t, "Inactive (0x0)", "Active (0x1)");
+}
 void Decode_Ok_Fail(unsigned short v, DecodeText& t) { two_state(v, t, "Ok (0x0)", "Fail (0x1)"); }
 
 void Decode_StatusChange(unsigned short v, DecodeText& t) {
@@ -60,7 +67,8 @@ void Decode_AudioOutput(unsigned short v, DecodeText& t) {
 }
 
 void Decode_ParamMonitor(unsigned short v, DecodeText& t) {
-  static constexpr std::string_view kNames[4] = {"No Data (0x0)", "Active (0x1)", "Inactive (0x2)", "Fail (0x3)"};
+  static constexpr std::string_view kNames[4] = {"No Data (0x0)", "Active (0x1)", "Inactive (0x2)",
+                                                 "Fail (0x3)"};
   four_state(v < 4 ? v : 3, t, kNames, {});
 }
 

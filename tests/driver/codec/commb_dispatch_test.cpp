@@ -32,10 +32,10 @@ TEST_F(CommbDispatch, MalformedFieldsGiveTheDashes) {
   const char* bad[] = {"",
                        "0x",
                        "0X",
-                       "85E42F3130000",     // 13 digits
-                       "85E42F313000000",   // 15 digits
-                       "0x85E42F3130000",   // prefix + 13
-                       "0x85E42F313000000", // prefix + 15
+                       "85E42F3130000",      // 13 digits
+                       "85E42F313000000",    // 15 digits
+                       "0x85E42F3130000",    // prefix + 13
+                       "0x85E42F313000000",  // prefix + 15
                        "85E42F3130000000000000000000000000000000000000000000000000000000000"};
   for (int bds : {0x05, 0x40, 0x18, 0xEA}) {
     for (const char* mb : bad) EXPECT_EQ(decode(bds, mb), "--") << std::hex << bds << " '" << mb << "'";

@@ -1,9 +1,9 @@
+#include "driver/codec/commb_values.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "driver/codec/commb_values.h"
 
 namespace codec {
 namespace {
@@ -132,8 +132,7 @@ TEST(CommbValues, VhfChannelItems) {
       // Mode 2 (F2), M = 1 (F4).
       {1, channel_field({2, 4}), "; VHF 1 Freq Mode=8.33kHz; VHF 1 Freq=118.008kHz"},
       // Mode 3 (F1, F2): VDL; A = F2 + 2 F3 + 8 F5 = 11; N = 0.
-      {2, channel_field({1, 2, 3, 5}),
-       "; VHF 2 Freq Mode=VDL; VHF 2 Freq=118.000kHz; VHF 2 Active=0xb (11)"},
+      {2, channel_field({1, 2, 3, 5}), "; VHF 2 Freq Mode=VDL; VHF 2 Freq=118.000kHz; VHF 2 Active=0xb (11)"},
       // Mode 1 (F1) with the status bit F16 set: A = 0; N = 1023 gives 143.575.
       {3, channel_field({1, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}),
        "; VHF 3 Freq Mode=VDL; VHF 3 Freq=143.575kHz; VHF 3 Active=0x0 (0)"},
