@@ -28,7 +28,9 @@ struct FieldItem {
   ItemForm form;
 };
 
-// Appends every item of the table, read from the message bits.
+// Appends one item, read from the message bits.
+void append_item(DecodeText& text, const FieldItem& item, const HexBits& bits);
+// Appends every item of the table.
 void append_items(DecodeText& text, std::span<const FieldItem> items, const HexBits& bits);
 
 // Bits a..b of a message (1-based, inclusive); first 0 means "no such field".
