@@ -20,7 +20,9 @@ int digit_value(char c) {
   return 0;
 }
 
-bool valid_range(int first, int last) { return first >= 1 && last <= 128 && first <= last && last - first < 64; }
+bool valid_range(int first, int last) {
+  return first >= 1 && last <= 128 && first <= last && last - first < 64;
+}
 
 }  // namespace
 
@@ -109,14 +111,16 @@ unsigned q_field(unsigned n) { return ((n >> 5) & 0x3F) << 7 | ((n >> 4) & 1) <<
 unsigned Code2Grey(unsigned code) {
   const auto put = [code](int src_bit, int dst_bit) { return ((code >> src_bit) & 1u) << dst_bit; };
   // Digit A in bits 11-9, B 8-6, C 5-3, D 2-0; each digit's bits 4, 2, 1.
-  return put(11, kId.a4) | put(10, kId.a2) | put(9, kId.a1) | put(8, kId.b4) | put(7, kId.b2) | put(6, kId.b1) |
-         put(5, kId.c4) | put(4, kId.c2) | put(3, kId.c1) | put(2, kId.d4) | put(1, kId.d2) | put(0, kId.d1);
+  return put(11, kId.a4) | put(10, kId.a2) | put(9, kId.a1) | put(8, kId.b4) | put(7, kId.b2) |
+         put(6, kId.b1) | put(5, kId.c4) | put(4, kId.c2) | put(3, kId.c1) | put(2, kId.d4) | put(1, kId.d2) |
+         put(0, kId.d1);
 }
 
 unsigned Grey2Code(unsigned field) {
   const auto get = [field](int src_bit, int dst_bit) { return ((field >> src_bit) & 1u) << dst_bit; };
-  return get(kId.a4, 14) | get(kId.a2, 13) | get(kId.a1, 12) | get(kId.b4, 10) | get(kId.b2, 9) | get(kId.b1, 8) |
-         get(kId.c4, 6) | get(kId.c2, 5) | get(kId.c1, 4) | get(kId.d4, 2) | get(kId.d2, 1) | get(kId.d1, 0);
+  return get(kId.a4, 14) | get(kId.a2, 13) | get(kId.a1, 12) | get(kId.b4, 10) | get(kId.b2, 9) |
+         get(kId.b1, 8) | get(kId.c4, 6) | get(kId.c2, 5) | get(kId.c1, 4) | get(kId.d4, 2) | get(kId.d2, 1) |
+         get(kId.d1, 0);
 }
 
 int ModeSACtoAlt(unsigned field, unsigned short format) {
@@ -146,12 +150,23 @@ int Grey2Alt(unsigned x) {
   const int s = (n & 1) ? 1 : -1;
   int offset;
   switch (b(14) << 2 | b(12) << 1 | b(10)) {  // C1 C2 C4
-    case 0b001: offset = 200 * s; break;
-    case 0b011: offset = 100 * s; break;
-    case 0b010: offset = 0; break;
-    case 0b110: offset = -100 * s; break;
-    case 0b100: offset = -200 * s; break;
-    default: return kAltBadCBits;
+    case 0b001:
+      offset = 200 * s;
+      break;
+    case 0b011:
+      offset = 100 * s;
+      break;
+    case 0b010:
+      offset = 0;
+      break;
+    case 0b110:
+      offset = -100 * s;
+      break;
+    case 0b100:
+      offset = -200 * s;
+      break;
+    default:
+      return kAltBadCBits;
   }
   return 500 * n - 1000 + offset;
 }
@@ -169,7 +184,8 @@ int Altitude_to_Hex(int altitude, char* text, unsigned short format) {
     const unsigned n = sum / 500 + (sum % 500 >= 250 ? 1 : 0);
     const unsigned hi = gray_encode(n / 16) & 0xF;
     const unsigned lo = gray_encode((n / 16) & 1 ? 15 - n % 16 : n % 16) & 0xF;
-    static constexpr unsigned kCBits[10] = {0b010, 0b110, 0b100, 0b100, 0b110, 0b010, 0b011, 0b001, 0b001, 0b011};
+    static constexpr unsigned kCBits[10] = {0b010, 0b110, 0b100, 0b100, 0b110,
+                                            0b010, 0b011, 0b001, 0b001, 0b011};
     const unsigned c = kCBits[(altitude < 0 ? altitude + 1000 : altitude) / 100 % 10];
     const auto at = [](unsigned v, int bit) { return (v & 1u) << bit; };
     // Field order C1 A1 C2 A2 C4 A4 M B1 D1 B2 D2 B4 D4 from bit 12 down.
@@ -262,7 +278,8 @@ void UpdateDF24RawData(const unsigned char* block, char* text) {
   bits.set_field(1, 2, block[0] & 0x3);
   for (int i = 1; i <= 10; ++i) bits.set_field(3 + 8 * (i - 1), 10 + 8 * (i - 1), block[i]);
   text[0] = static_cast<char>('0' + bits.field(1, 1));
-  for (int d = 1; d < 28; ++d) text[d] = static_cast<char>('0' + bits.field(2 + 3 * (d - 1), 4 + 3 * (d - 1)));
+  for (int d = 1; d < 28; ++d)
+    text[d] = static_cast<char>('0' + bits.field(2 + 3 * (d - 1), 4 + 3 * (d - 1)));
   text[28] = '\0';
 }
 

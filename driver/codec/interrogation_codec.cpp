@@ -16,7 +16,8 @@ constexpr FieldItem kUf0[] = {{"RL", 9, 9, F::Decimal}, {"AQ", 14, 14, F::Decima
 constexpr FieldItem kUf4[] = {
     {"PC", 6, 8, F::Hex}, {"RR", 9, 13, F::Hex}, {"DI", 14, 16, F::Hex}, {"SD", 17, 32, F::Hex}};
 constexpr FieldItem kUf11[] = {{"PR", 6, 9, F::Hex}, {"IC", 10, 13, F::Hex}, {"CL", 14, 16, F::Hex}};
-constexpr FieldItem kUf16[] = {{"RL", 9, 9, F::Decimal}, {"AQ", 14, 14, F::Decimal}, {"MU", 33, 88, F::Bits56}};
+constexpr FieldItem kUf16[] = {
+    {"RL", 9, 9, F::Decimal}, {"AQ", 14, 14, F::Decimal}, {"MU", 33, 88, F::Bits56}};
 constexpr FieldItem kUf20[] = {{"PC", 6, 8, F::Hex},
                                {"RR", 9, 13, F::Hex},
                                {"DI", 14, 16, F::Hex},
@@ -59,7 +60,8 @@ char decoded_interrogation_text[112];
 
 }  // namespace
 
-const char* Parse_Config_MS_UF_Interrogation(const ModeSFieldSet* fields, const unsigned long* address, char* data) {
+const char* Parse_Config_MS_UF_Interrogation(const ModeSFieldSet* fields, const unsigned long* address,
+                                             char* data) {
   DecodeText out(encoded_interrogation_text, sizeof encoded_interrogation_text);
   const UplinkFormat* format = fields ? find_format(fields->format) : nullptr;
   if (!format) return "--";
@@ -67,7 +69,8 @@ const char* Parse_Config_MS_UF_Interrogation(const ModeSFieldSet* fields, const 
 
   words.set_field(1, 5, format->uf);
   for (int i = 0; i < 4; ++i)
-    if (format->field[i].used()) words.set_field(format->field[i].first, format->field[i].last, fields->field[i]);
+    if (format->field[i].used())
+      words.set_field(format->field[i].first, format->field[i].last, fields->field[i]);
   const int ap_first = format->is_long ? 89 : 33;
   if (address) words.set_field(ap_first, ap_first + 23, *address & 0xFFFFFF);
   if (format->text) {

@@ -10,7 +10,8 @@ namespace codec {
 // for other formats. `address` is the AP word. `data` is the MU/MA field text (UF 16, 20,
 // 21), normalised in place to 14 digits: its buffer must hold 15 characters. Static result,
 // valid until the next call.
-const char* Parse_Config_MS_UF_Interrogation(const ModeSFieldSet* fields, const unsigned long* address, char* data);
+const char* Parse_Config_MS_UF_Interrogation(const ModeSFieldSet* fields, const unsigned long* address,
+                                             char* data);
 
 // Decodes a data text of 7 or 21 digits (optional "0x") for the given format into labelled
 // items; "--" for another length or format. When the length is right the text is rewritten

@@ -29,24 +29,32 @@ struct L1Group {
 };
 
 constexpr Placement kPlaceA[] = {{0, {1, 8}}, {1, {9, 18}}, {0, {19, 26}}, {1, {27, 36}}};
-constexpr Placement kPlaceBC[] = {{0, {1, 8}}, {1, {9, 20}}, {2, {21, 32}}, {3, {34, 34}}, {4, {35, 35}}, {5, {36, 36}}};
-constexpr Placement kPlaceD[] = {{0, {1, 8}}, {1, {9, 22}}, {2, {23, 33}}, {3, {34, 34}}, {4, {35, 35}}, {5, {36, 36}}};
+constexpr Placement kPlaceBC[] = {{0, {1, 8}},   {1, {9, 20}},  {2, {21, 32}},
+                                  {3, {34, 34}}, {4, {35, 35}}, {5, {36, 36}}};
+constexpr Placement kPlaceD[] = {{0, {1, 8}},   {1, {9, 22}},  {2, {23, 33}},
+                                 {3, {34, 34}}, {4, {35, 35}}, {5, {36, 36}}};
 
-constexpr FieldItem kItemsA[] = {
-    {"DLY_MSB", 1, 8, F::Hex}, {"DATA_MSB", 9, 18, F::Hex}, {"DLY_LSB", 19, 26, F::Hex}, {"DATA_LSB", 27, 36, F::Hex}};
-constexpr FieldItem kItemsB[] = {{"DLY", 1, 8, F::Hex},      {"MODE1", 9, 20, F::Octal4}, {"MODE2", 21, 32, F::Octal4},
-                                 {"X", 34, 34, F::Decimal},  {"ID", 35, 35, F::Decimal},  {"EMERG", 36, 36, F::Decimal}};
-constexpr FieldItem kItemsC[] = {{"DLY", 1, 8, F::Hex},      {"MODE3", 9, 20, F::Octal4}, {"MODEC", 21, 32, F::Octal4},
-                                 {"X", 34, 34, F::Decimal},  {"ID", 35, 35, F::Decimal},  {"EMERG", 36, 36, F::Decimal}};
-constexpr FieldItem kItemsD[] = {{"DLY", 1, 8, F::Hex},     {"PIN", 9, 22, F::Hex},    {"NAT", 23, 33, F::Hex},
-                                 {"X", 34, 34, F::Decimal}, {"ID", 35, 35, F::Decimal}, {"EMERG", 36, 36, F::Decimal}};
+constexpr FieldItem kItemsA[] = {{"DLY_MSB", 1, 8, F::Hex},
+                                 {"DATA_MSB", 9, 18, F::Hex},
+                                 {"DLY_LSB", 19, 26, F::Hex},
+                                 {"DATA_LSB", 27, 36, F::Hex}};
+constexpr FieldItem kItemsB[] = {{"DLY", 1, 8, F::Hex},        {"MODE1", 9, 20, F::Octal4},
+                                 {"MODE2", 21, 32, F::Octal4}, {"X", 34, 34, F::Decimal},
+                                 {"ID", 35, 35, F::Decimal},   {"EMERG", 36, 36, F::Decimal}};
+constexpr FieldItem kItemsC[] = {{"DLY", 1, 8, F::Hex},        {"MODE3", 9, 20, F::Octal4},
+                                 {"MODEC", 21, 32, F::Octal4}, {"X", 34, 34, F::Decimal},
+                                 {"ID", 35, 35, F::Decimal},   {"EMERG", 36, 36, F::Decimal}};
+constexpr FieldItem kItemsD[] = {{"DLY", 1, 8, F::Hex},      {"PIN", 9, 22, F::Hex},
+                                 {"NAT", 23, 33, F::Hex},    {"X", 34, 34, F::Decimal},
+                                 {"ID", 35, 35, F::Decimal}, {"EMERG", 36, 36, F::Decimal}};
 
-constexpr L1Group kGroups[] = {{kPlaceA, kItemsA}, {kPlaceBC, kItemsB}, {kPlaceBC, kItemsC}, {kPlaceD, kItemsD}};
+constexpr L1Group kGroups[] = {
+    {kPlaceA, kItemsA}, {kPlaceBC, kItemsB}, {kPlaceBC, kItemsC}, {kPlaceD, kItemsD}};
 
 // Group index of a format: 0-3 for A-D, -1 when the format has none.
 int l1_group(long format) {
-  static constexpr signed char kByFormat[24] = {0, 1, 2, 0, 3, 0, 0, 3, 0, 0, -1, -1, -1, -1, -1, -1,
-                                                0, 1, 2, 0, 3, 0, 0, 3};
+  static constexpr signed char kByFormat[24] = {0,  1,  2,  0,  3, 0, 0, 3, 0, 0, -1, -1,
+                                                -1, -1, -1, -1, 0, 1, 2, 0, 3, 0, 0,  3};
   return (format >= 0 && format < 24) ? kByFormat[format] : -1;
 }
 
@@ -81,51 +89,83 @@ struct L2Type {
 };
 
 using S = Source;
-constexpr L2Placement kPlace0[] = {{S::Field, 0, {1, 14}},  {S::Field, 1, {15, 25}},    {S::Field, 2, {26, 26}},
-                                   {S::Field, 3, {27, 27}}, {S::Field, 4, {28, 28}},    {S::Altitude0, 0, {29, 40}},
+constexpr L2Placement kPlace0[] = {{S::Field, 0, {1, 14}},      {S::Field, 1, {15, 25}},
+                                   {S::Field, 2, {26, 26}},     {S::Field, 3, {27, 27}},
+                                   {S::Field, 4, {28, 28}},     {S::Altitude0, 0, {29, 40}},
                                    {S::Longitude, 0, {41, 59}}, {S::Latitude, 0, {60, 77}}};
-constexpr L2Placement kPlace1[] = {{S::Field, 0, {1, 12}},  {S::Field, 1, {13, 24}}, {S::Field, 2, {25, 25}},
-                                   {S::Field, 3, {26, 26}}, {S::Field, 4, {27, 27}}, {S::Field, 5, {28, 28}},
-                                   {S::Altitude0, 0, {29, 40}}, {S::Longitude, 0, {41, 59}}, {S::Latitude, 0, {60, 77}}};
-constexpr L2Placement kPlace2[] = {{S::Field, 0, {1, 12}},  {S::Baro0, 0, {13, 25}}, {S::Field, 1, {26, 26}},
-                                   {S::Field, 2, {27, 27}}, {S::Field, 3, {28, 28}}, {S::Altitude1, 0, {29, 40}},
+constexpr L2Placement kPlace1[] = {
+    {S::Field, 0, {1, 12}},      {S::Field, 1, {13, 24}},     {S::Field, 2, {25, 25}},
+    {S::Field, 3, {26, 26}},     {S::Field, 4, {27, 27}},     {S::Field, 5, {28, 28}},
+    {S::Altitude0, 0, {29, 40}}, {S::Longitude, 0, {41, 59}}, {S::Latitude, 0, {60, 77}}};
+constexpr L2Placement kPlace2[] = {{S::Field, 0, {1, 12}},      {S::Baro0, 0, {13, 25}},
+                                   {S::Field, 1, {26, 26}},     {S::Field, 2, {27, 27}},
+                                   {S::Field, 3, {28, 28}},     {S::Altitude1, 0, {29, 40}},
                                    {S::Longitude, 0, {41, 59}}, {S::Latitude, 0, {60, 77}}};
-constexpr L2Placement kPlace3[] = {{S::Field, 0, {1, 14}},  {S::Field, 1, {15, 25}}, {S::Field, 2, {26, 26}},
-                                   {S::Field, 3, {27, 27}}, {S::Field, 4, {28, 28}}, {S::Field, 5, {29, 29}},
-                                   {S::Field, 6, {30, 34}}, {S::Longitude, 0, {35, 56}}, {S::Latitude, 0, {57, 77}}};
-constexpr L2Placement kPlace4[] = {{S::Field, 0, {1, 14}},  {S::Altitude0, 0, {15, 26}}, {S::Field, 1, {27, 27}},
-                                   {S::Field, 2, {28, 28}}, {S::Field, 3, {29, 29}},     {S::Field, 4, {30, 34}},
+constexpr L2Placement kPlace3[] = {
+    {S::Field, 0, {1, 14}},  {S::Field, 1, {15, 25}},     {S::Field, 2, {26, 26}},
+    {S::Field, 3, {27, 27}}, {S::Field, 4, {28, 28}},     {S::Field, 5, {29, 29}},
+    {S::Field, 6, {30, 34}}, {S::Longitude, 0, {35, 56}}, {S::Latitude, 0, {57, 77}}};
+constexpr L2Placement kPlace4[] = {{S::Field, 0, {1, 14}},      {S::Altitude0, 0, {15, 26}},
+                                   {S::Field, 1, {27, 27}},     {S::Field, 2, {28, 28}},
+                                   {S::Field, 3, {29, 29}},     {S::Field, 4, {30, 34}},
                                    {S::Longitude, 0, {35, 56}}, {S::Latitude, 0, {57, 77}}};
 
 using L = L2Form;
 constexpr L2Item kType{{"TYPE", 90, 93, F::Decimal}, L::Plain};
 constexpr L2Item kCvi{{"CVI", 94, 108, F::Decimal}, L::Plain};
 
-constexpr L2Item kItems0[] = {{{"PIN", 1, 14, F::Hex}, L::Plain},        {{"NAT", 15, 25, F::Hex}, L::Plain},
-                              {{"X", 26, 26, F::Decimal}, L::Plain},     {{"ID", 27, 27, F::Decimal}, L::Plain},
-                              {{"EMERG", 28, 28, F::Decimal}, L::Plain}, {{"ALT", 29, 40, F::Decimal}, L::Altitude},
-                              {{"LONG", 41, 59, F::Decimal}, L::Longitude}, {{"LAT", 60, 77, F::Decimal}, L::Latitude},
-                              kType, kCvi};
-constexpr L2Item kItems1[] = {{{"MODE1", 1, 12, F::Octal4}, L::Plain},   {{"MODE2", 13, 24, F::Octal4}, L::Plain},
-                              {{"RESERVED", 25, 25, F::Decimal}, L::Plain}, {{"X", 26, 26, F::Decimal}, L::Plain},
-                              {{"ID", 27, 27, F::Decimal}, L::Plain},    {{"EMERG", 28, 28, F::Decimal}, L::Plain},
-                              {{"ALT", 29, 40, F::Decimal}, L::Altitude}, {{"LONG", 41, 59, F::Decimal}, L::Longitude},
-                              {{"LAT", 60, 77, F::Decimal}, L::Latitude}, kType, kCvi};
-constexpr L2Item kItems2[] = {{{"MODE3", 1, 12, F::Octal4}, L::Plain},    {{"BARO_ALT", 13, 25, F::Decimal}, L::Baro},
-                              {{"X", 26, 26, F::Decimal}, L::Plain},      {{"ID", 27, 27, F::Decimal}, L::Plain},
-                              {{"EMERG", 28, 28, F::Decimal}, L::Plain},  {{"ALT", 29, 40, F::Decimal}, L::Altitude},
-                              {{"LONG", 41, 59, F::Decimal}, L::Longitude}, {{"LAT", 60, 77, F::Decimal}, L::Latitude},
-                              kType, kCvi};
-constexpr L2Item kItems3[] = {{{"PIN", 1, 14, F::Hex}, L::Plain},          {{"NATION", 15, 25, F::Hex}, L::Plain},
-                              {{"PLATFORM", 26, 26, F::Decimal}, L::Plain}, {{"X", 27, 27, F::Decimal}, L::Plain},
-                              {{"ID", 28, 28, F::Decimal}, L::Plain},      {{"EMERG", 29, 29, F::Decimal}, L::Plain},
-                              {{"FOM", 30, 34, F::Hex}, L::Plain},         {{"LONG", 35, 56, F::Decimal}, L::Longitude},
-                              {{"LAT", 57, 77, F::Decimal}, L::Latitude},  kType, kCvi};
-constexpr L2Item kItems4[] = {{{"PIN", 1, 14, F::Hex}, L::Plain},         {{"ALT", 15, 26, F::Decimal}, L::Altitude},
-                              {{"X", 27, 27, F::Decimal}, L::Plain},      {{"ID", 28, 28, F::Decimal}, L::Plain},
-                              {{"EMERG", 29, 29, F::Decimal}, L::Plain},  {{"FOM", 30, 34, F::Hex}, L::Plain},
-                              {{"LONG", 35, 56, F::Decimal}, L::Longitude}, {{"LAT", 57, 77, F::Decimal}, L::Latitude},
-                              kType, kCvi};
+constexpr L2Item kItems0[] = {{{"PIN", 1, 14, F::Hex}, L::Plain},
+                              {{"NAT", 15, 25, F::Hex}, L::Plain},
+                              {{"X", 26, 26, F::Decimal}, L::Plain},
+                              {{"ID", 27, 27, F::Decimal}, L::Plain},
+                              {{"EMERG", 28, 28, F::Decimal}, L::Plain},
+                              {{"ALT", 29, 40, F::Decimal}, L::Altitude},
+                              {{"LONG", 41, 59, F::Decimal}, L::Longitude},
+                              {{"LAT", 60, 77, F::Decimal}, L::Latitude},
+                              kType,
+                              kCvi};
+constexpr L2Item kItems1[] = {{{"MODE1", 1, 12, F::Octal4}, L::Plain},
+                              {{"MODE2", 13, 24, F::Octal4}, L::Plain},
+                              {{"RESERVED", 25, 25, F::Decimal}, L::Plain},
+                              {{"X", 26, 26, F::Decimal}, L::Plain},
+                              {{"ID", 27, 27, F::Decimal}, L::Plain},
+                              {{"EMERG", 28, 28, F::Decimal}, L::Plain},
+                              {{"ALT", 29, 40, F::Decimal}, L::Altitude},
+                              {{"LONG", 41, 59, F::Decimal}, L::Longitude},
+                              {{"LAT", 60, 77, F::Decimal}, L::Latitude},
+                              kType,
+                              kCvi};
+constexpr L2Item kItems2[] = {{{"MODE3", 1, 12, F::Octal4}, L::Plain},
+                              {{"BARO_ALT", 13, 25, F::Decimal}, L::Baro},
+                              {{"X", 26, 26, F::Decimal}, L::Plain},
+                              {{"ID", 27, 27, F::Decimal}, L::Plain},
+                              {{"EMERG", 28, 28, F::Decimal}, L::Plain},
+                              {{"ALT", 29, 40, F::Decimal}, L::Altitude},
+                              {{"LONG", 41, 59, F::Decimal}, L::Longitude},
+                              {{"LAT", 60, 77, F::Decimal}, L::Latitude},
+                              kType,
+                              kCvi};
+constexpr L2Item kItems3[] = {{{"PIN", 1, 14, F::Hex}, L::Plain},
+                              {{"NATION", 15, 25, F::Hex}, L::Plain},
+                              {{"PLATFORM", 26, 26, F::Decimal}, L::Plain},
+                              {{"X", 27, 27, F::Decimal}, L::Plain},
+                              {{"ID", 28, 28, F::Decimal}, L::Plain},
+                              {{"EMERG", 29, 29, F::Decimal}, L::Plain},
+                              {{"FOM", 30, 34, F::Hex}, L::Plain},
+                              {{"LONG", 35, 56, F::Decimal}, L::Longitude},
+                              {{"LAT", 57, 77, F::Decimal}, L::Latitude},
+                              kType,
+                              kCvi};
+constexpr L2Item kItems4[] = {{{"PIN", 1, 14, F::Hex}, L::Plain},
+                              {{"ALT", 15, 26, F::Decimal}, L::Altitude},
+                              {{"X", 27, 27, F::Decimal}, L::Plain},
+                              {{"ID", 28, 28, F::Decimal}, L::Plain},
+                              {{"EMERG", 29, 29, F::Decimal}, L::Plain},
+                              {{"FOM", 30, 34, F::Hex}, L::Plain},
+                              {{"LONG", 35, 56, F::Decimal}, L::Longitude},
+                              {{"LAT", 57, 77, F::Decimal}, L::Latitude},
+                              kType,
+                              kCvi};
 
 constexpr L2Type kTypes[] = {{kPlace0, kItems0, false},
                              {kPlace1, kItems1, false},
@@ -200,7 +240,8 @@ const char* Parse_Inter_M5L1_Reply(const unsigned short* fields) {
   const int g = fields ? l1_group(fields[0]) : -1;
   if (g < 0) return "--";
   HexBits& word = l1_words[g];
-  for (const Placement& p : kGroups[g].placements) word.set_field(p.bits.first, p.bits.last, fields[1 + p.field]);
+  for (const Placement& p : kGroups[g].placements)
+    word.set_field(p.bits.first, p.bits.last, fields[1 + p.field]);
   char digits[kL1Digits + 1];
   word.write_hex(digits, 1, kL1Digits);
   out.set(digits);
@@ -231,17 +272,28 @@ const char* Parse_Inter_M5L2_Report(const unsigned short* fields, const long* al
   for (const L2Placement& p : type.placements) {
     std::uint64_t value = 0;
     switch (p.source) {
-      case Source::Field: value = fields[1 + p.field]; break;
-      case Source::Altitude0: value = altitude_field(alt0); break;
-      case Source::Altitude1: value = altitude_field(alt1); break;
+      case Source::Field:
+        value = fields[1 + p.field];
+        break;
+      case Source::Altitude0:
+        value = altitude_field(alt0);
+        break;
+      case Source::Altitude1:
+        value = altitude_field(alt1);
+        break;
       case Source::Baro0: {
         char code[8] = "0";
-        if (alt0 >= INT32_MIN && alt0 <= INT32_MAX) Altitude_to_Hex(static_cast<int>(alt0), code, kAltFormatReversed);
+        if (alt0 >= INT32_MIN && alt0 <= INT32_MAX)
+          Altitude_to_Hex(static_cast<int>(alt0), code, kAltFormatReversed);
         value = std::strtoul(code, nullptr, 16) & 0x1FFF;
         break;
       }
-      case Source::Longitude: value = degrees_to_word(lon, position_word(type.wide_position, false)); break;
-      case Source::Latitude: value = degrees_to_word(lat, position_word(type.wide_position, true)); break;
+      case Source::Longitude:
+        value = degrees_to_word(lon, position_word(type.wide_position, false));
+        break;
+      case Source::Latitude:
+        value = degrees_to_word(lat, position_word(type.wide_position, true));
+        break;
     }
     l2_word.set_field(p.bits.first + kEncodedPayloadOffset, p.bits.last + kEncodedPayloadOffset, value);
   }
@@ -262,8 +314,12 @@ const char* Parse_Trans_M5_Report(const char* report) {
   for (const L2Item& i : type.items) {
     const std::uint64_t v = bits.field(i.item.first, i.item.last);
     switch (i.form) {
-      case L2Form::Plain: append_item(out, i.item, bits); break;
-      case L2Form::Altitude: out.itemf(i.item.label, "%ld'", altitude_from_field(v)); break;
+      case L2Form::Plain:
+        append_item(out, i.item, bits);
+        break;
+      case L2Form::Altitude:
+        out.itemf(i.item.label, "%ld'", altitude_from_field(v));
+        break;
       case L2Form::Baro:
         out.itemf(i.item.label, "%d'", ModeSACtoAlt(static_cast<unsigned>(v), kAltFormatReversed));
         break;
@@ -293,7 +349,8 @@ double Calc_Decimal_to_Degree(const char* text, int axis, short type) {
   const bool wide = type >= 3;
   const int digits = wide ? 6 : 5;
   std::uint32_t word = 0;
-  for (int i = 0; i < digits && text[i] != '\0'; ++i) word = word * 16 + static_cast<std::uint32_t>(UnHexify(text[i]));
+  for (int i = 0; i < digits && text[i] != '\0'; ++i)
+    word = word * 16 + static_cast<std::uint32_t>(UnHexify(text[i]));
   const PositionWord w = position_word(wide, axis == 1);
   return word_to_degrees(word & ((1u << w.bits) - 1), w);
 }

@@ -14,29 +14,29 @@ namespace {
 
 using F = ItemForm;
 
-constexpr FieldItem kDf0[] = {{"DF", 1, 5, F::Decimal},   {"VS", 6, 6, F::Decimal},    {"CC", 7, 7, F::Decimal},
-                              {"SL", 9, 11, F::Hex},      {"RI", 14, 17, F::Hex},      {"AC", 20, 32, F::Altitude},
+constexpr FieldItem kDf0[] = {{"DF", 1, 5, F::Decimal}, {"VS", 6, 6, F::Decimal}, {"CC", 7, 7, F::Decimal},
+                              {"SL", 9, 11, F::Hex},    {"RI", 14, 17, F::Hex},   {"AC", 20, 32, F::Altitude},
                               {"AP", 33, 56, F::Hex}};
-constexpr FieldItem kDf4[] = {{"DF", 1, 5, F::Decimal}, {"FS", 6, 8, F::Hex},         {"DR", 9, 13, F::Hex},
+constexpr FieldItem kDf4[] = {{"DF", 1, 5, F::Decimal}, {"FS", 6, 8, F::Hex},        {"DR", 9, 13, F::Hex},
                               {"UM", 14, 19, F::Hex},   {"AC", 20, 32, F::Altitude}, {"AP", 33, 56, F::Hex}};
 constexpr FieldItem kDf5[] = {{"DF", 1, 5, F::Decimal}, {"FS", 6, 8, F::BareHex},    {"DR", 9, 13, F::Hex},
                               {"UM", 14, 19, F::Hex},   {"ID", 20, 32, F::Identity}, {"AP", 33, 56, F::Hex}};
 constexpr FieldItem kDf11[] = {
     {"DF", 1, 5, F::Decimal}, {"CA", 6, 8, F::BareHex}, {"AA", 9, 32, F::Address}, {"II", 53, 56, F::Hex}};
-constexpr FieldItem kDf16[] = {{"DF", 1, 5, F::Decimal},     {"VS", 6, 6, F::Decimal},   {"SL", 9, 11, F::Hex},
-                               {"RI", 14, 17, F::Hex},       {"AC", 20, 32, F::Altitude}, {"MV", 33, 88, F::Bits56},
-                               {"AP", 89, 112, F::Hex}};
+constexpr FieldItem kDf16[] = {
+    {"DF", 1, 5, F::Decimal},    {"VS", 6, 6, F::Decimal},  {"SL", 9, 11, F::Hex},  {"RI", 14, 17, F::Hex},
+    {"AC", 20, 32, F::Altitude}, {"MV", 33, 88, F::Bits56}, {"AP", 89, 112, F::Hex}};
 constexpr FieldItem kDf17[] = {{"DF", 1, 5, F::Decimal},
                                {"CA", 6, 8, F::BareHex},
                                {"AA", 9, 32, F::Address},
                                {"II", 109, 112, F::Hex},
                                {"ME", 33, 88, F::Bits56}};
-constexpr FieldItem kDf20[] = {{"DF", 1, 5, F::Decimal},     {"FS", 6, 8, F::Hex},      {"DR", 9, 13, F::Hex},
-                               {"UM", 14, 19, F::Hex},       {"AC", 20, 32, F::Altitude}, {"MB", 33, 88, F::Bits56},
-                               {"AP", 89, 112, F::Hex}};
-constexpr FieldItem kDf21[] = {{"DF", 1, 5, F::Decimal},     {"FS", 6, 8, F::Hex},      {"DR", 9, 13, F::Hex},
-                               {"UM", 14, 19, F::Hex},       {"ID", 20, 32, F::Identity}, {"MB", 33, 88, F::Bits56},
-                               {"AP", 89, 112, F::Hex}};
+constexpr FieldItem kDf20[] = {
+    {"DF", 1, 5, F::Decimal},    {"FS", 6, 8, F::Hex},      {"DR", 9, 13, F::Hex},  {"UM", 14, 19, F::Hex},
+    {"AC", 20, 32, F::Altitude}, {"MB", 33, 88, F::Bits56}, {"AP", 89, 112, F::Hex}};
+constexpr FieldItem kDf21[] = {
+    {"DF", 1, 5, F::Decimal},    {"FS", 6, 8, F::Hex},      {"DR", 9, 13, F::Hex},  {"UM", 14, 19, F::Hex},
+    {"ID", 20, 32, F::Identity}, {"MB", 33, 88, F::Bits56}, {"AP", 89, 112, F::Hex}};
 
 // Where the encoder packs each argument of a format.
 struct Packing {
@@ -110,8 +110,8 @@ const char* Parse_Trans_MS_DF_Reply(const char* reply) {
   return out.c_str();
 }
 
-const char* Parse_Inter_MS_DF_Reply(const ModeSFieldSet* fields, const unsigned long* address, const long* altitude,
-                                    char* data) {
+const char* Parse_Inter_MS_DF_Reply(const ModeSFieldSet* fields, const unsigned long* address,
+                                    const long* altitude, char* data) {
   DecodeText out(encoded_reply_text, sizeof encoded_reply_text);
   if (!fields) return "--";
   const ReplyFormat* format = fields->format < 22 ? find_format(fields->format) : nullptr;
@@ -135,7 +135,8 @@ const char* Parse_Inter_MS_DF_Reply(const ModeSFieldSet* fields, const unsigned 
     std::uint64_t value = 0;
     if (data) {
       drop_prefix_in_place(data);
-      pad_string(kShortDigits, data, 0);  // short texts get leading zeros, long ones keep their last 14 digits
+      pad_string(kShortDigits, data,
+                 0);  // short texts get leading zeros, long ones keep their last 14 digits
       value = HexBits(data).field(1, 56);
     }
     words.set_field(33, 88, value);

@@ -21,8 +21,8 @@ const char* Parse_Trans_MS_DF_Reply(const char* reply);
 // other format. `address` is the AP (or AA) word, `altitude` feet (DF 0, 4, 16, 20). `data`
 // is the MV/ME/MB field text (DF 16, 17, 20, 21), normalised in place to its 14 digits: its
 // buffer must hold 15 characters. Static result, valid until the next call.
-const char* Parse_Inter_MS_DF_Reply(const ModeSFieldSet* fields, const unsigned long* address, const long* altitude,
-                                    char* data);
+const char* Parse_Inter_MS_DF_Reply(const ModeSFieldSet* fields, const unsigned long* address,
+                                    const long* altitude, char* data);
 
 // Word sets and the remembered altitude code back to their state at load; for tests.
 void reset_reply_words_to_load();

@@ -51,7 +51,8 @@ TEST(HexDigits, DropsTheFirstTwoCharactersWhenTheTextHoldsAnyHexPrefix) {
   struct Case {
     const char* in;
     const char* out;
-  } cases[] = {{"0x12", "12"}, {"0X12", "12"}, {"12", "12"}, {"120x", "0x"}, {"", ""}, {"x", "x"}, {"0", "0"}};
+  } cases[] = {{"0x12", "12"}, {"0X12", "12"}, {"12", "12"}, {"120x", "0x"},
+               {"", ""},       {"x", "x"},     {"0", "0"}};
   for (const auto& c : cases) EXPECT_EQ(hex_digits(c.in), c.out) << c.in;
   EXPECT_EQ(hex_digits(nullptr), "");
 }
@@ -80,18 +81,18 @@ TEST(ModeSACtoAlt, KnownFields) {
     unsigned short format;
     int feet;
   } cases[] = {
-      {0x0010, 5, -1000},           // only Q: N = 0
-      {0x0050, 5, -1000},           // M plays no part
-      {0x0100, 5, -1200},           // only C4: Gillham, lowest code
-      {0x0400, 5, -1000},           // only C2
-      {0x0402, 5, -500},            // C2 and B4: N = 1
-      {0x0000, 5, kAltBadCBits},    // C bits 000
-      {0x1500, 5, kAltBadCBits},    // C1 C2 C4 all set
-      {0x1100, 5, kAltBadCBits},    // C bits 101
-      {0x0010, 4, kAltD1Set},       // always-Gillham format with Q (D1) set
-      {0x1838, 5, 38000},           // 12-bit ME altitude C38 of the literature pair, M inserted
-      {0x1838, 7, 38000},           // unknown format numbers behave like 5
-      {0x0100, 9, -1000},           // reversed, 25-ft step flag (bit 8) with N = 0
+      {0x0010, 5, -1000},               // only Q: N = 0
+      {0x0050, 5, -1000},               // M plays no part
+      {0x0100, 5, -1200},               // only C4: Gillham, lowest code
+      {0x0400, 5, -1000},               // only C2
+      {0x0402, 5, -500},                // C2 and B4: N = 1
+      {0x0000, 5, kAltBadCBits},        // C bits 000
+      {0x1500, 5, kAltBadCBits},        // C1 C2 C4 all set
+      {0x1100, 5, kAltBadCBits},        // C bits 101
+      {0x0010, 4, kAltD1Set},           // always-Gillham format with Q (D1) set
+      {0x1838, 5, 38000},               // 12-bit ME altitude C38 of the literature pair, M inserted
+      {0x1838, 7, 38000},               // unknown format numbers behave like 5
+      {0x0100, 9, -1000},               // reversed, 25-ft step flag (bit 8) with N = 0
       {flipBits(0x100, 13), 9, -1200},  // reversed Gillham: C4 only
   };
   for (const auto& c : cases) EXPECT_EQ(ModeSACtoAlt(c.field, c.format), c.feet) << std::hex << c.field;
@@ -149,7 +150,8 @@ TEST(IdentityCode, EmergencyCodeBitOrder) {
 
 TEST(IdentityCode, EveryCodeComesBackAsOctalDigits) {
   for (unsigned code = 0; code < 4096; ++code) {
-    const unsigned octal_as_hex = (code >> 9) << 12 | ((code >> 6) & 7) << 8 | ((code >> 3) & 7) << 4 | (code & 7);
+    const unsigned octal_as_hex =
+        (code >> 9) << 12 | ((code >> 6) & 7) << 8 | ((code >> 3) & 7) << 4 | (code & 7);
     ASSERT_EQ(Grey2Code(Code2Grey(code)), octal_as_hex) << code;
     ASSERT_FALSE(Code2Grey(code) & 0x40) << "X stays clear";
   }

@@ -14,7 +14,8 @@ TEST(DecodeText, ItemsAreJoinedBySemicolonAndBlank) {
   EXPECT_STREQ(buf, "");
   t.item("Register", "05 (0x5)").item_int("Type Code", -11).item_hex("AA", 0x4840D6, 6).item_hex("AP", 0x1F);
   t.item_named("Emergency", "None", 0).itemf("Alt", "%d'", 38000);
-  EXPECT_STREQ(t.c_str(), "Register=05 (0x5); Type Code=-11; AA=0x4840D6; AP=0x1F; Emergency=None (0x0); Alt=38000'");
+  EXPECT_STREQ(t.c_str(),
+               "Register=05 (0x5); Type Code=-11; AA=0x4840D6; AP=0x1F; Emergency=None (0x0); Alt=38000'");
   EXPECT_EQ(t.size(), std::strlen(buf));
   EXPECT_FALSE(t.truncated());
 }

@@ -41,7 +41,11 @@ TEST_F(InterrogationCodec, EncodesAndDecodesEveryFormat) {
       {4, {7, 0x1F, 7, 0xABCD}, "", "7FFABCD", "PC=0x7; RR=0x1F; DI=0x7; SD=0xABCD"},
       {11, {0xF, 0xA, 7}, "", "FD70000", "PR=0xF; IC=0xA; CL=0x7"},
       {16, {1, 1}, "0x0123456789ABCD", "08400000123456789ABCD", "RL=1; AQ=1; MU=0x0123456789ABCD"},
-      {21, {1, 2, 3, 4}, "ABC", "913000400000000000ABC", "PC=0x1; RR=0x2; DI=0x3; SD=0x4; MA=0x00000000000ABC"},
+      {21,
+       {1, 2, 3, 4},
+       "ABC",
+       "913000400000000000ABC",
+       "PC=0x1; RR=0x2; DI=0x3; SD=0x4; MA=0x00000000000ABC"},
   };
   for (const auto& c : cases) {
     const std::string data = encode(c.uf, c.fields, 0xFFFFFF, c.field_text);  // AP never shows

@@ -17,7 +17,8 @@ std::string bin(std::uint64_t v, int n) {
 }
 std::string hex_of(const std::string& bits) {
   std::string out;
-  for (std::size_t i = 0; i < bits.size(); i += 4) out += "0123456789ABCDEF"[std::stoi(bits.substr(i, 4), nullptr, 2)];
+  for (std::size_t i = 0; i < bits.size(); i += 4)
+    out += "0123456789ABCDEF"[std::stoi(bits.substr(i, 4), nullptr, 2)];
   return out;
 }
 std::string bin_of(const std::string& hex) {
@@ -40,7 +41,8 @@ class Mode5 : public ::testing::Test {
     for (int i = 0; it != f.end(); ++i, ++it) r.field[i] = *it;
     return Parse_Inter_M5L1_Reply(&r.format);
   }
-  static std::string l2(std::initializer_list<unsigned short> f, long alt0, long alt1, double lon, double lat) {
+  static std::string l2(std::initializer_list<unsigned short> f, long alt0, long alt1, double lon,
+                        double lat) {
     M5L2ReportFields r{};
     auto it = f.begin();
     r.type = *it++;
@@ -55,28 +57,33 @@ TEST_F(Mode5, GroupAWritesBothCopies) {
   const std::string word = l1({0, 0xAB, 0x155});
   EXPECT_EQ(word, hex_of(bin(0xAB, 8) + bin(0x155, 10) + bin(0xAB, 8) + bin(0x155, 10)));
   EXPECT_EQ(word, "AB556AD55");
-  EXPECT_STREQ(Parse_Trans_M5_Reply(0, word.c_str()), "DLY_MSB=0xAB; DATA_MSB=0x155; DLY_LSB=0xAB; DATA_LSB=0x155");
+  EXPECT_STREQ(Parse_Trans_M5_Reply(0, word.c_str()),
+               "DLY_MSB=0xAB; DATA_MSB=0x155; DLY_LSB=0xAB; DATA_LSB=0x155");
 }
 
 TEST_F(Mode5, GroupDRoundTrips) {
   for (unsigned short format : {4, 7, 20, 23}) {
     const std::string word = l1({format, 0x5A, 0x2ABC, 0x3A5, 1, 0, 1});
     EXPECT_EQ(word, "5AAAF1D2D") << format;
-    EXPECT_STREQ(Parse_Trans_M5_Reply(format, word.c_str()), "DLY=0x5A; PIN=0x2ABC; NAT=0x3A5; X=1; ID=0; EMERG=1");
+    EXPECT_STREQ(Parse_Trans_M5_Reply(format, word.c_str()),
+                 "DLY=0x5A; PIN=0x2ABC; NAT=0x3A5; X=1; ID=0; EMERG=1");
   }
 }
 
 TEST_F(Mode5, GroupsBAndCShowModeCodesInOctal) {
   EXPECT_EQ(l1({2, 0xFF, 07777, 0, 0, 1, 0}), "FFFFF0002");
   EXPECT_STREQ(Parse_Trans_M5_Reply(1, "123456789"), "DLY=0x12; MODE1=1505; MODE2=3170; X=0; ID=0; EMERG=1");
-  EXPECT_STREQ(Parse_Trans_M5_Reply(17, "0x123456789"), "DLY=0x12; MODE1=1505; MODE2=3170; X=0; ID=0; EMERG=1");
+  EXPECT_STREQ(Parse_Trans_M5_Reply(17, "0x123456789"),
+               "DLY=0x12; MODE1=1505; MODE2=3170; X=0; ID=0; EMERG=1");
   EXPECT_STREQ(Parse_Trans_M5_Reply(18, "123456789"), "DLY=0x12; MODE3=1505; MODEC=3170; X=0; ID=0; EMERG=1");
 }
 
 TEST_F(Mode5, RefusesFormatsAndLengths) {
-  for (int format : {10, 12, 15, 24, -1, 1000}) EXPECT_STREQ(Parse_Trans_M5_Reply(format, "123456789"), "--") << format;
+  for (int format : {10, 12, 15, 24, -1, 1000})
+    EXPECT_STREQ(Parse_Trans_M5_Reply(format, "123456789"), "--") << format;
   for (unsigned short format : {10, 12, 15, 24}) EXPECT_EQ(l1({format, 1, 2}), "--") << format;
-  for (const char* reply : {"12345678", "1234567890", "", "0x"}) EXPECT_STREQ(Parse_Trans_M5_Reply(1, reply), "--");
+  for (const char* reply : {"12345678", "1234567890", "", "0x"})
+    EXPECT_STREQ(Parse_Trans_M5_Reply(1, reply), "--");
 }
 
 TEST_F(Mode5, Bit33OfGroupsBAndCComesFromTheLastDecodedReply) {
@@ -92,21 +99,25 @@ TEST_F(Mode5, Type0ReportLayout) {
   EXPECT_EQ(l2({0, 0x2ABC, 0x3A5, 1, 0, 1}, 0, 0, 90.0, 45.0), hex_of("000" + payload));
   EXPECT_EQ(l2({0, 0x2ABC, 0x3A5, 1, 0, 1}, 0, 0, 90.0, 45.0), "155E3A5B050800010000");
   EXPECT_STREQ(Parse_Trans_M5_Report(received(payload, 0, 12345).c_str()),
-               "PIN=0x2ABC; NAT=0x3A5; X=1; ID=0; EMERG=1; ALT=0'; LONG=90.0000\xB0; LAT=45.0000\xB0; TYPE=0; CVI=12345");
+               "PIN=0x2ABC; NAT=0x3A5; X=1; ID=0; EMERG=1; ALT=0'; LONG=90.0000\xB0; LAT=45.0000\xB0; "
+               "TYPE=0; CVI=12345");
 }
 
 TEST_F(Mode5, OtherReportTypes) {
-  const std::string p1 = bin(01234, 12) + bin(07654, 12) + "1011" + bin(0x800, 12) + bin(0x60000, 19) + bin(0x30000, 18);
+  const std::string p1 =
+      bin(01234, 12) + bin(07654, 12) + "1011" + bin(0x800, 12) + bin(0x60000, 19) + bin(0x30000, 18);
   EXPECT_STREQ(Parse_Trans_M5_Report(received(p1, 1, 0).c_str()),
                "MODE1=1234; MODE2=7654; RESERVED=1; X=0; ID=1; EMERG=1; ALT=-1000'; LONG=-90.0000\xB0; "
                "LAT=-45.0000\xB0; TYPE=1; CVI=0");
-  const std::string p3 = bin(0x1234, 14) + bin(0x7FF, 11) + "1010" + bin(0x1F, 5) + bin(0x100000, 22) + bin(0, 21);
+  const std::string p3 =
+      bin(0x1234, 14) + bin(0x7FF, 11) + "1010" + bin(0x1F, 5) + bin(0x100000, 22) + bin(0, 21);
   EXPECT_STREQ(Parse_Trans_M5_Report(("0x" + received(p3, 3, 32767)).c_str()),
                "PIN=0x1234; NATION=0x7FF; PLATFORM=1; X=0; ID=1; EMERG=0; FOM=0x1F; LONG=90.0000\xB0; "
                "LAT=0.0000\xB0; TYPE=3; CVI=32767");
   const std::string p4 = bin(0, 14) + bin(0x0FF, 12) + "000" + bin(0, 5) + bin(0, 22) + bin(0x80000, 21);
-  EXPECT_STREQ(Parse_Trans_M5_Report(received(p4, 4, 1).c_str()),
-               "PIN=0x0; ALT=24500'; X=0; ID=0; EMERG=0; FOM=0x0; LONG=0.0000\xB0; LAT=45.0000\xB0; TYPE=4; CVI=1");
+  EXPECT_STREQ(
+      Parse_Trans_M5_Report(received(p4, 4, 1).c_str()),
+      "PIN=0x0; ALT=24500'; X=0; ID=0; EMERG=0; FOM=0x0; LONG=0.0000\xB0; LAT=45.0000\xB0; TYPE=4; CVI=1");
 }
 
 TEST_F(Mode5, RefusesReportsItCannotTake) {
@@ -123,7 +134,8 @@ TEST_F(Mode5, AltitudeFieldsRoundTrip) {
     long feet;
     unsigned field;
     const char* decoded;
-  } cases[] = {{50175, 0xFFF, "50175'"}, {50176, 511, "50100'"}, {12360, 133, "12300'"}, {-1000, 0x800, "-1000'"}};
+  } cases[] = {
+      {50175, 0xFFF, "50175'"}, {50176, 511, "50100'"}, {12360, 133, "12300'"}, {-1000, 0x800, "-1000'"}};
   for (const auto& c : cases) {
     const std::string payload = bin_of(l2({4}, c.feet, 0, 0, 0)).substr(3);
     EXPECT_EQ(payload.substr(14, 12), bin(c.field, 12)) << c.feet;
@@ -135,8 +147,9 @@ TEST_F(Mode5, AltitudeFieldsRoundTrip) {
 TEST_F(Mode5, Type2CarriesBarometricAndGnssAltitudes) {
   const std::string payload = bin_of(l2({2, 07700, 1, 1, 0}, 38000, 12360, 0, 0)).substr(3);
   const std::string text = Parse_Trans_M5_Report(received(payload, 2, 7).c_str());
-  EXPECT_EQ(text, "MODE3=7700; BARO_ALT=38000'; X=1; ID=1; EMERG=0; ALT=12300'; LONG=0.0000\xB0; LAT=0.0000\xB0; "
-                  "TYPE=2; CVI=7");
+  EXPECT_EQ(text,
+            "MODE3=7700; BARO_ALT=38000'; X=1; ID=1; EMERG=0; ALT=12300'; LONG=0.0000\xB0; LAT=0.0000\xB0; "
+            "TYPE=2; CVI=7");
 }
 
 TEST_F(Mode5, PositionWordLimits) {

@@ -14,8 +14,8 @@ class ReplyCodec : public ::testing::Test {
   void SetUp() override { reset_reply_words_to_load(); }
 
   // Encodes with the given fields; `data` is copied into a 32-byte buffer the encoder may rewrite.
-  std::string encode(unsigned short df, std::initializer_list<unsigned short> f, unsigned long address, long altitude,
-                     const char* data = "") {
+  std::string encode(unsigned short df, std::initializer_list<unsigned short> f, unsigned long address,
+                     long altitude, const char* data = "") {
     ModeSFieldSet set{df, {0, 0, 0, 0}};
     int i = 0;
     for (unsigned short v : f) set.field[i++] = v;
@@ -45,14 +45,17 @@ TEST_F(ReplyCodec, DecodesEveryFormat) {
       // DF11 whose address starts with zeros.
       {"5D00ABCD000003", "DF=11; CA=5; AA=0x00ABCD; II=0x3"},
       // DF16, VS 1, AC 38,000 ft.
-      {"8400183800000000000000ABCDEF", "DF=16; VS=1; SL=0x0; RI=0x0; AC=38000'; MV=0x00000000000000; AP=0xABCDEF"},
+      {"8400183800000000000000ABCDEF",
+       "DF=16; VS=1; SL=0x0; RI=0x0; AC=38000'; MV=0x00000000000000; AP=0xABCDEF"},
       // Identification squitter of the public literature.
       {"8D4840D6202CC371C32CE0576098", "DF=17; CA=5; AA=0x4840D6; II=0x8; ME=0x202CC371C32CE0"},
       {"9500000100000000000000000001", "DF=18; CA=5; AA=0x000001; II=0x1; ME=0x00000000000000"},
       {"9A00000100000000000000000001", "DF=19; CA=2; AA=0x000001; II=0x1; ME=0x00000000000000"},
       // DF20 and DF21 with the same bits 20-32 (altitude 38,000 ft, identity 1311).
-      {"A0001838CA3E51F0A8000047A6E3", "DF=20; FS=0x0; DR=0x0; UM=0x0; AC=38000'; MB=0xCA3E51F0A80000; AP=0x47A6E3"},
-      {"A8001838CA3E51F0A8000047A6E3", "DF=21; FS=0x0; DR=0x0; UM=0x0; ID=1311; MB=0xCA3E51F0A80000; AP=0x47A6E3"},
+      {"A0001838CA3E51F0A8000047A6E3",
+       "DF=20; FS=0x0; DR=0x0; UM=0x0; AC=38000'; MB=0xCA3E51F0A80000; AP=0x47A6E3"},
+      {"A8001838CA3E51F0A8000047A6E3",
+       "DF=21; FS=0x0; DR=0x0; UM=0x0; ID=1311; MB=0xCA3E51F0A80000; AP=0x47A6E3"},
   };
   for (const auto& c : cases) {
     EXPECT_STREQ(Parse_Trans_MS_DF_Reply(c.reply), c.text) << c.reply;
@@ -74,7 +77,8 @@ TEST_F(ReplyCodec, RefusesWrongLengthsAndFormats) {
 }
 
 TEST_F(ReplyCodec, LengthOtherThanTheFormatsGivesTheAllZeroDecoding) {
-  EXPECT_STREQ(Parse_Trans_MS_DF_Reply("8D4840D6202CC3"), "DF=0; CA=0; AA=0x000000; II=0x0; ME=0x00000000000000");
+  EXPECT_STREQ(Parse_Trans_MS_DF_Reply("8D4840D6202CC3"),
+               "DF=0; CA=0; AA=0x000000; II=0x0; ME=0x00000000000000");
   EXPECT_STREQ(Parse_Trans_MS_DF_Reply("06A4983800001F06A4983800001F"),
                "DF=0; VS=0; CC=0; SL=0x0; RI=0x0; AC=-1003'; AP=0x0");
 }
@@ -83,7 +87,8 @@ TEST_F(ReplyCodec, EncodesDf17RightAfterLoadAndDecodesBack) {
   const std::string reply = encode(17, {5, 0}, 0xABCDEF, 0, "0x0123456789ABCD");
   EXPECT_EQ(reply, "8DABCDEF0123456789ABCD000000");
   EXPECT_STREQ(data_buf, "0123456789ABCD") << "the prefix is dropped in the caller's buffer";
-  EXPECT_STREQ(Parse_Trans_MS_DF_Reply(reply.c_str()), "DF=17; CA=5; AA=0xABCDEF; II=0x0; ME=0x0123456789ABCD");
+  EXPECT_STREQ(Parse_Trans_MS_DF_Reply(reply.c_str()),
+               "DF=17; CA=5; AA=0xABCDEF; II=0x0; ME=0x0123456789ABCD");
 }
 
 TEST_F(ReplyCodec, ShortFieldTextsGetLeadingZerosInPlace) {
@@ -104,10 +109,10 @@ TEST_F(ReplyCodec, EncodesShortFormats) {
     const char* reply;
   } cases[] = {
       {0, {1, 1, 5, 9}, 0x1F, 38000, "06A4983800001F"},
-      {0, {0, 0, 0, 0}, 0, 0, "00000098000000"},          // 0 ft: N = 40 with Q set
+      {0, {0, 0, 0, 0}, 0, 0, "00000098000000"},  // 0 ft: N = 40 with Q set
       {4, {2, 0x1F, 0x3F}, 0x123456, -1000, "22FFE010123456"},
       {4, {0xA, 0x3F, 0x7F}, 0xFF123456, -1000, "22FFE010123456"},  // fields and AP masked to their widths
-      {5, {0, 0, 0, 4032}, 0, 0, "28000AAA000000"},       // identity 7700 (octal)
+      {5, {0, 0, 0, 4032}, 0, 0, "28000AAA000000"},                 // identity 7700 (octal)
       {11, {5, 3}, 0x00ABCD, 0, "5D00ABCD000003"},
   };
   for (const auto& c : cases) EXPECT_EQ(encode(c.df, c.fields, c.address, c.altitude), c.reply) << c.df;
