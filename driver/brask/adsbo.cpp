@@ -1,0 +1,91 @@
+// The ADS-B Out readers that do not fit a row: the squitter history (read whole, parsed
+// entry by entry) and the extended-squitter measurement by kind.
+#include <cstring>
+
+#include "driver/brask/command.h"
+#include "driver/brask/commands.h"
+#include "driver/brask/instrument_io.h"
+#include "driver/brask/text.h"
+
+namespace brask {
+
+namespace {
+
+long read_history(ViSession vi, const char* query_text, const HistoryTables& out) {
+  copy_bounded(OutBuffer, query_text);
+  long status = Brask_writeInstrData(vi, OutBuffer);
+  if (failed(status)) return status;
+  // The history comes in one piece of up to 1024 bytes, read as it is.
+  constexpr std::uint32_t kHistoryBytes = 1024;
+  std::memset(InBuffer, 0, sizeof InBuffer);
+  std::uint32_t got = 0;
+  status = io().read(vi, InBuffer, kHistoryBytes, &got);
+  if (failed(status)) return status;
+  parse_history(std::string_view(InBuffer, got), out);
+  return status;
+}
+
+constexpr const char* kExtSquitterQueries[] = {
+    ":ADSBO:MEAS:MODES:EXT:APOS?", ":ADSBO:MEAS:MODES:EXT:SPOS?", ":ADSBO:MEAS:MODES:EXT:ACID?",
+    ":ADSBO:MEAS:MODES:EXT:AVEL?", ":ADSBO:MEAS:MODES:EXT:ASTAT?", ":ADSBO:MEAS:MODES:EXT:TARG?",
+    ":ADSBO:MEAS:MODES:EXT:AOP?",  ":ADSBO:MEAS:MODES:EXT:CAPOS?", ":ADSBO:MEAS:MODES:EXT:ACQ?",
+    ":ADSBO:MEAS:MODES:EXT:EDR?",  ":ADSBO:MEAS:MODES:EXT:UNK?",
+};
+
+double real_value(int n) { return std::strcmp(Buffer[n - 1], "--") == 0 ? 0.0 : leading_real(Buffer[n - 1]); }
+
+// A reading of both channels: the reply's own value only when both channels have one.
+double combined(double top, double bottom, int n) {
+  if (top != 0.0 && bottom != 0.0) return real_value(n);
+  return top == 0.0 ? bottom : top;
+}
+
+template <class T>
+void put(T* out, T value) {
+  if (out) *out = value;
+}
+
+}  // namespace
+
+long Brask_read_AdsbO_Meas_History(ViSession vi, unsigned long count[kHistoryEntries],
+                                   char data[kHistoryEntries][kHistoryDataSize],
+                                   char time[kHistoryEntries][kHistoryTimeSize], short channel[kHistoryEntries]) {
+  return read_history(vi, ":ADSBO:MEAS:MODES:EXT:HIST?", {count, data, time, channel, nullptr});
+}
+
+long Brask_read_AdsbO_Meas_HistoryType(ViSession vi, unsigned long count[kHistoryEntries],
+                                       char data[kHistoryEntries][kHistoryDataSize],
+                                       char time[kHistoryEntries][kHistoryTimeSize], short channel[kHistoryEntries],
+                                       short type[kHistoryEntries]) {
+  return read_history(vi, ":ADSBO:MEAS:MODES:EXT:HTYP?", {count, data, time, channel, type});
+}
+
+long Brask_read_AdsbO_Meas_MS_Ext_Squitter(ViSession vi, short fmt, short* dataflag, char* data, long* cnttop,
+                                           long* cntbtm, long* cntcomb, double* currtop, double* mintop,
+                                           double* maxtop, double* currbtm, double* minbtm, double* maxbtm,
+                                           double* currcomb, double* mincomb, double* maxcomb) {
+  if (fmt < 1 || fmt > 11) return param_out_of_range(2);
+  const long status = query(vi, kExtSquitterQueries[fmt - 1], 255);
+  if (failed(status)) return status;
+
+  put(dataflag, static_cast<short>(leading_integer(Buffer[0])));
+  std::string_view hex = Buffer[1];
+  if (contains_nocase(hex, "0x")) hex.remove_prefix(2);
+  if (data) copy_bounded(data, kValueSize, hex);
+  put(cnttop, leading_integer(Buffer[2]));
+  put(cntbtm, leading_integer(Buffer[3]));
+  put(cntcomb, leading_integer(Buffer[4]));
+  const double top[3] = {real_value(6), real_value(7), real_value(8)};
+  const double bottom[3] = {real_value(9), real_value(10), real_value(11)};
+  double* const per_channel[6] = {currtop, mintop, maxtop, currbtm, minbtm, maxbtm};
+  for (int i = 0; i < 3; ++i) {
+    put(per_channel[i], top[i]);
+    put(per_channel[3 + i], bottom[i]);
+  }
+  put(currcomb, combined(top[0], bottom[0], 12));
+  put(mincomb, combined(top[1], bottom[1], 13));
+  put(maxcomb, combined(top[2], bottom[2], 14));
+  return status;
+}
+
+}  // namespace brask

@@ -1,0 +1,30 @@
+// Every table-driven command function: the rows of the *.def tables run by the engine.
+#include "driver/brask/commands.h"
+
+#include "driver/brask/command.h"
+#include "driver/codec/state.h"
+
+namespace brask {
+
+namespace {
+
+constexpr const char* kModePrefixes[] = {"INT", "TRAN", "TAC", "CW", "ADSBO"};
+constexpr const char* kPortWords[] = {"DIR", "ANT"};
+constexpr const char* kPowerWords[] = {"NORM", "IND"};
+constexpr const char* kCoherencyWords[] = {"COH", "NCOH"};
+constexpr const char* kTimeBaseWords[] = {"EXT", "INT"};
+constexpr const char* kTopWord[] = {"TOP"};
+
+}  // namespace
+
+#define BRASK_UNPAREN(...) __VA_ARGS__
+#define BRASK_COMMAND(name, params, args, row)       \
+  long name params {                                 \
+    static constexpr Command kRow = BRASK_UNPAREN row; \
+    return run(kRow, BRASK_UNPAREN args);            \
+  }
+#include "driver/brask/adsbo_commands.def"
+#include "driver/brask/setup_commands.def"
+#undef BRASK_COMMAND
+
+}  // namespace brask

@@ -1,0 +1,52 @@
+#include "driver/brask/text.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+namespace brask {
+
+void copy_bounded(char* dst, std::size_t capacity, std::string_view src) {
+  if (!dst || capacity == 0) return;
+  const std::size_t n = src.size() < capacity - 1 ? src.size() : capacity - 1;
+  if (n) std::memmove(dst, src.data(), n);
+  dst[n] = '\0';
+}
+
+std::size_t find_nocase(std::string_view hay, std::string_view needle) {
+  if (needle.empty()) return 0;
+  if (needle.size() > hay.size()) return std::string_view::npos;
+  for (std::size_t i = 0; i + needle.size() <= hay.size(); ++i) {
+    std::size_t k = 0;
+    while (k < needle.size() &&
+           std::tolower(static_cast<unsigned char>(hay[i + k])) == std::tolower(static_cast<unsigned char>(needle[k])))
+      ++k;
+    if (k == needle.size()) return i;
+  }
+  return std::string_view::npos;
+}
+
+namespace {
+// Numbers never need more than this; longer texts are cut before conversion.
+constexpr std::size_t kNumberText = 80;
+}  // namespace
+
+long leading_integer(std::string_view text) {
+  char buf[kNumberText];
+  copy_bounded(buf, text);
+  return std::strtol(buf, nullptr, 10);
+}
+
+double leading_real(std::string_view text) {
+  char buf[kNumberText];
+  copy_bounded(buf, text);
+  return std::strtod(buf, nullptr);
+}
+
+bool command_safe(std::string_view text) {
+  for (unsigned char c : text)
+    if (c < 0x20 || c == 0x7F || c == ';') return false;
+  return true;
+}
+
+}  // namespace brask

@@ -1,0 +1,32 @@
+// Small bounded text helpers of the driver.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace brask {
+
+// Copies at most capacity - 1 characters of src and a terminator into dst.
+void copy_bounded(char* dst, std::size_t capacity, std::string_view src);
+template <std::size_t N>
+void copy_bounded(char (&dst)[N], std::string_view src) {
+  copy_bounded(dst, N, src);
+}
+
+// Position of needle in hay ignoring ASCII letter case, or npos.
+std::size_t find_nocase(std::string_view hay, std::string_view needle);
+inline bool contains_nocase(std::string_view hay, std::string_view needle) {
+  return find_nocase(hay, needle) != std::string_view::npos;
+}
+
+// The leading decimal integer of a text as the C library reads it (blanks, sign, digits);
+// 0 when there is none. Saturates at the range of long.
+long leading_integer(std::string_view text);
+// The leading real number of a text as the C library reads it; 0.0 when there is none.
+double leading_real(std::string_view text);
+
+// Text fit to become part of a command: no control character and no ";" (either would
+// start another command on the instrument).
+bool command_safe(std::string_view text);
+
+}  // namespace brask

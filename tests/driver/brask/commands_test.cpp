@@ -1,0 +1,337 @@
+// The command tables of the instrument set-up and ADS-B Out families: arguments to exact
+// wire text or status, reply text to outputs.
+#include "driver/brask/commands.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "driver/brask/text.h"
+#include "driver/codec/state.h"
+#include "platform/sys/clock.h"
+#include "tests/driver/brask/fake_io.h"
+
+namespace brask {
+namespace {
+
+using testing::FakeIoScope;
+
+class Commands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_driver_to_load();
+    ASSERT_GE(Brask_init("TCPIP::sim::INSTR", 0, 0, &vi), 0);
+    fake.io().clear_record();
+  }
+  void TearDown() override { reset_driver_to_load(); }
+
+  varnel::sys::VirtualClock clock_;
+  varnel::sys::ScopedClock scoped_{clock_};
+  FakeIoScope fake;
+  ViSession vi = 0;
+};
+
+struct SetterCase {
+  const char* what;
+  std::function<long(ViSession)> call;
+  int mode;
+  long status;
+  const char* wire;  // nullptr: nothing written
+};
+
+TEST_F(Commands, SettersWriteTheirCommandOrRefuse) {
+  const SetterCase cases[] = {
+      {"direct top -50", [](ViSession v) { return Brask_Inst_Direct_Top(v, -50.0); }, 0, 0,
+       ":CAL:MAN:CLOSS:DIR:TOP -50.00"},
+      {"direct top 50.01", [](ViSession v) { return Brask_Inst_Direct_Top(v, 50.01); }, 0, param_out_of_range(2),
+       nullptr},
+      {"direct bottom 3.5", [](ViSession v) { return Brask_Inst_Direct_Btm(v, 3.5); }, 0, 0,
+       ":CAL:MAN:CLOSS:DIR:BOTT 3.50"},
+      {"antenna top 12.5", [](ViSession v) { return Brask_Inst_Antenna_Top(v, 12.5); }, 0, 0,
+       ":CAL:MAN:CLOSS:ANT:TOP 12.50"},
+      {"antenna bottom 0", [](ViSession v) { return Brask_Inst_Antenna_Btm(v, 0.0); }, 0, 0,
+       ":CAL:MAN:CLOSS:ANT:BOTT 0.00"},
+      {"delay 0", [](ViSession v) { return Brask_Inst_Sense_Recovery_Delay(v, 0); }, 0, param_out_of_range(2),
+       nullptr},
+      {"delay 61", [](ViSession v) { return Brask_Inst_Sense_Recovery_Delay(v, 61); }, 0, param_out_of_range(2),
+       nullptr},
+      {"delay 60", [](ViSession v) { return Brask_Inst_Sense_Recovery_Delay(v, 60); }, 0, 0, ":INST:SREC:DEL 60"},
+      {"prog2 64", [](ViSession v) { return Brask_Inst_Prog2(v, 64); }, 0, 0, ":INST:PROG2 64"},
+      {"prog2 65", [](ViSession v) { return Brask_Inst_Prog2(v, 65); }, 0, param_out_of_range(2), nullptr},
+      {"prog1 0", [](ViSession v) { return Brask_Inst_Prog1(v, 0); }, 0, 0, ":INST:PROG1 0"},
+      {"port 0", [](ViSession v) { return Brask_Inst_Port(v, 0); }, 0, 0, ":INST:PORT DIR"},
+      {"port 1", [](ViSession v) { return Brask_Inst_Port(v, 1); }, 0, 0, ":INST:PORT ANT"},
+      {"port 2", [](ViSession v) { return Brask_Inst_Port(v, 2); }, 0, param_out_of_range(2), nullptr},
+      {"power ind", [](ViSession v) { return Brask_Inst_UPower(v, 1); }, 0, 0, ":INST:UPOW IND"},
+      {"coherency", [](ViSession v) { return Brask_Inst_Coherency(v, 1); }, 0, 0, ":INST:COH NCOH"},
+      {"recovery on", [](ViSession v) { return Brask_Inst_Sense_Recovery_State(v, 1); }, 0, 0,
+       ":INST:SREC:STAT ON"},
+      {"time base ext", [](ViSession v) { return Brask_Inst_Setup_Reference(v, 0); }, 0, 0, ":INST:TBAS EXT"},
+      {"mode ADSBO", [](ViSession v) { return Brask_Instrument(v, "ADSBO"); }, 0, 0, ":INST ADSBO"},
+      {"mode by prefix", [](ViSession v) { return Brask_Instrument(v, "INTERROGATOR"); }, 0, 0,
+       ":INST INTERROGATOR"},
+      {"mode NONE", [](ViSession v) { return Brask_Instrument(v, "NONE"); }, 0, 0, ":INST NONE"},
+      {"mode lower case", [](ViSession v) { return Brask_Instrument(v, "adsbo"); }, 0, param_out_of_range(2),
+       nullptr},
+      {"mode TR", [](ViSession v) { return Brask_Instrument(v, "TR"); }, 0, param_out_of_range(2), nullptr},
+      {"mode NONEX", [](ViSession v) { return Brask_Instrument(v, "NONEX"); }, 0, param_out_of_range(2), nullptr},
+      {"mode injecting", [](ViSession v) { return Brask_Instrument(v, "ADSBO;*RST"); }, 0, param_out_of_range(2),
+       nullptr},
+      {"mode with line end", [](ViSession v) { return Brask_Instrument(v, "ADSBO\r\n*RST"); }, 0,
+       param_out_of_range(2), nullptr},
+      {"mode too long", [](ViSession v) { return Brask_Instrument(v, ("INT" + std::string(189, 'X')).c_str()); }, 0,
+       param_out_of_range(2), nullptr},
+      {"mode longest", [](ViSession v) { return Brask_Instrument(v, ("INT" + std::string(188, 'X')).c_str()); }, 0, 0,
+       nullptr /* checked by length below */},
+      {"min/max ADSBO", [](ViSession v) { return Brask_Meas_MinMaxReset(v); }, kModeAdsbo, 0, ":ADSBO:MEAS:SET:MMR"},
+      {"min/max INT", [](ViSession v) { return Brask_Meas_MinMaxReset(v); }, kModeInt, 0, ":INT:MEAS:SET:MMR"},
+      {"min/max TRAN", [](ViSession v) { return Brask_Meas_MinMaxReset(v); }, kModeTran, 0, ":TRAN:MEAS:SET:MMR"},
+      {"min/max TAC", [](ViSession v) { return Brask_Meas_MinMaxReset(v); }, kModeTac, 0, ":TAC:MEAS:SET:MMR"},
+      {"min/max NONE", [](ViSession v) { return Brask_Meas_MinMaxReset(v); }, kModeNone, kNotInThisMode, nullptr},
+      {"min/max CW", [](ViSession v) { return Brask_Meas_MinMaxReset(v); }, kModeCw, kNotInThisMode, nullptr},
+      {"aims version", [](ViSession v) { return Brask_Inst_Aims_Version(v, 5); }, 0, 0, nullptr},
+      {"history on", [](ViSession v) { return Brask_AdsbO_Meas_History_State(v, 1); }, 0, 0,
+       ":ADSBO:MEAS:MODES:EXT:HIST:STAT ON"},
+      {"history off", [](ViSession v) { return Brask_AdsbO_Meas_History_State(v, 0); }, 0, 0,
+       ":ADSBO:MEAS:MODES:EXT:HIST:STAT OFF"},
+      {"history 2", [](ViSession v) { return Brask_AdsbO_Meas_History_State(v, 2); }, 0, param_out_of_range(2),
+       nullptr},
+      {"sync on", [](ViSession v) { return Brask_AdsbO_Meas_History_Sync(v, 1); }, 0, 0,
+       ":ADSBO:MEAS:MODES:EXT:HIST:SYNC ON"},
+      {"count 10", [](ViSession v) { return Brask_AdsbO_Meas_History_Count(v, 10); }, 0, 0,
+       ":ADSBO:MEAS:MODES:EXT:HIST:COUN 10"},
+      {"count 0", [](ViSession v) { return Brask_AdsbO_Meas_History_Count(v, 0); }, 0, param_out_of_range(2),
+       nullptr},
+      {"count 11", [](ViSession v) { return Brask_AdsbO_Meas_History_Count(v, 11); }, 0, param_out_of_range(2),
+       nullptr},
+      {"averaging 16", [](ViSession v) { return Brask_AdsbO_Meas_Avg_Ch_Setup(v, 16); }, 0, 0,
+       ":ADSBO:MEAS:AVGCH:SET 16"},
+      {"averaging 17", [](ViSession v) { return Brask_AdsbO_Meas_Avg_Ch_Setup(v, 17); }, 0, param_out_of_range(2),
+       nullptr},
+      {"samples 200", [](ViSession v) { return Brask_AdsbO_Meas_Samples_Pulse(v, 200); }, 0, 0,
+       ":ADSBO:MEAS:SET:SAMP:PULS 200"},
+      {"samples 201", [](ViSession v) { return Brask_AdsbO_Meas_Samples_Pulse(v, 201); }, 0, param_out_of_range(2),
+       nullptr},
+  };
+  for (const auto& c : cases) {
+    fake.io().clear_record();
+    current_mode = c.mode;
+    EXPECT_EQ(c.call(vi), c.status) << c.what;
+    if (c.wire) {
+      EXPECT_EQ(fake.io().written(), std::string(c.wire) + "\r\n") << c.what;
+    } else if (c.status) {
+      EXPECT_TRUE(fake.io().writes.empty()) << c.what;
+    }
+  }
+}
+
+TEST_F(Commands, CommandTextsUpToTheLimitAreSent) {
+  const std::string mode = "INT" + std::string(188, 'X');  // ":INST " and this: 197 characters
+  EXPECT_EQ(Brask_Instrument(vi, mode.c_str()), 0);
+  EXPECT_EQ(fake.io().written(), ":INST " + mode + "\r\n");
+}
+
+TEST_F(Commands, SettersSetTheWaitBeforeWriting) {
+  waittime = 0.5;
+  EXPECT_EQ(Brask_Inst_Port(vi, 1), 0);
+  EXPECT_DOUBLE_EQ(clock_.seconds(), 0.08);
+}
+
+TEST_F(Commands, RefusedAdsbOutArgumentStillFormatsTheCommand) {
+  copy_bounded(OutBuffer, "previous");
+  EXPECT_EQ(Brask_AdsbO_Meas_History_Count(vi, 11), param_out_of_range(2));
+  EXPECT_STREQ(OutBuffer, ":ADSBO:MEAS:MODES:EXT:HIST:COUN 11");
+  copy_bounded(OutBuffer, "previous");
+  EXPECT_EQ(Brask_Inst_Prog1(vi, 65), param_out_of_range(2));
+  EXPECT_STREQ(OutBuffer, "previous");
+}
+
+TEST_F(Commands, CommunicationBufferResetWaitsASecondEvenWhenTheWriteFails) {
+  waittime = 0.2;
+  fake.io().write_statuses = {vio::kErrorIo, vio::kErrorIo};
+  EXPECT_EQ(Brask_Sys_Comm_Buffer_Rst(vi), vio::kErrorIo);
+  EXPECT_DOUBLE_EQ(clock_.seconds(), 1.0);
+  EXPECT_DOUBLE_EQ(waittime, 0.2);
+  EXPECT_EQ(Brask_Sys_Comm_Buffer_Rst(vi), 0);
+  EXPECT_EQ(fake.io().written(), ":SYST:RES:CBUF\r\n");
+  EXPECT_NEAR(clock_.seconds(), 2.2, 1e-9);  // the TCP/IP wait keeps the earlier value
+}
+
+TEST_F(Commands, MinMaxResetRestartsTheDecoderOnlyInItsModes) {
+  codec::last_opstatus_subtype = 0;
+  current_mode = kModeCw;
+  EXPECT_EQ(Brask_Meas_MinMaxReset(vi), kNotInThisMode);
+  EXPECT_EQ(codec::last_opstatus_subtype, 0);
+  current_mode = kModeAdsbo;
+  fake.io().write_statuses = {vio::kErrorIo, vio::kErrorIo};
+  EXPECT_EQ(Brask_Meas_MinMaxReset(vi), vio::kErrorIo);
+  EXPECT_EQ(codec::last_opstatus_subtype, 99);
+}
+
+// Readers ---------------------------------------------------------------------------------
+
+TEST_F(Commands, ReadersConvertReplyValues) {
+  short s1 = -5, s2 = -5;
+  double top = -1, bottom = -1;
+  char text[80] = "old";
+
+  fake.io().reads = {{"TOP=1.5;BOTT=--\r\n"}};
+  EXPECT_GE(Brask_read_Inst_Direct(vi, &bottom, &top), 0);
+  EXPECT_DOUBLE_EQ(top, 1.5);
+  EXPECT_DOUBLE_EQ(bottom, 0.0);
+  EXPECT_EQ(fake.io().written(), ":CAL:MAN:CLOSS:DIR?\r\n");
+  EXPECT_EQ(fake.io().log.back(), "read 100");
+
+  fake.io().reads = {{"TOP=-3.25;BOTT=4\r\n"}};
+  EXPECT_GE(Brask_read_Inst_Antenna(vi, &bottom, &top), 0);
+  EXPECT_DOUBLE_EQ(top, -3.25);
+  EXPECT_DOUBLE_EQ(bottom, 4.0);
+
+  fake.io().reads = {{"PORT=ANT\r\n"}};
+  EXPECT_GE(Brask_read_Inst_Port(vi, &s1), 0);
+  EXPECT_EQ(s1, 1);
+  fake.io().reads = {{"PORT=DIRECT\r\n"}};
+  EXPECT_EQ(Brask_read_Inst_Port(vi, &s1), kNotInThisMode);
+  EXPECT_EQ(s1, 1);
+
+  fake.io().reads = {{"UPOW=IND\r\n"}};
+  EXPECT_GE(Brask_read_Inst_UPower(vi, &s1), 0);
+  EXPECT_EQ(s1, 1);
+  fake.io().reads = {{"COH=COH\r\n"}};
+  EXPECT_GE(Brask_read_Inst_Coherency(vi, &s1), 0);
+  EXPECT_EQ(s1, 0);
+
+  fake.io().reads = {{"STAT=off;DEL=42\r\n"}};
+  EXPECT_GE(Brask_read_Inst_Sense_Recovery(vi, &s1, &s2), 0);
+  EXPECT_EQ(s1, 1);  // anything but exactly "OFF"
+  EXPECT_EQ(s2, 42);
+
+  s1 = 7;
+  fake.io().reads = {{"TBAS=GPS\r\n"}};
+  EXPECT_EQ(Brask_read_Inst_Setup(vi, &s1), vio::kSuccessTermChar);
+  EXPECT_EQ(s1, 7);
+  fake.io().reads = {{"TBAS=INT\r\n"}};
+  EXPECT_GE(Brask_read_Inst_Setup(vi, &s1), 0);
+  EXPECT_EQ(s1, 1);
+
+  fake.io().reads = {{"PROG1=--;PROG2=12\r\n"}};
+  EXPECT_GE(Brask_read_Inst_Progout(vi, &s1, &s2), 0);
+  EXPECT_EQ(s1, 0);
+  EXPECT_EQ(s2, 12);
+
+  waittime = 0.5;
+  fake.io().reads = {{"INST=ADSBO\r\n"}};
+  EXPECT_GE(Brask_readInst(vi, text), 0);
+  EXPECT_STREQ(text, "ADSBO");
+  EXPECT_EQ(fake.io().log.back(), "read 20");
+
+  fake.io().reads = {{"STAT=ON\r\n"}};
+  EXPECT_GE(Brask_read_AdsbO_Meas_History_State(vi, &s1), 0);
+  EXPECT_EQ(s1, 1);
+  EXPECT_EQ(fake.io().log.back(), "read 512");
+  fake.io().reads = {{"SYNC=on\r\n"}};
+  EXPECT_GE(Brask_read_AdsbO_Meas_History_Sync(vi, &s1), 0);
+  EXPECT_EQ(s1, 0);
+  fake.io().reads = {{"COUN=7\r\n"}};
+  EXPECT_GE(Brask_read_AdsbO_Meas_History_Count(vi, &s1), 0);
+  EXPECT_EQ(s1, 7);
+
+  fake.io().reads = {{"CHAN=BOTT;SPUL=3;MODES=P1,P2\r\n"}};
+  EXPECT_GE(Brask_read_AdsbO_Meas_Setup(vi, &s1, &s2, text), 0);
+  EXPECT_EQ(s1, 1);
+  EXPECT_EQ(s2, 3);
+  EXPECT_STREQ(text, "P1");  // value 3 is the first piece of the Mode S field
+
+  fake.io().reads = {{"AVG=9\r\n"}};
+  EXPECT_GE(Brask_read_AdsbO_Meas_Avg_Ch_Setup(vi, &s1), 0);
+  EXPECT_EQ(s1, 9);
+  fake.io().reads = {{"POW=-12.75\r\n"}};
+  EXPECT_GE(Brask_read_AdsbO_Meas_Avg_Ch_Power(vi, &top), 0);
+  EXPECT_DOUBLE_EQ(top, -12.75);
+}
+
+TEST_F(Commands, QueriesOfThisFamilySetOrKeepTheWait) {
+  waittime = 0.5;
+  fake.io().reads = {{"PORT=DIR\r\n"}};
+  short port = 0;
+  EXPECT_GE(Brask_read_Inst_Port(vi, &port), 0);
+  EXPECT_DOUBLE_EQ(clock_.seconds(), 0.08);
+  waittime = 0.5;
+  fake.io().reads = {{"COUN=3\r\n"}};
+  EXPECT_GE(Brask_read_AdsbO_Meas_History_Count(vi, &port), 0);
+  EXPECT_DOUBLE_EQ(clock_.seconds(), 0.58);
+}
+
+TEST_F(Commands, FailedQueryLeavesOutputs) {
+  double top = 8, bottom = 9;
+  fake.io().reads = {};
+  EXPECT_EQ(Brask_read_Inst_Direct(vi, &bottom, &top), vio::kErrorTimeout);
+  EXPECT_DOUBLE_EQ(top, 8);
+  EXPECT_DOUBLE_EQ(bottom, 9);
+  short v = 4;
+  EXPECT_EQ(Brask_read_Inst_Aims_Version(vi, &v), 0);
+  EXPECT_EQ(v, 4);
+}
+
+TEST_F(Commands, HistoryReaderReadsTheWholeReplyAtOnce) {
+  unsigned long count[10];
+  char data[10][50], time[10][20];
+  short channel[10], type[10] = {};
+  fake.io().reads = {{"COUN=1; DATA=0x8DA1B2C3990C7A8D2004E1A2B3C4; TIME=12.5; CHAN=BOTT; TYPE=4\r\n"}};
+  EXPECT_EQ(Brask_read_AdsbO_Meas_HistoryType(vi, count, data, time, channel, type), vio::kSuccessTermChar);
+  EXPECT_EQ(fake.io().written(), ":ADSBO:MEAS:MODES:EXT:HTYP?\r\n");
+  EXPECT_EQ(fake.io().log.back(), "read 1024");
+  EXPECT_EQ(count[0], 1u);
+  EXPECT_STREQ(data[0], "8DA1B2C3990C7A8D2004E1A2B3C4");
+  EXPECT_STREQ(time[0], "12.5");
+  EXPECT_EQ(channel[0], 1);
+  EXPECT_EQ(type[0], 4);
+  EXPECT_EQ(count[1], 0u);
+
+  count[0] = 5;
+  fake.io().clear_record();
+  fake.io().reads = {};
+  EXPECT_EQ(Brask_read_AdsbO_Meas_History(vi, count, data, time, channel), vio::kErrorTimeout);
+  EXPECT_EQ(fake.io().writes.size(), 1u);  // no re-send for the history
+  EXPECT_EQ(count[0], 5u);
+}
+
+TEST_F(Commands, ExtendedSquitterMeasurement) {
+  short flag = -1;
+  char data[80];
+  long cnt[3];
+  double v[9];
+  auto read = [&](short fmt) {
+    return Brask_read_AdsbO_Meas_MS_Ext_Squitter(vi, fmt, &flag, data, &cnt[0], &cnt[1], &cnt[2], &v[0], &v[1],
+                                                 &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8]);
+  };
+  EXPECT_EQ(read(0), param_out_of_range(2));
+  EXPECT_EQ(read(12), param_out_of_range(2));
+  EXPECT_TRUE(fake.io().writes.empty());
+
+  fake.io().reads = {{"FLAG=1;DATA=0x8DA1;CNT=5,6,11;TOP=0.0,0.5,2.0;BTM=5.0,1.0,--;COMB=9.0,9.5,9.9\r\n"}};
+  EXPECT_GE(read(8), 0);
+  EXPECT_EQ(fake.io().written(), ":ADSBO:MEAS:MODES:EXT:CAPOS?\r\n");
+  EXPECT_EQ(fake.io().log.back(), "read 255");
+  EXPECT_EQ(flag, 1);
+  EXPECT_STREQ(data, "8DA1");
+  EXPECT_EQ(cnt[0], 5);
+  EXPECT_EQ(cnt[2], 11);
+  EXPECT_DOUBLE_EQ(v[1], 0.5);
+  EXPECT_DOUBLE_EQ(v[5], 0.0);  // "--"
+  EXPECT_DOUBLE_EQ(v[6], 5.0);  // top current 0.0: the bottom value, whatever value 12 holds
+  EXPECT_DOUBLE_EQ(v[7], 9.5);  // both minima non-zero: the reply's own value
+  EXPECT_DOUBLE_EQ(v[8], 2.0);  // bottom maximum 0.0: the top value
+
+  fake.io().reads = {{"FLAG=--;DATA=ABCD;CNT=--,x,3;TOP=1,1,1;BTM=1,1,1;COMB=--,--,--\r\n"}};
+  EXPECT_GE(read(1), 0);
+  EXPECT_EQ(flag, 0);
+  EXPECT_STREQ(data, "ABCD");
+  EXPECT_EQ(cnt[0], 0);
+  EXPECT_EQ(cnt[1], 0);
+  EXPECT_DOUBLE_EQ(v[6], 0.0);
+}
+
+}  // namespace
+}  // namespace brask
