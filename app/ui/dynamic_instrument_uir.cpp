@@ -1,0 +1,150 @@
+#include "app/ui/dynamic_instrument_uir.h"
+
+#include "app/ui/common_lists.h"
+
+namespace varnel {
+
+namespace {
+
+namespace lists = panel_lists;
+
+const ui::ListItemDef kTestSets[] = {TEXT_ITEM("Brask", "Brask"), TEXT_ITEM("Calder", "Calder")};
+
+const ui::ControlDef kInstSetup[] = {
+    CTRL(INST_SETUP_CANVAS, Canvas, .label = "", AT(330, 107, 120, 300)),
+    CTRL(INST_SETUP_COMMPORT, Ring, .label = "", AT(44, 160, 22, 150), .callback = "read_dynamic_inst_setup",
+         .items = lists::com_ports),
+    CTRL(INST_SETUP_ATC, Ring, .label = "", AT(16, 160, 22, 150), .callback = "dynamic_inst_setup",
+         .data_type = ui::DataType::String, .items = kTestSets),
+    CTRL(INST_SETUP_BAUDRATE, Ring, .label = "", AT(72, 160, 22, 150), .callback = "read_dynamic_inst_setup",
+         .items = lists::baud_rates),
+    CTRL(INST_SETUP_RFPORT_ATC, Ring, .label = "", AT(100, 160, 22, 150), .callback = "read_dynamic_inst_setup",
+         .items = lists::calder_rf_ports),
+    BUTTON(INST_SETUP_CABLELOSS_BRASK, "Cable Loss...", 100, 320, 22, 90, "cable_loss_entry"),
+    CTRL(INST_SETUP_DECORATION_9, Decoration, .label = "", AT(8, 10, 118, 410)),
+    CAPTION(INST_SETUP_LBLATC, "Test Set:", 18, 20, 130),
+    CAPTION(INST_SETUP_LBLCOMMPORT, "COM Port:", 46, 20, 130),
+    CAPTION(INST_SETUP_LBLBAUDRATE, "Baud Rate:", 74, 20, 130),
+    CAPTION(INST_SETUP_LBLRFPORT_ATC, "RF Port:", 102, 20, 130),
+    CTRL(INST_SETUP_PELLAMCOMMPORT, Ring, .label = "", AT(136, 160, 22, 150), .callback = "read_dynamic_inst_setup",
+         .items = lists::com_ports),
+    BUTTON(INST_SETUP_RFPORT, "Direct", 192, 160, 22, 150, "pellam_rf_port"),
+    BUTTON(INST_SETUP_RFLEVEL, "0", 220, 160, 22, 150, "pellam_rf_level"),
+    BUTTON(INST_SETUP_SBAS_STATE, "Auto", 248, 160, 22, 150, "pellam_sbas_state"),
+    BUTTON(INST_SETUP_LATITUDE, "", 136, 550, 22, 180, "dynamic_latitude_entry"),
+    BUTTON(INST_SETUP_LONGITUDE, "", 164, 550, 22, 180, "dynamic_longitude_entry"),
+    BUTTON(INST_SETUP_ALTITUDE, "0", 192, 550, 22, 180, "pellam_altitude"),
+    BUTTON(INST_SETUP_BEARING, "0.0", 220, 550, 22, 180, "pellam_bearing"),
+    CAPTION(INST_SETUP_LBLPELLAMCOMMPORT, "NMEA COM Port:", 138, 20, 130),
+    CAPTION(INST_SETUP_LBLIPADDR, "Pellam IP Address:", 166, 20, 130),
+    CAPTION(INST_SETUP_LBLRFPORT, "RF Port:", 194, 20, 130),
+    CAPTION(INST_SETUP_LBLRFLEVEL, "RF Level (dBm):", 222, 20, 130),
+    CAPTION(INST_SETUP_LBLSBAS, "SBAS:", 250, 20, 130),
+    CAPTION(INST_SETUP_LBLLATITUDE, "Start Latitude:", 138, 430, 115),
+    CAPTION(INST_SETUP_LBLLONGITUDE, "Start Longitude:", 166, 430, 115),
+    CAPTION(INST_SETUP_LBLALTITUDE, "Altitude (ft):", 194, 430, 115),
+    CAPTION(INST_SETUP_LBLBEARING, "Bearing (deg):", 222, 430, 115),
+    ENTRY(INST_SETUP_IPADDR, 164, 160, 150, 19),
+    BUTTON(INST_SETUP_STARTBUTTON, "START", 16, 760, 40, 170, "dynamic_test_control"),
+    CTRL(INST_SETUP_LED, Led, .label = "Test Stopped", AT(16, 440, 20, 200)),
+    CTRL(INST_SETUP_GPSFIX, Led, .label = "No GPS Position Fix", AT(44, 440, 20, 200)),
+    CAPTION(INST_SETUP_LBLTESTTIME, "Test Time:", 76, 440, 80),
+    DISPLAY(INST_SETUP_TESTTIME, "00:00:00", 76, 525, 90),
+    CHECK(INST_SETUP_AUTO_SCROLL, "Auto Scroll", 290, 430, 120, "auto_scroll"),
+    CTRL(INST_SETUP_TEXTBOX, TextBox, .label = "", AT(340, 430, 240, 250), .data_type = ui::DataType::String,
+         .text = "", .indicator = true, .font = "Courier New"),
+    CTRL(INST_SETUP_NMEADATA, TextBox, .label = "", AT(340, 690, 240, 250), .data_type = ui::DataType::String,
+         .text = "", .indicator = true, .font = "Courier New"),
+    CAPTION(INST_SETUP_LBLTEXTBOX, "ADS-B Squitters", 320, 430, 200),
+    CAPTION(INST_SETUP_LBLNMEADATA, "NMEA Data", 320, 690, 200),
+    CAPTION(INST_SETUP_LBLROUTE, "Route", 310, 107, 200),
+    CHECK(INST_SETUP_DYNAAUTOCONFIG, "Auto Configuration", 104, 440, 200, "autoconfig_toggle"),
+};
+
+#define ROUTE_BUTTON(constant_, cb, t) BUTTON(constant_, "0", t, 170, 22, 110, cb)
+const ui::ControlDef kDelay[] = {
+    CAPTION(DELAY_LBLTIME, "Delay Time (min):", 12, 10, 155),
+    ROUTE_BUTTON(DELAY_TIME, "pellam_delay_time", 10),
+    CAPTION(DELAY_LBLSPEED, "Delay Speed (kts):", 40, 10, 155),
+    ROUTE_BUTTON(DELAY_DELAYSPEED, "pellam_delay_speed", 38),
+    CAPTION(DELAY_LBLNMI, "Delay Distance (nmi):", 68, 10, 155),
+    ROUTE_BUTTON(DELAY_NMI_DELAY, "pellam_delay_distance", 66),
+    CAPTION(DELAY_LBLACCEL, "Delay Accel (ft/s^2):", 96, 10, 155),
+    ROUTE_BUTTON(DELAY_DELAYACCEL, "pellam_delay_acceleration", 94),
+};
+const ui::ControlDef kTest[] = {
+    CAPTION(TEST_LBLDISTANCE, "Test Distance (nmi):", 12, 10, 155),
+    ROUTE_BUTTON(TEST_DISTANCE, "pellam_test_distance", 10),
+    CAPTION(TEST_LBLSPEED, "Test Speed (kts):", 40, 10, 155),
+    ROUTE_BUTTON(TEST_SPEED, "pellam_test_speed", 38),
+    CAPTION(TEST_LBLACCEL, "Test Accel (ft/s^2):", 68, 10, 155),
+    ROUTE_BUTTON(TEST_ACCEL, "pellam_test_acceleration", 66),
+};
+#undef ROUTE_BUTTON
+
+#define TIME_FIELD(constant_, label_, t, l, lo, hi) \
+  CTRL(constant_, Numeric, .label = label_, AT(t, l, 20, 50), .callback = "set_start_time", .value = lo, .min = lo, .max = hi)
+const ui::ControlDef kStarttime[] = {
+    CTRL(STARTTIME_CLOCK, Ring, .label = "Clock", AT(6, 10, 22, 150), .callback = "set_start_time",
+         .data_type = ui::DataType::String, .items = lists::clock_sources),
+    TIME_FIELD(STARTTIME_MO, "Mo", 36, 10, 1, 12),
+    TIME_FIELD(STARTTIME_DD, "Day", 36, 70, 1, 31),
+    TIME_FIELD(STARTTIME_YY, "Year", 36, 130, 1900, 2200),
+    TIME_FIELD(STARTTIME_HH, "Hr", 64, 10, 0, 23),
+    TIME_FIELD(STARTTIME_MM, "Min", 64, 70, 0, 59),
+    TIME_FIELD(STARTTIME_SS, "Sec", 64, 130, 0, 59),
+};
+#undef TIME_FIELD
+
+const ui::ControlDef kDynainit[] = {
+    CTRL(DYNAINIT_DESC, TextMessage, .label = "", AT(20, 20, 40, 320), .text = "Initializing..."),
+    BUTTON(DYNAINIT_ABORT, "Abort", 80, 130, 28, 100, "abort_test_cb"),
+};
+const ui::ControlDef kDynainter[] = {
+    BUTTON(DYNAINTER_OK, "OK", 110, 150, 28, 100, "user_dynamic_intervention_done"),
+    CHECK(DYNAINTER_CHECKBOX, "Do not show this again", 80, 20, 220, nullptr),
+    CTRL(DYNAINTER_DESC, TextMessage, .label = "", AT(20, 20, 50, 360), .text = ""),
+};
+
+const ui::ControlDef kLossentry[] = {
+    BUTTON(LOSSENTRY_DONE, "Done", 130, 110, 28, 100, "cable_loss_entry"),
+    BUTTON(LOSSENTRY_DIRTOP, "0.00", 10, 215, 22, 90, "cable_loss_entry"),
+    BUTTON(LOSSENTRY_DIRBTM, "0.00", 38, 215, 22, 90, "cable_loss_entry"),
+    BUTTON(LOSSENTRY_ANTTOP, "0.00", 66, 215, 22, 90, "cable_loss_entry"),
+    BUTTON(LOSSENTRY_ANTBTM, "0.00", 94, 215, 22, 90, "cable_loss_entry"),
+    CAPTION(LOSSENTRY_LBLDIRTOP, "Top Direct Cable Loss (dB):", 12, 10, 200),
+    CAPTION(LOSSENTRY_LBLDIRBTM, "Bottom Direct Cable Loss (dB):", 40, 10, 200),
+    CAPTION(LOSSENTRY_LBLANTTOP, "Top Antenna Cable Loss (dB):", 68, 10, 200),
+    CAPTION(LOSSENTRY_LBLANTBTM, "Bottom Antenna Cable Loss (dB):", 96, 10, 200),
+};
+
+const ui::ControlDef kPnlbrask[] = {CAPTION(PNLBRASK_CAPTION, "Brask Settings", 10, 10, 200)};
+const ui::ControlDef kPnlcalder[] = {CAPTION(PNLCALDER_CAPTION, "Calder Settings", 10, 10, 200)};
+
+#define SETUP_PAGE(constant_, controls_)                                                                     \
+  ui::PanelDef {                                                                                             \
+    UI_ID(constant_), .title = "", .top = 0, .left = 0, .height = 95, .width = 300,                          \
+    .callback = "dynamic_inst_select", .controls = controls_                                                 \
+  }
+
+const ui::PanelDef kPanels[] = {
+    SETUP_PAGE(DELAY, kDelay),
+    {UI_ID(DYNAINIT), .title = "", .top = 300, .left = 330, .height = 120, .width = 360, .controls = kDynainit},
+    {UI_ID(DYNAINTER), .title = "User Intervention", .top = 250, .left = 300, .height = 150, .width = 400,
+     .controls = kDynainter},
+    {UI_ID(INST_SETUP), .title = "", .top = 0, .left = 0, .height = 610, .width = 950,
+     .callback = "dynamic_tab_select", .controls = kInstSetup},
+    {UI_ID(LOSSENTRY), .title = "Brask Cable Loss", .top = 120, .left = 300, .height = 170, .width = 320,
+     .controls = kLossentry},
+    {UI_ID(PNLBRASK), .title = "", .height = 100, .width = 300, .controls = kPnlbrask},
+    {UI_ID(PNLCALDER), .title = "", .height = 100, .width = 300, .controls = kPnlcalder},
+    SETUP_PAGE(STARTTIME, kStarttime),
+    SETUP_PAGE(TEST, kTest),
+};
+#undef SETUP_PAGE
+
+}  // namespace
+
+const ui::PanelFile kDynamicInstrumentUirFile{.name = kDynamicInstrumentUir, .panels = kPanels};
+
+}  // namespace varnel

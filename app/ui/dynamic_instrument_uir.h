@@ -1,0 +1,112 @@
+// dynamic_instrument.uir: the dynamic Instrument page (test set and generator set-up,
+// START, live text) with its route pages, and the popups of the dynamic test.
+#pragma once
+
+#include "platform/ui/defs.h"
+
+namespace varnel {
+
+inline constexpr char kDynamicInstrumentUir[] = "dynamic_instrument.uir";
+
+enum DynamicInstrumentUirPanels : int {
+  DELAY = 1,
+  DYNAINIT = 2,
+  DYNAINTER = 3,
+  INST_SETUP = 4,
+  LOSSENTRY = 5,
+  PNLBRASK = 6,
+  PNLCALDER = 7,
+  STARTTIME = 8,
+  TEST = 9,
+};
+
+enum InstSetupControls : int {
+  INST_SETUP_CANVAS = 2,
+  INST_SETUP_COMMPORT = 3,
+  INST_SETUP_ATC = 4,
+  INST_SETUP_BAUDRATE = 5,
+  INST_SETUP_RFPORT_ATC = 6,
+  INST_SETUP_CABLELOSS_BRASK = 7,
+  INST_SETUP_DECORATION_9 = 8,
+  INST_SETUP_LBLATC = 9,
+  INST_SETUP_LBLCOMMPORT = 10,
+  INST_SETUP_LBLBAUDRATE = 11,
+  INST_SETUP_LBLRFPORT_ATC = 12,
+  INST_SETUP_PELLAMCOMMPORT = 13,
+  INST_SETUP_RFPORT = 14,
+  INST_SETUP_RFLEVEL = 15,
+  INST_SETUP_SBAS_STATE = 16,
+  INST_SETUP_LATITUDE = 17,
+  INST_SETUP_LONGITUDE = 18,
+  INST_SETUP_ALTITUDE = 19,
+  INST_SETUP_BEARING = 20,
+  INST_SETUP_LBLPELLAMCOMMPORT = 21,
+  INST_SETUP_LBLIPADDR = 22,
+  INST_SETUP_LBLRFPORT = 23,
+  INST_SETUP_LBLRFLEVEL = 24,
+  INST_SETUP_LBLSBAS = 25,
+  INST_SETUP_LBLLATITUDE = 26,
+  INST_SETUP_LBLLONGITUDE = 27,
+  INST_SETUP_LBLALTITUDE = 28,
+  INST_SETUP_LBLBEARING = 29,
+  INST_SETUP_IPADDR = 30,
+  INST_SETUP_STARTBUTTON = 31,
+  INST_SETUP_LED = 32,
+  INST_SETUP_GPSFIX = 33,
+  INST_SETUP_LBLTESTTIME = 34,
+  INST_SETUP_TESTTIME = 35,
+  INST_SETUP_AUTO_SCROLL = 36,
+  INST_SETUP_TEXTBOX = 37,
+  INST_SETUP_NMEADATA = 38,
+  INST_SETUP_LBLTEXTBOX = 39,
+  INST_SETUP_LBLNMEADATA = 40,
+  INST_SETUP_LBLROUTE = 41,
+  INST_SETUP_DYNAAUTOCONFIG = 44,
+};
+
+enum DelayControls : int {
+  DELAY_LBLTIME = 2,
+  DELAY_TIME,
+  DELAY_LBLSPEED,
+  DELAY_DELAYSPEED,
+  DELAY_LBLNMI,
+  DELAY_NMI_DELAY,
+  DELAY_LBLACCEL,
+  DELAY_DELAYACCEL,
+};
+enum TestControls : int {
+  TEST_LBLDISTANCE = 2,
+  TEST_DISTANCE,
+  TEST_LBLSPEED,
+  TEST_SPEED,
+  TEST_LBLACCEL,
+  TEST_ACCEL,
+};
+enum StarttimeControls : int {
+  STARTTIME_CLOCK = 2,
+  STARTTIME_MO,
+  STARTTIME_DD,
+  STARTTIME_YY,
+  STARTTIME_HH,
+  STARTTIME_MM,
+  STARTTIME_SS,
+};
+enum DynainitControls : int { DYNAINIT_DESC = 2, DYNAINIT_ABORT = 3 };
+enum DynainterControls : int { DYNAINTER_OK = 2, DYNAINTER_CHECKBOX = 3, DYNAINTER_DESC = 4 };
+enum LossentryControls : int {
+  LOSSENTRY_DONE = 2,
+  LOSSENTRY_DIRTOP,
+  LOSSENTRY_DIRBTM,
+  LOSSENTRY_ANTTOP,
+  LOSSENTRY_ANTBTM,
+  LOSSENTRY_LBLDIRTOP,
+  LOSSENTRY_LBLDIRBTM,
+  LOSSENTRY_LBLANTTOP,
+  LOSSENTRY_LBLANTBTM,
+};
+enum PnlbraskControls : int { PNLBRASK_CAPTION = 2 };
+enum PnlcalderControls : int { PNLCALDER_CAPTION = 2 };
+
+extern const ui::PanelFile kDynamicInstrumentUirFile;
+
+}  // namespace varnel

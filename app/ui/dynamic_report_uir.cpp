@@ -1,0 +1,184 @@
+#include "app/ui/dynamic_report_uir.h"
+
+#include <array>
+
+namespace varnel {
+
+namespace {
+
+const ui::ControlDef kAcSummary[] = {
+    CAPTION(AC_SUMMARY_CAPTION, "Aircraft Summary", 8, 10, 300),
+    SUMMARY_FORM_DEFS(AC_SUMMARY, 40, 10),
+    CHECK(AC_SUMMARY_MILITARY, "Military Aircraft", 40 + 13 * 28, 450, 200, "military_aircraft"),
+    CAPTION(AC_SUMMARY_TEXTMSG_27, "Flight ID:", 42 + 14 * 28, 450, 150),
+    BUTTON(AC_SUMMARY_FLTID, "", 40 + 14 * 28, 605, 22, 160, "military_aircraft"),
+    CAPTION(AC_SUMMARY_TEXTMSG_28, "Tail Number:", 42 + 15 * 28, 450, 150),
+    BUTTON(AC_SUMMARY_TAILNUMBER, "", 40 + 15 * 28, 605, 22, 160, "military_aircraft"),
+};
+
+const ui::ControlDef kCompliance[] = {CTRL(COMPLIANCE_CANVAS, Canvas, .label = "", AT(20, 0, 560, 925))};
+const ui::ControlDef kDynamicrep[] = {
+    CTRL(DYNAMICREP_CANVAS, Canvas, .label = "", AT(20, 0, 600, 925)),
+    BUTTON(DYNAMICREP_STARTBUTTON, "START", 2, 800, 24, 120, "start_compliance_test"),
+};
+const ui::ControlDef kPrintsetup[] = {
+    BUTTON(PRINTSETUP_PRINTBTN, "Print", 60, 40, 26, 90, "printer_setup"),
+    BUTTON(PRINTSETUP_CANCELBTN, "Cancel", 60, 170, 26, 90, "printer_setup"),
+    CTRL(PRINTSETUP_PRINTER, Ring, .label = "Printer", AT(20, 20, 22, 260), .data_type = ui::DataType::String),
+};
+
+// A report value: caption and a white display field, in a grid of 26-pixel rows and
+// 300-pixel columns.
+#define VALUE(P, NAME, caption_, row_, col_)                                  \
+  CAPTION(P##_LBL_##NAME, caption_, 44 + (row_) * 26, 10 + (col_) * 305, 130), \
+      DISPLAY(P##_##NAME, "", 44 + (row_) * 26, 142 + (col_) * 305, 165)
+#define PAGE_TITLE(constant_, text_) \
+  CTRL(constant_, TextMessage, .label = "", AT(8, 10, 24, 600), .text = text_, .point_size = 14, .bold = true)
+#define PAGE_NUMBER(constant_, text_) CAPTION(constant_, text_, 505, 790, 120)
+
+const ui::ControlDef kRepPg1[] = {
+    PAGE_TITLE(REP_PG1_TITLE, "ADS-B Out Performance Report"),
+    CTRL(REP_PG1_TEXTMSG_22, TextMessage, .label = "", AT(44 + 6 * 26, 10, 18, 600),
+         .text = "Military aircraft: flight ID and tail number as entered.", .visible = false),
+    VALUE(REP_PG1, FLTID, "Flight ID:", 0, 0),
+    VALUE(REP_PG1, TAILNUMBER, "Tail Number:", 1, 0),
+    VALUE(REP_PG1, PERIOD, "Test Period:", 2, 0),
+    VALUE(REP_PG1, ICAO, "ICAO Address:", 3, 0),
+    VALUE(REP_PG1, TESTDATE, "Test Date:", 4, 0),
+    PAGE_NUMBER(REP_PG1_TEXTMSG_2, "Page 1 of 4"),
+};
+
+const ui::ControlDef kRepPg2[] = {
+    PAGE_TITLE(REP_PG2_TITLE, "Aircraft and Test Summary"),
+    PAGE_NUMBER(REP_PG2_TEXTMSG_2, ""),
+    CAPTION(REP_PG2_TEXTMSG_44, "Calder Serial Number:", 44 + 0 * 26, 10 + 2 * 305, 130),
+    DISPLAY(REP_PG2_ATCSN, "", 44 + 0 * 26, 142 + 2 * 305, 165),
+    VALUE(REP_PG2, ATCEXP, "Cal Exp Date:", 1, 2),
+    VALUE(REP_PG2, PELLAMSN, "Pellam Serial Number:", 2, 2),
+    VALUE(REP_PG2, PELLAMEXP, "Pellam Cal Exp Date:", 3, 2),
+    VALUE(REP_PG2, OPERATOR, "Operator:", 0, 0),
+    VALUE(REP_PG2, TYPEAC, "Aircraft Type:", 1, 0),
+    VALUE(REP_PG2, ENGINETYPE, "Engine Type:", 2, 0),
+    VALUE(REP_PG2, CERTIFICATION, "Certification:", 3, 0),
+    VALUE(REP_PG2, AIRWORTHINESS, "Airworthiness:", 4, 0),
+    VALUE(REP_PG2, CERTDATE, "Certification Date:", 5, 0),
+    VALUE(REP_PG2, EXPIRATION, "Expiration:", 6, 0),
+    VALUE(REP_PG2, CLASSIFICATION, "Classification:", 7, 0),
+    VALUE(REP_PG2, MAKE, "Make:", 8, 0),
+    VALUE(REP_PG2, YEAR, "Year:", 9, 0),
+    VALUE(REP_PG2, MODEL, "Model:", 10, 0),
+    VALUE(REP_PG2, SERIAL, "Serial Number:", 11, 0),
+    VALUE(REP_PG2, REGISTRATION, "Registration:", 12, 0),
+    VALUE(REP_PG2, OWNER, "Owner:", 0, 1),
+    VALUE(REP_PG2, STREET1, "Street:", 1, 1),
+    VALUE(REP_PG2, STREET2, "Street 2:", 2, 1),
+    VALUE(REP_PG2, CITY, "City:", 3, 1),
+    VALUE(REP_PG2, STATE, "State:", 4, 1),
+    VALUE(REP_PG2, ZIP, "Zip:", 5, 1),
+    VALUE(REP_PG2, FLTID, "Flight ID:", 6, 1),
+    VALUE(REP_PG2, TAILNUMBER, "Tail Number:", 7, 1),
+    VALUE(REP_PG2, COUNTRY, "Country:", 8, 1),
+    VALUE(REP_PG2, ICAOASS, "ICAO Assigned:", 9, 1),
+    VALUE(REP_PG2, ICAOREP, "ICAO Reported:", 10, 1),
+    VALUE(REP_PG2, LINKVERSION, "Link Version:", 4, 2),
+    VALUE(REP_PG2, INCAP, "In Capability:", 5, 2),
+    VALUE(REP_PG2, OUTCAP, "Out Capability:", 6, 2),
+    VALUE(REP_PG2, BESTMSG, "Best Message:", 7, 2),
+    VALUE(REP_PG2, MOD, "Modulation:", 8, 2),
+    VALUE(REP_PG2, REPORTS, "Reports:", 9, 2),
+    VALUE(REP_PG2, STARTTIME, "Start Time:", 10, 2),
+    VALUE(REP_PG2, ENDTIME, "End Time:", 11, 2),
+    VALUE(REP_PG2, DURATION, "Duration:", 12, 2),
+};
+
+// Result tables: row 1 and column 1 carry the headings the report passes write.
+template <std::size_t N>
+constexpr std::array<ui::ColumnDef, N> equal_columns(int width) {
+  std::array<ui::ColumnDef, N> columns{};
+  for (auto& c : columns) c.width = width;
+  return columns;
+}
+#define RESULT_TABLE(name_, rows_, columns_, width_)                                           \
+  constexpr auto name_##Columns = equal_columns<columns_>(width_);                              \
+  const ui::TableDef name_{.rows = rows_, .columns = columns_, .column_defs = name_##Columns,   \
+                           .show_column_headings = false, .row_height = 18}
+
+RESULT_TABLE(kPg3Tbl1, 2, 5, 180);
+RESULT_TABLE(kPg4Tbl1, 4, 9, 100);
+RESULT_TABLE(kPg4Tbl2, 4, 6, 75);
+RESULT_TABLE(kPg4Tbl3, 4, 6, 75);
+RESULT_TABLE(kPg4Tbl4, 3, 7, 64);
+RESULT_TABLE(kPg4Tbl5, 4, 3, 150);
+RESULT_TABLE(kPg4Tbl6, 4, 11, 82);
+RESULT_TABLE(kPg4Tbl7, 4, 2, 150);
+#undef RESULT_TABLE
+
+#define TABLE_AT(constant_, table_, t, l, w) \
+  CTRL(constant_, Table, .label = "", AT(t, l, (table_).rows * 18 + 4, w), .table = &(table_))
+
+const ui::ControlDef kRepPg3[] = {
+    PAGE_TITLE(REP_PG3_TITLE, "ADS-B Message Summary"),
+    PAGE_NUMBER(REP_PG3_TEXTMSG_2, ""),
+    TABLE_AT(REP_PG3_PG3_TBL1, kPg3Tbl1, 400, 10, 904),
+    VALUE(REP_PG3, FLTID, "Flight ID:", 0, 0),
+    VALUE(REP_PG3, LINKVERSION, "Link Version:", 1, 0),
+    VALUE(REP_PG3, EMITCAT, "Emitter Category:", 2, 0),
+    VALUE(REP_PG3, MODE3A, "Mode 3/A Code:", 3, 0),
+    VALUE(REP_PG3, ANTENNA, "Antenna:", 4, 0),
+    VALUE(REP_PG3, INCAP, "In Capability:", 0, 1),
+    VALUE(REP_PG3, OUTCAP, "Out Capability:", 1, 1),
+    VALUE(REP_PG3, TOTALREPORTS, "Total Reports:", 2, 1),
+    VALUE(REP_PG3, PROCREPORTS, "Processed Reports:", 3, 1),
+    VALUE(REP_PG3, STARTTIME, "Start Time:", 0, 2),
+    VALUE(REP_PG3, ENDTIME, "End Time:", 1, 2),
+    VALUE(REP_PG3, DURATION, "Duration:", 2, 2),
+    VALUE(REP_PG3, MOD, "Modulation:", 3, 2),
+};
+
+const ui::ControlDef kRepPg4[] = {
+    PAGE_TITLE(REP_PG4_TITLE, "ADS-B Performance Results"),
+    PAGE_NUMBER(REP_PG4_TEXTMSG_2, ""),
+    TABLE_AT(REP_PG4_PG4_TBL1, kPg4Tbl1, 40, 10, 904),
+    TABLE_AT(REP_PG4_PG4_TBL2, kPg4Tbl2, 125, 10, 454),
+    TABLE_AT(REP_PG4_PG4_TBL3, kPg4Tbl3, 125, 470, 454),
+    TABLE_AT(REP_PG4_PG4_TBL4, kPg4Tbl4, 210, 10, 452),
+    TABLE_AT(REP_PG4_PG4_TBL5, kPg4Tbl5, 210, 470, 454),
+    TABLE_AT(REP_PG4_PG4_TBL6, kPg4Tbl6, 300, 10, 906),
+    TABLE_AT(REP_PG4_PG4_TBL7, kPg4Tbl7, 385, 10, 304),
+};
+#undef TABLE_AT
+#undef VALUE
+
+const ui::ControlDef kRepPg5[] = {PAGE_TITLE(REP_PG5_TITLE, "Report Page 5")};
+const ui::ControlDef kRepPg6[] = {PAGE_TITLE(REP_PG6_TITLE, "Report Page 6")};
+#undef PAGE_TITLE
+#undef PAGE_NUMBER
+
+#define REPORT_PAGE(constant_, controls_)                                                                    \
+  ui::PanelDef {                                                                                             \
+    UI_ID(constant_), .title = "Report", .top = 0, .left = 0, .height = 530, .width = 925,                   \
+    .callback = "dynamic_report_panel_callback", .controls = controls_                                       \
+  }
+
+const ui::PanelDef kPanels[] = {
+    {UI_ID(AC_SUMMARY), .title = "", .top = 0, .left = 0, .height = 575, .width = 925,
+     .callback = "dynamic_report_panel_callback", .controls = kAcSummary},
+    {UI_ID(COMPLIANCE), .title = "Report", .top = 0, .left = 0, .height = 575, .width = 925,
+     .callback = "dynamic_report_panel_callback", .controls = kCompliance},
+    {UI_ID(DYNAMICREP), .title = "", .top = 0, .left = 0, .height = 610, .width = 950,
+     .callback = "dynamic_tab_select", .controls = kDynamicrep},
+    {UI_ID(PRINTSETUP), .title = "", .top = 200, .left = 300, .height = 100, .width = 300, .controls = kPrintsetup},
+    REPORT_PAGE(REP_PG1, kRepPg1),
+    REPORT_PAGE(REP_PG2, kRepPg2),
+    REPORT_PAGE(REP_PG3, kRepPg3),
+    REPORT_PAGE(REP_PG4, kRepPg4),
+    REPORT_PAGE(REP_PG5, kRepPg5),
+    REPORT_PAGE(REP_PG6, kRepPg6),
+};
+#undef REPORT_PAGE
+
+}  // namespace
+
+const ui::PanelFile kDynamicReportUirFile{.name = kDynamicReportUir, .panels = kPanels};
+
+}  // namespace varnel

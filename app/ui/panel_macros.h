@@ -1,0 +1,24 @@
+// Shorthands for the panel-file tables (private to app/ui). Each names its constant once;
+// the rest of the initialiser follows ControlDef's field order after .kind.
+#pragma once
+
+#include "platform/ui/defs.h"
+
+// A control of a kind: CTRL(ADSB_TEXTMSG, TextMessage, AT(700, 10, 18, 600), .text = "").
+#define CTRL(constant_, kind_, ...) \
+  ::varnel::ui::ControlDef { UI_ID(constant_), .kind = ::varnel::ui::ControlKind::kind_, __VA_ARGS__ }
+// Position and size: top, left, height, width.
+#define AT(t, l, h, w) .top = (t), .left = (l), .height = (h), .width = (w)
+
+// Common control shapes.
+#define BUTTON(constant_, label_, t, l, h, w, cb) CTRL(constant_, CommandButton, .label = label_, AT(t, l, h, w), .callback = cb)
+#define CAPTION(constant_, text_, t, l, w) CTRL(constant_, TextMessage, .label = "", AT(t, l, 18, w), .text = text_)
+#define DISPLAY(constant_, text_, t, l, w) \
+  CTRL(constant_, TextMessage, .label = "", AT(t, l, 18, w), .text = text_, .back_color = ::varnel::ui::kWhite)
+#define ENTRY(constant_, t, l, w, len) \
+  CTRL(constant_, String, .label = "", AT(t, l, 20, w), .data_type = ::varnel::ui::DataType::String, .text = "", .max_length = len)
+#define CHECK(constant_, label_, t, l, w, cb) CTRL(constant_, CheckBox, .label = label_, AT(t, l, 20, w), .callback = cb)
+
+// Items of a ring: label and int value.
+#define ITEM(label_, value_) ::varnel::ui::ListItemDef { .label = label_, .number = (value_) }
+#define TEXT_ITEM(label_, value_) ::varnel::ui::ListItemDef { .label = label_, .number = 0.0, .text = value_ }

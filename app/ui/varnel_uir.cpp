@@ -1,0 +1,106 @@
+#include "app/ui/varnel_uir.h"
+
+#include "app/ui/panel_macros.h"
+
+namespace varnel {
+
+namespace {
+
+using ui::CellDef;
+using ui::ColumnDef;
+
+const ColumnDef kVerdictColumns[] = {{.heading = "AC20-165 Airborne", .width = 150},
+                                     {.heading = "AC20-165 Surface", .width = 150}};
+const CellDef kVerdictCells[] = {
+    {.column = 1, .row = 1, .text = "No Data"},
+    {.column = 2, .row = 1, .text = "No Data"},
+    {.column = 1, .row = 2, .text = "No Data"},
+    {.column = 2, .row = 2, .text = "No Data"},
+};
+const ui::TableDef kVerdictTable{
+    .rows = 2, .columns = 2, .column_defs = kVerdictColumns, .cells = kVerdictCells, .row_height = 16};
+
+const ui::ControlDef kAdsb[] = {
+    CTRL(ADSB_PARENT_CANVAS, Canvas, .label = "", AT(58, 5, 640, 990)),
+    CAPTION(ADSB_LBLADSBFILE, "ADS-B File:", 6, 10, 75),
+    DISPLAY(ADSB_ADSBFILE, "None", 6, 88, 330),
+    CAPTION(ADSB_LBLUATFILE, "UAT File:", 30, 10, 75),
+    DISPLAY(ADSB_UATFILE, "None", 30, 88, 330),
+    BUTTON(ADSB_CLRDATA, "Clear Data", 6, 430, 22, 100, "clear_data"),
+    BUTTON(ADSB_ERRLOGBTN, "Display Error Log From Last Analysis", 30, 430, 22, 240, "display_error_log"),
+    CAPTION(ADSB_LBLADSB, "ADS-B", 22, 690, 45),
+    CAPTION(ADSB_LBLUAT, "UAT", 38, 690, 45),
+    CTRL(ADSB_AC20165TABLE, Table, .label = "", AT(4, 738, 52, 304), .table = &kVerdictTable),
+    CTRL(ADSB_TEXTMSG, TextMessage, .label = "", AT(702, 10, 18, 980), .text = ""),
+};
+
+const ui::ControlDef kClosemsg[] = {
+    BUTTON(CLOSEMSG_YES, "YES", 60, 50, 26, 80, "close_confirm"),
+    BUTTON(CLOSEMSG_NO, "NO", 60, 170, 26, 80, "close_confirm"),
+    CAPTION(CLOSEMSG_DESC, "Do you want to exit the program?", 20, 20, 260),
+};
+
+const ui::ControlDef kStatAbout[] = {
+    CTRL(STAT_ABOUT_DESC, TextMessage, .label = "", AT(20, 20, 40, 360),
+         .text = "Varnel ADS-B Out test application: static (ramp) and dynamic (flight) tests."),
+    BUTTON(STAT_ABOUT_OK, "OK", 150, 160, 26, 80, "close_about"),
+    CTRL(STAT_ABOUT_VERSION, TextMessage, .label = "Version", AT(70, 20, 18, 200), .text = "1.0"),
+    CTRL(STAT_ABOUT_WEB, TextMessage, .label = "", AT(100, 20, 18, 360), .text = "Documentation"),
+};
+
+const ui::ControlDef kStaterrlog[] = {
+    CTRL(STATERRLOG_TEXTBOX, TextBox, .label = "", AT(10, 10, 500, 760), .data_type = ui::DataType::String,
+         .text = "", .indicator = true),
+    BUTTON(STATERRLOG_CLOSE, "Close", 520, 350, 26, 100, "display_error_log"),
+};
+
+const ui::PanelDef kPanels[] = {
+    {UI_ID(ADSB), .title = "Varnel Demo V1.0", .top = 30, .left = 20, .height = 724,
+     .width = 1000, .callback = "Main_Panel_Callback", .controls = kAdsb},
+    {UI_ID(CLOSEMSG), .title = "", .top = 300, .left = 350,
+     .height = 110, .width = 300, .controls = kClosemsg},
+    {UI_ID(STAT_ABOUT), .title = "", .top = 200, .left = 300, .height = 190, .width = 400,
+     .controls = kStatAbout},
+    {UI_ID(STATERRLOG), .title = "Error Log", .top = 80, .left = 100, .height = 556,
+     .width = 780, .callback = "panel_error_log", .controls = kStaterrlog},
+};
+
+#define MENU(constant_, label_, level_, cb) \
+  ui::MenuItemDef { UI_ID(constant_), .label = label_, .level = level_, .callback = cb }
+
+const ui::MenuItemDef kMenubarItems[] = {
+    MENU(MENUBAR_MODE, "Mode", 0, nullptr),
+    MENU(MENUBAR_MODE_STATIC, "Static Test", 1, "change_mode"),
+    MENU(MENUBAR_MODE_DYNAMIC, "Dynamic Test", 1, "change_mode"),
+    MENU(MENUBAR_FILE, "File", 0, nullptr),
+    MENU(MENUBAR_FILE_USERDEFINED, "User-defined Setup", 1, nullptr),
+    MENU(MENUBAR_FILE_USERDEFINED_OPEN, "Load...", 2, "user_defined_setup"),
+    MENU(MENUBAR_FILE_USERDEFINED_SAVE, "Save...", 2, "user_defined_setup"),
+    MENU(MENUBAR_FILE_OPEN, "ADS-B", 1, nullptr),
+    MENU(MENUBAR_FILE_OPEN_OPEN, "Load...", 2, "open_adsb_file"),
+    MENU(MENUBAR_FILE_OPEN_SAVE, "Save...", 2, "static_save"),
+    MENU(MENUBAR_FILE_UAT, "UAT", 1, nullptr),
+    MENU(MENUBAR_FILE_UAT_OPEN, "Load...", 2, "open_uat_file"),
+    MENU(MENUBAR_FILE_UAT_SAVE, "Save...", 2, "static_save"),
+    MENU(MENUBAR_COMPLIANCE, "Report", 0, nullptr),
+    MENU(MENUBAR_COMPLIANCE_PRINT, "Print...", 1, "print_report"),
+    MENU(MENUBAR_COMPLIANCE_SAVE, "Save report as text...", 1, "save_report"),
+    MENU(MENUBAR_SETTING, "Setting", 0, nullptr),
+    MENU(MENUBAR_SETTING_POSITIONFORMAT, "Position Format", 1, nullptr),
+    MENU(MENUBAR_SETTING_POSITIONFORMAT_DD_DDDD, "DD.DDDD\xB0", 2, "set_position_format"),
+    MENU(MENUBAR_SETTING_POSITIONFORMAT_DD_MM_MMM, "DD\xB0 MM.MMM'", 2, "set_position_format"),
+    MENU(MENUBAR_SETTING_POSITIONFORMAT_DD_MM_SS_SS, "DD\xB0 MM' SS.SS\"", 2, "set_position_format"),
+    MENU(MENUBAR_HELP, "Help", 0, nullptr),
+    MENU(MENUBAR_HELP_OPS_MANUAL, "Operations Manual", 1, "operations_manual"),
+    MENU(MENUBAR_HELP_ABOUT, "About Varnel Application", 1, "about_popup"),
+};
+
+const ui::MenuBarDef kMenuBars[] = {
+    {UI_ID(MENUBAR), .items = kMenubarItems, .font = "Arial"},
+};
+
+}  // namespace
+
+const ui::PanelFile kVarnelUirFile{.name = kVarnelUir, .panels = kPanels, .menu_bars = kMenuBars};
+
+}  // namespace varnel
