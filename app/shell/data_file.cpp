@@ -1,0 +1,401 @@
+#include "app/shell/data_file.h"
+
+#include <sys/stat.h>
+
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include "app/shell/settings.h"
+#include "app/shell/shell_ui.h"
+#include "platform/sys/textfile.h"
+
+namespace varnel {
+
+namespace {
+
+constexpr std::array<unsigned char, 256> make_scramble_table() {
+  std::array<unsigned char, 256> t{};
+  for (int i = 0; i < 256; ++i) t[i] = static_cast<unsigned char>(i);
+  // Bytes undefined in Windows-1252, which program text never holds.
+  constexpr unsigned char kPairs[3][2] = {{'=', 0x81}, {'[', 0x8D}, {']', 0x8F}};
+  bool taken[256] = {};
+  for (unsigned char fixed : {0x00, 0x0A, 0x0D, 0x1A}) taken[fixed] = true;
+  for (const auto& p : kPairs) {
+    t[p[0]] = p[1];
+    t[p[1]] = p[0];
+    taken[p[0]] = taken[p[1]] = true;
+  }
+  // The rest paired from both ends: every byte below 0x80 meets a high byte.
+  unsigned char rest[256] = {};
+  int n = 0;
+  for (int i = 0; i < 256; ++i)
+    if (!taken[i]) rest[n++] = static_cast<unsigned char>(i);
+  for (int k = 0; k < n / 2; ++k) {
+    t[rest[k]] = rest[n - 1 - k];
+    t[rest[n - 1 - k]] = rest[k];
+  }
+  return t;
+}
+
+constexpr std::array<unsigned char, 256> kScramble = make_scramble_table();
+
+// The trailer, one row a line, drives the writers and readers of the trailers and of the
+// summary part of the setup files. Section numbers are those of varnel.cfg, so results
+// compare with read_config_file's.
+enum class Kind : uint8_t { Blank, Header, Text, Date, Int, Real10 };
+
+// Where a row is written (W) and read (R): trailers of static captures and dynamic logs,
+// and the summary part of the setup files.
+enum : uint8_t { kWS = 1, kWD = 2, kWU = 4, kRT = 8, kRU = 16 };
+constexpr uint8_t kAll = kWS | kWD | kWU | kRT | kRU;
+constexpr uint8_t kLines = kWS | kWD | kWU;
+
+struct Row {
+  int section;
+  Kind kind;
+  const char* text;  // header, or key without "="
+  uint8_t use = kAll;
+  void* field = nullptr;
+  std::size_t capacity = 0;  // texts
+};
+
+template <std::size_t N>
+constexpr Row text_row(int section, const char* key, char (&field)[N], uint8_t use = kAll) {
+  return Row{section, Kind::Text, key, use, field, N};
+}
+
+AircraftSummary& S = aircraft_summary;
+InstrumentIdentity& I = instrument_identity;
+PositionReference& P = position_reference;
+
+const Row kRows[] = {
+    {5, Kind::Blank, "", kLines},
+    {5, Kind::Blank, "", kLines},
+    {5, Kind::Header, "[Aircraft Summary]"},
+    text_row(5, "Operator", S.operator_),
+    text_row(5, "Type", S.type),
+    text_row(5, "Engine", S.engine),
+    text_row(5, "Certification", S.certification),
+    text_row(5, "Airworthiness", S.airworthiness),
+    text_row(5, "CertDate", S.cert_date),
+    text_row(5, "Expiration", S.expiration),
+    text_row(5, "Classification", S.classification),
+    text_row(5, "Make", S.make),
+    text_row(5, "Year", S.year),
+    text_row(5, "Model", S.model),
+    text_row(5, "Serial", S.serial),
+    text_row(5, "Registration", S.registration),
+    text_row(5, "Owner", S.owner),
+    text_row(5, "Street", S.street),
+    text_row(5, "Street2", S.street2),
+    text_row(5, "City", S.city),
+    text_row(5, "State", S.state),
+    text_row(5, "Zip", S.zip),
+    {5, Kind::Blank, "", kLines},
+    {5, Kind::Date, "Test Date", kWS | kWD | kRT, S.test_date, sizeof S.test_date},
+    {5, Kind::Date, "Test Time", kWS | kWD | kRT, S.test_time, sizeof S.test_time},
+    {5, Kind::Blank, "", kWS | kWD},
+    {5, Kind::Int, "Military", kWD | kRT | kRU, &S.military},
+    text_row(5, "Flight ID", S.flight_id, kWD | kRT | kRU),
+    text_row(5, "Tail Number", S.tail_number, kWD | kRT | kRU),
+    {5, Kind::Blank, "", kWD},
+    {1, Kind::Header, "[Calder]"},
+    text_row(1, "Calder SN", I.calder_sn),
+    text_row(1, "Calder Exp", I.calder_exp),
+    {1, Kind::Blank, "", kLines},
+    {2, Kind::Header, "[Brask]"},
+    text_row(2, "Brask SN", I.brask_sn),
+    text_row(2, "Brask Exp", I.brask_exp),
+    {2, Kind::Blank, "", kLines},
+    {3, Kind::Header, "[Pellam]"},
+    text_row(3, "Pellam SN", I.pellam_sn),
+    text_row(3, "Pellam Exp", I.pellam_exp),
+    {3, Kind::Blank, "", kLines},
+    {9, Kind::Header, "[Position Reference]", kWS | kWU | kRT | kRU},
+    {9, Kind::Header, "[UAT Altitude Ref]", kRT | kRU},
+    {9, Kind::Real10, "Longitude Reference", kWS | kWU | kRT | kRU, &P.longitude_deg},
+    {9, Kind::Real10, "Latitude Reference", kWS | kWU | kRT | kRU, &P.latitude_deg},
+    {9, Kind::Int, "Altitude Reference", kWS | kWU | kRT | kRU, &P.altitude_ft},
+    {9, Kind::Int, "UAT Altitude Ref", kRT | kRU, &P.altitude_ft},
+    {9, Kind::Blank, "", kWS | kWU},
+};
+
+bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
+  while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// Bounded copy into a fixed text; CR and LF dropped (dates and times).
+void store_text(char* dst, std::size_t capacity, std::string_view v, bool drop_line_ends) {
+  std::size_t n = 0;
+  for (char c : v) {
+    if (n + 1 >= capacity) break;
+    if (drop_line_ends && (c == '\r' || c == '\n')) continue;
+    dst[n++] = c;
+  }
+  dst[n] = '\0';
+}
+
+template <class T>
+void store_number(T& out, std::string_view v) {
+  if (v.empty()) {
+    out = T{};
+    return;
+  }
+  const char* b = v.data();
+  const char* e = v.data() + v.size();
+  if (*b == '+') ++b;
+  if constexpr (std::is_floating_point_v<T>) {
+    T d{};
+    const auto r = std::from_chars(b, e, d, std::chars_format::general);
+    if (r.ec == std::errc{} && std::isfinite(d)) out = d;
+  } else {
+    long long n = 0;
+    const auto r = std::from_chars(b, e, n);
+    if (r.ec == std::errc{} && n >= std::numeric_limits<T>::min() && n <= std::numeric_limits<T>::max())
+      out = static_cast<T>(n);
+  }
+}
+
+void store_value(const Row& r, std::string_view v) {
+  switch (r.kind) {
+    case Kind::Text:
+      store_text(static_cast<char*>(r.field), r.capacity, v, false);
+      break;
+    case Kind::Date:
+      store_text(static_cast<char*>(r.field), r.capacity, v, true);
+      break;
+    case Kind::Int:
+      store_number(*static_cast<int32_t*>(r.field), v);
+      break;
+    case Kind::Real10:
+      store_number(*static_cast<double*>(r.field), v);
+      break;
+    default:
+      break;
+  }
+}
+
+void append_value(std::string& out, const Row& r) {
+  switch (r.kind) {
+    case Kind::Text:
+    case Kind::Date: {
+      const char* t = static_cast<const char*>(r.field);
+      out.append(t, strnlen(t, r.capacity));
+      break;
+    }
+    case Kind::Int:
+      out += std::to_string(*static_cast<const int32_t*>(r.field));
+      break;
+    case Kind::Real10: {
+      char buf[400];
+      std::snprintf(buf, sizeof buf, "%.10f", *static_cast<const double*>(r.field));
+      out += buf;
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+std::string records_text(uint8_t bit) {
+  std::string out;
+  out.reserve(4096);
+  for (const Row& r : kRows) {
+    if (!(r.use & bit)) continue;
+    if (r.kind == Kind::Header) {
+      out += r.text;
+    } else if (r.kind != Kind::Blank) {
+      out += r.text;
+      out += '=';
+      append_value(out, r);
+    }
+    out += sys::kLineEnd;
+  }
+  return out;
+}
+
+// Longest stretch of one line taken at a time by the copy; longer lines are streamed.
+constexpr std::size_t kPiece = 4096;
+
+// Reads at most cap bytes of the current line into piece. False at end of file with
+// nothing read. ended: the line's end (LF, CR LF or end of file) was reached and dropped.
+bool read_piece(std::FILE* f, std::string& piece, std::size_t cap, bool& ended) {
+  piece.clear();
+  ended = false;
+  bool any = false;
+  while (piece.size() < cap) {
+    const int c = std::getc(f);
+    if (c == EOF) {
+      ended = true;
+      return any;
+    }
+    any = true;
+    if (c == '\n') {
+      ended = true;
+      return true;
+    }
+    if (c == '\r') {
+      const int d = std::getc(f);
+      if (d == '\n') {
+        ended = true;
+        return true;
+      }
+      if (d != EOF) std::ungetc(d, f);
+    }
+    piece.push_back(static_cast<char>(c));
+  }
+  return true;
+}
+
+bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+
+// The date or time of an old trailer line: its text from the eleventh character on.
+void take_line_value(char (&field)[50], std::string_view line) {
+  store_text(field, sizeof field, line.size() > 10 ? line.substr(10) : std::string_view{}, true);
+}
+
+}  // namespace
+
+char scramble_data_byte(char c) { return static_cast<char>(kScramble[static_cast<unsigned char>(c)]); }
+
+void scramble_data_text(std::string& text) {
+  for (char& c : text)
+    if (c != '\r' && c != '\n') c = scramble_data_byte(c);
+}
+
+std::string data_file_trailer(TrailerKind kind) { return records_text(kind == TrailerKind::Static ? kWS : kWD); }
+
+std::string setup_summary_text() { return records_text(kWU); }
+
+int record_section_of_header(std::string_view header, bool setup) {
+  const uint8_t bit = setup ? kRU : kRT;
+  for (const Row& r : kRows)
+    if (r.kind == Kind::Header && (r.use & bit) && header == r.text) return r.section;
+  return -1;
+}
+
+bool store_record_key(int section, std::string_view key, std::string_view value, bool setup) {
+  const uint8_t bit = setup ? kRU : kRT;
+  for (const Row& r : kRows) {
+    if (r.section == section && r.field && (r.use & bit) && key == r.text) {
+      store_value(r, value);
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string data_file_content(std::string_view text, TrailerKind kind) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 16 + 4096);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\n') {
+      out += sys::kLineEnd;
+    } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      // part of the line end written above
+    } else {
+      out += c == '\r' ? c : scramble_data_byte(c);
+    }
+  }
+  out += data_file_trailer(kind);
+  return out;
+}
+
+int32_t read_data_file_trailer(const char* path) {
+  struct stat st{};
+  if (::stat(path, &st) != 0) return errno == ENOENT ? -1 : -2;
+  std::FILE* f = std::fopen(path, "rb");
+  if (!f) return -3;
+
+  constexpr std::size_t kLineMax = 72;  // as varnel.cfg: the rest of a longer line is dropped
+  int section = 0;
+  int32_t result = 0;
+  char buf[kLineMax + 1];
+  long got;
+  long lines = 0;
+  while ((got = sys::read_line(f, buf, kLineMax)) >= 0) {
+    if (++lines % 5000 == 0) process_pending_events();
+    const std::string_view line = trim(std::string_view(buf, static_cast<std::size_t>(got)));
+    const std::size_t eq = line.rfind('=');
+    const std::size_t open = line.rfind('[');
+    const std::size_t close = line.rfind(']');
+    if (open == 0 && close != std::string_view::npos && close >= 1) {
+      const int s = record_section_of_header(line.substr(0, close + 1), false);
+      if (s >= 0) section = s;
+    }
+    if (eq != std::string_view::npos && eq >= 1) {
+      store_record_key(section, line.substr(0, eq), trim(line.substr(eq + 1)), false);
+      result |= section + 1;
+    }
+  }
+  std::fclose(f);
+  return result;
+}
+
+bool write_data_file(const std::string& path, std::string_view text, TrailerKind kind) {
+  return sys::rewrite_file(path, data_file_content(text, kind));
+}
+
+CopyResult copy_data_file(const std::string& source, const std::string& target, TrailerKind kind,
+                          bool require_dynamic) {
+  aircraft_summary.test_date[0] = '\0';
+  aircraft_summary.test_time[0] = '\0';
+  std::FILE* src = std::fopen(source.c_str(), "rb");
+  if (!src) return CopyResult::SourceUnreadable;
+
+  CopyResult result = CopyResult::WriteFailed;
+  const bool written = sys::rewrite_file(target, [&](std::FILE* out) {
+    bool trailer = false;
+    bool saw_military = false;
+    bool saw_position_reference = false;
+    bool ok = true;
+    std::string piece;
+    bool ended = false;
+    auto put = [&](std::string_view s) {
+      if (!s.empty() && std::fwrite(s.data(), 1, s.size(), out) != s.size()) ok = false;
+    };
+    while (read_piece(src, piece, kPiece, ended)) {
+      if (!trailer && starts_with(piece, "[Aircraft Summary]")) trailer = true;
+      bool copy = false;
+      if (piece.find("Test Date=") != std::string::npos) {
+        take_line_value(aircraft_summary.test_date, piece);
+      } else if (piece.find("Test Time=") != std::string::npos) {
+        take_line_value(aircraft_summary.test_time, piece);
+      } else if (trailer) {
+        if (starts_with(piece, "Military=")) saw_military = true;
+        if (starts_with(piece, "[Position Reference]") || starts_with(piece, "[UAT Altitude Ref]"))
+          saw_position_reference = true;
+      } else {
+        copy = true;
+        put(piece);
+      }
+      while (!ended && read_piece(src, piece, kPiece, ended))
+        if (copy) put(piece);
+      if (copy) put(sys::kLineEnd);
+    }
+    if (std::ferror(src)) {
+      result = CopyResult::SourceUnreadable;
+      return false;
+    }
+    if (require_dynamic && !(saw_military && !saw_position_reference)) {
+      result = CopyResult::NotDynamic;
+      return false;
+    }
+    put(data_file_trailer(kind));
+    return ok;
+  });
+  std::fclose(src);
+  return written ? CopyResult::Done : result;
+}
+
+}  // namespace varnel

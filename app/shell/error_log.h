@@ -1,0 +1,49 @@
+// The error log: finding lines of the last analysis in error_log_text, written with the
+// possible causes of each failed dynamic test item to error_log.err in the mode's log
+// folder; the previous file survives as error_log.bak in the program folder.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace varnel {
+
+inline constexpr std::size_t kErrorLogTextSize = 512000;
+// Terminated text of finding lines, each ended by a line feed.
+extern char error_log_text[kErrorLogTextSize];
+
+inline constexpr int kFailedTestCount = 20;
+// One flag per cause row, 1 = that item failed in the last compliance test.
+extern int32_t failed_test_flags[kFailedTestCount];
+
+struct FailedTestCause {
+  char test[50];
+  char parameter[50];
+  char causes[1024];  // lines separated by line feeds
+};
+extern const FailedTestCause kFailedTestCauses[kFailedTestCount];
+
+inline constexpr char kErrorLogFileName[] = "error_log.err";
+inline constexpr char kErrorLogBackupName[] = "error_log.bak";
+
+// Empties error_log_text (every byte).
+void clear_error_log_text();
+
+// The file's text: the buffer, then the block of every flagged cause row; line ends CR LF.
+std::string error_log_file_text();
+
+// Appends "No errors" to a buffer shorter than 30 characters. Returns true when the
+// operator should be pointed at the file (30 characters or more, and no "No errors").
+bool finish_error_log_text();
+
+// Copies a non-empty err_path to bak_path, then replaces err_path with the file text;
+// both atomically. False when the log could not be written.
+bool write_error_log_file(const std::string& err_path, const std::string& bak_path);
+
+// Fills error_log_text from the file (lines of at most 1,024 characters, the rest of a
+// longer line dropped, as much as the buffer holds; stops early on abort_flag). False,
+// with the buffer unchanged, when the file cannot be opened.
+bool read_error_log_file(const std::string& err_path);
+
+}  // namespace varnel

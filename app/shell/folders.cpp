@@ -1,0 +1,34 @@
+#include "app/shell/folders.h"
+
+#include <unistd.h>
+
+#include <vector>
+
+#include "app/shell/settings.h"
+
+namespace varnel {
+
+std::string app_folder() {
+  std::vector<char> buf(4096);
+  if (!::getcwd(buf.data(), buf.size())) return "./";
+  std::string dir(buf.data());
+  if (dir.empty() || dir.back() != '/') dir += '/';
+  return dir;
+}
+
+std::string static_log_folder() { return app_folder() + "static_log/"; }
+std::string dynamic_log_folder() { return app_folder() + "dynamic_log/"; }
+std::string user_defined_folder() { return app_folder() + "user_defined/"; }
+std::string mode_log_folder() { return app_settings.app_mode == 1 ? dynamic_log_folder() : static_log_folder(); }
+
+std::string_view file_name_part(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::string_view folder_part(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? std::string_view{} : path.substr(0, slash + 1);
+}
+
+}  // namespace varnel

@@ -1,0 +1,24 @@
+// Folders of the program's files. The program folder is the folder that holds varnel.cfg:
+// the working folder the program runs in (main reads and writes varnel.cfg by bare name).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace varnel {
+
+// Absolute path of the program folder, ending with '/'.
+std::string app_folder();
+// Subfolders of the program folder, each ending with '/'.
+std::string static_log_folder();
+std::string dynamic_log_folder();
+std::string user_defined_folder();
+// static_log or dynamic_log by app_mode.
+std::string mode_log_folder();
+
+// Part of a path after its last '/' (the whole path when it has none).
+std::string_view file_name_part(std::string_view path);
+// Part of a path up to and including its last '/' (empty when it has none).
+std::string_view folder_part(std::string_view path);
+
+}  // namespace varnel
