@@ -27,6 +27,7 @@ vio::Status open(vio::Session, std::string_view resource, std::uint32_t, std::ui
   g_fake->log.push_back("open " + std::string(resource));
   g_fake->opened_resource = resource;
   *s = 0;
+  if (resource.empty()) return vio::kErrorInvRsrcName;
   if (g_fake->open_status < 0) return g_fake->open_status;
   *s = g_fake->next_session++;
   g_fake->attributes[*s][vio::kAttrRmSession] = g_fake->rm;
@@ -66,9 +67,10 @@ vio::Status flush(vio::Session, std::uint16_t mask) {
   return g_fake->flush_status;
 }
 
-vio::Status read(vio::Session, void* buf, std::uint32_t count, std::uint32_t* ret) {
+vio::Status read(vio::Session s, void* buf, std::uint32_t count, std::uint32_t* ret) {
   g_fake->log.push_back("read " + std::to_string(count));
   if (ret) *ret = 0;
+  if (s == 0) return vio::kErrorInvObject;
   if (g_fake->reads.empty()) return vio::kErrorTimeout;
   FakeRead r = g_fake->reads.front();
   g_fake->reads.pop_front();
@@ -79,9 +81,10 @@ vio::Status read(vio::Session, void* buf, std::uint32_t count, std::uint32_t* re
   return n && static_cast<char*>(buf)[n - 1] == '\n' ? vio::kSuccessTermChar : vio::kSuccessMaxCount;
 }
 
-vio::Status write(vio::Session, const void* buf, std::uint32_t count, std::uint32_t* ret) {
+vio::Status write(vio::Session s, const void* buf, std::uint32_t count, std::uint32_t* ret) {
   const std::string bytes(static_cast<const char*>(buf), count);
   g_fake->log.push_back("write " + bytes);
+  if (s == 0) return vio::kErrorInvObject;
   long status = 0;
   if (!g_fake->write_statuses.empty()) {
     status = g_fake->write_statuses.front();

@@ -1,0 +1,70 @@
+// The pieces the export table names besides the driver's own functions: the exports that
+// do not follow the template, and the additions of those that do.
+#pragma once
+
+#include "driver/api/export_template.h"
+#include "driver/api/sim_values.h"
+#include "driver/brask/session.h"
+
+namespace quorvin {
+
+inline constexpr Variant kWriteDataExport{.abort_test = false, .trailing_wait = 0.08};
+inline constexpr Variant kExtSquitterExport{.trailing_wait = 0.08};
+
+// Sessions --------------------------------------------------------------------------
+long open_slot(short number, const char* type, const char* part_number, const char* option, const char* bus,
+               const char* primary, const char* secondary);
+long store_serial_settings(short number, long baudrate, long databits, long parity, long stopbits);
+long reset_slot(short number);
+long close_slot(short number);
+long describe_status_code(short number, long code, char* message);
+long revision_of_instrument(brask::ViSession vi, char* software, char* firmware);
+long revision_of_simulation(char* software, char* firmware);
+long read_instrument_data(brask::ViSession vi, long count, char* buffer, long* got);
+
+// Instrument set-up -----------------------------------------------------------------
+long select_mode(short number, const char* mode);
+long read_mode(short number, short* mode);
+long set_port(short number, short port);
+long read_port(short number, short* port);
+
+// ADS-B Out -------------------------------------------------------------------------
+// The history readers hand the ten data and time texts over joined by ";".
+struct HistoryOfInstrument {
+  long operator()(brask::ViSession vi, unsigned long* count, char* datastr, char* timestr, short* channel) const;
+  long operator()(brask::ViSession vi, unsigned long* count, char* datastr, char* timestr, short* channel,
+                  short* type) const;
+};
+struct HistoryOfSimulation {
+  long operator()(unsigned long* count, char* datastr, char* timestr, short* channel) const;
+  long operator()(unsigned long* count, char* datastr, char* timestr, short* channel, short* type) const;
+};
+inline constexpr HistoryOfInstrument history_of_instrument{};
+inline constexpr HistoryOfSimulation history_of_simulation{};
+
+long ext_squitter_of_simulation(short fmt, short* dataflag, char* data, long* cnttop, long* cntbtm, long* cntcomb,
+                                double* currtop, double* mintop, double* maxtop, double* currbtm, double* minbtm,
+                                double* maxbtm, double* currcomb, double* mincomb, double* maxcomb);
+
+// Simulated answers taken from the record, output by output.
+template <auto... Members>
+struct SimOut {
+  template <class... P>
+  long operator()(P*... outputs) const {
+    static_assert(sizeof...(P) == sizeof...(Members));
+    (sim_put(outputs, sim_values.*Members), ...);
+    return 0;
+  }
+};
+
+// As SimOut while the last mode handed over is ADS-B Out; otherwise the idle path.
+template <auto Member>
+struct SimInAdsbo {
+  template <class P>
+  long operator()(P* output) const {
+    if (brask::current_mode == brask::kModeAdsbo) sim_put(output, sim_values.*Member);
+    return 0;
+  }
+};
+
+}  // namespace quorvin
