@@ -52,8 +52,9 @@ void set_driver(Driver* driver);
 Driver& driver();
 
 // Operator input, queued and delivered by the next event processing. Each call checks the
-// target now and returns kOk or why it cannot happen (hidden, dimmed, a modal popup in
-// front, ...); the model checks again at delivery.
+// target now and returns kOk or kErrInputRefused (hidden, dimmed, display only, a modal
+// popup in front, ...; refusal() says which); the model checks again at delivery.
+inline constexpr int kErrInputRefused = -20;
 namespace input {
 int press(int panel, int control);                    // button, toggle, check box: commit
 int enter_value(int panel, int control, int value);   // typed or chosen, then committed
@@ -68,8 +69,10 @@ int activate_panel(int panel);                        // panel got focus
 int close_panel(int panel);                           // the close box
 int choose_menu_item(int menu_bar, int item);
 int select_tab(int tab, int page_panel);
-// Zoom: a manual range on every axis of the graph, remembered so that unzoom goes back.
-int zoom_graph(int panel, int control, double x_min, double x_max, double y_min, double y_max);
+// Zoom: manual ranges for the X, left Y and right Y axes (an empty range leaves that axis
+// as it is), remembered so that unzoom goes back.
+int zoom_graph(int panel, int control, double x_min, double x_max, double y_min, double y_max, double ry_min,
+               double ry_max);
 int unzoom_graph(int panel, int control);
 // Why an input would be refused now ("" when it would be taken).
 std::string refusal(int panel, int control);
@@ -133,6 +136,16 @@ int get_menu_bar_panel(int menu_bar);
 int get_tab_pages(int tab, std::vector<TabPageState>& pages);
 // Panel (handle) holding the modal popup in front, 0 when none.
 int modal_panel();
+// Controls of the toolkit's own popups.
+inline constexpr int kPopupButton1 = 2;  // buttons 1..3 are 2..4
+inline constexpr int kPopupEntry = 5;
+inline constexpr int kPopupMessage = 6;
+inline constexpr int kProgressLabel = 2;
+inline constexpr int kProgressBar = 3;
+inline constexpr int kProgressCancel = 4;
+// The toolkit's popups and progress dialogs (not panels of a file).
+bool is_popup(int panel);
+bool is_progress_dialog(int panel);
 // Text of the panel for messages: constant, file and title.
 std::string describe_panel(int panel);
 // Path of a picture control's image ("" when none).

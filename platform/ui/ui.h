@@ -114,7 +114,8 @@ const PanelFile* find_panel_file(std::string_view name);
 int load_panel(int parent, std::string_view file, int resource_id);
 // Children are discarded with their parent (children first); each gets kEventDiscard.
 int discard_panel(int panel);
-int display_panel(int panel);  // makes it (and its parents) visible and the active panel
+// Shows the panel and makes it the active one; a child shows while its parents do.
+int display_panel(int panel);
 int hide_panel(int panel);
 bool panel_exists(int panel);
 
@@ -411,8 +412,9 @@ int quit_user_interface(int code = 0);
 int process_system_events();
 // Sleep policy: 0 no pause, 1 about 1 ms, 2 (default) about 10 ms.
 void set_sleep_policy(int policy);
-// Commits since the last call, oldest first. With wait, processes events until one comes.
-// Returns kEventCommit and the panel and control (0 for a menu pick), or kEventNone.
+// Commits of controls that have no callback, since the last call, oldest first (a panel
+// that is polled rather than called back). With wait, processes events until one comes.
+// Returns kEventCommit and the panel and control, or kEventNone.
 int get_user_event(bool wait, int& panel, int& control);
 // Raise requests of another instance bring the most recent top-level window to the front.
 void watch_raise_requests(sys::SingleInstance* instance);

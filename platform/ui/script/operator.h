@@ -121,6 +121,7 @@ class Operator : public Driver {
   std::deque<std::string> popups_seen_;
   double idle_limit_ = 600.0;
   double idle_spent_ = 0.0;
+  std::string waiting_reason_;
 };
 
 }  // namespace varnel::ui::script

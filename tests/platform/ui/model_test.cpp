@@ -1,0 +1,483 @@
+// Semantics of the panel model, without a view.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/ui/driver.h"
+#include "platform/ui/ui.h"
+#include "tests/platform/ui/demo_uir.h"
+
+namespace ui = varnel::ui;
+
+namespace {
+
+struct Call {
+  int panel, control, event, d1, d2;
+};
+std::vector<Call> calls;
+std::vector<int> menu_calls;
+
+int record_control(int panel, int control, int event, void*, int d1, int d2) {
+  calls.push_back({panel, control, event, d1, d2});
+  return 0;
+}
+int record_panel(int panel, int event, void*, int d1, int d2) {
+  calls.push_back({panel, 0, event, d1, d2});
+  return 0;
+}
+void record_menu(int, int item, void*, int) { menu_calls.push_back(item); }
+
+// Tab colouring as the shell's tab callbacks do it: the active page 0xE0E0E0, others 0xF0F0F0.
+int colour_tabs(int panel, int event, void*, int d1, int d2) {
+  calls.push_back({panel, 0, event, d1, d2});
+  if (event != ui::kEventTabChanged) return 0;
+  const int tab = ui::tab_of_page(panel);
+  for (int page : ui::tab_pages(tab))
+    ui::tab_set_tab_attribute(tab, page, ui::TabAttr::Color, page == panel ? 0xE0E0E0 : 0xF0F0F0);
+  return 0;
+}
+
+class UiModel : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ui::reset();
+    ASSERT_EQ(ui::register_panel_file(demo_uir), ui::kOk);
+    ui::register_callback("demo_button", record_control);
+    ui::register_callback("demo_table", record_control);
+    ui::register_callback("demo_panel", record_panel);
+    ui::register_callback("demo_page", colour_tabs);
+    ui::register_callback("demo_menu", record_menu);
+    calls.clear();
+    menu_calls.clear();
+    demo = ui::load_panel(0, "demo.uir", DEMO);
+    ASSERT_GT(demo, 0);
+    ui::install_ctrl_callback(demo, DEMO_NUMERIC, record_control, nullptr);
+    ui::install_ctrl_callback(demo, DEMO_RING, record_control, nullptr);
+    ui::install_ctrl_callback(demo, DEMO_STRING, record_control, nullptr);
+    ASSERT_EQ(ui::display_panel(demo), ui::kOk);
+  }
+  void TearDown() override { ui::reset(); }
+  int demo = 0;
+};
+
+TEST_F(UiModel, LoadingGivesNewHandlesAndReportsUnknownFilesAndResources) {
+  const int again = ui::load_panel(0, "DEMO.UIR", DEMO);  // any letter case, any folder
+  EXPECT_GT(again, demo);
+  EXPECT_GT(ui::load_panel(demo, "/some/folder/demo.uir", PAGE1), again);
+  EXPECT_EQ(ui::load_panel(0, "missing.uir", 1), ui::kErrFileNotFound);
+  EXPECT_EQ(ui::load_panel(0, "demo.uir", 99), ui::kErrResourceNotFound);
+  EXPECT_EQ(ui::load_panel(12345, "demo.uir", PAGE1), ui::kErrInvalidPanel);
+  std::string constant;
+  ui::get_panel_attribute(again, ui::PanelAttr::Constant, constant);
+  EXPECT_EQ(constant, "DEMO");
+}
+
+TEST_F(UiModel, DiscardTakesChildrenAlong) {
+  const int page = ui::load_panel(demo, "demo.uir", PAGE1);
+  const int grandchild = ui::load_panel(page, "demo.uir", MODAL);
+  ASSERT_EQ(ui::discard_panel(demo), ui::kOk);
+  EXPECT_FALSE(ui::panel_exists(page));
+  EXPECT_FALSE(ui::panel_exists(grandchild));
+  EXPECT_EQ(ui::set_value(demo, DEMO_NUMERIC, 1.0), ui::kErrInvalidPanel);
+  // The panel callback heard of the discard.
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.back().event, ui::kEventDiscard);
+}
+
+TEST_F(UiModel, NumericWritesAreCoercedIntoRangeAndShownWithThePrecision) {
+  struct Case {
+    int control;
+    double written;
+    double read;
+    const char* shown;
+  } cases[] = {
+      {DEMO_NUMERIC, 150.0, 100.0, "100.00"},  // above the maximum
+      {DEMO_NUMERIC, -3.0, 0.0, "0.00"},       // below the minimum
+      {DEMO_NUMERIC, 12.346, 12.346, "12.35"},  // kept whole, shown with two decimals
+      {DEMO_INTEGER, 7.6, 8.0, "8"},            // integer control rounds
+      {DEMO_INTEGER, -2.5, -3.0, "-3"},
+      {DEMO_INTEGER, -11.0, -10.0, "-10"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.written);
+    ASSERT_EQ(ui::set_value(demo, c.control, c.written), ui::kOk);
+    double d = 0;
+    ASSERT_EQ(ui::get_value(demo, c.control, d), ui::kOk);
+    EXPECT_DOUBLE_EQ(d, c.read);
+    std::string shown;
+    ui::get_display_text(demo, c.control, shown);
+    EXPECT_EQ(shown, c.shown);
+  }
+  // Lowering the maximum pulls the value in.
+  ui::set_value(demo, DEMO_NUMERIC, 90.0);
+  ASSERT_EQ(ui::set_attribute(demo, DEMO_NUMERIC, ui::CtrlAttr::MaxValue, 50.0), ui::kOk);
+  double d = 0;
+  ui::get_value(demo, DEMO_NUMERIC, d);
+  EXPECT_DOUBLE_EQ(d, 50.0);
+  // Numbers and texts do not mix.
+  EXPECT_EQ(ui::set_value(demo, DEMO_NUMERIC, "12"), ui::kErrWrongType);
+  EXPECT_EQ(ui::set_value(demo, DEMO_STRING, 12), ui::kErrWrongType);
+}
+
+TEST_F(UiModel, RingValuesLabelsAndIndexes) {
+  // The panel file's list: "3", "5", "Auto" with values 3, 5, 33.
+  int v = 0, index = -2, count = 0;
+  ASSERT_EQ(ui::get_value(demo, DEMO_RING, v), ui::kOk);
+  EXPECT_EQ(v, 3);
+  ASSERT_EQ(ui::set_value(demo, DEMO_RING, 33), ui::kOk);
+  ui::get_ctrl_index(demo, DEMO_RING, index);
+  EXPECT_EQ(index, 2);
+  EXPECT_EQ(ui::set_value(demo, DEMO_RING, 7), ui::kErrIndexOutOfRange);  // no such value: unchanged
+  ui::get_value(demo, DEMO_RING, v);
+  EXPECT_EQ(v, 33);
+
+  // Rebuilt as the port search does: emptied, ports in order, then "Auto".
+  ASSERT_EQ(ui::clear_list(demo, DEMO_RING), ui::kOk);
+  ui::get_ctrl_index(demo, DEMO_RING, index);
+  EXPECT_EQ(index, -1);
+  EXPECT_EQ(ui::get_value(demo, DEMO_RING, v), ui::kErrIndexOutOfRange);
+  for (int port : {3, 5}) ui::insert_list_item(demo, DEMO_RING, -1, std::to_string(port), port);
+  ui::insert_list_item(demo, DEMO_RING, -1, "Auto", 33);
+  ui::get_num_list_items(demo, DEMO_RING, count);
+  EXPECT_EQ(count, 3);
+  std::string label;
+  ui::get_label_from_index(demo, DEMO_RING, 2, label);
+  EXPECT_EQ(label, "Auto");
+  ui::get_index_from_value(demo, DEMO_RING, index, 5);
+  EXPECT_EQ(index, 1);
+  ui::get_index_from_value(demo, DEMO_RING, index, 7);
+  EXPECT_EQ(index, -1);
+  // Inserting in front keeps the selected item selected.
+  ui::set_value(demo, DEMO_RING, 5);
+  ui::insert_list_item(demo, DEMO_RING, 0, "1", 1);
+  ui::get_value(demo, DEMO_RING, v);
+  EXPECT_EQ(v, 5);
+  EXPECT_EQ(ui::insert_list_item(demo, DEMO_RING, 0, "x", "text"), ui::kErrWrongType);
+
+  // A ring of texts.
+  std::string clock;
+  ASSERT_EQ(ui::set_value(demo, DEMO_CLOCK, "USER"), ui::kOk);
+  ui::get_value(demo, DEMO_CLOCK, clock);
+  EXPECT_EQ(clock, "USER");
+  ui::get_display_text(demo, DEMO_CLOCK, clock);
+  EXPECT_EQ(clock, "User");
+  EXPECT_EQ(ui::set_value(demo, DEMO_CLOCK, "user"), ui::kErrIndexOutOfRange);
+}
+
+TEST_F(UiModel, TextsAreBytesAndBoundedCopiesAreTerminated) {
+  const std::string degrees = "DD.DDDD\xB0";
+  ASSERT_EQ(ui::set_value(demo, DEMO_TEXTMSG, degrees), ui::kOk);
+  std::string back;
+  ui::get_value(demo, DEMO_TEXTMSG, back);
+  EXPECT_EQ(back, degrees);
+  ui::get_attribute(demo, DEMO_TEXTMSG, ui::CtrlAttr::LabelText, back);  // a text message's label is its text
+  EXPECT_EQ(back, degrees);
+  char small[5];
+  ASSERT_EQ(ui::get_value(demo, DEMO_TEXTMSG, small, sizeof small), ui::kOk);
+  EXPECT_STREQ(small, "DD.D");
+}
+
+TEST_F(UiModel, TextBoxLines) {
+  ui::append_text_box(demo, DEMO_TEXTBOX, "one\ntwo\n");
+  ui::append_text_box(demo, DEMO_TEXTBOX, "three");
+  int lines = 0;
+  ui::get_num_text_box_lines(demo, DEMO_TEXTBOX, lines);
+  EXPECT_EQ(lines, 3);
+  std::string line;
+  ui::get_text_box_line(demo, DEMO_TEXTBOX, 1, line);
+  EXPECT_EQ(line, "two");
+  ui::delete_text_box_lines(demo, DEMO_TEXTBOX, 0, 1);
+  ui::get_text_box_line(demo, DEMO_TEXTBOX, 0, line);
+  EXPECT_EQ(line, "two");
+  ui::delete_text_box_lines(demo, DEMO_TEXTBOX, 0, -1);
+  ui::get_num_text_box_lines(demo, DEMO_TEXTBOX, lines);
+  EXPECT_EQ(lines, 0);
+}
+
+TEST_F(UiModel, TableCellKindsAndColours) {
+  std::string text;
+  // From the file: a text cell with its colour, a ring cell whose value is its item's label.
+  ui::get_cell_value(demo, DEMO_TABLE, {3, 1}, text);
+  EXPECT_EQ(text, "No Data");
+  int colour = 0;
+  ui::get_cell_attribute(demo, DEMO_TABLE, {3, 1}, ui::CellAttr::TextColor, colour);
+  EXPECT_EQ(colour, ui::kRed);
+  ui::get_cell_value(demo, DEMO_TABLE, {2, 2}, text);
+  EXPECT_EQ(text, " ");
+  ASSERT_EQ(ui::set_cell_value(demo, DEMO_TABLE, {2, 2}, "Fail"), ui::kOk);
+  ui::get_cell_value(demo, DEMO_TABLE, {2, 2}, text);
+  EXPECT_EQ(text, "Fail");
+  EXPECT_EQ(ui::set_cell_value(demo, DEMO_TABLE, {2, 2}, "Maybe"), ui::kErrIndexOutOfRange);
+
+  // A text cell turned into a ring gets its own empty list.
+  ASSERT_EQ(ui::set_cell_attribute(demo, DEMO_TABLE, {2, 3}, ui::CellAttr::Kind, static_cast<int>(ui::CellKind::Ring)),
+            ui::kOk);
+  int items = -1;
+  ui::get_num_cell_ring_items(demo, DEMO_TABLE, {2, 3}, items);
+  EXPECT_EQ(items, 0);
+  ui::insert_cell_ring_item(demo, DEMO_TABLE, {2, 3}, -1, "Up");
+  ui::insert_cell_ring_item(demo, DEMO_TABLE, {2, 3}, -1, "Dn");
+  ui::set_cell_ring_index(demo, DEMO_TABLE, {2, 3}, 1);
+  ui::get_cell_value(demo, DEMO_TABLE, {2, 3}, text);
+  EXPECT_EQ(text, "Dn");
+
+  // Pass/fail marking: background and text of a result cell.
+  ui::set_cell_attribute(demo, DEMO_TABLE, {3, 4}, ui::CellAttr::BackColor, 0xFF0000);
+  ui::set_cell_value(demo, DEMO_TABLE, {3, 4}, "Yes");
+  ui::get_cell_attribute(demo, DEMO_TABLE, {3, 4}, ui::CellAttr::BackColor, colour);
+  EXPECT_EQ(colour, 0xFF0000);
+
+  // Rows inserted take the column defaults; cells outside the table are refused.
+  ASSERT_EQ(ui::insert_table_rows(demo, DEMO_TABLE, 2, 1), ui::kOk);
+  ui::get_cell_value(demo, DEMO_TABLE, {1, 3}, text);
+  EXPECT_EQ(text, "VFR Code");  // moved down one row
+  int rows = 0;
+  ui::get_num_table_rows(demo, DEMO_TABLE, rows);
+  EXPECT_EQ(rows, 5);
+  EXPECT_EQ(ui::set_cell_value(demo, DEMO_TABLE, {4, 1}, "x"), ui::kErrIndexOutOfRange);
+  EXPECT_EQ(ui::set_cell_value(demo, DEMO_TABLE, {1, 0}, "x"), ui::kErrIndexOutOfRange);
+
+  // Selection, active cell, hidden built-in items and the kept settings.
+  EXPECT_EQ(ui::set_table_selection(demo, DEMO_TABLE, {1, 1, 1, 1}), ui::kOk);
+  EXPECT_EQ(ui::hide_built_in_menu_item(demo, DEMO_TABLE, -3), ui::kOk);
+  EXPECT_TRUE(ui::built_in_menu_item_hidden(demo, DEMO_TABLE, -3));
+  EXPECT_FALSE(ui::built_in_menu_item_hidden(demo, DEMO_TABLE, -2));
+  EXPECT_EQ(ui::set_attribute(demo, DEMO_TABLE, ui::CtrlAttr::TableSetting1523, 0), ui::kOk);
+  EXPECT_EQ(ui::set_attribute(demo, DEMO_NUMERIC, ui::CtrlAttr::TableSetting1523, 0), ui::kErrInvalidAttribute);
+}
+
+TEST_F(UiModel, ProgramWritesRaiseNoEventsOperatorInputDoes) {
+  ui::set_value(demo, DEMO_NUMERIC, 42.0);
+  ui::set_value(demo, DEMO_RING, 5);
+  ui::set_cell_value(demo, DEMO_TABLE, {2, 1}, "A1B2C3");
+  ui::set_cell_value(demo, DEMO_TABLE, {2, 2}, "Pass");
+  ui::set_value(demo, DEMO_STRING, "XYZ");
+  ui::process_system_events();
+  EXPECT_TRUE(calls.empty());
+
+  ASSERT_EQ(ui::input::enter_value(demo, DEMO_NUMERIC, 250.0), ui::kOk);
+  ASSERT_EQ(ui::input::enter_cell(demo, DEMO_TABLE, {2, 2}, "Fail"), ui::kOk);
+  ASSERT_EQ(ui::input::click_cell(demo, DEMO_TABLE, {2, 1}), ui::kOk);
+  ASSERT_EQ(ui::input::click_cell(demo, DEMO_TABLE, {1, 1}), ui::kOk);  // display cell: click only
+  ui::process_system_events();
+  std::vector<std::vector<int>> got;
+  for (auto& c : calls) got.push_back({c.control, c.event, c.d1, c.d2});
+  const std::vector<std::vector<int>> want = {
+      {DEMO_NUMERIC, ui::kEventValueChanged, 0, 0},
+      {DEMO_NUMERIC, ui::kEventCommit, 0, 0},
+      {DEMO_TABLE, ui::kEventValueChanged, 2, 2},  // row, column
+      {DEMO_TABLE, ui::kEventLeftClick, 1, 2},
+      {DEMO_TABLE, ui::kEventCommit, 1, 2},
+      {DEMO_TABLE, ui::kEventLeftClick, 1, 1},
+  };
+  EXPECT_EQ(got, want);
+  double d = 0;
+  ui::get_value(demo, DEMO_NUMERIC, d);
+  EXPECT_DOUBLE_EQ(d, 100.0);  // the operator's entry is coerced too
+  ui::Cell active;
+  ui::get_active_cell(demo, DEMO_TABLE, active);
+  EXPECT_EQ(active.column, 1);
+}
+
+TEST_F(UiModel, DimmedOrHiddenTargetsRefuseInput) {
+  ui::set_attribute(demo, DEMO_OK, ui::CtrlAttr::Dimmed, 1);
+  EXPECT_EQ(ui::input::press(demo, DEMO_OK), ui::kErrInputRefused);
+  EXPECT_NE(ui::input::refusal(demo, DEMO_OK).find("DEMO_OK is dimmed"), std::string::npos);
+  ui::set_attribute(demo, DEMO_OK, ui::CtrlAttr::Dimmed, 0);
+  EXPECT_EQ(ui::input::press(demo, DEMO_LED), ui::kErrInputRefused);  // display only
+  ui::set_panel_attribute(demo, ui::PanelAttr::Dimmed, 1);
+  EXPECT_EQ(ui::input::press(demo, DEMO_OK), ui::kErrInputRefused);
+  ui::set_panel_attribute(demo, ui::PanelAttr::Dimmed, 0);
+  // Dimmed between posting and delivery: dropped.
+  ASSERT_EQ(ui::input::press(demo, DEMO_OK), ui::kOk);
+  ui::set_attribute(demo, DEMO_OK, ui::CtrlAttr::Dimmed, 1);
+  ui::process_system_events();
+  EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(UiModel, KeysGoToTheActiveControlThenThePanelThenShortcuts) {
+  ui::set_active_ctrl(demo, DEMO_STRING);
+  for (int key : {int{'D'}, int{'E'}, ui::kKeyBackspace, int{'F'}}) ASSERT_EQ(ui::input::key(demo, key), ui::kOk);
+  ui::process_system_events();
+  std::string text;
+  ui::get_value(demo, DEMO_STRING, text);
+  EXPECT_EQ(text, "ABCDF");
+  calls.clear();
+  ui::input::key(demo, ui::kKeyEnter);  // the OK button's shortcut
+  ui::process_system_events();
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[0].control, DEMO_STRING);
+  EXPECT_EQ(calls[0].event, ui::kEventKeyPress);
+  EXPECT_EQ(calls[0].d1, ui::kKeyEnter);
+  EXPECT_EQ(calls[1].control, 0);  // the panel callback
+  EXPECT_EQ(calls[1].event, ui::kEventKeyPress);
+  EXPECT_EQ(calls[2].control, DEMO_OK);
+  EXPECT_EQ(calls[2].event, ui::kEventCommit);
+}
+
+TEST_F(UiModel, StringEntriesStopAtTheirLength) {
+  ui::set_value(demo, DEMO_STRING, "1234567");
+  ui::set_active_ctrl(demo, DEMO_STRING);
+  ui::input::key(demo, '8');
+  ui::input::key(demo, '9');
+  ui::process_system_events();
+  std::string text;
+  ui::get_value(demo, DEMO_STRING, text);
+  EXPECT_EQ(text, "12345678");
+}
+
+TEST_F(UiModel, TabChangeDeliversTheEventToTheNewPageAndItColoursTheTabs) {
+  const int page1 = ui::load_panel(demo, "demo.uir", PAGE1);
+  const int page2 = ui::load_panel(demo, "demo.uir", PAGE2);
+  const int tab = ui::tab_convert_canvas(demo, DEMO_CANVAS);
+  ASSERT_GT(tab, 0);
+  ASSERT_EQ(ui::tab_add_page(tab, page1), ui::kOk);
+  ASSERT_EQ(ui::tab_add_page(tab, page2), ui::kOk);
+  EXPECT_EQ(ui::tab_set_tab_attribute(tab, page1, ui::TabAttr::Label, "  Data  "), ui::kOk);
+  ui::tab_set_tab_attribute(tab, page1, ui::TabAttr::Color, 0xE0E0E0);
+  ui::tab_set_tab_attribute(tab, page2, ui::TabAttr::Color, 0xF0F0F0);
+  ui::tab_set_attribute(tab, ui::TabCtrlAttr::FontName, "TabFont");
+  EXPECT_EQ(ui::tab_set_bounds(tab, ui::kTabBoundsExterior, 15, 0, 610, 950), ui::kOk);
+  // A panel that is not a page: the call fails without effect.
+  const int stray = ui::load_panel(demo, "demo.uir", MODAL);
+  EXPECT_EQ(ui::tab_set_tab_attribute(tab, stray, ui::TabAttr::Label, "Brask"), ui::kErrNotAPage);
+
+  int active = 0, visible = 0;
+  ui::tab_get_attribute(tab, ui::TabCtrlAttr::ActivePage, active);
+  EXPECT_EQ(active, page1);
+  ui::get_panel_attribute(page2, ui::PanelAttr::Visible, visible);
+  EXPECT_EQ(visible, 0);
+
+  calls.clear();
+  ASSERT_EQ(ui::input::select_tab(tab, page2), ui::kOk);
+  ui::process_system_events();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].panel, page2);
+  EXPECT_EQ(calls[0].event, 6000);
+  EXPECT_EQ(calls[0].d1, tab);
+  EXPECT_EQ(calls[0].d2, page1);
+  int colour1 = 0, colour2 = 0;
+  ui::tab_get_tab_attribute(tab, page1, ui::TabAttr::Color, colour1);
+  ui::tab_get_tab_attribute(tab, page2, ui::TabAttr::Color, colour2);
+  EXPECT_EQ(colour1, 0xF0F0F0);
+  EXPECT_EQ(colour2, 0xE0E0E0);
+  ui::get_panel_attribute(page1, ui::PanelAttr::Visible, visible);
+  EXPECT_EQ(visible, 0);
+  std::string label;
+  ui::tab_get_tab_attribute(tab, page1, ui::TabAttr::Label, label);
+  EXPECT_EQ(label, "  Data  ");  // blanks kept
+
+  // From code: the page changes, no event.
+  calls.clear();
+  ASSERT_EQ(ui::tab_set_attribute(tab, ui::TabCtrlAttr::ActivePage, page1), ui::kOk);
+  ui::process_system_events();
+  EXPECT_TRUE(calls.empty());
+  // A dimmed tab cannot be chosen.
+  ui::tab_set_tab_attribute(tab, page2, ui::TabAttr::Dimmed, 1);
+  EXPECT_EQ(ui::input::select_tab(tab, page2), ui::kErrInputRefused);
+  // Removing the active page shows the next.
+  ui::tab_set_tab_attribute(tab, page2, ui::TabAttr::Dimmed, 0);
+  ASSERT_EQ(ui::tab_remove_page(tab, page1), ui::kOk);
+  ui::tab_get_attribute(tab, ui::TabCtrlAttr::ActivePage, active);
+  EXPECT_EQ(active, page2);
+}
+
+TEST_F(UiModel, MenuItemsOfANestedBarAreNumberedInDisplayOrder) {
+  const int bar = ui::load_menu_bar(demo, "demo.uir", DEMOBAR);
+  ASSERT_GT(bar, 0);
+  std::vector<ui::MenuItemState> items;
+  ui::get_menu_items(bar, items);
+  std::vector<int> ids;
+  for (auto& i : items) ids.push_back(i.id);
+  EXPECT_EQ(ids, (std::vector<int>{2, 3, 4, 5, 6, 8, 9, 10, 11, 12}));  // 7 is the submenu of 6
+  int checked = 0;
+  ui::get_menu_attribute(bar, DEMOBAR_MODE_STATIC, ui::MenuAttr::Checked, checked);
+  EXPECT_EQ(checked, 1);
+  ui::set_menu_attribute(bar, DEMOBAR_MODE_STATIC, ui::MenuAttr::Checked, 0);
+  ui::set_menu_attribute(bar, DEMOBAR_MODE_DYNAMIC, ui::MenuAttr::Checked, 1);
+  ui::get_menu_attribute(bar, DEMOBAR_MODE_DYNAMIC, ui::MenuAttr::Checked, checked);
+  EXPECT_EQ(checked, 1);
+  EXPECT_EQ(ui::set_menu_attribute(bar, 7, ui::MenuAttr::Dimmed, 1), ui::kErrInvalidMenuItem);
+
+  ASSERT_EQ(ui::input::choose_menu_item(bar, DEMOBAR_FILE_SETUP_SAVE), ui::kOk);
+  ui::process_system_events();
+  EXPECT_EQ(menu_calls, std::vector<int>{DEMOBAR_FILE_SETUP_SAVE});
+  // Dimming a menu on the bar makes its items, submenus included, inoperable.
+  ui::set_menu_attribute(bar, DEMOBAR_FILE, ui::MenuAttr::Dimmed, 1);
+  EXPECT_EQ(ui::input::choose_menu_item(bar, DEMOBAR_FILE_SETUP_OPEN), ui::kErrInputRefused);
+  EXPECT_EQ(ui::input::choose_menu_item(bar, DEMOBAR_HELP_ABOUT), ui::kOk);
+  // A menu bar goes with its panel.
+  ui::discard_panel(demo);
+  EXPECT_EQ(ui::get_menu_attribute(bar, DEMOBAR_HELP, ui::MenuAttr::Dimmed, checked), ui::kErrInvalidMenuBar);
+}
+
+TEST(UiPanelFiles, TablesThatBreakTheRulesAreRefused) {
+  using namespace ui;
+  static constexpr MenuItemDef kBadNumbers[] = {
+      {.id = 2, .constant = "B_MODE", .label = "Mode"},
+      {.id = 3, .constant = "B_MODE_SUB", .label = "Sub", .level = 1},
+      {.id = 4, .constant = "B_MODE_SUB_ITEM", .label = "Item", .level = 2},  // 4 is the submenu's own ID
+  };
+  static constexpr MenuBarDef kBars[] = {{.id = 1, .constant = "B", .items = kBadNumbers}};
+  static constexpr ControlDef kTwice[] = {{.id = 2, .constant = "P_A"}, {.id = 2, .constant = "P_B"}};
+  static constexpr PanelDef kPanels[] = {{.id = 1, .constant = "P", .controls = kTwice}};
+  static const PanelFile bad_menu{.name = "bad1.uir", .menu_bars = kBars};
+  static const PanelFile bad_ids{.name = "bad2.uir", .panels = kPanels};
+  EXPECT_EQ(register_panel_file(bad_menu), kErrBadDefinition);
+  EXPECT_EQ(register_panel_file(bad_ids), kErrBadDefinition);
+  EXPECT_EQ(find_panel_file("bad1.uir"), nullptr);
+}
+
+TEST_F(UiModel, PlacementAndMonitor) {
+  ui::set_screen_size(1024, 767);
+  int h = 0;
+  ui::get_monitor_height(demo, h);
+  EXPECT_EQ(h, 767);
+  ui::set_panel_attribute(demo, ui::PanelAttr::Top, 30);
+  ui::set_panel_attribute(demo, ui::PanelAttr::Left, ui::kAutoCenter);
+  int left = 0;
+  ui::get_panel_attribute(demo, ui::PanelAttr::Left, left);
+  EXPECT_EQ(left, (1024 - 700) / 2);
+  const int child = ui::load_panel(demo, "demo.uir", MODAL);
+  ui::set_panel_position(child, ui::kAutoCenter, ui::kAutoCenter);
+  int top = 0;
+  ui::get_panel_attribute(child, ui::PanelAttr::Top, top);
+  EXPECT_EQ(top, (580 - 110) / 2);  // centred in its parent
+  ui::set_screen_size(1280, 1024);
+}
+
+TEST_F(UiModel, GraphPlotsAndAxes) {
+  const int x[] = {1, 2, 3};
+  const double y[] = {0.2, 0.5, 0.8};
+  const int plot = ui::plot_xy(demo, DEMO_GRAPH, x, y, 3, ui::kGreen);
+  ASSERT_GT(plot, 0);
+  const int plot2 = ui::plot_xy(demo, DEMO_GRAPH, x, y, 3, ui::kRed);
+  ASSERT_EQ(ui::set_plot_attribute(demo, DEMO_GRAPH, plot2, ui::PlotAttr::YAxis, 1), ui::kOk);
+  ASSERT_EQ(ui::set_plot_attribute(demo, DEMO_GRAPH, plot, ui::PlotAttr::Visible, 0), ui::kOk);
+  ui::AxisScaling scaling;
+  double lo = 0, hi = 0;
+  ui::get_axis_scaling(demo, DEMO_GRAPH, ui::Axis::RightY, scaling, lo, hi);
+  EXPECT_EQ(scaling, ui::AxisScaling::Manual);  // as the panel file defines it
+  EXPECT_DOUBLE_EQ(lo, -5.0);
+  EXPECT_DOUBLE_EQ(hi, 5.0);
+  ASSERT_EQ(ui::set_axis_scaling(demo, DEMO_GRAPH, ui::Axis::LeftY, ui::AxisScaling::Manual, 0.18, 0.88), ui::kOk);
+  EXPECT_EQ(ui::set_axis_scaling(demo, DEMO_GRAPH, ui::Axis::LeftY, ui::AxisScaling::Manual, 0.0, 0.0),
+            ui::kErrInvalidArgument);
+  ui::get_axis_scaling(demo, DEMO_GRAPH, ui::Axis::LeftY, scaling, lo, hi);
+  EXPECT_DOUBLE_EQ(hi, 0.88);
+  // Zoom and back.
+  ui::input::zoom_graph(demo, DEMO_GRAPH, 1, 2, 0.3, 0.4, -1, 1);
+  ui::process_system_events();
+  ui::get_axis_scaling(demo, DEMO_GRAPH, ui::Axis::LeftY, scaling, lo, hi);
+  EXPECT_DOUBLE_EQ(hi, 0.4);
+  ui::input::unzoom_graph(demo, DEMO_GRAPH);
+  ui::process_system_events();
+  ui::get_axis_scaling(demo, DEMO_GRAPH, ui::Axis::LeftY, scaling, lo, hi);
+  EXPECT_DOUBLE_EQ(hi, 0.88);
+  ASSERT_EQ(ui::delete_graph_plot(demo, DEMO_GRAPH, -1), ui::kOk);
+  EXPECT_TRUE(ui::graph_plots(demo, DEMO_GRAPH).empty());
+  EXPECT_EQ(ui::set_plot_attribute(demo, DEMO_GRAPH, plot, ui::PlotAttr::Visible, 1), ui::kErrInvalidPlot);
+}
+
+}  // namespace
