@@ -89,6 +89,7 @@ class LineDevice {
   void on(std::string command, Response response);
   void on_prefix(std::string prefix, Response response);
   void push(Response response);
+  // The handler gets the command as rules compare it (no terminator, no CR before it).
   using Handler = std::function<Response(const std::string& command)>;
   void set_handler(Handler handler);
   void set_default(Response response);
@@ -111,7 +112,8 @@ class LineDevice {
   // Takes bytes from the client and returns the responses to carry out, in order.
   // Partial commands wait for their terminator (at most 64 KiB are kept).
   std::vector<Response> receive(std::string_view bytes);
-  // Records a control event and returns the status byte (for "READSTB").
+  // Records a control event and returns the status byte; "READSTB" (a serial poll) also
+  // clears the request bit 0x40.
   std::uint8_t control(const std::string& event);
   // Drops a partial command (device clear, new connection).
   void reset_input();

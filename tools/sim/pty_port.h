@@ -12,7 +12,8 @@
 
 namespace varnel::sim {
 
-// The line settings the client last gave the port.
+// The line settings the client last gave the port. A pseudo-terminal has no wire and
+// keeps no framing: it always shows 8 data bits and no parity.
 struct LineSettings {
   long baud = 0;
   int data_bits = 0;

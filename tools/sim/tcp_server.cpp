@@ -1,11 +1,110 @@
 #include "tools/sim/tcp_server.h"
 
+#include <arpa/inet.h>
+#include <errno.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "tools/sim/stream_util.h"
+
 namespace varnel::sim {
-TcpServer::TcpServer(LineDevice& d, std::uint16_t) : device_(d) {}
-TcpServer::~TcpServer() = default;
+
+TcpServer::TcpServer(LineDevice& device, std::uint16_t port) : device_(device) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return;
+  int on = 1;
+  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = htons(port);
+  socklen_t len = sizeof addr;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 4) != 0 ||
+      getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0 || !detail::make_wake_pipe(wake_)) {
+    ::close(fd);
+    return;
+  }
+  listen_ = fd;
+  port_ = ntohs(addr.sin_port);
+  device_.attach(this);
+  thread_ = std::thread([this] { run(); });
+}
+
+TcpServer::~TcpServer() {
+  device_.detach(this);
+  stop_ = true;
+  detail::wake(wake_);
+  if (thread_.joinable()) thread_.join();
+  detail::close_fd(listen_);
+  detail::close_fd(wake_[0]);
+  detail::close_fd(wake_[1]);
+}
+
 std::string TcpServer::resource() const { return "TCPIP::127.0.0.1::" + std::to_string(port_) + "::SOCKET"; }
-void TcpServer::drop_connection() {}
-void TcpServer::send_unsolicited(const std::string&) {}
-void TcpServer::run() {}
-void TcpServer::serve(int) {}
+
+void TcpServer::drop_connection() {
+  std::lock_guard<std::mutex> lock(conn_mutex_);
+  if (conn_ >= 0) ::shutdown(conn_, SHUT_RDWR);
+}
+
+void TcpServer::send_unsolicited(const std::string& bytes) {
+  std::lock_guard<std::mutex> lock(conn_mutex_);
+  if (conn_ < 0 || bytes.empty()) return;
+  if (detail::write_fully(conn_, bytes)) device_.transcript().add(Transcript::Direction::Sent, bytes);
+}
+
+void TcpServer::run() {
+  while (!stop_) {
+    pollfd p[2] = {{listen_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+    if (::poll(p, 2, -1) < 0 && errno != EINTR) return;
+    if (stop_) return;
+    if (!(p[0].revents & POLLIN)) continue;
+    int fd = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) continue;
+    int on = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    serve(fd);
+  }
+}
+
+void TcpServer::serve(int fd) {
+  {
+    std::lock_guard<std::mutex> lock(conn_mutex_);
+    conn_ = fd;
+  }
+  ++connections_;
+  device_.reset_input();
+  device_.control("CONNECT");
+  char buf[4096];
+  bool open = true;
+  while (open && !stop_) {
+    pollfd p[2] = {{fd, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+    if (::poll(p, 2, -1) < 0 && errno != EINTR) break;
+    if (stop_) break;
+    if (!(p[0].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+    ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    if (n <= 0) {
+      if (n < 0 && errno == EINTR) continue;
+      break;
+    }
+    for (const Response& r : device_.receive(std::string_view(buf, static_cast<std::size_t>(n)))) {
+      detail::sleep_unless(r.delay, stop_);
+      send_unsolicited(r.bytes);
+      if (r.disconnect) {
+        open = false;
+        break;
+      }
+    }
+  }
+  {
+    std::lock_guard<std::mutex> lock(conn_mutex_);
+    conn_ = -1;
+  }
+  ::close(fd);
+  device_.control("DISCONNECT");
+}
+
 }  // namespace varnel::sim

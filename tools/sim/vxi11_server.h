@@ -47,7 +47,7 @@ class Vxi11Server final : public LineDevice::Link {
   struct Message {
     std::chrono::steady_clock::time_point ready;
     std::string bytes;
-    bool end = true;
+    bool disconnect = false;  // close the connection once it was read
   };
   void accept_loop(int listen_fd, bool mapper);
   void serve(int fd, bool mapper);

@@ -1,0 +1,62 @@
+// A session opened on a simulated instrument over one of the three back ends.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/io/session.h"
+#include "platform/io/testing.h"
+#include "tools/sim/device.h"
+#include "tools/sim/pty_port.h"
+#include "tools/sim/tcp_server.h"
+#include "tools/sim/vxi11_server.h"
+
+namespace varnel::io::test {
+
+enum class Back { Serial, Socket, Vxi11 };
+
+inline const char* back_name(Back b) {
+  switch (b) {
+    case Back::Serial: return "Serial";
+    case Back::Socket: return "Socket";
+    default: return "Vxi11";
+  }
+}
+
+// COM numbers well above what a machine has, so the simulators never meet real ports.
+inline constexpr int kSimCom = 231;
+
+struct Bench {
+  explicit Bench(Back back, int com = kSimCom) {
+    switch (back) {
+      case Back::Serial: pty = std::make_unique<sim::PtyPort>(device, com); break;
+      case Back::Socket: tcp = std::make_unique<sim::TcpServer>(device); break;
+      case Back::Vxi11: vxi = std::make_unique<sim::Vxi11Server>(device); break;
+    }
+  }
+  bool ok() const { return pty ? pty->ok() : tcp ? tcp->ok() : vxi->ok(); }
+  std::string resource() const { return pty ? pty->resource() : tcp ? tcp->resource() : vxi->resource(); }
+
+  sim::LineDevice device;
+  std::unique_ptr<sim::PtyPort> pty;
+  std::unique_ptr<sim::TcpServer> tcp;
+  std::unique_ptr<sim::Vxi11Server> vxi;
+};
+
+// Reads as text; the status goes to *status.
+inline std::string read_text(Session s, std::uint32_t count, Status* status) {
+  std::string buf(count, '\0');
+  std::uint32_t got = 0;
+  *status = io::read(s, buf.data(), count, &got);
+  buf.resize(got);
+  return buf;
+}
+
+inline Status write_text(Session s, const std::string& text) {
+  std::uint32_t sent = 0;
+  return io::write(s, text.data(), static_cast<std::uint32_t>(text.size()), &sent);
+}
+
+}  // namespace varnel::io::test

@@ -1,0 +1,57 @@
+#include "tools/sim/stream_util.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+namespace varnel::sim::detail {
+
+void sleep_unless(Millis delay, const std::atomic<bool>& stop) {
+  auto end = std::chrono::steady_clock::now() + delay;
+  while (!stop && std::chrono::steady_clock::now() < end) {
+    auto left = end - std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(left, Millis{5}));
+  }
+}
+
+bool write_fully(int fd, const std::string& bytes) {
+  std::size_t n = 0;
+  int stalls = 0;
+  while (n < bytes.size()) {
+    ssize_t w = ::send(fd, bytes.data() + n, bytes.size() - n, MSG_NOSIGNAL);
+    if (w < 0 && errno == ENOTSOCK) w = ::write(fd, bytes.data() + n, bytes.size() - n);
+    if (w > 0) {
+      n += static_cast<std::size_t>(w);
+      continue;
+    }
+    if (w < 0 && errno == EINTR) continue;
+    if (w < 0 && errno == EAGAIN && ++stalls < 200) {
+      pollfd p{fd, POLLOUT, 0};
+      ::poll(&p, 1, 10);
+      continue;
+    }
+    return false;
+  }
+  return true;
+}
+
+bool make_wake_pipe(int fds[2]) { return ::pipe2(fds, O_NONBLOCK | O_CLOEXEC) == 0; }
+
+void wake(const int fds[2]) {
+  if (fds[1] >= 0) {
+    char c = 1;
+    [[maybe_unused]] ssize_t n = ::write(fds[1], &c, 1);
+  }
+}
+
+void close_fd(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
+}  // namespace varnel::sim::detail

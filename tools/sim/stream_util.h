@@ -1,0 +1,20 @@
+// Helpers of the stream transports (pseudo-terminal, TCP).
+#pragma once
+
+#include <atomic>
+#include <string>
+
+#include "tools/sim/device.h"
+
+namespace varnel::sim::detail {
+
+// Sleeps for the delay in small steps, returning early when stop is set.
+void sleep_unless(Millis delay, const std::atomic<bool>& stop);
+// Writes all bytes to a blocking or non-blocking descriptor; false when the peer is gone.
+bool write_fully(int fd, const std::string& bytes);
+// A non-blocking pipe for waking a transport thread; false on failure.
+bool make_wake_pipe(int fds[2]);
+void wake(const int fds[2]);
+void close_fd(int& fd);
+
+}  // namespace varnel::sim::detail
