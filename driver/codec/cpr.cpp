@@ -1,6 +1,8 @@
 #include "driver/codec/cpr.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <cstring>
 #include <string_view>
 
@@ -35,13 +37,14 @@ constexpr NlRow nl_transition_table[] = {
     {86.53536998, 3},  {87.0, 2},         {88.0, 1},
 };
 
+// The first row whose transition latitude lies above |lat| (the last row, NL 1, past the
+// table); exactly 87 degrees still has 2 zones.
 std::int32_t nl_of(double lat) {
   const double a = std::fabs(lat);
-  for (const NlRow& row : nl_transition_table) {
-    if (a == 87.0 && row.nl == 2) return 2;
-    if (row.latitude > a || row.nl == 1) return row.nl;
-  }
-  return 1;
+  if (a == 87.0) return 2;
+  const NlRow* row = std::upper_bound(std::begin(nl_transition_table), std::end(nl_transition_table), a,
+                                      [](double value, const NlRow& r) { return value < r.latitude; });
+  return row == std::end(nl_transition_table) ? 1 : row->nl;
 }
 
 // Brings a longitude into -180..180.

@@ -62,9 +62,7 @@ constexpr std::array<std::string_view, 5> kNacv260a = {"unknown or >=10m/s (0x0)
 
 // " (n)": a raw code in decimal.
 void paren_dec(DecodeText& t, long v) {
-  t.append(" (");
-  append_dec(t, v);
-  t.append(")");
+  Piece().s(" (").dec(v).s(")").to(t);
 }
 
 void flag_item(DecodeText& t, std::string_view name, bool bit, std::string_view off, std::string_view on) {
@@ -73,14 +71,12 @@ void flag_item(DecodeText& t, std::string_view name, bool bit, std::string_view 
 
 void degrees(DecodeText& t, std::string_view name, double value) {
   t.item(name, "");
-  append_fixed(t, value, 4);
-  t.append(kDegree);
+  Piece().fixed(value, 4).s(kDegree).to(t);
 }
 
 void type_code(DecodeText& t, unsigned tc) {
   t.item("Type Code", "");
-  append_dec(t, tc);
-  paren_raw(t, tc);
+  Piece().dec(tc).paren_raw(tc).to(t);
 }
 
 void identification(DecodeText& t, const Me& me, unsigned tc) {
@@ -143,8 +139,7 @@ void airborne_position(DecodeText& t, const Me& me, unsigned tc) {
   flag_item(t, "Single Antenna", me.bit(8), "Diversity", "Non-Diversity");
   const unsigned field = me(9, 20);
   t.item("Altitude", "");
-  append_dec(t, ModeSACtoAlt(altitude_code(field), kAltFormatModeS));
-  t.append("ft");
+  Piece().dec(ModeSACtoAlt(altitude_code(field), kAltFormatModeS)).s("ft").to(t);
   paren_dec(t, field);
   flag_item(t, "Time", me.bit(21), "Unsynchronized", "Synchronized");
   const bool decodes = !(tc == 9 || tc == 10 || tc == 20 || tc == 21);
@@ -160,13 +155,8 @@ void scaled_value(DecodeText& t, std::string_view name, unsigned v, unsigned all
     t.append("No Info (0x0)");
     return;
   }
-  if (v == all_ones) {
-    t.append(">");
-    append_fixed(t, limit, 1);
-  } else {
-    append_dec(t, static_cast<long>(v - 1) * scale);
-  }
-  t.append(unit);
+  if (v == all_ones) Piece().s(">").fixed(limit, 1).s(unit).to(t);
+  else Piece().dec(static_cast<long>(v - 1) * scale).s(unit).to(t);
   paren_dec(t, v);
 }
 
@@ -175,8 +165,7 @@ void velocity(DecodeText& t, const Me& me) {
   if (st < 1 || st > 4) return;
   type_code(t, 19);
   t.item("Subtype Code", "");
-  append_dec(t, st);
-  paren_raw(t, st);
+  Piece().dec(st).paren_raw(st).to(t);
   if (st > 2) return;
   const unsigned s = st == 1 ? 1 : 4;
   flag_item(t, "Intent Change Flag", me.bit(9), "No Change", "Intent Change");

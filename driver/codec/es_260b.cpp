@@ -20,6 +20,38 @@ struct EsMemory {
   std::int32_t last_position_type_code = 99;
 };
 
+constexpr FlagItem kTime{"Time", "Unsynchronized", "Synchronized"};
+constexpr FlagItem kReservedBitA{"Reserved Bit A"};
+constexpr FlagItem kVerticalRateSource{"Vertical Rate Source", "Geometric", "Barometric"};
+constexpr FlagItem kRaTerminated{"RA Terminated", "Generating", "Terminated"};
+constexpr FlagItem kMte{"MTE", "No or One Threat", "Two or More Threats"};
+constexpr FlagItem kSelectedAltitudeType{"Selected Altitude Type", "MCP/FCU", "FMS"};
+constexpr FlagItem kSelectedHeadingStatus{"Selected Heading Status", "Invalid", "Valid"};
+constexpr FlagItem kSelectedHeadingSign{"Selected Heading Sign", "Positive", "Negative"};
+constexpr FlagItem kNicBaro{"NIC Baro", "Not Cross-checked", "Cross-checked"};
+constexpr FlagItem kMcpFcuModeBit{"MCP/FCU Mode Bit", "Invalid", "Valid"};
+constexpr FlagItem kAutopilot{"Autopilot", "Not Engaged", "Engaged"};
+constexpr FlagItem kVnavMode{"VNAV Mode", "Not Engaged", "Engaged"};
+constexpr FlagItem kAltitudeHoldMode{"Altitude Hold Mode", "Not Engaged", "Engaged"};
+constexpr FlagItem kApproachMode{"Approach Mode", "Not Engaged", "Engaged"};
+constexpr FlagItem kTcas{"TCAS", "Not Operational", "Operational"};
+constexpr FlagItem kLnavMode{"LNAV Mode", "Not Engaged", "Engaged"};
+constexpr FlagItem kNicSupplementA{"NIC Supplement A"};
+constexpr FlagItem kTrackHeading{"Track/Heading", "Track Angle", "Heading"};
+constexpr FlagItem kHrd{"HRD", "True North", "Magnetic North"};
+constexpr FlagItem kTcasRa{"TCAS RA", "Inactive", "Active"};
+constexpr FlagItem kIdentSwitch{"Ident Switch", "Inactive", "Active"};
+constexpr FlagItem kSingleAntenna{"Single Antenna", "Diversity", "Non-Diversity"};
+constexpr FlagItem kEsIn1090{"1090ES IN", "Not Capable", "Capable"};
+constexpr FlagItem kArv{"ARV", "Not Capable", "Capable"};
+constexpr FlagItem kTs{"TS", "Not Capable", "Capable"};
+constexpr FlagItem kUatIn{"UAT IN", "Not Capable", "Capable"};
+constexpr FlagItem kB2Low{"B2 Low", {}, "Non-Transponder-Based"};
+constexpr FlagItem kNicSupplementC{"NIC Supplement C"};
+constexpr FlagItem kIntentChange{"Intent Change Flag", "No Change", "Intent Change"};
+constexpr FlagItem kAdsrFlagReserved{"ADS-R Flag Reserved"};
+constexpr FlagItem kNicSupplementB{"NIC Supplement B"};
+
 EsMemory memory_260b;  // airborne_cpr_frames_260b, surface_cpr_frames_260b, last_position_type_code
 EsMemory memory_adsr;  // the same for ADS-R
 
@@ -59,9 +91,9 @@ class Engine {
   void register_item(std::string_view bds) { t_.append("Register=").append(adsr_ ? "ADS-R" : bds); }
   void sub(const char* item) { t_.append(item); }
   // ME bit: the IMF bit for ADS-R, a flag otherwise.
-  void imf_or_flag(int n, std::string_view name, std::string_view off = {}, std::string_view on = {}) {
+  void imf_or_flag(int n, const FlagItem& item) {
     if (adsr_) imf_item(t_, me_.bit(n), imf_);
-    else flag(t_, name, me_.bit(n), off, on);
+    else flag(t_, item, me_.bit(n));
   }
   // Reserved fields carry their own names in DO-260B and are plain "Reserved" in ADS-R.
   void reserved(std::string_view name, unsigned value) { raw_item(t_, adsr_ ? "Reserved" : name, value); }
@@ -71,7 +103,7 @@ class Engine {
       named(t_, name, "Reserved", code);
       return false;
     }
-    if (!adsr_) label(t_, name).append("(0x0)");
+    if (!adsr_) Piece().label(name).s("(0x0)").to(t_);
     return true;
   }
 
@@ -107,7 +139,7 @@ class Engine {
   }
 
   void position(unsigned tc, CprFramePair& held, int kind) {
-    flag(t_, "Compact Position Reporting", me_.bit(22), "Even", "Odd");
+    flag(t_, kCompactPositionReporting, me_.bit(22));
     if (!position_items(t_, held, me_.bit(22), me_(23, 39), me_(40, 56), 17, kind)) {
       t_.append("; Rc=NA; NIC=NA");
       return;
@@ -121,12 +153,9 @@ class Engine {
     register_item("06 (0x6)");
     type_code_item(t_, tc);
     sub(Movement_260B(me_(6, 12)));
-    flag(t_, "Heading/Gnd Track Status", me_.bit(13), "Invalid Data", "Valid Data");
-    label(t_, "Heading/Gnd Track");
-    append_fixed(t_, me_(14, 20) * 2.8125, 4);
-    t_.append(kDegree);
-    paren_raw(t_, me_(14, 20));
-    imf_or_flag(21, "Time", "Unsynchronized", "Synchronized");
+    flag(t_, kHeadingGndTrackStatus, me_.bit(13));
+    Piece().s("; Heading/Gnd Track=").fixed(me_(14, 20) * 2.8125, 4).s(kDegree).paren_raw(me_(14, 20)).to(t_);
+    imf_or_flag(21, kTime);
     position(tc, mem_.surface, kCprSurface);
   }
 
@@ -136,9 +165,9 @@ class Engine {
     type_code_item(t_, tc);
     sub(Surveillance_Status_260B(me_(6, 7)));
     if (!adsr_) nic_.nic_b = me_.bit(8);
-    imf_or_flag(8, "NIC Supplement B");
+    imf_or_flag(8, kNicSupplementB);
     altitude_item(t_, me_(9, 20));
-    flag(t_, "Time", me_.bit(21), "Unsynchronized", "Synchronized");
+    flag(t_, kTime, me_.bit(21));
     position(tc, mem_.airborne, kCprAirborne);
   }
 
@@ -153,26 +182,25 @@ class Engine {
     register_item("09 (0x9)");
     type_code_item(t_, 19);
     subtype_item(t_, st);
-    imf_or_flag(9, "Intent Change Flag", "No Change", "Intent Change");
-    flag(t_, "Reserved Bit A", me_.bit(10));
+    imf_or_flag(9, kIntentChange);
+    flag(t_, kReservedBitA, me_.bit(10));
     sub(Nav_Accuracy_Category_Velocity_260B(me_(11, 13)));
     if (ground_speed) {
-      flag(t_, "E/W Direction", me_.bit(14), "East", "West");
+      flag(t_, kEwDirection, me_.bit(14));
       speed_item(t_, "E/W Velocity", me_(15, 24), k);
-      flag(t_, "N/S Direction", me_.bit(25), "North", "South");
+      flag(t_, kNsDirection, me_.bit(25));
       speed_item(t_, "N/S Velocity", me_(26, 35), k);
     } else {
-      flag(t_, "Heading Status", me_.bit(14), "Data Not Available", "Data Available");
+      flag(t_, kHeadingStatus, me_.bit(14));
       airspeed_heading_item(t_, me_(15, 24));
-      flag(t_, "Airspeed Type", me_.bit(25), "Indicated", "True");
+      flag(t_, kAirspeedType, me_.bit(25));
       speed_item(t_, "Airspeed", me_(26, 35), k);
     }
-    flag(t_, "Vertical Rate Source", me_.bit(36), "Geometric", "Barometric");
-    flag(t_, "Vertical Rate Sign", me_.bit(37), "Up", "Down");
+    flag(t_, kVerticalRateSource, me_.bit(36));
+    flag(t_, kVerticalRateSign, me_.bit(37));
     vertical_rate_item(t_, me_(38, 46));
     raw_item(t_, "Reserved Bits B", me_(47, 48));
-    flag(t_, ground_speed ? "Diff from Baro Alt Sign" : "Diff from Barometric Alt Sign", me_.bit(49),
-         "Geometric above Barometric", "Geometric below Barometric");
+    flag(t_, ground_speed ? kDiffSignGroundSpeed : kDiffSignAirspeed, me_.bit(49));
     sub(Diff_Baro_Altitude_260B(me_(50, 56)));
   }
 
@@ -194,9 +222,7 @@ class Engine {
       type_code_item(t_, 28);
       subtype_item(t_, st);
       sub(Emergency_Priority_State_260B(me_(9, 11)));
-      label(t_, "Mode A");
-      append_hex_digits(t_, Grey2Code(me_(12, 24)), 4);
-      paren_raw(t_, me_(12, 24));
+      Piece().s("; Mode A=").hex(Grey2Code(me_(12, 24)), 4).paren_raw(me_(12, 24)).to(t_);
       if (adsr_) {
         raw_item(t_, "Reserved", me_(25, 55));
         imf_item(t_, me_.bit(56), imf_);
@@ -216,24 +242,19 @@ class Engine {
     subtype_item(t_, 2);
     sub(Resolution_Advisory_Actives_260B(me_(9, 22), me_.bit(28)));
     sub(RAC_Record_260B(me_(23, 26)));
-    flag(t_, "RA Terminated", me_.bit(27), "Generating", "Terminated");
-    flag(t_, "MTE", me_.bit(28), "No or One Threat", "Two or More Threats");
+    flag(t_, kRaTerminated, me_.bit(27));
+    flag(t_, kMte, me_.bit(28));
     const unsigned tti = me_(29, 30);
     sub(Threat_Type_260B(tti));
     if (tti == 1) {
-      label(t_, "Threat Address").append("0x");
-      append_hex_digits(t_, me_(31, 54), 6);
-      paren_raw(t_, me_(31, 54));
+      Piece().s("; Threat Address=0x").hex(me_(31, 54), 6).paren_raw(me_(31, 54)).to(t_);
     } else if (tti == 2) {
       const unsigned code = me_(31, 43);
-      label(t_, "TIDA");
-      if (!me_.bit(37)) {
-        append_dec(t_, ModeSACtoAlt(code, kAltFormatGillham));
-        t_.append("ft");
-      } else {
-        t_.append("Invalid Data");
-      }
-      paren_raw(t_, code);
+      Piece p;
+      p.s("; TIDA=");
+      if (!me_.bit(37)) p.dec(ModeSACtoAlt(code, kAltFormatGillham)).s("ft");
+      else p.s("Invalid Data");
+      p.paren_raw(code).to(t_);
       sub(Threat_Ident_Data_Range_260B(me_(44, 50)));
       sub(Threat_Ident_Data_Bearing_260B(me_(51, 56)));
     }
@@ -245,28 +266,27 @@ class Engine {
       unknown_register(t_, 29, true, st);
       return;
     }
-    static constexpr std::string_view kEngaged[] = {"Not Engaged", "Engaged"};
     register_item("62 (0x62)");
     type_code_item(t_, 29);
     subtype_item(t_, st);
     sub(SIL_Supplement_260B(me_.bit(8)));
-    flag(t_, "Selected Altitude Type", me_.bit(9), "MCP/FCU", "FMS");
+    flag(t_, kSelectedAltitudeType, me_.bit(9));
     sub(Selected_Altitude_260B(me_(10, 20)));
     sub(Baro_Pressure_Setting_260B(me_(21, 29)));
-    flag(t_, "Selected Heading Status", me_.bit(30), "Invalid", "Valid");
-    flag(t_, "Selected Heading Sign", me_.bit(31), "Positive", "Negative");
+    flag(t_, kSelectedHeadingStatus, me_.bit(30));
+    flag(t_, kSelectedHeadingSign, me_.bit(31));
     sub(Selected_Heading_260B(me_(32, 39), me_.bit(30), me_.bit(31)));
     sub(Nav_Accuracy_Category_Position_260B(me_(40, 43)));
-    flag(t_, "NIC Baro", me_.bit(44), "Not Cross-checked", "Cross-checked");
+    flag(t_, kNicBaro, me_.bit(44));
     sub(Source_Integrity_Level_260B(me_(45, 46), me_.bit(8)));
-    flag(t_, "MCP/FCU Mode Bit", me_.bit(47), "Invalid", "Valid");
-    flag(t_, "Autopilot", me_.bit(48), kEngaged[0], kEngaged[1]);
-    flag(t_, "VNAV Mode", me_.bit(49), kEngaged[0], kEngaged[1]);
-    flag(t_, "Altitude Hold Mode", me_.bit(50), kEngaged[0], kEngaged[1]);
-    imf_or_flag(51, "ADS-R Flag Reserved");
-    flag(t_, "Approach Mode", me_.bit(52), kEngaged[0], kEngaged[1]);
-    flag(t_, "TCAS", me_.bit(53), "Not Operational", "Operational");
-    flag(t_, "LNAV Mode", me_.bit(54), kEngaged[0], kEngaged[1]);
+    flag(t_, kMcpFcuModeBit, me_.bit(47));
+    flag(t_, kAutopilot, me_.bit(48));
+    flag(t_, kVnavMode, me_.bit(49));
+    flag(t_, kAltitudeHoldMode, me_.bit(50));
+    imf_or_flag(51, kAdsrFlagReserved);
+    flag(t_, kApproachMode, me_.bit(52));
+    flag(t_, kTcas, me_.bit(53));
+    flag(t_, kLnavMode, me_.bit(54));
     raw_item(t_, "Reserved", me_(55, 56));
   }
 
@@ -287,40 +307,40 @@ class Engine {
     }
     sub(ADS_B_Version_260B(version));
     nic_.nic_a = me_.bit(44);
-    flag(t_, "NIC Supplement A", me_.bit(44));
+    flag(t_, kNicSupplementA, me_.bit(44));
     sub(Nav_Accuracy_Category_Position_260B(me_(45, 48)));
     if (st == 0) sub(Geometric_Vertical_Accuracy_260B(0, me_(49, 50)));
     else reserved("Reserved ME Bits 49 and 50", me_(49, 50));
     sub(Source_Integrity_Level_260B(me_(51, 52), me_.bit(55)));
-    if (st == 0) flag(t_, "NIC Baro", me_.bit(53), "Not Cross-checked", "Cross-checked");
-    else flag(t_, "Track/Heading", me_.bit(53), "Track Angle", "Heading");
-    flag(t_, "HRD", me_.bit(54), "True North", "Magnetic North");
+    if (st == 0) flag(t_, kNicBaro, me_.bit(53));
+    else flag(t_, kTrackHeading, me_.bit(53));
+    flag(t_, kHrd, me_.bit(54));
     sub(SIL_Supplement_260B(me_.bit(55)));
-    imf_or_flag(56, "ADS-R Flag Reserved");
+    imf_or_flag(56, kAdsrFlagReserved);
   }
 
   // Operational mode items common to both capability blocks (ME 27-32).
   void operational_mode_items() {
-    flag(t_, "TCAS RA", me_.bit(27), "Inactive", "Active");
-    flag(t_, "Ident Switch", me_.bit(28), "Inactive", "Active");
+    flag(t_, kTcasRa, me_.bit(27));
+    flag(t_, kIdentSwitch, me_.bit(28));
     raw_item(t_, "Reserved Rx ATC", me_.bit(29));
-    flag(t_, "Single Antenna", me_.bit(30), "Diversity", "Non-Diversity");
+    flag(t_, kSingleAntenna, me_.bit(30));
     sub(System_Design_Assurance_260B(me_(31, 32)));
   }
 
   void airborne_capability() {
     if (!format_code("Airborne CC", me_(9, 10))) return;
-    flag(t_, "TCAS", me_.bit(11), "Not Operational", "Operational");
-    flag(t_, "1090ES IN", me_.bit(12), "Not Capable", "Capable");
+    flag(t_, kTcas, me_.bit(11));
+    flag(t_, kEsIn1090, me_.bit(12));
     reserved("Reserved ME Bits 13 and 14", me_(13, 14));
-    flag(t_, "ARV", me_.bit(15), "Not Capable", "Capable");
-    flag(t_, "TS", me_.bit(16), "Not Capable", "Capable");
+    flag(t_, kArv, me_.bit(15));
+    flag(t_, kTs, me_.bit(16));
     sub(Trajectory_Change_Report_260B(me_(17, 18)));
-    flag(t_, "UAT IN", me_.bit(19), "Not Capable", "Capable");
+    flag(t_, kUatIn, me_.bit(19));
     if (adsr_) {
       // ADS-R carries NIC supplement B here.
       nic_.nic_b = me_.bit(20);
-      flag(t_, "NIC Supplement B", me_.bit(20));
+      flag(t_, kNicSupplementB, me_.bit(20));
     } else {
       raw_item(t_, "ADS-R Reserved", me_.bit(20));
     }
@@ -333,14 +353,14 @@ class Engine {
   void surface_capability() {
     if (!format_code("Surface CC", me_(9, 10))) return;
     if (adsr_) raw_item(t_, "Reserved", me_.bit(11));
-    else label(t_, "Reserved ME Bit 11").append(" (").append(me_.bit(11) ? "0x1" : "0x0").append(")");
-    flag(t_, "1090ES IN", me_.bit(12), "Not Capable", "Capable");
+    else t_.append(me_.bit(11) ? "; Reserved ME Bit 11= (0x1)" : "; Reserved ME Bit 11= (0x0)");
+    flag(t_, kEsIn1090, me_.bit(12));
     reserved("Reserved ME Bits 13 and 14", me_(13, 14));
-    flag(t_, "B2 Low", me_.bit(15), {}, "Non-Transponder-Based");
-    flag(t_, "UAT IN", me_.bit(16), "Not Capable", "Capable");
+    flag(t_, kB2Low, me_.bit(15));
+    flag(t_, kUatIn, me_.bit(16));
     sub(Nav_Accuracy_Category_Velocity_260B(me_(17, 19)));
     nic_.nic_c = me_.bit(20);
-    flag(t_, "NIC Supplement C", me_.bit(20));
+    flag(t_, kNicSupplementC, me_.bit(20));
     sub(Length_Width_Codes_260B(me_(21, 24)));
     if (!format_code("Surface OM", me_(25, 26))) return;
     operational_mode_items();

@@ -1,5 +1,7 @@
 #include "driver/codec/es_common.h"
 
+#include <array>
+
 #include "driver/codec/bits.h"
 #include "driver/codec/commb_values.h"
 #include "driver/codec/es_decoders.h"
@@ -12,25 +14,23 @@ namespace es {
 
 namespace {
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
+// Digit values of the hex characters, 0xFF for every other byte (a table: ME digits are
+// close to random, so a branch per digit would mispredict half the time).
+constexpr std::array<std::uint8_t, 256> kHexValue = [] {
+  std::array<std::uint8_t, 256> table{};
+  for (auto& v : table) v = 0xFF;
+  for (int c = '0'; c <= '9'; ++c) table[c] = static_cast<std::uint8_t>(c - '0');
+  for (int c = 'A'; c <= 'F'; ++c) table[c] = static_cast<std::uint8_t>(c - 'A' + 10);
+  for (int c = 'a'; c <= 'f'; ++c) table[c] = static_cast<std::uint8_t>(c - 'a' + 10);
+  return table;
+}();
 
 void not_available_items(DecodeText& t, std::uint32_t lat, std::uint32_t lon) {
-  t.append("; Latitude=NA");
-  paren_raw(t, lat);
-  t.append("; Longitude=NA");
-  paren_raw(t, lon);
+  Piece().s("; Latitude=NA").paren_raw(lat).s("; Longitude=NA").paren_raw(lon).to(t);
 }
 
 void degrees_item(DecodeText& t, std::string_view name, double value, std::uint32_t raw) {
-  label(t, name);
-  append_fixed(t, value, 6);
-  t.append(kDegree);
-  paren_raw(t, raw);
+  Piece().label(name).fixed(value, 6).s(kDegree).paren_raw(raw).to(t);
 }
 
 }  // namespace
@@ -40,25 +40,56 @@ bool read_me(const char* text, Me& me) {
   const std::string_view digits = hex_digits(text);
   if (digits.size() != 14) return false;
   std::uint64_t bits = 0;
+  unsigned bad = 0;
   for (const char c : digits) {
-    const int v = hex_value(c);
-    if (v < 0) return false;
-    bits = (bits << 4) | static_cast<unsigned>(v);
+    const std::uint8_t v = kHexValue[static_cast<unsigned char>(c)];
+    bad |= v;
+    bits = (bits << 4) | (v & 0xFu);
   }
+  if (bad & 0xF0u) return false;
   me.bits = bits;
   return true;
 }
 
+namespace {
+
+// "; <label>=n (0xN)" for every code of a small field, composed at compile time.
+template <std::size_t N>
+struct CodeItems {
+  static constexpr std::size_t kSize = 32;
+  char text[N][kSize]{};
+  std::size_t len[N]{};
+
+  constexpr explicit CodeItems(std::string_view prefix) {
+    for (std::size_t code = 0; code < N; ++code) {
+      std::size_t n = 0;
+      const auto put = [&](char c) {
+        if (n < kSize) text[code][n++] = c;
+      };
+      for (const char c : prefix) put(c);
+      if (code >= 10) put(static_cast<char>('0' + code / 10));
+      put(static_cast<char>('0' + code % 10));
+      for (const char c : std::string_view(" (0x")) put(c);
+      if (code >= 16) put("0123456789ABCDEF"[code / 16]);
+      put("0123456789ABCDEF"[code % 16]);
+      put(')');
+      len[code] = n;
+    }
+  }
+  std::string_view operator[](unsigned code) const { return {text[code], len[code]}; }
+};
+
+constexpr CodeItems<32> kTypeCodeItems("; Type Code=");
+constexpr CodeItems<8> kSubtypeItems("; Subtype Code=");
+
+}  // namespace
+
 void type_code_item(DecodeText& t, unsigned tc) {
-  label(t, "Type Code");
-  append_dec(t, tc);
-  paren_raw(t, tc);
+  if (tc < 32) t.append(kTypeCodeItems[tc]);
 }
 
 void subtype_item(DecodeText& t, unsigned st) {
-  label(t, "Subtype Code");
-  append_dec(t, st);
-  paren_raw(t, st);
+  if (st < 8) t.append(kSubtypeItems[st]);
 }
 
 void unknown_register(DecodeText& t, unsigned tc, bool with_subtype, unsigned st) {
@@ -73,10 +104,7 @@ void imf_item(DecodeText& t, bool bit, short* imf) {
 }
 
 void altitude_item(DecodeText& t, unsigned field12) {
-  label(t, "Altitude");
-  append_dec(t, ModeSACtoAlt(altitude_code(field12), kAltFormatModeS));
-  t.append("ft");
-  paren_raw(t, field12);
+  Piece().s("; Altitude=").dec(ModeSACtoAlt(altitude_code(field12), kAltFormatModeS)).s("ft").paren_raw(field12).to(t);
 }
 
 void identification_items(DecodeText& t, const Me& me, unsigned tc) {
@@ -105,18 +133,12 @@ bool position_items(DecodeText& t, CprFramePair& held, int f, std::uint32_t lat,
 }
 
 void speed_item(DecodeText& t, std::string_view name, unsigned v, unsigned k) {
-  label(t, name);
-  if (v == 0) {
-    t.append("No Info (0x0)");
-  } else if (v == 1023) {
-    t.append(">");
-    append_fixed(t, 1021.5 * k, 1);
-    t.append("kts (0x3FF)");
-  } else {
-    append_dec(t, static_cast<long>(v - 1) * k);
-    t.append("kts");
-    paren_raw(t, v);
-  }
+  Piece p;
+  p.label(name);
+  if (v == 0) p.s("No Info (0x0)");
+  else if (v == 1023) p.s(">").fixed(1021.5 * k, 1).s("kts (0x3FF)");
+  else p.dec(static_cast<long>(v - 1) * k).s("kts").paren_raw(v);
+  p.to(t);
 }
 
 void vertical_rate_item(DecodeText& t, unsigned v) {
@@ -125,18 +147,12 @@ void vertical_rate_item(DecodeText& t, unsigned v) {
   } else if (v == 511) {
     t.append("; Vertical Rate=>32608ft/min (0x1FF)");
   } else {
-    label(t, "Vertical Rate");
-    append_dec(t, static_cast<long>(v - 1) * 64);
-    t.append("ft/min");
-    paren_raw(t, v);
+    Piece().s("; Vertical Rate=").dec(static_cast<long>(v - 1) * 64).s("ft/min").paren_raw(v).to(t);
   }
 }
 
 void airspeed_heading_item(DecodeText& t, unsigned v) {
-  label(t, "Heading");
-  append_fixed(t, v * 0.3515625, 7);
-  t.append(kDegree);
-  paren_raw(t, v);
+  Piece().s("; Heading=").fixed(v * 0.3515625, 7).s(kDegree).paren_raw(v).to(t);
 }
 
 }  // namespace es

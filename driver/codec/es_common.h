@@ -7,6 +7,7 @@
 
 #include "driver/codec/cpr.h"
 #include "driver/codec/decode_text.h"
+#include "driver/codec/es_text.h"
 
 namespace codec::es {
 
@@ -25,6 +26,17 @@ struct Me {
 bool read_me(const char* text, Me& me);
 
 inline constexpr std::string_view kRefused = "--";
+
+// Flags of the layouts the decoders share.
+inline constexpr FlagItem kCompactPositionReporting{"Compact Position Reporting", "Even", "Odd"};
+inline constexpr FlagItem kHeadingGndTrackStatus{"Heading/Gnd Track Status", "Invalid Data", "Valid Data"};
+inline constexpr FlagItem kEwDirection{"E/W Direction", "East", "West"};
+inline constexpr FlagItem kNsDirection{"N/S Direction", "North", "South"};
+inline constexpr FlagItem kHeadingStatus{"Heading Status", "Data Not Available", "Data Available"};
+inline constexpr FlagItem kAirspeedType{"Airspeed Type", "Indicated", "True"};
+inline constexpr FlagItem kVerticalRateSign{"Vertical Rate Sign", "Up", "Down"};
+inline constexpr FlagItem kDiffSignGroundSpeed{"Diff from Baro Alt Sign", "Geometric above Barometric", "Geometric below Barometric"};
+inline constexpr FlagItem kDiffSignAirspeed{"Diff from Barometric Alt Sign", "Geometric above Barometric", "Geometric below Barometric"};
 
 // "; Type Code=11 (0xB)", "; Subtype Code=1 (0x1)".
 void type_code_item(DecodeText& t, unsigned tc);

@@ -12,20 +12,29 @@ namespace {
 
 using namespace es;
 
-// Each member owns one result text of the given capacity, cleared on every call.
+// Whole items "; label=text" of a code table, composed once; "" for codes past the table.
+template <std::size_t N>
+class ItemTable {
+ public:
+  ItemTable(std::string_view name, const std::array<std::string_view, N>& texts) {
+    for (std::size_t i = 0; i < N; ++i) {
+      DecodeText t(items_[i], kItemSize);
+      Piece().label(name).s(texts[i]).to(t);
+    }
+  }
+  const char* operator[](unsigned code) const { return code < N ? items_[code] : ""; }
+
+ private:
+  static constexpr std::size_t kItemSize = 112;
+  char items_[N][kItemSize];
+};
+
+// The result text of a member whose item is computed.
 template <std::size_t N>
 struct ItemText {
   char buf[N];
+  DecodeText text() { return DecodeText(buf, N); }
 };
-
-// "; label=" + the table's text for code (texts carry their own raw part); "" past the table.
-template <std::size_t N, std::size_t M>
-const char* from_table(ItemText<M>& out, std::string_view name, const std::array<std::string_view, N>& table,
-                       unsigned code) {
-  DecodeText t(out.buf, sizeof out.buf);
-  if (code < N) label(t, name).append(table[code]);
-  return out.buf;
-}
 
 constexpr std::array<std::string_view, 4> kGva = {"Unknown or >150m (0x0)", "<=150m (0x1)", "<=45m (0x2)",
                                                   "Reserved (0x3)"};
@@ -112,125 +121,95 @@ constexpr FlagTexts kAraOne[] = {
 constexpr std::string_view kRacNames[] = {"Do Not Pass Below", "Do Not Pass Above", "Do Not Turn Left",
                                           "Do Not Turn Right"};
 
-// "; ARA ME Bit n=" / "; RAC ME Bit n=" style flag labels carry the ME bit number.
-void numbered_flag(DecodeText& t, std::string_view prefix, int me_bit, std::string_view text, bool bit) {
-  t.append("; ").append(prefix);
-  append_dec(t, me_bit);
-  t.append("=").append(text).append(bit ? " (0x1)" : " (0x0)");
-}
-
 }  // namespace
 
 const char* Geometric_Vertical_Accuracy_260B(unsigned subtype, unsigned gva) {
+  static const ItemTable<4> airborne("GVA", kGva);
   static ItemText<256> out;
-  if (subtype == 0) return from_table(out, "GVA", kGva, gva);
-  DecodeText t(out.buf, sizeof out.buf);
+  if (subtype == 0) return airborne[gva];
+  DecodeText t = out.text();
   if (subtype == 1 && gva < 4) raw_item(t, "Reserved", gva);
   return out.buf;
 }
 
 const char* ADS_B_Version_260B(unsigned version) {
+  static const ItemTable<3> known("ADS-B Version", kVersion);
   static ItemText<256> out;
-  if (version < kVersion.size()) return from_table(out, "ADS-B Version", kVersion, version);
-  DecodeText t(out.buf, sizeof out.buf);
+  if (version < 3) return known[version];
+  DecodeText t = out.text();
   if (version < 8) named(t, "ADS-B Version", "Reserved", version);
   return out.buf;
 }
 
 const char* GPS_Longitudinal_Axis_260B(unsigned code) {
   static ItemText<256> out;
-  DecodeText t(out.buf, sizeof out.buf);
-  if (code == 0) {
-    t.append("; GPS Longitudinal Ant=No Data (0x0)");
-  } else if (code == 1) {
-    t.append("; GPS Longitudinal Ant=Sensor (0x1)");
-  } else if (code < 32) {
-    label(t, "GPS Longitudinal Ant");
-    append_dec(t, (code - 1) * 2);
-    t.append("m");
-    paren_raw(t, code);
-  }
+  if (code == 0) return "; GPS Longitudinal Ant=No Data (0x0)";
+  if (code == 1) return "; GPS Longitudinal Ant=Sensor (0x1)";
+  DecodeText t = out.text();
+  if (code < 32) Piece().label("GPS Longitudinal Ant").dec((code - 1) * 2).s("m").paren_raw(code).to(t);
   return out.buf;
 }
 
 const char* GPS_Lateral_Axis_260B(unsigned code) {
-  static ItemText<256> out;
-  return from_table(out, "GPS Lateral Ant", kLateral, code);
+  static const ItemTable<8> table("GPS Lateral Ant", kLateral);
+  return table[code];
 }
 
 const char* Length_Width_Codes_260B(unsigned code) {
-  static ItemText<256> out;
-  return from_table(out, "Length/Width", kLengthWidth, code);
+  static const ItemTable<16> table("Length/Width", kLengthWidth);
+  return table[code];
 }
 
 const char* System_Design_Assurance_260B(unsigned sda) {
-  static ItemText<256> out;
-  return from_table(out, "SDA", kSda, sda);
+  static const ItemTable<4> table("SDA", kSda);
+  return table[sda];
 }
 
 const char* Trajectory_Change_Report_260B(unsigned code) {
-  static ItemText<256> out;
-  return from_table(out, "TC", kTrajectoryChange, code);
+  static const ItemTable<4> table("TC", kTrajectoryChange);
+  return table[code];
 }
 
 const char* Selected_Heading_260B(unsigned heading, unsigned status, unsigned sign) {
   static ItemText<256> out;
-  DecodeText t(out.buf, sizeof out.buf);
+  DecodeText t = out.text();
   if (heading > 255) return out.buf;
-  label(t, "Selected Heading");
+  Piece p;
+  p.label("Selected Heading");
   if (status == 0 && sign == 0 && heading == 0) {
-    t.append("No Data (0x0)");
-  } else if (status == 1 && (sign == 0 || sign == 1)) {
-    append_fixed(t, (sign ? -180.0 : 0.0) + heading * 0.703125, 1);
-    t.append(kDegree);
-    paren_raw(t, heading);
+    p.s("No Data (0x0)");
+  } else if (status == 1 && sign <= 1) {
+    p.fixed((sign ? -180.0 : 0.0) + heading * 0.703125, 1).s(kDegree).paren_raw(heading);
   } else {
-    t.append("Undefined");
-    paren_raw(t, heading);
+    p.s("Undefined").paren_raw(heading);
   }
+  p.to(t);
   return out.buf;
 }
 
 const char* Baro_Pressure_Setting_260B(unsigned code) {
   static ItemText<256> out;
-  DecodeText t(out.buf, sizeof out.buf);
-  if (code == 0) {
-    t.append("; Barometric Pressure=No Data (0x0)");
-  } else if (code < 512) {
-    label(t, "Barometric Pressure");
-    append_fixed(t, 800.0 + (code - 1) * 0.8, 1);
-    t.append("mb");
-    paren_raw(t, code);
-  }
+  if (code == 0) return "; Barometric Pressure=No Data (0x0)";
+  DecodeText t = out.text();
+  if (code < 512) Piece().label("Barometric Pressure").fixed(800.0 + (code - 1) * 0.8, 1).s("mb").paren_raw(code).to(t);
   return out.buf;
 }
 
 const char* Selected_Altitude_260B(unsigned code) {
   static ItemText<256> out;
-  DecodeText t(out.buf, sizeof out.buf);
-  if (code == 0) {
-    t.append("; Selected Altitude=No Data (0x0)");
-  } else if (code < 2048) {
-    label(t, "Selected Altitude");
-    append_dec(t, static_cast<long>(code - 1) * 32);
-    t.append("ft");
-    paren_raw(t, code);
-  }
+  if (code == 0) return "; Selected Altitude=No Data (0x0)";
+  DecodeText t = out.text();
+  if (code < 2048) Piece().label("Selected Altitude").dec(static_cast<long>(code - 1) * 32).s("ft").paren_raw(code).to(t);
   return out.buf;
 }
 
 const char* Threat_Ident_Data_Bearing_260B(unsigned tidb) {
   static ItemText<256> out;
-  DecodeText t(out.buf, sizeof out.buf);
-  if (tidb == 0) {
-    t.append("; TIDB=No Data (0x0)");
-  } else if (tidb <= 60) {
-    label(t, "TIDB").append("Between ");
-    append_dec(t, (tidb - 1) * 6);
-    t.append(kDegree).append(" and ");
-    append_dec(t, tidb * 6);
-    t.append(kDegree);
-    paren_raw(t, tidb);
+  if (tidb == 0) return "; TIDB=No Data (0x0)";
+  DecodeText t = out.text();
+  if (tidb <= 60) {
+    Piece().label("TIDB").s("Between ").dec((tidb - 1) * 6).s(kDegree).s(" and ").dec(tidb * 6).s(kDegree)
+        .paren_raw(tidb).to(t);
   } else if (tidb < 64) {
     named(t, "TIDB", "Not Assigned", tidb);
   }
@@ -239,140 +218,135 @@ const char* Threat_Ident_Data_Bearing_260B(unsigned tidb) {
 
 const char* Threat_Ident_Data_Range_260B(unsigned tidr) {
   static ItemText<256> out;
-  DecodeText t(out.buf, sizeof out.buf);
-  if (tidr == 0) {
-    t.append("; TIDR=No Data (0x0)");
-  } else if (tidr == 1) {
-    t.append("; TIDR=<0.05nmi (0x1)");
-  } else if (tidr == 127) {
-    t.append("; TIDR=>12.55nmi (0x7F)");
-  } else if (tidr < 127) {
-    label(t, "TIDR");
-    append_fixed(t, (tidr - 1) / 10.0, 2);
-    t.append(kPlusMinus).append("0.05nmi");
-    paren_raw(t, tidr);
+  if (tidr == 0) return "; TIDR=No Data (0x0)";
+  if (tidr == 1) return "; TIDR=<0.05nmi (0x1)";
+  if (tidr == 127) return "; TIDR=>12.55nmi (0x7F)";
+  DecodeText t = out.text();
+  if (tidr < 127) {
+    Piece().label("TIDR").fixed((tidr - 1) / 10.0, 2).s(kPlusMinus).s("0.05nmi").paren_raw(tidr).to(t);
   }
   return out.buf;
 }
 
 const char* Threat_Type_260B(unsigned tti) {
-  static ItemText<256> out;
-  return from_table(out, "TTI", kThreatType, tti);
+  static const ItemTable<4> table("TTI", kThreatType);
+  return table[tti];
 }
 
 const char* RAC_Record_260B(unsigned rac) {
   static ItemText<512> out;
-  DecodeText t(out.buf, sizeof out.buf);
+  DecodeText t = out.text();
   if (rac > 15) return out.buf;
   for (int i = 0; i < 4; ++i) {
     const bool active = (rac >> (3 - i)) & 1u;
-    t.append("; RAC ME Bit ");
-    append_dec(t, 23 + i);
-    t.append("=").append(kRacNames[i]).append(active ? " - Active (0x1)" : " - Inactive (0x0)");
+    Piece()
+        .s("; RAC ME Bit ")
+        .dec(23 + i)
+        .s("=")
+        .s(kRacNames[i])
+        .s(active ? " - Active (0x1)" : " - Inactive (0x0)")
+        .to(t);
   }
   return out.buf;
 }
 
 const char* Emergency_Priority_State_260B(unsigned code) {
-  static ItemText<256> out;
-  return from_table(out, "Emergency", kEmergency, code);
+  static const ItemTable<8> table("Emergency", kEmergency);
+  return table[code];
 }
 
 const char* Diff_Baro_Altitude_260B(unsigned code) {
   static ItemText<256> out;
-  DecodeText t(out.buf, sizeof out.buf);
-  if (code == 0) {
-    t.append("; Diff from Baro Alt=No Info (0x0)");
-  } else if (code == 127) {
-    t.append("; Diff from Baro Alt=>3137.5ft (0x7F)");
-  } else if (code < 127) {
-    label(t, "Diff from Baro Alt");
-    append_dec(t, (code - 1) * 25);
-    t.append("ft");
-    paren_raw(t, code);
-  }
+  if (code == 0) return "; Diff from Baro Alt=No Info (0x0)";
+  if (code == 127) return "; Diff from Baro Alt=>3137.5ft (0x7F)";
+  DecodeText t = out.text();
+  if (code < 127) Piece().label("Diff from Baro Alt").dec((code - 1) * 25).s("ft").paren_raw(code).to(t);
   return out.buf;
 }
 
 const char* Surveillance_Status_260B(unsigned code) {
-  static ItemText<256> out;
-  return from_table(out, "Surveillance Status", kSurveillance, code);
+  static const ItemTable<4> table("Surveillance Status", kSurveillance);
+  return table[code];
 }
 
 const char* Movement_260B(unsigned code) {
   static ItemText<256> out;
-  DecodeText t(out.buf, sizeof out.buf);
-  if (code == 0) {
-    t.append("; Movement=No Movement Info (0x0)");
-  } else if (code == 1) {
-    t.append("; Movement=Aircraft Stopped(Gnd Speed=0kt) (0x1)");
-  } else {
-    for (const Band& band : kMovementBands) {
-      if (code <= band.last) {
-        named(t, "Movement", band.text, code);
-        break;
-      }
+  if (code == 0) return "; Movement=No Movement Info (0x0)";
+  if (code == 1) return "; Movement=Aircraft Stopped(Gnd Speed=0kt) (0x1)";
+  DecodeText t = out.text();
+  for (const Band& band : kMovementBands) {
+    if (code <= band.last) {
+      named(t, "Movement", band.text, code);
+      break;
     }
   }
   return out.buf;
 }
 
 const char* Source_Integrity_Level_260B(unsigned sil, unsigned supplement) {
-  static ItemText<256> out;
-  if (supplement == 0) return from_table(out, "SIL", kSilPerHour, sil);
-  if (supplement == 1) return from_table(out, "SIL", kSilPerSample, sil);
-  out.buf[0] = '\0';
-  return out.buf;
+  static const ItemTable<4> per_hour("SIL", kSilPerHour);
+  static const ItemTable<4> per_sample("SIL", kSilPerSample);
+  if (supplement == 0) return per_hour[sil];
+  if (supplement == 1) return per_sample[sil];
+  return "";
 }
 
 const char* SIL_Supplement_260B(unsigned supplement) {
-  static ItemText<256> out;
-  return from_table(out, "SIL Supplement", kSilSupplement, supplement);
+  static const ItemTable<2> table("SIL Supplement", kSilSupplement);
+  return table[supplement];
 }
 
 const char* Resolution_Advisory_Actives_260B(unsigned ara, unsigned mte) {
   static ItemText<512> out;
-  DecodeText t(out.buf, sizeof out.buf);
+  DecodeText t = out.text();
   if (ara >= (1u << 14) || mte > 1) return out.buf;
   const bool one_threat = (ara >> 13) & 1u;
   if (!one_threat) {
+    if (mte == 0) return "; ARA ME Bit 9=More Than One Threat (0x0); ARA=No Vertical RA (0x0)";
     t.append("; ARA ME Bit 9=More Than One Threat (0x0)");
-    if (mte == 0) {
-      t.append("; ARA=No Vertical RA (0x0)");
-      return out.buf;
-    }
   } else {
     t.append("; ARA ME Bit 9=One Threat (0x1)");
   }
   const FlagTexts* texts = one_threat ? kAraOne : kAraMultiple;
   for (int i = 0; i < 6; ++i) {
     const bool bit = (ara >> (12 - i)) & 1u;
-    numbered_flag(t, "ARA ME Bit ", 10 + i, bit ? texts[i].on : texts[i].off, bit);
+    Piece()
+        .s("; ARA ME Bit ")
+        .dec(10 + i)
+        .s("=")
+        .s(bit ? texts[i].on : texts[i].off)
+        .s(bit ? " (0x1)" : " (0x0)")
+        .to(t);
   }
   raw_item(t, "ACAS III Reserved", ara & 0x7Fu);
   return out.buf;
 }
 
 const char* Nav_Accuracy_Category_Position_260B(unsigned nacp) {
+  static const ItemTable<12> known("NACp", kNacp);
   static ItemText<100> out;
-  if (nacp < kNacp.size()) return from_table(out, "NACp", kNacp, nacp);
-  DecodeText t(out.buf, sizeof out.buf);
+  if (nacp < 12) return known[nacp];
+  DecodeText t = out.text();
   if (nacp < 16) named(t, "NACp", "Reserved", nacp);
   return out.buf;
 }
 
 const char* Nav_Accuracy_Category_Velocity_260B(unsigned nacv) {
+  static const ItemTable<5> known("NACv", kNacv);
   static ItemText<100> out;
-  if (nacv < kNacv.size()) return from_table(out, "NACv", kNacv, nacv);
-  DecodeText t(out.buf, sizeof out.buf);
+  if (nacv < 5) return known[nacv];
+  DecodeText t = out.text();
   if (nacv < 8) named(t, "NACv", "Undefined", nacv);
   return out.buf;
 }
 
 const char* ADS_B_Emitter_Category_260B(unsigned category, char set) {
+  static const ItemTable<8> sets[] = {{"ADS-B Emitter Cat", kEmitter[0]},
+                                      {"ADS-B Emitter Cat", kEmitter[1]},
+                                      {"ADS-B Emitter Cat", kEmitter[2]}};
   static ItemText<100> out;
-  if (set >= 'A' && set <= 'C') return from_table(out, "ADS-B Emitter Cat", kEmitter[set - 'A'], category);
-  DecodeText t(out.buf, sizeof out.buf);
+  if (set >= 'A' && set <= 'C') return sets[set - 'A'][category];
+  DecodeText t = out.text();
   if (set == 'D' && category < 8) named(t, "ADS-B Emitter Cat", "Reserved", category);
   return out.buf;
 }

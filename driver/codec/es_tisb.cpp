@@ -12,6 +12,9 @@ namespace {
 
 using namespace es;
 
+constexpr FlagItem kGeometricFlag{"Geometric Flag", "Geometric", "Barometric"};
+constexpr FlagItem kHeading{"Heading", "True", "Magnetic"};
+
 CprFramePair coarse_cpr_frames_tisb;
 CprFramePair surface_cpr_frames_tisb;
 CprFramePair airborne_cpr_frames_tisb;
@@ -20,15 +23,10 @@ void coarse_position(DecodeText& t, const Me& me, short* imf) {
   t.append("Register=TIS-B");
   imf_item(t, me.bit(1), imf);
   t.append(Surveillance_Status_260B(me(2, 3)));
-  label(t, "SVID").append("(");
-  append_dec(t, me(4, 7));
-  t.append(")");
+  Piece().s("; SVID=(").dec(me(4, 7)).s(")").to(t);
   altitude_item(t, me(8, 19));
   t.append(me.bit(20) ? "; Gnd Track Status=Valid Data (0x1)" : "; Gnd Track Status=Invalid Data (0x0)");
-  label(t, "Gnd Track Angle");
-  append_fixed(t, me(21, 25) * 11.25, 4);
-  t.append(kDegree);
-  paren_raw(t, me(21, 25));
+  Piece().s("; Gnd Track Angle=").fixed(me(21, 25) * 11.25, 4).s(kDegree).paren_raw(me(21, 25)).to(t);
   const unsigned gs = me(26, 31);
   if (gs == 0) {
     t.append("; Gnd Speed=No Info (0x0)");
@@ -37,14 +35,16 @@ void coarse_position(DecodeText& t, const Me& me, short* imf) {
   } else if (gs == 63) {
     t.append("; Gnd Speed=>=1968kts (0x3F)");
   } else {
-    label(t, "Gnd Speed");
-    append_dec(t, (2 * static_cast<long>(gs) - 3) * 16);
-    t.append("kts<=GS<");
-    append_dec(t, (2 * static_cast<long>(gs) - 1) * 16);
-    t.append("kts");
-    paren_raw(t, gs);
+    Piece()
+        .s("; Gnd Speed=")
+        .dec((2 * static_cast<long>(gs) - 3) * 16)
+        .s("kts<=GS<")
+        .dec((2 * static_cast<long>(gs) - 1) * 16)
+        .s("kts")
+        .paren_raw(gs)
+        .to(t);
   }
-  flag(t, "Compact Position Reporting", me.bit(32), "Even", "Odd");
+  flag(t, kCompactPositionReporting, me.bit(32));
   position_items(t, coarse_cpr_frames_tisb, me.bit(32), me(33, 44), me(45, 56), 12, kCprAirborne);
 }
 
@@ -63,13 +63,10 @@ void surface_position(DecodeText& t, const Me& me, unsigned tc, short* imf) {
   t.append("Register=TIS-B");
   type_code_item(t, tc);
   t.append(Movement_260B(me(6, 12)));
-  flag(t, "Heading/Gnd Track Status", me.bit(13), "Invalid Data", "Valid Data");
-  label(t, "Heading/Gnd Track");
-  append_fixed(t, me(14, 20) * 2.8125, 4);
-  t.append(kDegree);
-  paren_raw(t, me(14, 20));
+  flag(t, kHeadingGndTrackStatus, me.bit(13));
+  Piece().s("; Heading/Gnd Track=").fixed(me(14, 20) * 2.8125, 4).s(kDegree).paren_raw(me(14, 20)).to(t);
   imf_item(t, me.bit(21), imf);
-  flag(t, "Compact Position Reporting", me.bit(22), "Even", "Odd");
+  flag(t, kCompactPositionReporting, me.bit(22));
   position_items(t, surface_cpr_frames_tisb, me.bit(22), me(23, 39), me(40, 56), 17, kCprSurface);
 }
 
@@ -80,7 +77,7 @@ void airborne_position(DecodeText& t, const Me& me, unsigned tc, short* imf) {
   imf_item(t, me.bit(8), imf);
   altitude_item(t, me(9, 20));
   raw_item(t, "Reserved", me.bit(21));
-  flag(t, "Compact Position Reporting", me.bit(22), "Even", "Odd");
+  flag(t, kCompactPositionReporting, me.bit(22));
   position_items(t, airborne_cpr_frames_tisb, me.bit(22), me(23, 39), me(40, 56), 17, kCprAirborne);
 }
 
@@ -99,30 +96,29 @@ void velocity(DecodeText& t, const Me& me, short* imf) {
   imf_item(t, me.bit(9), imf);
   t.append(Nav_Accuracy_Category_Position_260B(me(10, 13)));
   if (ground_speed) {
-    flag(t, "E/W Direction", me.bit(14), "East", "West");
+    flag(t, kEwDirection, me.bit(14));
     speed_item(t, "E/W Velocity", me(15, 24), k);
-    flag(t, "N/S Direction", me.bit(25), "North", "South");
+    flag(t, kNsDirection, me.bit(25));
     speed_item(t, "N/S Velocity", me(26, 35), k);
   } else {
-    flag(t, "Heading Status", me.bit(14), "Data Not Available", "Data Available");
+    flag(t, kHeadingStatus, me.bit(14));
     airspeed_heading_item(t, me(15, 24));
-    flag(t, "Airspeed Type", me.bit(25), "Indicated", "True");
+    flag(t, kAirspeedType, me.bit(25));
     speed_item(t, "Airspeed", me(26, 35), k);
   }
   const bool barometric = me.bit(36);
-  flag(t, "Geometric Flag", barometric, "Geometric", "Barometric");
-  flag(t, "Vertical Rate Sign", me.bit(37), "Up", "Down");
+  flag(t, kGeometricFlag, barometric);
+  flag(t, kVerticalRateSign, me.bit(37));
   vertical_rate_item(t, me(38, 46));
   raw_item(t, "NIC Supplement A", me.bit(47));
   if (!barometric) {
     t.append(Nav_Accuracy_Category_Velocity_260B(me(48, 50)));
     t.append(Source_Integrity_Level_260B(me(51, 52), 0));
     if (ground_speed) raw_item(t, "Reserved", me(53, 56));
-    else flag(t, "Heading", me.bit(55), "True", "Magnetic");
+    else flag(t, kHeading, me.bit(55));
   } else {
     raw_item(t, "Reserved", me.bit(48));
-    flag(t, ground_speed ? "Diff from Baro Alt Sign" : "Diff from Barometric Alt Sign", me.bit(49),
-         "Geometric above Barometric", "Geometric below Barometric");
+    flag(t, ground_speed ? kDiffSignGroundSpeed : kDiffSignAirspeed, me.bit(49));
     t.append(Diff_Baro_Altitude_260B(me(50, 56)));
   }
 }
