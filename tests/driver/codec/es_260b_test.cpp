@@ -91,6 +91,20 @@ TEST_F(Es260bTest, NicSupplementsFollowTheOperationalStatus) {
   EXPECT_EQ(codec::NIC_Supp_ADSB_Gicb.nic_b, 0);
 }
 
+TEST_F(Es260bTest, SupplementSourceSelectsTheStore) {
+  const std::string status = me_hex({{1, 5, 31}, {6, 8, 0}, {44, 44, 1}});
+  codec::nic_supp_source = 2;
+  decode(status);
+  EXPECT_EQ(codec::NIC_Supp_ADSB_Current.nic_a, 1);
+  codec::nic_supp_source = 3;
+  decode(status);
+  EXPECT_EQ(codec::NIC_Supp_ADSB_History.nic_a, 1);
+  EXPECT_EQ(codec::NIC_Supp_ADSB_Gicb.nic_a, 0);
+  codec::nic_supp_source = 0;
+  decode(status);
+  EXPECT_EQ(codec::NIC_Supp_ADSB_Gicb.nic_a, 1);
+}
+
 TEST_F(Es260bTest, SurfacePositionAgainstTheReference) {
   codec::cpr_reference_latitude = 45.0;
   codec::cpr_reference_longitude = 10.0;

@@ -66,6 +66,17 @@ TEST_F(EsAdsrTest, NicSupplementsComeFromAdsrOperationalStatus) {
   EXPECT_NE(decode("58C386435CC412").find("; Rc=<75m; NIC=9"), std::string::npos);
 }
 
+TEST_F(EsAdsrTest, SupplementSourceSelectsTheStore) {
+  const std::string status = me_hex({{1, 5, 31}, {6, 8, 0}, {44, 44, 1}});
+  codec::nic_supp_source = 2;
+  decode(status);
+  EXPECT_EQ(codec::NIC_Supp_ADSR_Current.nic_a, 1);
+  EXPECT_EQ(codec::NIC_Supp_ADSR_History.nic_a, 0);
+  codec::nic_supp_source = 3;  // the history store, as for any value but 2
+  decode(status);
+  EXPECT_EQ(codec::NIC_Supp_ADSR_History.nic_a, 1);
+}
+
 TEST_F(EsAdsrTest, SurfacePositionImfInPlaceOfTime) {
   const std::string text = decode(me_hex({{1, 5, 8}, {6, 12, 124}, {13, 13, 1}, {14, 20, 127}, {21, 21, 1}}));
   EXPECT_EQ(text, "Register=ADS-R; Type Code=8 (0x8); Movement=324.1km/h(175kt)<Gnd Speed (0x7C); "
