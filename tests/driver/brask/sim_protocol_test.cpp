@@ -1,0 +1,261 @@
+// The driver against the simulated test set on each link it speaks: a serial port
+// (acknowledged commands), a VXI-11 instrument (TCP/IP) and a VXI-11 GPIB gateway
+// (completion polled in the status byte).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "driver/api/Quorvin2.h"
+#include "driver/api/slots.h"
+#include "driver/brask/commands.h"
+#include "platform/io/testing.h"
+#include "platform/sys/clock.h"
+#include "tools/sim/brask_sim.h"
+#include "tools/sim/pty_port.h"
+#include "tools/sim/vxi11_server.h"
+
+namespace brask {
+namespace {
+
+using varnel::sim::BraskSim;
+using varnel::sim::BraskSquitter;
+
+enum class LinkKind { kSerial, kVxi11, kGpibGateway };
+
+constexpr int kComPort = 31;  // within the ports a test-set slot may name
+
+// One simulated test set on one link.
+struct Bench {
+  explicit Bench(LinkKind kind) : sim(kind == LinkKind::kSerial) {
+    switch (kind) {
+      case LinkKind::kSerial:
+        pty = std::make_unique<varnel::sim::PtyPort>(sim.device(), kComPort);
+        resource = pty->resource();
+        break;
+      case LinkKind::kVxi11:
+        vxi = std::make_unique<varnel::sim::Vxi11Server>(sim.device());
+        resource = vxi->resource();
+        break;
+      case LinkKind::kGpibGateway: {
+        varnel::sim::Vxi11Server::Options o;
+        o.device_name = "gpib0,5";
+        vxi = std::make_unique<varnel::sim::Vxi11Server>(sim.device(), o);
+        resource = vxi->resource();
+        break;
+      }
+    }
+  }
+  bool ok() const { return pty ? pty->ok() : vxi && vxi->ok(); }
+
+  BraskSim sim;
+  std::unique_ptr<varnel::sim::PtyPort> pty;
+  std::unique_ptr<varnel::sim::Vxi11Server> vxi;
+  std::string resource;
+};
+
+class SimProtocol : public ::testing::TestWithParam<LinkKind> {
+ protected:
+  void SetUp() override {
+    reset_driver_to_load();
+    ASSERT_TRUE(bench.ok());
+    ASSERT_GE(Brask_init(bench.resource.c_str(), 0, 0, &vi), 0) << bench.resource;
+  }
+  void TearDown() override {
+    if (vi) Brask_close(vi);
+    reset_driver_to_load();
+  }
+  bool serial() const { return GetParam() == LinkKind::kSerial; }
+
+  varnel::io::testing::ScopedTimeoutLimit limit_{150};
+  varnel::sys::VirtualClock clock_;
+  varnel::sys::ScopedClock scoped_{clock_};
+  Bench bench{GetParam()};
+  ViSession vi = 0;
+};
+
+TEST_P(SimProtocol, SettingsRoundTrip) {
+  EXPECT_GE(Brask_Instrument(vi, "ADSBO"), 0);
+  EXPECT_GE(Brask_Inst_Port(vi, 1), 0);
+  EXPECT_GE(Brask_Inst_Direct_Top(vi, 12.5), 0);
+  EXPECT_GE(Brask_Inst_Antenna_Btm(vi, -3.25), 0);
+  EXPECT_GE(Brask_AdsbO_Meas_History_Count(vi, 7), 0);
+  EXPECT_GE(Brask_Inst_Sense_Recovery_Delay(vi, 42), 0);
+
+  char mode[20] = "";
+  short port = -1, count = -1, state = -1, delay = -1;
+  double bottom = 0, top = 0;
+  EXPECT_GE(Brask_readInst(vi, mode), 0);
+  EXPECT_STREQ(mode, "ADSBO");
+  EXPECT_GE(Brask_read_Inst_Port(vi, &port), 0);
+  EXPECT_EQ(port, 1);
+  EXPECT_GE(Brask_read_Inst_Direct(vi, &bottom, &top), 0);
+  EXPECT_DOUBLE_EQ(top, 12.5);
+  EXPECT_GE(Brask_read_Inst_Antenna(vi, &bottom, &top), 0);
+  EXPECT_DOUBLE_EQ(bottom, -3.25);
+  EXPECT_GE(Brask_read_AdsbO_Meas_History_Count(vi, &count), 0);
+  EXPECT_EQ(count, 7);
+  EXPECT_GE(Brask_read_Inst_Sense_Recovery(vi, &state, &delay), 0);
+  EXPECT_EQ(state, 0);
+  EXPECT_EQ(delay, 42);
+  EXPECT_EQ(bench.sim.state().mode, "ADSBO");
+}
+
+TEST_P(SimProtocol, CommandsAreAcknowledgedOnlyOnTheSerialLink) {
+  const long status = Brask_Inst_UPower(vi, 1);
+  EXPECT_EQ(status, serial() ? varnel::io::kSuccessTermChar : 0);  // serial: the acknowledgement's read
+  EXPECT_EQ(bench.sim.state().power_mode, "IND");
+}
+
+TEST_P(SimProtocol, IdentityAndOptions) {
+  char mfg[100], desc[100], sn[100], fw[100];
+  EXPECT_GE(Brask_read_IDN(vi, mfg, desc, sn, fw), 0);
+  EXPECT_STREQ(mfg, "BRASK");
+  EXPECT_STREQ(fw, "2.15");
+  short f[5];
+  EXPECT_GE(Brask_read_OPT(vi, &f[0], &f[1], &f[2], &f[3], &f[4]), 0);
+  EXPECT_EQ(f[4], 1);
+}
+
+TEST_P(SimProtocol, NakIsReported) {
+  bench.sim.nak_next();
+  if (serial()) {
+    EXPECT_EQ(Brask_Inst_Port(vi, 0), kNak);
+  } else {
+    short port = 0;
+    EXPECT_EQ(Brask_read_Inst_Port(vi, &port), kNak);
+  }
+}
+
+TEST_P(SimProtocol, EchoedQueryIsReported) {
+  bench.sim.echo_next();
+  short port = 0;
+  EXPECT_EQ(Brask_read_Inst_Port(vi, &port), kEchoedCommand);
+}
+
+TEST_P(SimProtocol, SilentInstrumentTimesOutAfterOneRetry) {
+  short port = 5;
+  if (GetParam() == LinkKind::kGpibGateway) {
+    // Over GPIB a silent instrument never completes the query: nothing is read.
+    bench.sim.silence_next(2);
+    EXPECT_EQ(Brask_read_Inst_Port(vi, &port), kNoCompletion);
+    EXPECT_EQ(port, 5);
+    return;
+  }
+  bench.sim.silence_next(2);
+  EXPECT_EQ(Brask_read_Inst_Port(vi, &port), varnel::io::kErrorTimeout);
+  EXPECT_EQ(port, 5);
+  const auto c = bench.sim.commands();
+  EXPECT_EQ(std::count(c.begin(), c.end(), ":INST:PORT?"), 2);  // sent, then sent again
+}
+
+TEST_P(SimProtocol, OneSilenceIsBridgedByTheRetry) {
+  if (GetParam() == LinkKind::kGpibGateway) return;  // no retry without completion
+  bench.sim.silence_next(1);
+  short port = 5;
+  EXPECT_GE(Brask_read_Inst_Port(vi, &port), 0);
+  EXPECT_EQ(port, 0);
+  if (serial()) {
+    bench.sim.silence_next(1);  // the acknowledgement of the first write
+    EXPECT_EQ(Brask_Inst_Port(vi, 1), varnel::io::kSuccessTermChar);
+    const auto c = bench.sim.commands();
+    EXPECT_EQ(std::count(c.begin(), c.end(), ":INST:PORT ANT"), 2);
+  }
+}
+
+TEST_P(SimProtocol, HistoryPlaysTheQueuedSquitters) {
+  unsigned long count[10];
+  char data[10][50], time[10][20];
+  short channel[10], type[10];
+
+  EXPECT_GE(Brask_read_AdsbO_Meas_HistoryType(vi, count, data, time, channel, type), 0);
+  EXPECT_EQ(count[0], 0u);  // history off: empty
+
+  ASSERT_GE(Brask_AdsbO_Meas_History_State(vi, 1), 0);
+  bench.sim.queue_squitter({"8D4840D6202CC371C32CE0576098", "10.125", true, 17});
+  bench.sim.queue_squitter({"5D4840D6A1B2C3", "10.250", false, -1});
+  bench.sim.queue_squitter({"8D4840D69909B89E3804A2C0E1D2", "10.375", false, 19, 2});
+  EXPECT_GE(Brask_read_AdsbO_Meas_HistoryType(vi, count, data, time, channel, type), 0);
+  EXPECT_EQ(count[0], 1u);
+  EXPECT_EQ(count[2], 2u);
+  EXPECT_EQ(count[3], 0u);
+  EXPECT_STREQ(data[1], "5D4840D6A1B2C3");
+  EXPECT_STREQ(time[2], "10.375");
+  EXPECT_EQ(channel[0], 0);
+  EXPECT_EQ(channel[1], 1);
+  EXPECT_EQ(type[0], 17);
+  EXPECT_EQ(type[1], 0);  // reported without its type
+  EXPECT_EQ(type[2], 19);
+
+  for (int i = 0; i < 12; ++i) bench.sim.queue_squitter({"5D4840D6A1B2C3", std::to_string(i) + ".5", true, 11});
+  EXPECT_GE(Brask_read_AdsbO_Meas_History(vi, count, data, time, channel), 0);
+  EXPECT_EQ(count[9], 1u);
+  EXPECT_STREQ(time[9], "9.5");
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, SimProtocol,
+                         ::testing::Values(LinkKind::kSerial, LinkKind::kVxi11, LinkKind::kGpibGateway),
+                         [](const ::testing::TestParamInfo<LinkKind>& info) {
+                           switch (info.param) {
+                             case LinkKind::kSerial: return std::string("Serial");
+                             case LinkKind::kVxi11: return std::string("Vxi11");
+                             default: return std::string("GpibGateway");
+                           }
+                         });
+
+// The program's road through the slot API on a serial test set: open, identity, buffer
+// resets, mode, port, min/max reset, cable losses, history on, history read, close.
+TEST(SimApplicationRoad, StaticAndDynamicSetUpOverSerial) {
+  reset_driver_to_load();
+  quorvin::reset_slots_to_load();
+  varnel::io::testing::ScopedTimeoutLimit limit(150);
+  varnel::sys::VirtualClock clock;
+  varnel::sys::ScopedClock scoped(clock);
+  Bench bench(LinkKind::kSerial);
+  ASSERT_TRUE(bench.ok());
+  char brask[] = "Brask", empty[] = "", bus[] = "RS232", port[] = "31", adsbo[] = "ADSBO";
+
+  ASSERT_EQ(Quorvin2_init_Serial_Variables(1, 19200, 8, 0, 1), 0);
+  ASSERT_GE(Quorvin2_init(1, brask, empty, empty, bus, port, empty), 0);
+  EXPECT_EQ(bench.pty->line_settings().baud, 19200);
+  EXPECT_TRUE(bench.pty->line_settings().rts_cts);
+  char a[100], b[100], c[100], d[100];
+  EXPECT_GE(Quorvin2_read_IDN(1, a, b, c, d), 0);
+  EXPECT_STREQ(c, "BR0001234");
+  Quorvin2_Sys_Comm_Buffer_Rst(1);
+  EXPECT_GE(Quorvin2_Sys_Comm_Buffer_Rst(1), 0);
+  EXPECT_GE(Quorvin2_inst(1, adsbo), 0);
+  EXPECT_GE(Quorvin2_Inst_Port(1, 1), 0);
+  EXPECT_GE(Quorvin2_Meas_MinMaxReset(1, 7), 0);
+  EXPECT_GE(Quorvin2_Inst_Direct_Top(1, 1.25), 0);
+  EXPECT_GE(Quorvin2_Inst_Direct_Btm(1, 1.5), 0);
+  EXPECT_GE(Quorvin2_Inst_Antenna_Top(1, 2.25), 0);
+  EXPECT_GE(Quorvin2_Inst_Antenna_Btm(1, 2.5), 0);
+  EXPECT_GE(Quorvin2_AdsbO_Meas_History_Sync(1, 1), 0);
+  EXPECT_GE(Quorvin2_AdsbO_Meas_History_State(1, 1), 0);
+  bench.sim.queue_squitter({"8D4840D6202CC371C32CE0576098", "1.000", true, 17});
+  unsigned long count[10];
+  char datastr[500], timestr[200];
+  short channel[10], type[10];
+  EXPECT_GE(Quorvin2_read_AdsbO_Meas_HistoryType(1, count, datastr, timestr, channel, type), 0);
+  EXPECT_STREQ(datastr, "8D4840D6202CC371C32CE0576098;;;;;;;;;");
+  EXPECT_STREQ(timestr, "1.000;;;;;;;;;");
+  EXPECT_GE(Quorvin2_AdsbO_Meas_History_State(1, 0), 0);
+  EXPECT_GE(Quorvin2_close(1), 0);
+
+  const auto s = bench.sim.state();
+  EXPECT_EQ(s.buffer_resets, 2);
+  EXPECT_EQ(s.mode, "ADSBO");
+  EXPECT_EQ(s.port, "ANT");
+  EXPECT_EQ(s.min_max_resets, 1);
+  EXPECT_DOUBLE_EQ(s.loss_antenna_bottom, 2.5);
+  EXPECT_EQ(s.history, "OFF");
+  EXPECT_EQ(s.history_sync, "ON");
+  EXPECT_EQ(quorvin::slot(1)->port, 1);
+  quorvin::reset_slots_to_load();
+  reset_driver_to_load();
+}
+
+}  // namespace
+}  // namespace brask

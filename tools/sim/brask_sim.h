@@ -1,0 +1,86 @@
+// A simulated Brask test set for tests of the driver: it keeps the settable state of the
+// instrument set-up and ADS-B Out commands so that set/read round trips work, plays a
+// queue of squitters through the history queries, acknowledges commands on a serial
+// link ("COMMAND RECEIVED") and answers NAK, silence or an echo when told to. It runs on
+// any transport of the simulator framework (PtyPort, Vxi11Server); over a VXI-11 link
+// whose device name names a GPIB gateway it also completes "*OPC" in the status byte.
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "tools/sim/device.h"
+
+namespace varnel::sim {
+
+struct BraskSquitter {
+  std::string hex;     // the squitter's hex digits, without "0x"
+  std::string time;    // time stamp text, e.g. "12.345"
+  bool top = true;     // receiving channel
+  int type = -1;       // squitter type; negative: the entry carries no TYPE field
+  unsigned count = 1;  // value of the entry's COUN field
+};
+
+struct BraskState {
+  std::string mode = "NONE";
+  std::string port = "DIR";
+  std::string power_mode = "NORM";
+  std::string coherency = "COH";
+  std::string recovery = "OFF";
+  int recovery_delay = 10;
+  std::string time_base = "INT";
+  int prog[2] = {0, 0};
+  double loss_direct_top = 0, loss_direct_bottom = 0, loss_antenna_top = 0, loss_antenna_bottom = 0;
+  std::string history = "OFF";
+  std::string history_sync = "OFF";
+  int history_length = 10;
+  int averaging_time = 1;
+  int samples_per_pulse = 1;
+  std::string measured_channel = "TOP";
+  int selected_pulse = 1;
+  std::string mode_s_pulses = "P1";
+  double average_power = -21.5;
+  int buffer_resets = 0;
+  int min_max_resets = 0;
+  int resets = 0;
+};
+
+class BraskSim {
+ public:
+  // acknowledge: answer every command with "COMMAND RECEIVED" (the serial link).
+  explicit BraskSim(bool acknowledge);
+  BraskSim(const BraskSim&) = delete;
+  BraskSim& operator=(const BraskSim&) = delete;
+
+  LineDevice& device() { return device_; }
+  BraskState state() const;
+  void set_state(const BraskState& state);
+
+  // The next n commands or queries: NAK (0x15 first), silence, or the query echoed back.
+  void nak_next(int n = 1);
+  void silence_next(int n = 1);
+  void echo_next(int n = 1);
+
+  // Squitters for the next history query (all of them, more than ten if queued so).
+  void queue_squitter(BraskSquitter squitter);
+
+  // Commands received so far, without their line ends.
+  std::vector<std::string> commands() const;
+
+ private:
+  Response answer(const std::string& command);
+  std::string reply_to_query(const std::string& query);  // mutex_ held
+  void apply(const std::string& header, const std::string& argument);  // mutex_ held
+  std::string history_reply(bool types);  // mutex_ held
+
+  const bool acknowledge_;
+  LineDevice device_;
+  mutable std::mutex mutex_;
+  BraskState state_;
+  std::vector<BraskSquitter> squitters_;
+  int nak_ = 0, silence_ = 0, echo_ = 0;
+  bool last_was_query_ = false;
+};
+
+}  // namespace varnel::sim
