@@ -38,14 +38,12 @@ AttrValue effective_timeout_ms(AttrValue timeout_ms);
 
 struct ReadRequest {
   Deadline deadline = Deadline::never();
-  AttrValue timeout_ms = 0;  // as set, for protocols that pass it on
   bool stop_at_term_char = false;
   std::uint8_t term_char = '\n';
 };
 
 struct WriteRequest {
   Deadline deadline = Deadline::never();
-  AttrValue timeout_ms = 0;
   bool send_end = true;  // mark the end of this write (VXI-11 END flag)
   std::uint8_t term_char = '\n';
 };

@@ -46,34 +46,12 @@ bool uart_present(const std::string& name) {
 }
 
 void machine_ports(std::map<int, std::string>& map) {
-  std::vector<std::pair<long, std::string>> legacy, usb, acm;
+  std::vector<std::string> names;
   if (DIR* dir = opendir("/sys/class/tty")) {
-    while (dirent* e = readdir(dir)) {
-      std::string name = e->d_name;
-      long n;
-      if ((n = device_number(name, "ttyS")) >= 0) {
-        if (uart_present(name)) legacy.emplace_back(n, name);
-      } else if ((n = device_number(name, "ttyUSB")) >= 0) {
-        usb.emplace_back(n, name);
-      } else if ((n = device_number(name, "ttyACM")) >= 0) {
-        acm.emplace_back(n, name);
-      }
-    }
+    while (dirent* e = readdir(dir)) names.emplace_back(e->d_name);
     closedir(dir);
   }
-  for (const auto& [n, name] : legacy) {
-    if (n + 1 <= kMaxComPort) map[static_cast<int>(n) + 1] = "/dev/" + name;
-  }
-  std::sort(usb.begin(), usb.end());
-  std::sort(acm.begin(), acm.end());
-  int next = 1;
-  for (const auto* list : {&usb, &acm}) {
-    for (const auto& entry : *list) {
-      while (next <= kMaxComPort && map.count(next)) ++next;
-      if (next > kMaxComPort) return;
-      map[next] = "/dev/" + entry.second;
-    }
-  }
+  for (const ComPort& p : default_com_ports(names, uart_present)) map[p.number] = p.path;
 }
 
 std::string program_folder() {
@@ -172,6 +150,38 @@ bool parse_entry(const std::string& raw, ComPort* out) {
 }
 
 }  // namespace
+
+std::vector<ComPort> default_com_ports(const std::vector<std::string>& tty_names,
+                                       const std::function<bool(const std::string&)>& has_uart) {
+  std::vector<std::pair<long, std::string>> legacy, usb, acm;
+  for (const std::string& name : tty_names) {
+    long n;
+    if ((n = device_number(name, "ttyS")) >= 0) {
+      if (has_uart(name)) legacy.emplace_back(n, name);
+    } else if ((n = device_number(name, "ttyUSB")) >= 0) {
+      usb.emplace_back(n, name);
+    } else if ((n = device_number(name, "ttyACM")) >= 0) {
+      acm.emplace_back(n, name);
+    }
+  }
+  std::map<int, std::string> map;
+  for (const auto& [n, name] : legacy) {
+    if (n + 1 <= kMaxComPort) map[static_cast<int>(n) + 1] = "/dev/" + name;
+  }
+  std::sort(usb.begin(), usb.end());
+  std::sort(acm.begin(), acm.end());
+  int next = 1;
+  for (const auto* list : {&usb, &acm}) {
+    for (const auto& entry : *list) {
+      while (next <= kMaxComPort && map.count(next)) ++next;
+      if (next > kMaxComPort) break;
+      map[next] = "/dev/" + entry.second;
+    }
+  }
+  std::vector<ComPort> out;
+  for (const auto& [n, path] : map) out.push_back({n, path});
+  return out;
+}
 
 void parse_port_map_entries(const std::string& text, char separator, std::vector<ComPort>& out) {
   std::size_t start = 0;

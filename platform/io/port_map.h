@@ -14,6 +14,7 @@
 // A mapped path opens only when it is a terminal device.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,5 +47,10 @@ void set_machine_ports_enabled(bool enabled);
 // Parses map entries of one text ("COM3=/dev/ttyUSB0" lines or ';'-separated) into out,
 // in order; an empty path means removal. Exposed for tests.
 void parse_port_map_entries(const std::string& text, char separator, std::vector<ComPort>& out);
+
+// The machine's part of the map from the names in /sys/class/tty; has_uart tells
+// whether a ttyS device has a UART behind it. Exposed for tests.
+std::vector<ComPort> default_com_ports(const std::vector<std::string>& tty_names,
+                                       const std::function<bool(const std::string&)>& has_uart);
 
 }  // namespace varnel::io

@@ -163,7 +163,6 @@ AttrValue interface_type(const ResourceName& name) {
 detail::ReadRequest read_request(const Object& obj) {
   detail::ReadRequest r;
   r.deadline = Deadline::after_ms(obj.timeout);
-  r.timeout_ms = obj.timeout;
   r.stop_at_term_char = obj.term_char_enable != 0;
   r.term_char = static_cast<std::uint8_t>(obj.term_char);
   return r;
@@ -172,7 +171,6 @@ detail::ReadRequest read_request(const Object& obj) {
 detail::WriteRequest write_request(const Object& obj) {
   detail::WriteRequest w;
   w.deadline = Deadline::after_ms(obj.timeout);
-  w.timeout_ms = obj.timeout;
   w.send_end = obj.send_end != 0;
   w.term_char = static_cast<std::uint8_t>(obj.term_char);
   return w;

@@ -43,7 +43,7 @@ Status device_status(std::int32_t error) {
 
 class Vxi11Link final : public Link {
  public:
-  Vxi11Link(const ResourceName& name, std::string address) : name_(name), address_(std::move(address)) {}
+  explicit Vxi11Link(const ResourceName& name) : name_(name) {}
 
   ~Vxi11Link() override {
     if (core_ >= 0 && !lost_) {
@@ -62,8 +62,7 @@ class Vxi11Link final : public Link {
     std::uint16_t port = 0;
     Status s = ask_port_mapper(deadline, &port, detail);
     if (s < 0) return s;
-    std::string ignored;
-    core_ = tcp_connect(name_.host, port, deadline, &ignored, detail);
+    core_ = tcp_connect(name_.host, port, deadline, &address_, detail);
     if (core_ < 0) return detail->status;
     int on = 1;
     setsockopt(core_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
@@ -408,7 +407,7 @@ class Vxi11Link final : public Link {
 }  // namespace
 
 std::unique_ptr<Link> open_vxi11(const ResourceName& name, const Deadline& deadline, Detail* detail) {
-  auto link = std::make_unique<Vxi11Link>(name, name.host);
+  auto link = std::make_unique<Vxi11Link>(name);
   if (link->connect(deadline, detail) < 0) return nullptr;
   return link;
 }

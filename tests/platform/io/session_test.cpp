@@ -187,6 +187,19 @@ TEST_F(IoPortMapTest, FileThenEnvironmentThenRegistrations) {
   EXPECT_EQ(com_port_path(0), "");
 }
 
+TEST(IoDefaultPorts, UartsKeepTheirNumberAdaptersTakeTheFreeOnes) {
+  // ttyS1 has no UART behind it; ttyUSB10 sorts after ttyUSB2 by number, not by text.
+  std::vector<std::string> names{"ttyUSB10", "ttyS0", "ttyACM0", "ttyS1", "ttyS2", "ttyUSB2", "tty0", "ttySX", "console"};
+  auto has_uart = [](const std::string& name) { return name != "ttyS1"; };
+  std::vector<std::pair<int, std::string>> got;
+  for (const auto& p : default_com_ports(names, has_uart)) got.emplace_back(p.number, p.path);
+  EXPECT_EQ(got, (std::vector<std::pair<int, std::string>>{{1, "/dev/ttyS0"},
+                                                           {2, "/dev/ttyUSB2"},
+                                                           {3, "/dev/ttyS2"},
+                                                           {4, "/dev/ttyUSB10"},
+                                                           {5, "/dev/ttyACM0"}}));
+}
+
 TEST_F(IoPortMapTest, MappedPathMustBeATerminal) {
   write_file("COM9=" + file_ + "\n");
   Session rm = 0, s = 0;
