@@ -13,8 +13,16 @@
 //
 // Reads end at the count (kSuccessMaxCount), at the term character when termination is on
 // (kSuccessTermChar), at the end of a message (VXI-11: kSuccess) or at the time-out
-// (kErrorTimeout, with the bytes received so far counted in *ret_count). Bytes that arrive
-// after a read ended stay for the next read until a flush discards them.
+// (kErrorTimeout, with the bytes received so far counted in *ret_count). Termination is on
+// while kAttrTermCharEnable is set and, on serial ports, also while kAttrAsrlEndIn is
+// kEndTermChar. Bytes that arrive after a read ended stay for the next read until a flush
+// discards them (VXI-11: what the instrument still holds goes only with device_clear()).
+// A peer that closes or a device that goes away gives kErrorConnLost.
+//
+// A new session has: time-out 2000 ms, term character LF, termination off, END on writes;
+// serial ports 9600 baud, 8 data bits, no parity, 1 stop bit, no flow control, END_IN
+// term character, END_OUT none. A pseudo-terminal keeps no data bits or parity: those
+// settings are accepted and remembered, as is flow control it cannot honour.
 //
 // One thread drives a session at a time; sessions of different threads do not interfere.
 #pragma once
@@ -94,8 +102,10 @@ Status find_next(Session find_list, char* desc, std::size_t desc_size);
 
 // Text of a status, cut to size - 1 bytes (256 bytes are always enough). Returns
 // kSuccess for a known status, kWarnUnknownStatus (with a text naming the code)
-// otherwise. When s is a session whose last operation failed with this status and left
-// a more precise explanation, that explanation is given instead.
+// otherwise. When s is a session or manager whose last operation failed with this status
+// and left a more precise explanation, that explanation is given instead; for a handle
+// that is not open (0, or closed since) the same holds for the last failed open of the
+// calling thread.
 Status status_description(Session s, Status status, char* desc, std::size_t size);
 
 }  // namespace varnel::io
