@@ -63,7 +63,8 @@ long HistoryOfInstrument::operator()(brask::ViSession vi, unsigned long* count, 
   static short unused[kEntries];
   return read_history(vi, count, datastr, timestr, channel, type ? type : unused);
 }
-long HistoryOfSimulation::operator()(unsigned long* count, char* datastr, char* timestr, short* channel) const {
+long HistoryOfSimulation::operator()(unsigned long* count, char* datastr, char* timestr,
+                                     short* channel) const {
   return simulate_history(count, datastr, timestr, channel, nullptr);
 }
 long HistoryOfSimulation::operator()(unsigned long* count, char* datastr, char* timestr, short* channel,
@@ -71,9 +72,10 @@ long HistoryOfSimulation::operator()(unsigned long* count, char* datastr, char* 
   return simulate_history(count, datastr, timestr, channel, type);
 }
 
-long ext_squitter_of_simulation(short fmt, short* dataflag, char* data, long* cnttop, long* cntbtm, long* cntcomb,
-                                double* currtop, double* mintop, double* maxtop, double* currbtm, double* minbtm,
-                                double* maxbtm, double* currcomb, double* mincomb, double* maxcomb) {
+long ext_squitter_of_simulation(short fmt, short* dataflag, char* data, long* cnttop, long* cntbtm,
+                                long* cntcomb, double* currtop, double* mintop, double* maxtop,
+                                double* currbtm, double* minbtm, double* maxbtm, double* currcomb,
+                                double* mincomb, double* maxcomb) {
   // Kinds outside 1..11 have no simulated values: the idle path.
   if (fmt < 1 || fmt > 11) return 0;
   const SimExtSquitter& v = sim_values.ext_squitter[fmt - 1];

@@ -31,7 +31,8 @@ long read_port(short number, short* port);
 // ADS-B Out -------------------------------------------------------------------------
 // The history readers hand the ten data and time texts over joined by ";".
 struct HistoryOfInstrument {
-  long operator()(brask::ViSession vi, unsigned long* count, char* datastr, char* timestr, short* channel) const;
+  long operator()(brask::ViSession vi, unsigned long* count, char* datastr, char* timestr,
+                  short* channel) const;
   long operator()(brask::ViSession vi, unsigned long* count, char* datastr, char* timestr, short* channel,
                   short* type) const;
 };
@@ -42,9 +43,10 @@ struct HistoryOfSimulation {
 inline constexpr HistoryOfInstrument history_of_instrument{};
 inline constexpr HistoryOfSimulation history_of_simulation{};
 
-long ext_squitter_of_simulation(short fmt, short* dataflag, char* data, long* cnttop, long* cntbtm, long* cntcomb,
-                                double* currtop, double* mintop, double* maxtop, double* currbtm, double* minbtm,
-                                double* maxbtm, double* currcomb, double* mincomb, double* maxcomb);
+long ext_squitter_of_simulation(short fmt, short* dataflag, char* data, long* cnttop, long* cntbtm,
+                                long* cntcomb, double* currtop, double* mintop, double* maxtop,
+                                double* currbtm, double* minbtm, double* maxbtm, double* currcomb,
+                                double* mincomb, double* maxcomb);
 
 // Simulated answers taken from the record, output by output.
 template <auto... Members>

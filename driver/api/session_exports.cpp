@@ -40,7 +40,8 @@ long build_resource(const QuorvinSlot& s, std::string& resource) {
   }
   if (bus == "ETHERNET") {
     // The host text must stay a host: no separator that would change the resource.
-    if (primary.size() > kHostMax || !brask::command_safe(primary) || primary.find(':') != std::string_view::npos)
+    if (primary.size() > kHostMax || !brask::command_safe(primary) ||
+        primary.find(':') != std::string_view::npos)
       return invalid_parameter(6);
     resource = "TCPIP::" + std::string(primary) + "::INSTR";
     return 0;
@@ -172,8 +173,8 @@ long revision_of_simulation(char* software, char* firmware) {
 
 long read_instrument_data(brask::ViSession vi, long count, char* buffer, long* got) {
   std::int32_t read = 0;
-  const long status = brask::Brask_readInstrData(vi, static_cast<std::int32_t>(std::clamp(count, -1L, long{INT32_MAX})),
-                                                 buffer, &read);
+  const long status = brask::Brask_readInstrData(
+      vi, static_cast<std::int32_t>(std::clamp(count, -1L, long{INT32_MAX})), buffer, &read);
   if (got) *got = read;
   return status;
 }

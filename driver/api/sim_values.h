@@ -9,7 +9,7 @@ namespace quorvin {
 struct SimExtSquitter {
   short dataflag = 0;
   char data[80] = {};
-  long counts[3] = {};   // top, bottom, combined
+  long counts[3] = {};    // top, bottom, combined
   double values[9] = {};  // current, minimum, maximum of top, bottom and combined
 };
 

@@ -26,7 +26,7 @@ long read_history(ViSession vi, const char* query_text, const HistoryTables& out
 }
 
 constexpr const char* kExtSquitterQueries[] = {
-    ":ADSBO:MEAS:MODES:EXT:APOS?", ":ADSBO:MEAS:MODES:EXT:SPOS?", ":ADSBO:MEAS:MODES:EXT:ACID?",
+    ":ADSBO:MEAS:MODES:EXT:APOS?", ":ADSBO:MEAS:MODES:EXT:SPOS?",  ":ADSBO:MEAS:MODES:EXT:ACID?",
     ":ADSBO:MEAS:MODES:EXT:AVEL?", ":ADSBO:MEAS:MODES:EXT:ASTAT?", ":ADSBO:MEAS:MODES:EXT:TARG?",
     ":ADSBO:MEAS:MODES:EXT:AOP?",  ":ADSBO:MEAS:MODES:EXT:CAPOS?", ":ADSBO:MEAS:MODES:EXT:ACQ?",
     ":ADSBO:MEAS:MODES:EXT:EDR?",  ":ADSBO:MEAS:MODES:EXT:UNK?",
@@ -49,14 +49,15 @@ void put(T* out, T value) {
 
 long Brask_read_AdsbO_Meas_History(ViSession vi, unsigned long count[kHistoryEntries],
                                    char data[kHistoryEntries][kHistoryDataSize],
-                                   char time[kHistoryEntries][kHistoryTimeSize], short channel[kHistoryEntries]) {
+                                   char time[kHistoryEntries][kHistoryTimeSize],
+                                   short channel[kHistoryEntries]) {
   return read_history(vi, ":ADSBO:MEAS:MODES:EXT:HIST?", {count, data, time, channel, nullptr});
 }
 
 long Brask_read_AdsbO_Meas_HistoryType(ViSession vi, unsigned long count[kHistoryEntries],
                                        char data[kHistoryEntries][kHistoryDataSize],
-                                       char time[kHistoryEntries][kHistoryTimeSize], short channel[kHistoryEntries],
-                                       short type[kHistoryEntries]) {
+                                       char time[kHistoryEntries][kHistoryTimeSize],
+                                       short channel[kHistoryEntries], short type[kHistoryEntries]) {
   return read_history(vi, ":ADSBO:MEAS:MODES:EXT:HTYP?", {count, data, time, channel, type});
 }
 

@@ -92,12 +92,24 @@ bool is_dash(const Param& p, const char* value) {
 // Stores an integer code in whatever integer output the caller passed.
 void store_integer(const Arg& a, long v) {
   switch (a.type) {
-    case Arg::Type::kShortOut: *static_cast<short*>(a.out) = static_cast<short>(v); break;
-    case Arg::Type::kIntOut: *static_cast<int*>(a.out) = static_cast<int>(v); break;
-    case Arg::Type::kLongOut: *static_cast<long*>(a.out) = v; break;
-    case Arg::Type::kULongOut: *static_cast<unsigned long*>(a.out) = static_cast<unsigned long>(v); break;
-    case Arg::Type::kDoubleOut: *static_cast<double*>(a.out) = static_cast<double>(v); break;
-    default: assert(!"integer output expected"); break;
+    case Arg::Type::kShortOut:
+      *static_cast<short*>(a.out) = static_cast<short>(v);
+      break;
+    case Arg::Type::kIntOut:
+      *static_cast<int*>(a.out) = static_cast<int>(v);
+      break;
+    case Arg::Type::kLongOut:
+      *static_cast<long*>(a.out) = v;
+      break;
+    case Arg::Type::kULongOut:
+      *static_cast<unsigned long*>(a.out) = static_cast<unsigned long>(v);
+      break;
+    case Arg::Type::kDoubleOut:
+      *static_cast<double*>(a.out) = static_cast<double>(v);
+      break;
+    default:
+      assert(!"integer output expected");
+      break;
   }
 }
 

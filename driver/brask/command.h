@@ -46,14 +46,14 @@ inline constexpr int kUnmatchedLeave = -2;  // output left, read status returned
 struct Param {
   Role role = Role::kNone;
   Kind kind = Kind::kInteger;
-  double min = 0, max = 0;  // inputs: inclusive range
-  int decimals = 0;         // kReal inputs
-  WordList words = {};      // kChoice, kWord, kModeWord inputs; kWordCode outputs
-  int value = 0;            // outputs: reply value number, from 1
-  double dash = 0;          // outputs: what "--" gives
-  bool dash_anywhere = false;  // outputs: "--" anywhere in the value, not only exactly
+  double min = 0, max = 0;          // inputs: inclusive range
+  int decimals = 0;                 // kReal inputs
+  WordList words = {};              // kChoice, kWord, kModeWord inputs; kWordCode outputs
+  int value = 0;                    // outputs: reply value number, from 1
+  double dash = 0;                  // outputs: what "--" gives
+  bool dash_anywhere = false;       // outputs: "--" anywhere in the value, not only exactly
   int unmatched = kUnmatchedError;  // kWordCode outputs: code, or one of the above
-  int size = kValueSize;    // kCopy outputs: capacity of the caller's buffer
+  int size = kValueSize;            // kCopy outputs: capacity of the caller's buffer
 };
 
 inline constexpr int kMaxModes = 5;
@@ -89,7 +89,9 @@ constexpr Param in_choice(WordList w) {
 }
 constexpr Param in_on_off() { return {Role::kIn, Kind::kOnOff, 0, 1}; }
 constexpr Param in_word(WordList w) { return {.role = Role::kIn, .kind = Kind::kWord, .words = w}; }
-constexpr Param in_mode_word(WordList prefixes) { return {.role = Role::kIn, .kind = Kind::kModeWord, .words = prefixes}; }
+constexpr Param in_mode_word(WordList prefixes) {
+  return {.role = Role::kIn, .kind = Kind::kModeWord, .words = prefixes};
+}
 constexpr Param in_text() { return {.role = Role::kIn, .kind = Kind::kText}; }
 constexpr Param out_number(int value, double dash = 0) {
   return {.role = Role::kOut, .kind = Kind::kNumber, .value = value, .dash = dash};
@@ -106,7 +108,18 @@ constexpr Param out_word(int value, WordList w, int unmatched = kUnmatchedError)
 
 // One argument as the engine sees it: a value or a pointer to an output.
 struct Arg {
-  enum class Type : std::uint8_t { kNone, kLong, kDouble, kText, kShortOut, kIntOut, kLongOut, kULongOut, kDoubleOut, kTextOut };
+  enum class Type : std::uint8_t {
+    kNone,
+    kLong,
+    kDouble,
+    kText,
+    kShortOut,
+    kIntOut,
+    kLongOut,
+    kULongOut,
+    kDoubleOut,
+    kTextOut
+  };
   Type type = Type::kNone;
   long i = 0;
   double d = 0;

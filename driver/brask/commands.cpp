@@ -18,10 +18,10 @@ constexpr const char* kTopWord[] = {"TOP"};
 }  // namespace
 
 #define BRASK_UNPAREN(...) __VA_ARGS__
-#define BRASK_COMMAND(name, params, args, row)       \
-  long name params {                                 \
+#define BRASK_COMMAND(name, params, args, row)         \
+  long name params {                                   \
     static constexpr Command kRow = BRASK_UNPAREN row; \
-    return run(kRow, BRASK_UNPAREN args);            \
+    return run(kRow, BRASK_UNPAREN args);              \
   }
 #include "driver/brask/adsbo_commands.def"
 #include "driver/brask/setup_commands.def"

@@ -18,11 +18,12 @@ namespace brask {
 // history with types, the squitter types.
 long Brask_read_AdsbO_Meas_History(ViSession vi, unsigned long count[kHistoryEntries],
                                    char data[kHistoryEntries][kHistoryDataSize],
-                                   char time[kHistoryEntries][kHistoryTimeSize], short channel[kHistoryEntries]);
+                                   char time[kHistoryEntries][kHistoryTimeSize],
+                                   short channel[kHistoryEntries]);
 long Brask_read_AdsbO_Meas_HistoryType(ViSession vi, unsigned long count[kHistoryEntries],
                                        char data[kHistoryEntries][kHistoryDataSize],
-                                       char time[kHistoryEntries][kHistoryTimeSize], short channel[kHistoryEntries],
-                                       short type[kHistoryEntries]);
+                                       char time[kHistoryEntries][kHistoryTimeSize],
+                                       short channel[kHistoryEntries], short type[kHistoryEntries]);
 
 // Measurement of the extended squitters of one kind (fmt 1..11); data holds 80 bytes.
 long Brask_read_AdsbO_Meas_MS_Ext_Squitter(ViSession vi, short fmt, short* dataflag, char* data, long* cnttop,

@@ -98,10 +98,17 @@ long set_up_link(ViSession vi, Link link) {
   std::size_t count = 0;
   vio::AttrValue timeout = 5000;
   switch (link) {
-    case Link::kGpib: settings = kGpib, count = std::size(kGpib), timeout = 2000; break;
-    case Link::kSerial: settings = kSerial, count = std::size(kSerial); break;
-    case Link::kTcpip: settings = kTcpip, count = std::size(kTcpip); break;
-    case Link::kNone: return 0;
+    case Link::kGpib:
+      settings = kGpib, count = std::size(kGpib), timeout = 2000;
+      break;
+    case Link::kSerial:
+      settings = kSerial, count = std::size(kSerial);
+      break;
+    case Link::kTcpip:
+      settings = kTcpip, count = std::size(kTcpip);
+      break;
+    case Link::kNone:
+      return 0;
   }
   long status = io().set_attribute(vi, vio::kAttrTimeout, timeout);
   if (failed(status)) return status;
@@ -188,7 +195,8 @@ long Brask_init(const char* resource, short id_query, short reset, ViSession* se
     std::uint32_t got = 0;
     status = io().read(vi, answer, 512, &got);
     if (failed(status)) return Brask_initCleanUp(rm, &vi, status);
-    if (got < 2 || answer[0] != 'O' || answer[1] != 'K') return Brask_initCleanUp(rm, &vi, kIdentityQueryFailed);
+    if (got < 2 || answer[0] != 'O' || answer[1] != 'K')
+      return Brask_initCleanUp(rm, &vi, kIdentityQueryFailed);
   }
   remember_link(vi, link);
   if (reset) {
@@ -324,7 +332,8 @@ long Brask_read_IDN(ViSession vi, char* mfg, char* desc, char* sn, char* cmdset)
   return status;
 }
 
-long Brask_read_OPT(ViSession vi, short* trans_m5, short* inter, short* inter_m5, short* tacan, short* adsbo) {
+long Brask_read_OPT(ViSession vi, short* trans_m5, short* inter, short* inter_m5, short* tacan,
+                    short* adsbo) {
   copy_bounded(OutBuffer, "*OPT?");
   waittime = 0.08;
   long status = Brask_writeInstrData(vi, OutBuffer);
@@ -375,6 +384,92 @@ long Brask_close(ViSession vi) {
   status = io().close(vi);
   if (!failed(status)) status = io().close(static_cast<ViSession>(rm));
   return first_failure ? first_failure : status;
+}
+
+long Brask_waitOnVisaEvent(ViSession vi, std::uint32_t event_type, std::int32_t timeout_ms,
+                           short* status_byte) {
+  vio::Session context = 0;
+  long status = io().wait_on_event(vi, event_type, static_cast<std::uint32_t>(timeout_ms), nullptr, &context);
+  if (failed(status)) {
+    io().disable_event(vi, event_type, vio::kQueue);
+    return status;
+  }
+  if (event_type == vio::kEventServiceRequest) {
+    std::uint16_t stb = 0;
+    status = io().read_status_byte(vi, &stb);
+    if (failed(status)) {
+      io().close(context);
+      io().disable_event(vi, event_type, vio::kQueue);
+      return status;
+    }
+    if (status_byte) *status_byte = static_cast<short>(stb);
+  }
+  const long closed = io().close(context);
+  const long disabled = io().disable_event(vi, event_type, vio::kQueue);
+  return failed(closed) ? closed : disabled;
+}
+
+namespace {
+constexpr std::uint32_t kFileBlock = 512;
+constexpr double kFileBlockWait = 1.0;
+
+struct File {
+  explicit File(const char* name, const char* mode) : f(name ? std::fopen(name, mode) : nullptr) {}
+  ~File() {
+    if (f) std::fclose(f);
+  }
+  std::FILE* f;
+};
+}  // namespace
+
+long Brask_readToFile(ViSession vi, const char* filename, std::int32_t count, std::int32_t* ret_count) {
+  if (ret_count) *ret_count = 0;
+  File file(filename, "wb");
+  if (!file.f) return kFileOpen;
+  long status = 0;
+  std::int64_t remaining = count;
+  char block[kFileBlock];
+  for (;;) {
+    const bool more_after = remaining > kFileBlock;
+    std::uint32_t got = 0;
+    status = io().read(vi, block, kFileBlock, &got);
+    const std::size_t written = std::fwrite(block, 1, got, file.f);
+    if (ret_count) *ret_count += static_cast<std::int32_t>(written);
+    if (written < got) return kFileWrite;
+    remaining -= got;
+    if (!more_after || status <= 0 || status == vio::kSuccessTermChar) break;
+  }
+  return status;
+}
+
+long Brask_writeFromFile(ViSession vi, const char* filename, std::int32_t count, std::int32_t* ret_count) {
+  if (ret_count) *ret_count = 0;
+  File file(filename, "rb");
+  if (!file.f) return kFileOpen;
+  long status = 0;
+  std::int64_t remaining = count;
+  char block[kFileBlock];
+  while (remaining > 0) {
+    const bool last = remaining <= kFileBlock;
+    const std::size_t want = last ? static_cast<std::size_t>(remaining) : kFileBlock;
+    const std::size_t n = std::fread(block, 1, want, file.f);
+    const bool short_block = n < want;
+    // Blocks before the last are sent without the end mark.
+    vio::AttrValue send_end = 1;
+    const bool hold_end = !last && !short_block;
+    if (hold_end) {
+      io().get_attribute(vi, vio::kAttrSendEndEnable, &send_end);
+      io().set_attribute(vi, vio::kAttrSendEndEnable, 0);
+    }
+    std::uint32_t sent = 0;
+    status = io().write(vi, block, static_cast<std::uint32_t>(n), &sent);
+    if (hold_end) io().set_attribute(vi, vio::kAttrSendEndEnable, send_end);
+    varnel::sys::delay_seconds(kFileBlockWait);
+    if (ret_count) *ret_count += static_cast<std::int32_t>(sent);
+    if (failed(status) || !hold_end) break;
+    remaining -= static_cast<std::int64_t>(n);
+  }
+  return status;
 }
 
 void reset_driver_to_load() {

@@ -7,13 +7,20 @@
 #include <cstdint>
 
 #include "driver/brask/reply.h"
-#include "driver/brask/status.h"
 #include "driver/brask/session.h"
+#include "driver/brask/status.h"
 
 namespace brask {
 
 // Instrument mode that selects the command prefix of mode-dependent commands.
-enum BraskMode : int { kModeNone = 0, kModeInt = 1, kModeTran = 2, kModeTac = 4, kModeCw = 6, kModeAdsbo = 7 };
+enum BraskMode : int {
+  kModeNone = 0,
+  kModeInt = 1,
+  kModeTran = 2,
+  kModeTac = 4,
+  kModeCw = 6,
+  kModeAdsbo = 7
+};
 
 // Written by the interface layer before each mode-dependent call; read by the commands.
 extern int current_mode;
@@ -35,7 +42,8 @@ long Brask_init(const char* resource, short id_query, short reset, ViSession* se
 long Brask_read_IDN(ViSession vi, char* mfg, char* desc, char* sn, char* cmdset);
 long Brask_read_OPT(ViSession vi, short* trans_m5, short* inter, short* inter_m5, short* tacan, short* adsbo);
 long Brask_writeInstrData(ViSession vi, const char* writeBuffer);
-long Brask_readInstrData(ViSession vi, std::int32_t numberBytesToRead, char* readBuffer, std::int32_t* numBytesRead);
+long Brask_readInstrData(ViSession vi, std::int32_t numberBytesToRead, char* readBuffer,
+                         std::int32_t* numBytesRead);
 long Brask_reset(ViSession vi);
 long Brask_selfTest(ViSession vi, short* testResult, char* testMessage);
 long Brask_errorQuery(ViSession vi, long* errorCode, char* errorMessage);
@@ -43,6 +51,13 @@ long Brask_errorQuery(ViSession vi, long* errorCode, char* errorMessage);
 long Brask_errorMessage(ViSession vi, long statusCode, char* message);
 long Brask_close(ViSession vi);
 long Brask_initCleanUp(ViSession rm, ViSession* session, long status);
+
+// Template operations of the driver (no caller in the system): waiting for an event with
+// its status byte, and moving a file's bytes from or to the instrument in 512-byte blocks.
+long Brask_waitOnVisaEvent(ViSession vi, std::uint32_t event_type, std::int32_t timeout_ms,
+                           short* status_byte);
+long Brask_readToFile(ViSession vi, const char* filename, std::int32_t count, std::int32_t* ret_count);
+long Brask_writeFromFile(ViSession vi, const char* filename, std::int32_t count, std::int32_t* ret_count);
 
 // Back to the state at load: buffers, wait time, mode and every session's link (tests).
 void reset_driver_to_load();

@@ -24,8 +24,11 @@ struct InstrumentIo {
   vio::Status (*read)(vio::Session s, void* buf, std::uint32_t count, std::uint32_t* ret_count);
   vio::Status (*write)(vio::Session s, const void* buf, std::uint32_t count, std::uint32_t* ret_count);
   vio::Status (*read_status_byte)(vio::Session s, std::uint16_t* status_byte);
-  vio::Status (*enable_event)(vio::Session s, vio::EventType type, std::uint16_t mechanism, std::uint32_t context);
+  vio::Status (*enable_event)(vio::Session s, vio::EventType type, std::uint16_t mechanism,
+                              std::uint32_t context);
   vio::Status (*disable_event)(vio::Session s, vio::EventType type, std::uint16_t mechanism);
+  vio::Status (*wait_on_event)(vio::Session s, vio::EventType type, std::uint32_t timeout_ms,
+                               vio::EventType* out_type, vio::Session* out_context);
   vio::Status (*status_description)(vio::Session s, vio::Status status, char* desc, std::size_t size);
 };
 

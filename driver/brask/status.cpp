@@ -54,7 +54,8 @@ bool describe_status(long status, char* message, std::size_t capacity) {
     std::snprintf(message, capacity, "%s", t);
     return true;
   }
-  std::snprintf(message, capacity, "Unknown Error 0x%08lX", static_cast<unsigned long>(status) & 0xFFFFFFFFul);
+  std::snprintf(message, capacity, "Unknown Error 0x%08lX",
+                static_cast<unsigned long>(status) & 0xFFFFFFFFul);
   return false;
 }
 

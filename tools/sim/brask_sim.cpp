@@ -111,26 +111,46 @@ void BraskSim::apply(const std::string& header, const std::string& argument) {
   BraskState& s = state_;
   auto number = [&] { return std::atoi(argument.c_str()); };
   auto real = [&] { return std::atof(argument.c_str()); };
-  if (header == ":SYST:RES:CBUF") ++s.buffer_resets;
-  else if (header == ":INST") s.mode = argument;
-  else if (header == ":INST:PORT") s.port = argument;
-  else if (header == ":INST:UPOW") s.power_mode = argument;
-  else if (header == ":INST:COH") s.coherency = argument;
-  else if (header == ":INST:SREC:STAT") s.recovery = argument;
-  else if (header == ":INST:SREC:DEL") s.recovery_delay = number();
-  else if (header == ":INST:TBAS") s.time_base = argument;
-  else if (header == ":INST:PROG1") s.prog[0] = number();
-  else if (header == ":INST:PROG2") s.prog[1] = number();
-  else if (header == ":CAL:MAN:CLOSS:DIR:TOP") s.loss_direct_top = real();
-  else if (header == ":CAL:MAN:CLOSS:DIR:BOTT") s.loss_direct_bottom = real();
-  else if (header == ":CAL:MAN:CLOSS:ANT:TOP") s.loss_antenna_top = real();
-  else if (header == ":CAL:MAN:CLOSS:ANT:BOTT") s.loss_antenna_bottom = real();
-  else if (header.size() > 15 && header.compare(header.size() - 13, 13, ":MEAS:SET:MMR") == 0) ++s.min_max_resets;
-  else if (header == ":ADSBO:MEAS:MODES:EXT:HIST:STAT") s.history = argument;
-  else if (header == ":ADSBO:MEAS:MODES:EXT:HIST:SYNC") s.history_sync = argument;
-  else if (header == ":ADSBO:MEAS:MODES:EXT:HIST:COUN") s.history_length = number();
-  else if (header == ":ADSBO:MEAS:AVGCH:SET") s.averaging_time = number();
-  else if (header == ":ADSBO:MEAS:SET:SAMP:PULS") s.samples_per_pulse = number();
+  if (header == ":SYST:RES:CBUF")
+    ++s.buffer_resets;
+  else if (header == ":INST")
+    s.mode = argument;
+  else if (header == ":INST:PORT")
+    s.port = argument;
+  else if (header == ":INST:UPOW")
+    s.power_mode = argument;
+  else if (header == ":INST:COH")
+    s.coherency = argument;
+  else if (header == ":INST:SREC:STAT")
+    s.recovery = argument;
+  else if (header == ":INST:SREC:DEL")
+    s.recovery_delay = number();
+  else if (header == ":INST:TBAS")
+    s.time_base = argument;
+  else if (header == ":INST:PROG1")
+    s.prog[0] = number();
+  else if (header == ":INST:PROG2")
+    s.prog[1] = number();
+  else if (header == ":CAL:MAN:CLOSS:DIR:TOP")
+    s.loss_direct_top = real();
+  else if (header == ":CAL:MAN:CLOSS:DIR:BOTT")
+    s.loss_direct_bottom = real();
+  else if (header == ":CAL:MAN:CLOSS:ANT:TOP")
+    s.loss_antenna_top = real();
+  else if (header == ":CAL:MAN:CLOSS:ANT:BOTT")
+    s.loss_antenna_bottom = real();
+  else if (header.size() > 15 && header.compare(header.size() - 13, 13, ":MEAS:SET:MMR") == 0)
+    ++s.min_max_resets;
+  else if (header == ":ADSBO:MEAS:MODES:EXT:HIST:STAT")
+    s.history = argument;
+  else if (header == ":ADSBO:MEAS:MODES:EXT:HIST:SYNC")
+    s.history_sync = argument;
+  else if (header == ":ADSBO:MEAS:MODES:EXT:HIST:COUN")
+    s.history_length = number();
+  else if (header == ":ADSBO:MEAS:AVGCH:SET")
+    s.averaging_time = number();
+  else if (header == ":ADSBO:MEAS:SET:SAMP:PULS")
+    s.samples_per_pulse = number();
 }
 
 std::string BraskSim::reply_to_query(const std::string& query) {
@@ -160,8 +180,9 @@ std::string BraskSim::reply_to_query(const std::string& query) {
   if (query == ":ADSBO:MEAS:AVGCH:SET?") return line("TIME=" + std::to_string(s.averaging_time));
   if (query == ":ADSBO:MEAS:AVGCH:POW?") return line("POW=" + fixed2(s.average_power));
   if (query.rfind(":ADSBO:MEAS:MODES:EXT:", 0) == 0)
-    return line("DATA=1,0x8D4840D6202CC371C32CE0576098;COUN=12,10,22;TOP=-40.10,-41.00,-39.50;"
-                "BOTT=-45.20,-46.00,-44.80;COMB=-40.10,-41.00,-39.50");
+    return line(
+        "DATA=1,0x8D4840D6202CC371C32CE0576098;COUN=12,10,22;TOP=-40.10,-41.00,-39.50;"
+        "BOTT=-45.20,-46.00,-44.80;COMB=-40.10,-41.00,-39.50");
   return line("ERR=UNKNOWN");
 }
 

@@ -70,9 +70,9 @@ class BraskSim {
 
  private:
   Response answer(const std::string& command);
-  std::string reply_to_query(const std::string& query);  // mutex_ held
+  std::string reply_to_query(const std::string& query);                // mutex_ held
   void apply(const std::string& header, const std::string& argument);  // mutex_ held
-  std::string history_reply(bool types);  // mutex_ held
+  std::string history_reply(bool types);                               // mutex_ held
 
   const bool acknowledge_;
   LineDevice device_;

@@ -98,7 +98,8 @@ TEST_F(SlotExports, ResourceTextsByBus) {
     fake.io().clear_record();
     fake.io().opened_resource = "(none)";
     Quorvin2_init_Serial_Variables(1, 9600, 8, 0, 1);
-    EXPECT_EQ(Quorvin2_init(1, s("Brask"), s(""), s(""), s(c.bus), s(c.address), s("")), c.status) << c.address;
+    EXPECT_EQ(Quorvin2_init(1, s("Brask"), s(""), s(""), s(c.bus), s(c.address), s("")), c.status)
+        << c.address;
     EXPECT_EQ(fake.io().opened_resource, c.resource ? c.resource : "(none)") << c.address;
     EXPECT_EQ(slot(1)->session != 0, c.status == 0) << c.address;
     Quorvin2_close(1);
@@ -247,16 +248,15 @@ TEST_P(TemplateVariants, AbortBadSlotSimulatedUnconnectedAndConnected) {
 
 INSTANTIATE_TEST_SUITE_P(
     Readers, TemplateVariants,
-    ::testing::Values(ReaderCase{"port", [](short n) { return Quorvin2_read_Inst_UPower(n, &g_out); }, "UPOW=IND\r\n",
-                                 ":INST:UPOW?"},
-                      ReaderCase{"direct", [](short n) { return Quorvin2_read_Inst_Direct(n, &g_real, &g_real); },
-                                 "TOP=1;BOTT=2\r\n", ":CAL:MAN:CLOSS:DIR?"},
-                      ReaderCase{"history count",
-                                 [](short n) { return Quorvin2_read_AdsbO_Meas_History_Count(n, &g_out); },
-                                 "COUN=4\r\n", ":ADSBO:MEAS:MODES:EXT:HIST:COUN?"},
-                      ReaderCase{"average power",
-                                 [](short n) { return Quorvin2_read_AdsbO_Meas_Avg_Ch_Power(n, &g_real); },
-                                 "POW=1.5\r\n", ":ADSBO:MEAS:AVGCH:POW?"}),
+    ::testing::Values(
+        ReaderCase{"port", [](short n) { return Quorvin2_read_Inst_UPower(n, &g_out); }, "UPOW=IND\r\n",
+                   ":INST:UPOW?"},
+        ReaderCase{"direct", [](short n) { return Quorvin2_read_Inst_Direct(n, &g_real, &g_real); },
+                   "TOP=1;BOTT=2\r\n", ":CAL:MAN:CLOSS:DIR?"},
+        ReaderCase{"history count", [](short n) { return Quorvin2_read_AdsbO_Meas_History_Count(n, &g_out); },
+                   "COUN=4\r\n", ":ADSBO:MEAS:MODES:EXT:HIST:COUN?"},
+        ReaderCase{"average power", [](short n) { return Quorvin2_read_AdsbO_Meas_Avg_Ch_Power(n, &g_real); },
+                   "POW=1.5\r\n", ":ADSBO:MEAS:AVGCH:POW?"}),
     [](const ::testing::TestParamInfo<ReaderCase>& info) {
       std::string n = info.param.name;
       std::replace(n.begin(), n.end(), ' ', '_');
@@ -311,8 +311,8 @@ TEST_F(SlotExports, ExtendedSquitterWaitsOnEveryPathButTheAbort) {
   long c[3];
   double v[9];
   auto read = [&](short n, short fmt) {
-    return Quorvin2_read_AdsbO_Meas_MS_Ext_Squitter(n, fmt, &flag, data, &c[0], &c[1], &c[2], &v[0], &v[1], &v[2],
-                                                    &v[3], &v[4], &v[5], &v[6], &v[7], &v[8]);
+    return Quorvin2_read_AdsbO_Meas_MS_Ext_Squitter(n, fmt, &flag, data, &c[0], &c[1], &c[2], &v[0], &v[1],
+                                                    &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8]);
   };
   EXPECT_EQ(read(5, 1), kBadSlot);
   EXPECT_DOUBLE_EQ(elapsed(), 0.08);
@@ -453,8 +453,8 @@ TEST_F(SlotExports, CableLossesReachOnlyAConnectedSlot) {
 std::string history_reply(int entries, bool types = true) {
   std::string r;
   for (int i = 1; i <= entries; ++i) {
-    r += "COUN=" + std::to_string(i) + "; DATA=0x5DA1B2C30000" + std::to_string(i % 10) + "0; TIME=" +
-         std::to_string(i) + ".250; CHAN=" + (i % 2 ? "TOP" : "BOTT");
+    r += "COUN=" + std::to_string(i) + "; DATA=0x5DA1B2C30000" + std::to_string(i % 10) +
+         "0; TIME=" + std::to_string(i) + ".250; CHAN=" + (i % 2 ? "TOP" : "BOTT");
     if (types) r += "; TYPE=" + std::to_string(i + 10);
     r += i < entries ? "; " : "\r\n";
   }

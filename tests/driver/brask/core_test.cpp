@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "driver/brask/text.h"
@@ -140,10 +141,12 @@ TEST_F(Core, SerialAcknowledgementRules) {
     long status;
   } cases[] = {
       {"command received\r\n", kTermChar},
-      {"    COMMAND RECEIVED\r\n", kTermChar},              // starts at character 5
-      {std::string(19, '.') + "COMMAND RECEIVED\n", kTermChar},  // starts at character 20
+      {"    COMMAND RECEIVED\r\n", kTermChar},                        // starts at character 5
+      {std::string(19, '.') + "COMMAND RECEIVED\n", kTermChar},       // starts at character 20
       {std::string(20, '.') + "COMMAND RECEIVED\n", kNotInThisMode},  // character 21
-      {"\x15" "COMMAND RECEIVED\r\n", kNak},
+      {"\x15"
+       "COMMAND RECEIVED\r\n",
+       kNak},
       {"ERROR\r\n", kNotInThisMode},
   };
   const ViSession vi = open("ASRL1::INSTR");
@@ -277,7 +280,7 @@ TEST_F(Core, ReadRefusals) {
       {"MODE=ADSBO\r", kNotInThisMode},  // no LF
       {"\x15\r\n", kNak},
       {":INST?\n", kEchoedCommand},  // the command came back
-      {":INST?\r\n", kTermChar},    // the CR makes it differ
+      {":INST?\r\n", kTermChar},     // the CR makes it differ
   };
   for (const auto& c : cases) {
     copy_bounded(Buffer[0], "old");
@@ -396,6 +399,41 @@ TEST_F(Core, CloseForgetsTheSessionsLink) {
   fake.io().clear_record();
   EXPECT_EQ(Brask_writeInstrData(vi, ":INST ADSBO"), 0);
   EXPECT_FALSE(logged(fake.io().log, "flush 8"));
+}
+
+TEST_F(Core, ServiceRequestWaitReadsTheStatusByteAndDisablesTheEvent) {
+  const ViSession vi = open("GPIB0::3::INSTR");
+  fake.io().status_bytes = {0x50};
+  short stb = 0;
+  EXPECT_EQ(Brask_waitOnVisaEvent(vi, vio::kEventServiceRequest, 1000, &stb), 0);
+  EXPECT_EQ(stb, 0x50);
+  EXPECT_EQ(fake.io().closed, std::vector<vio::Session>{999});  // the event context
+  EXPECT_TRUE(logged(fake.io().log, "disable 0x3FFF200B 1"));
+
+  fake.io().wait_status = vio::kErrorTimeout;
+  EXPECT_EQ(Brask_waitOnVisaEvent(vi, vio::kEventServiceRequest, 10, &stb), vio::kErrorTimeout);
+}
+
+TEST_F(Core, FileTransfersGoInBlocksOf512) {
+  const ViSession vi = open("TCPIP::h::INSTR");
+  const std::string path = ::testing::TempDir() + "brask_block.bin";
+  fake.io().reads = {{std::string(512, 'a'), vio::kSuccessMaxCount}, {std::string(100, 'b') + "\n"}};
+  std::int32_t count = 0;
+  EXPECT_EQ(Brask_readToFile(vi, path.c_str(), 700, &count), vio::kSuccessTermChar);
+  EXPECT_EQ(count, 613);
+
+  fake.io().clear_record();
+  EXPECT_EQ(Brask_writeFromFile(vi, path.c_str(), 613, &count), 0);
+  EXPECT_EQ(count, 613);
+  ASSERT_EQ(fake.io().writes.size(), 2u);
+  EXPECT_EQ(fake.io().writes[0].size(), 512u);
+  EXPECT_EQ(fake.io().writes[1].size(), 101u);
+  EXPECT_DOUBLE_EQ(elapsed(), 2.0);
+  EXPECT_TRUE(logged(fake.io().log, "set 0x3FFF0016=0"));
+  std::remove(path.c_str());
+
+  EXPECT_EQ(Brask_readToFile(vi, "/nonexistent-dir/x.bin", 10, &count), kFileOpen);
+  EXPECT_EQ(Brask_writeFromFile(vi, "/nonexistent-dir/x.bin", 10, &count), kFileOpen);
 }
 
 TEST(RangeTests, BoundsAreInclusive) {

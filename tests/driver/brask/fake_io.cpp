@@ -116,6 +116,15 @@ vio::Status disable_event(vio::Session, vio::EventType type, std::uint16_t mecha
   return g_fake->disable_event_status;
 }
 
+vio::Status wait_on_event(vio::Session, vio::EventType type, std::uint32_t timeout_ms,
+                          vio::EventType* out_type, vio::Session* context) {
+  g_fake->log.push_back("wait " + hex(type) + " " + std::to_string(timeout_ms));
+  if (g_fake->wait_status < 0) return g_fake->wait_status;
+  if (out_type) *out_type = type;
+  if (context) *context = 999;
+  return 0;
+}
+
 vio::Status status_description(vio::Session, vio::Status status, char* desc, std::size_t size) {
   if (status == vio::kErrorTimeout) {
     std::snprintf(desc, size, "Timeout expired before operation completed.");
@@ -125,8 +134,9 @@ vio::Status status_description(vio::Session, vio::Status status, char* desc, std
   return vio::kWarnUnknownStatus;
 }
 
-const InstrumentIo kFake = {open_rm,   open,  close,        set_attribute, get_attribute, set_buffer,    flush,
-                            read,      write, read_stb,     enable_event,  disable_event, status_description};
+const InstrumentIo kFake = {
+    open_rm, open,  close,    set_attribute, get_attribute, set_buffer,    flush,
+    read,    write, read_stb, enable_event,  disable_event, wait_on_event, status_description};
 
 }  // namespace
 

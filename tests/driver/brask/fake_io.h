@@ -22,14 +22,15 @@ struct FakeIo {
   // Script
   long open_rm_status = 0;
   long open_status = 0;
-  std::deque<FakeRead> reads;         // none left: a time-out
-  std::deque<long> write_statuses;    // none left: success
+  std::deque<FakeRead> reads;              // none left: a time-out
+  std::deque<long> write_statuses;         // none left: success
   std::deque<std::uint16_t> status_bytes;  // none left: 0
   std::map<vio::Attr, long> set_attribute_failures;
   long flush_status = 0;
   long disable_event_status = 0;
   long close_status = 0;
   long stb_status = 0;
+  long wait_status = 0;
 
   // Record
   std::vector<std::string> writes;  // bytes of each write

@@ -19,28 +19,29 @@ std::vector<std::string> values_of(const std::string& reply) {
 struct SplitCase {
   const char* reply;
   std::vector<std::string> values;
-  friend void PrintTo(const SplitCase& c, std::ostream* os) { *os << ::testing::PrintToString(std::string(c.reply)); }
+  friend void PrintTo(const SplitCase& c, std::ostream* os) {
+    *os << ::testing::PrintToString(std::string(c.reply));
+  }
 };
 
 class SplitReply : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(SplitReply, GivesTheValuesInOrder) { EXPECT_EQ(values_of(GetParam().reply), GetParam().values); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SplitReply,
-    ::testing::Values(
-        // A CR ends the last field; without it the text after the last ";" is no field.
-        SplitCase{"A=1;B=2,3\r", {"1", "2", "3"}}, SplitCase{"A=1;B=2,3", {"1"}},
-        // A field without "=" ends the split.
-        SplitCase{"A=1;B\r", {"1"}}, SplitCase{"A=1;B;C=3\r", {"1"}},
-        // A later "=" in a field replaces the earlier one.
-        SplitCase{"A=x=5;B=6\r", {"5", "6"}},
-        // Empty values and pieces still take their slots.
-        SplitCase{"A=;B=,7\r", {"", "", "7"}}, SplitCase{"COUN=--\r", {"--"}},
-        // No "=" after the first character: the CR ends nothing.
-        SplitCase{"=5\r", {}}, SplitCase{"plain text\r", {}},
-        // Blank after ";" belongs to the next key, not to the value.
-        SplitCase{"STAT=ON; SYNC=OFF\r", {"ON", "OFF"}}));
+INSTANTIATE_TEST_SUITE_P(Cases, SplitReply,
+                         ::testing::Values(
+                             // A CR ends the last field; without it the text after the last ";" is no field.
+                             SplitCase{"A=1;B=2,3\r", {"1", "2", "3"}}, SplitCase{"A=1;B=2,3", {"1"}},
+                             // A field without "=" ends the split.
+                             SplitCase{"A=1;B\r", {"1"}}, SplitCase{"A=1;B;C=3\r", {"1"}},
+                             // A later "=" in a field replaces the earlier one.
+                             SplitCase{"A=x=5;B=6\r", {"5", "6"}},
+                             // Empty values and pieces still take their slots.
+                             SplitCase{"A=;B=,7\r", {"", "", "7"}}, SplitCase{"COUN=--\r", {"--"}},
+                             // No "=" after the first character: the CR ends nothing.
+                             SplitCase{"=5\r", {}}, SplitCase{"plain text\r", {}},
+                             // Blank after ";" belongs to the next key, not to the value.
+                             SplitCase{"STAT=ON; SYNC=OFF\r", {"ON", "OFF"}}));
 
 TEST(SplitReplyLimits, TwentyValuesAtMostAndEachWithin79Characters) {
   std::string reply;
@@ -117,8 +118,8 @@ TEST(History, EmptyHistoryGivesZeroCountsAndEmptyTexts) {
 
 TEST(History, ThreeEntriesFillTheFirstThreeAndClearTheRest) {
   History h;
-  const auto r = reply_of({entry(1, kSq1, "12.345", "TOP"), entry(2, kSq2, "12.500", "BOTT"),
-                           entry(3, kSq1, "13.000", "top")});
+  const auto r = reply_of(
+      {entry(1, kSq1, "12.345", "TOP"), entry(2, kSq2, "12.500", "BOTT"), entry(3, kSq1, "13.000", "top")});
   EXPECT_EQ(h.parse(r, false), 3);
   EXPECT_EQ(h.count[0], 1u);
   EXPECT_EQ(h.count[2], 3u);
@@ -183,9 +184,9 @@ TEST(History, MalformedRepliesEndTheParseKeepingCompleteEntries) {
     std::string reply;
     int entries;
   } cases[] = {
-      {good + "; COUN=2; DATA=5DA1\r\n", 1},           // data without ";"
-      {good + "; COUN=2; DATA=--; TIME=3\r\n", 1},     // no "0x" for the data
-      {good + "; COUN=2; DATA=0x5DA1; TIME\r\n", 1},   // time without "="
+      {good + "; COUN=2; DATA=5DA1\r\n", 1},              // data without ";"
+      {good + "; COUN=2; DATA=--; TIME=3\r\n", 1},        // no "0x" for the data
+      {good + "; COUN=2; DATA=0x5DA1; TIME\r\n", 1},      // time without "="
       {good + "; COUN=2; DATA=0x5DA1; TIME=3; CHAN", 1},  // channel without "="
       {"COUN=", 0},
       {"COUN=;;;;;;", 0},

@@ -188,7 +188,8 @@ TEST_P(SimProtocol, HistoryPlaysTheQueuedSquitters) {
   EXPECT_EQ(type[1], 0);  // reported without its type
   EXPECT_EQ(type[2], 19);
 
-  for (int i = 0; i < 12; ++i) bench.sim.queue_squitter({"5D4840D6A1B2C3", std::to_string(i) + ".5", true, 11});
+  for (int i = 0; i < 12; ++i)
+    bench.sim.queue_squitter({"5D4840D6A1B2C3", std::to_string(i) + ".5", true, 11});
   EXPECT_GE(Brask_read_AdsbO_Meas_History(vi, count, data, time, channel), 0);
   EXPECT_EQ(count[9], 1u);
   EXPECT_STREQ(time[9], "9.5");
@@ -198,9 +199,12 @@ INSTANTIATE_TEST_SUITE_P(Links, SimProtocol,
                          ::testing::Values(LinkKind::kSerial, LinkKind::kVxi11, LinkKind::kGpibGateway),
                          [](const ::testing::TestParamInfo<LinkKind>& info) {
                            switch (info.param) {
-                             case LinkKind::kSerial: return std::string("Serial");
-                             case LinkKind::kVxi11: return std::string("Vxi11");
-                             default: return std::string("GpibGateway");
+                             case LinkKind::kSerial:
+                               return std::string("Serial");
+                             case LinkKind::kVxi11:
+                               return std::string("Vxi11");
+                             default:
+                               return std::string("GpibGateway");
                            }
                          });
 
