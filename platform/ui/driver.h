@@ -26,6 +26,9 @@ enum class Change {
   Raise,           // handle: bring this top-level panel to the front
 };
 
+// Pixels of the tab row above the pages of a tab control.
+inline constexpr int kTabRowHeight = 24;
+
 struct PrintDialogAnswer {
   bool ok = false;
   std::string printer;
@@ -146,6 +149,10 @@ inline constexpr int kProgressCancel = 4;
 // The toolkit's popups and progress dialogs (not panels of a file).
 bool is_popup(int panel);
 bool is_progress_dialog(int panel);
+// Every live panel (creation order), menu bar and tab control, for a view that starts late.
+std::vector<int> all_panels();
+std::vector<int> all_menu_bars();
+std::vector<int> all_tab_controls();
 // Text of the panel for messages: constant, file and title.
 std::string describe_panel(int panel);
 // Path of a picture control's image ("" when none).

@@ -535,6 +535,24 @@ int modal_panel() {
   return s.empty() ? 0 : s.back();
 }
 
+std::vector<int> all_panels() {
+  std::vector<int> out;
+  for (auto& [h, p] : model().panels) out.push_back(h);
+  return out;
+}
+
+std::vector<int> all_menu_bars() {
+  std::vector<int> out;
+  for (auto& [h, b] : model().menu_bars) out.push_back(h);
+  return out;
+}
+
+std::vector<int> all_tab_controls() {
+  std::vector<int> out;
+  for (auto& [h, t] : model().tabs) out.push_back(h);
+  return out;
+}
+
 int get_list_items(int panel, int control, std::vector<ListItem>& items) {
   int st;
   Control* c = find_control(panel, control, st);

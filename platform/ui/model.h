@@ -16,8 +16,6 @@
 
 namespace varnel::ui::detail {
 
-// Pixels of the tab row above the pages of a tab control.
-inline constexpr int kTabRowHeight = 24;
 // A text box keeps at most this much text; the oldest lines go first.
 inline constexpr std::size_t kTextBoxLimit = 4u << 20;
 

@@ -1,0 +1,45 @@
+#include "platform/ui/qt/text.h"
+
+namespace varnel::ui::qt {
+
+namespace {
+
+// 0x80..0x9F; 0 marks the five bytes the code page leaves undefined (kept as C1 controls).
+constexpr char16_t kHigh[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+};
+
+}  // namespace
+
+QString from_1252(std::string_view bytes) {
+  QString out;
+  out.reserve(static_cast<qsizetype>(bytes.size()));
+  for (unsigned char b : bytes) {
+    if (b >= 0x80 && b < 0xA0 && kHigh[b - 0x80] != 0)
+      out.append(QChar(kHigh[b - 0x80]));
+    else
+      out.append(QChar(static_cast<char16_t>(b)));
+  }
+  return out;
+}
+
+std::string to_1252(const QString& text) {
+  std::string out;
+  out.reserve(static_cast<std::size_t>(text.size()));
+  for (QChar ch : text) {
+    const char16_t u = ch.unicode();
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF) || (u >= 0x80 && u < 0xA0 && kHigh[u - 0x80] == 0)) {
+      out.push_back(static_cast<char>(u));
+      continue;
+    }
+    char mapped = '?';
+    for (int i = 0; i < 32; ++i)
+      if (kHigh[i] == u) mapped = static_cast<char>(0x80 + i);
+    out.push_back(mapped);
+  }
+  return out;
+}
+
+}  // namespace varnel::ui::qt

@@ -1,0 +1,14 @@
+// The one crossing of text between the model (Windows-1252 bytes) and Qt (Unicode).
+#pragma once
+
+#include <QString>
+#include <string>
+#include <string_view>
+
+namespace varnel::ui::qt {
+
+QString from_1252(std::string_view bytes);
+// Characters that Windows-1252 cannot hold become '?'.
+std::string to_1252(const QString& text);
+
+}  // namespace varnel::ui::qt

@@ -1,0 +1,806 @@
+// The Qt view: one window (or child widget) per model panel, one widget per control. Model
+// changes only mark what is stale; the view catches up whenever the program processes
+// events, so ten thousand cell writes cost ten thousand marks and one repaint. Operator
+// input never touches the model directly: it is posted as model input and delivered by the
+// model's own event processing, the same road the scripted operator takes.
+#include "platform/ui/qt/view.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTextCursor>
+#include <QTimer>
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <tuple>
+
+#include "platform/ui/qt/text.h"
+#include "platform/ui/qt/widgets.h"
+
+namespace varnel::ui::qt {
+
+namespace {
+
+const char* const kPanelProperty = "varnel_panel";
+const char* const kControlProperty = "varnel_control";
+const char* const kNativeKeysProperty = "varnel_native_keys";
+
+constexpr int kCaptionHeight = 16;
+
+struct ControlView {
+  ControlKind kind = ControlKind::TextMessage;
+  QWidget* body = nullptr;
+  QLabel* caption = nullptr;
+  int tab = 0;
+  std::string shown_text;  // text boxes: what the widget holds
+};
+
+struct PanelView {
+  int parent = 0;
+  QWidget* window = nullptr;  // top-level panels only
+  QMenuBar* menu = nullptr;
+  int menu_handle = 0;
+  QWidget* client = nullptr;  // the panel's own area
+  std::map<int, ControlView> controls;
+};
+
+class PanelWindow : public QWidget {
+ public:
+  explicit PanelWindow(int panel) : QWidget(nullptr, Qt::Window), panel_(panel) {}
+
+ protected:
+  void closeEvent(QCloseEvent* e) override {
+    // The program decides what a close request does.
+    e->ignore();
+    input::close_panel(panel_);
+  }
+
+ private:
+  int panel_;
+};
+
+int key_code(const QKeyEvent* e) {
+  switch (e->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return kKeyEnter;
+    case Qt::Key_Escape: return kKeyEscape;
+    case Qt::Key_Backspace: return kKeyBackspace;
+    case Qt::Key_Delete: return kKeyDelete;
+    default: break;
+  }
+  const QString t = e->text();
+  if (t.size() != 1 || t[0].unicode() < 0x20) return 0;
+  const std::string b = to_1252(t);
+  if (b == "?" && t != "?") return 0;
+  return static_cast<unsigned char>(b[0]);
+}
+
+void set_colours(QWidget* w, int text, int back, QPalette::ColorRole back_role) {
+  QPalette pal = w->palette();
+  pal.setColor(QPalette::WindowText, rgb(text));
+  pal.setColor(QPalette::Text, rgb(text));
+  pal.setColor(QPalette::ButtonText, rgb(text));
+  if (back != kTransparent) {
+    pal.setColor(back_role, rgb(back));
+    w->setAutoFillBackground(true);
+  }
+  w->setPalette(pal);
+}
+
+class View : public QObject, public Driver {
+ public:
+  View() {
+    wake_.setSingleShot(true);
+    qApp->installEventFilter(this);
+    for (int h : all_panels()) structure_.emplace_back(true, h);
+    for (int b : all_menu_bars()) dirty_bars_.insert(b);
+    for (int t : all_tab_controls()) dirty_tabs_.insert(t);
+  }
+
+  ~View() override {
+    qApp->removeEventFilter(this);
+    if (busy_cursor_) QApplication::restoreOverrideCursor();
+    for (auto& [h, pv] : panels_)
+      if (pv.window) delete pv.window;
+  }
+
+  // ---- Driver ----
+  void changed(Change what, int handle, int control, int extra) override {
+    switch (what) {
+      case Change::PanelCreated: structure_.emplace_back(true, handle); break;
+      case Change::PanelDiscarded: structure_.emplace_back(false, handle); break;
+      case Change::Panel: dirty_panels_.insert(handle); break;
+      case Change::Control: dirty_controls_.emplace(handle, control); break;
+      case Change::Cell: dirty_cells_.emplace(handle, control, extra); break;
+      case Change::Table: dirty_tables_.emplace(handle, control); break;
+      case Change::Graph: dirty_graphs_.emplace(handle, control); break;
+      case Change::MenuBar: dirty_bars_.insert(handle); break;
+      case Change::Tab: dirty_tabs_.insert(handle); break;
+      case Change::Cursor: dirty_cursor_ = true; break;
+      case Change::Raise: raises_.push_back(handle); break;
+    }
+  }
+
+  void pump() override {
+    flush();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    flush();
+  }
+
+  void idle(double seconds) override {
+    flush();
+    if (seconds > 0.0) {
+      wake_.start(std::max(1, static_cast<int>(seconds * 1000.0)));
+      QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+      wake_.stop();
+    } else {
+      QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+    flush();
+  }
+
+  int select_file(const FileSelect& request, std::string& path) override {
+    flush();
+    QFileDialog dialog(active_window(), from_1252(request.title), from_1252(request.start_folder));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(request.mode == FileSelectMode::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(request.mode == FileSelectMode::Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    QStringList filters;
+    for (const QString& part : from_1252(request.type_list).split(';', Qt::SkipEmptyParts)) filters << part.trimmed();
+    if (!request.default_pattern.empty() && !filters.contains(from_1252(request.default_pattern)))
+      filters.prepend(from_1252(request.default_pattern));
+    filters << "*";
+    dialog.setNameFilters(filters);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return kFileSelectCancelled;
+    path = to_1252(dialog.selectedFiles().front());
+    return QFileInfo::exists(dialog.selectedFiles().front()) ? kFileSelectExisting : kFileSelectNew;
+  }
+
+  PrintDialogAnswer print_dialog(const PrinterList& printers) override {
+    flush();
+    QDialog dialog(active_window());
+    dialog.setWindowTitle("Print");
+    auto* form = new QFormLayout(&dialog);
+    auto* printer = new QComboBox(&dialog);
+    for (const auto& n : printers.names) printer->addItem(from_1252(n));
+    printer->setCurrentText(from_1252(printers.default_name));
+    auto* copies = new QSpinBox(&dialog);
+    copies->setRange(1, 99);
+    form->addRow("Printer", printer);
+    form->addRow("Copies", copies);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    form->addRow(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    if (dialog.exec() != QDialog::Accepted) return {};
+    return PrintDialogAnswer{true, to_1252(printer->currentText()), copies->value()};
+  }
+
+  int panel_bitmap(int panel, Bitmap& bitmap) override {
+    flush();
+    auto it = panels_.find(panel);
+    if (it == panels_.end()) return kErrInvalidPanel;
+    QWidget* client = it->second.client;
+    QImage image = client->grab().toImage().convertToFormat(QImage::Format_RGB888);
+    if (image.size() != client->size()) image = image.scaled(client->size());
+    bitmap.width = image.width();
+    bitmap.height = image.height();
+    bitmap.rgb.resize(static_cast<std::size_t>(bitmap.width) * bitmap.height * 3);
+    for (int y = 0; y < image.height(); ++y)
+      std::copy_n(image.constScanLine(y), bitmap.width * 3, bitmap.rgb.data() + static_cast<std::size_t>(y) * bitmap.width * 3);
+    return kOk;
+  }
+
+  void beep() override { QApplication::beep(); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (syncing_) return false;
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w) return false;
+    switch (event->type()) {
+      case QEvent::KeyPress: {
+        int panel = 0, control = 0;
+        if (!owner(w, panel, control)) return false;
+        const auto* ke = static_cast<QKeyEvent*>(event);
+        const int code = key_code(ke);
+        if (code == 0) return false;
+        if (w->property(kNativeKeysProperty).toBool() && code != kKeyEnter && code != kKeyEscape) return false;
+        input::key(panel, code);
+        return true;
+      }
+      case QEvent::FocusIn: {
+        int panel = 0, control = 0;
+        if (owner(w, panel, control) && control != 0 && get_active_ctrl(panel) != control) input::focus(panel, control);
+        return false;
+      }
+      case QEvent::MouseButtonPress: {
+        int panel = 0, control = 0;
+        if (owner(w, panel, control) && get_active_panel() != panel) input::activate_panel(panel);
+        return false;
+      }
+      default:
+        return false;
+    }
+  }
+
+ private:
+  // The panel (and control) a widget belongs to.
+  static bool owner(QWidget* w, int& panel, int& control) {
+    control = 0;
+    for (QWidget* cur = w; cur; cur = cur->parentWidget()) {
+      if (control == 0 && cur->property(kControlProperty).isValid()) control = cur->property(kControlProperty).toInt();
+      if (cur->property(kPanelProperty).isValid()) {
+        panel = cur->property(kPanelProperty).toInt();
+        return true;
+      }
+    }
+    return false;
+  }
+
+  QWidget* active_window() {
+    auto it = panels_.find(get_active_panel());
+    return it == panels_.end() ? nullptr : it->second.client->window();
+  }
+
+  // ---- Catching up with the model ----
+  void flush() {
+    if (flushing_) return;
+    flushing_ = true;
+    syncing_ = true;
+    auto structure = std::move(structure_);
+    structure_.clear();
+    for (auto [created, h] : structure) created ? build_panel(h) : destroy_panel(h);
+    auto panels = std::move(dirty_panels_);
+    dirty_panels_.clear();
+    for (int h : panels) sync_panel(h);
+    auto controls = std::move(dirty_controls_);
+    dirty_controls_.clear();
+    for (auto [h, c] : controls)
+      if (ControlView* cv = find(h, c)) sync_control(h, c, *cv);
+    auto tables = std::move(dirty_tables_);
+    dirty_tables_.clear();
+    for (auto [h, c] : tables)
+      if (ControlView* cv = find(h, c)) sync_table(h, c, *cv);
+    auto cells = std::move(dirty_cells_);
+    dirty_cells_.clear();
+    for (auto [h, c, extra] : cells)
+      if (ControlView* cv = find(h, c); cv && !tables.count({h, c})) sync_cell(h, c, *cv, Cell{extra & 0xFFFF, extra >> 16});
+    auto graphs = std::move(dirty_graphs_);
+    dirty_graphs_.clear();
+    for (auto [h, c] : graphs)
+      if (ControlView* cv = find(h, c)) cv->body->update();
+    auto bars = std::move(dirty_bars_);
+    dirty_bars_.clear();
+    for (int b : bars) sync_menu_bar(b);
+    auto tabs = std::move(dirty_tabs_);
+    dirty_tabs_.clear();
+    for (int t : tabs) sync_tab(t);
+    if (dirty_cursor_) {
+      dirty_cursor_ = false;
+      const bool busy = get_mouse_cursor() == kCursorBusy;
+      if (busy && !busy_cursor_) QApplication::setOverrideCursor(Qt::WaitCursor);
+      if (!busy && busy_cursor_) QApplication::restoreOverrideCursor();
+      busy_cursor_ = busy;
+    }
+    for (int h : raises_)
+      if (auto it = panels_.find(h); it != panels_.end() && it->second.window) {
+        it->second.window->show();
+        it->second.window->raise();
+        it->second.window->activateWindow();
+      }
+    raises_.clear();
+    syncing_ = false;
+    flushing_ = false;
+  }
+
+  ControlView* find(int panel, int control) {
+    auto it = panels_.find(panel);
+    if (it == panels_.end()) return nullptr;
+    auto c = it->second.controls.find(control);
+    return c == it->second.controls.end() ? nullptr : &c->second;
+  }
+
+  void build_panel(int h) {
+    if (!panel_exists(h) || panels_.count(h)) return;
+    int parent = 0;
+    get_panel_attribute(h, PanelAttr::Parent, parent);
+    auto par = panels_.find(parent);
+    if (parent != 0 && par == panels_.end()) return;  // parent went before we saw it
+    PanelView pv;
+    pv.parent = parent;
+    if (parent == 0) {
+      pv.window = new PanelWindow(h);
+      pv.client = new QWidget(pv.window);
+    } else {
+      pv.client = new QWidget(par->second.client);
+    }
+    pv.client->setProperty(kPanelProperty, h);
+    panels_.emplace(h, std::move(pv));
+    PanelView& ref = panels_.at(h);
+    for (int c : panel_controls(h)) build_control(h, c, ref);
+    sync_panel(h);
+    if (parent != 0) ref.client->raise();
+  }
+
+  void destroy_panel(int h) {
+    auto it = panels_.find(h);
+    if (it == panels_.end()) return;
+    // Children still known go with this widget tree.
+    std::vector<int> doomed{h};
+    for (bool grew = true; grew;) {
+      grew = false;
+      for (auto& [k, v] : panels_)
+        if (std::find(doomed.begin(), doomed.end(), k) == doomed.end() &&
+            std::find(doomed.begin(), doomed.end(), v.parent) != doomed.end()) {
+          doomed.push_back(k);
+          grew = true;
+        }
+    }
+    QWidget* top = it->second.window ? it->second.window : it->second.client;
+    for (int k : doomed) panels_.erase(k);
+    delete top;
+  }
+
+  void build_control(int h, int id, PanelView& pv) {
+    int kind_value = 0;
+    get_attribute(h, id, CtrlAttr::Kind, kind_value);
+    ControlView cv;
+    cv.kind = static_cast<ControlKind>(kind_value);
+    QWidget* parent = pv.client;
+    QWidget* body = nullptr;
+    switch (cv.kind) {
+      case ControlKind::Numeric: {
+        auto* e = new QLineEdit(parent);
+        e->setProperty(kNativeKeysProperty, true);
+        QObject::connect(e, &QLineEdit::editingFinished, [this, h, id, e] {
+          if (!syncing_) input::enter_value(h, id, std::string_view(to_1252(e->text())));
+        });
+        body = e;
+        break;
+      }
+      case ControlKind::String: body = new QLineEdit(parent); break;
+      case ControlKind::TextMessage: body = new QLabel(parent); break;
+      case ControlKind::Hyperlink: {
+        auto* l = new QLabel(parent);
+        l->setOpenExternalLinks(true);
+        body = l;
+        break;
+      }
+      case ControlKind::TextBox: {
+        auto* t = new QPlainTextEdit(parent);
+        t->setReadOnly(true);
+        t->setProperty(kNativeKeysProperty, true);
+        body = t;
+        break;
+      }
+      case ControlKind::CommandButton:
+      case ControlKind::ToggleButton: {
+        auto* b = new QPushButton(parent);
+        b->setCheckable(cv.kind == ControlKind::ToggleButton);
+        b->setAutoDefault(false);
+        QObject::connect(b, &QPushButton::clicked, [this, h, id] {
+          if (!syncing_) input::press(h, id);
+          dirty_controls_.emplace(h, id);  // the model owns the toggle state
+        });
+        body = b;
+        break;
+      }
+      case ControlKind::CheckBox: {
+        auto* b = new QCheckBox(parent);
+        QObject::connect(b, &QCheckBox::clicked, [this, h, id] {
+          if (!syncing_) input::press(h, id);
+          dirty_controls_.emplace(h, id);
+        });
+        body = b;
+        break;
+      }
+      case ControlKind::Led: body = new LedWidget(h, id, parent); break;
+      case ControlKind::Ring: {
+        auto* r = new QComboBox(parent);
+        QObject::connect(r, &QComboBox::activated, [this, h, id](int index) {
+          if (!syncing_) input::choose_ring_index(h, id, index);
+          dirty_controls_.emplace(h, id);
+        });
+        body = r;
+        break;
+      }
+      case ControlKind::Table: {
+        auto* t = new QTableWidget(parent);
+        t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        t->verticalHeader()->hide();
+        QObject::connect(t, &QTableWidget::cellClicked, [this, h, id](int row, int column) {
+          if (!syncing_) input::click_cell(h, id, Cell{column + 1, row + 1});
+        });
+        body = t;
+        break;
+      }
+      case ControlKind::Graph: body = new GraphWidget(h, id, parent); break;
+      case ControlKind::Decoration: {
+        auto* f = new QFrame(parent);
+        f->setFrameStyle(QFrame::Box | QFrame::Sunken);
+        body = f;
+        break;
+      }
+      case ControlKind::Picture: {
+        auto* l = new QLabel(parent);
+        std::string file;
+        get_picture_file(h, id, file);
+        if (!file.empty()) l->setPixmap(QPixmap(from_1252(file)));
+        l->setScaledContents(true);
+        body = l;
+        break;
+      }
+      case ControlKind::ProgressBar: {
+        auto* p = new QProgressBar(parent);
+        p->setRange(0, 100);
+        body = p;
+        break;
+      }
+      default: body = new QWidget(parent); break;  // canvas until it becomes a tab control
+    }
+    body->setProperty(kControlProperty, id);
+    cv.body = body;
+    const bool captioned = cv.kind == ControlKind::Numeric || cv.kind == ControlKind::String ||
+                           cv.kind == ControlKind::Ring || cv.kind == ControlKind::TextBox ||
+                           cv.kind == ControlKind::Table;
+    if (captioned) cv.caption = new QLabel(parent);
+    auto& slot = pv.controls[id];
+    slot = std::move(cv);
+    sync_control(h, id, slot);
+  }
+
+  void sync_panel(int h) {
+    auto it = panels_.find(h);
+    if (it == panels_.end()) return;
+    PanelView& pv = it->second;
+    int top = 0, left = 0, height = 0, width = 0, visible = 0, dimmed = 0, back = 0;
+    get_panel_attribute(h, PanelAttr::Top, top);
+    get_panel_attribute(h, PanelAttr::Left, left);
+    get_panel_attribute(h, PanelAttr::Height, height);
+    get_panel_attribute(h, PanelAttr::Width, width);
+    get_panel_attribute(h, PanelAttr::Visible, visible);
+    get_panel_attribute(h, PanelAttr::Dimmed, dimmed);
+    get_panel_attribute(h, PanelAttr::BackColor, back);
+    std::string title;
+    get_panel_attribute(h, PanelAttr::Title, title);
+    set_colours(pv.client, kBlack, back, QPalette::Window);
+    pv.client->setEnabled(!dimmed);
+    if (pv.window) {
+      const int bar = pv.menu ? pv.menu->sizeHint().height() : 0;
+      if (pv.menu) pv.menu->setGeometry(0, 0, width, bar);
+      pv.client->setGeometry(0, bar, width, height);
+      pv.window->setFixedSize(width, height + bar);
+      pv.window->move(left, top);
+      pv.window->setWindowTitle(from_1252(title));
+      if (pv.menu) pv.menu->setEnabled(!dimmed);
+      pv.window->setVisible(visible != 0);
+    } else {
+      pv.client->setGeometry(left, top, width, height);
+      pv.client->setVisible(visible != 0);
+    }
+    const int active = get_active_ctrl(h);
+    if (visible && active > 0 && get_active_panel() == h)
+      if (ControlView* cv = find(h, active)) cv->body->setFocus();
+  }
+
+  void sync_control(int h, int id, ControlView& cv) {
+    int top = 0, left = 0, height = 0, width = 0, visible = 1, dimmed = 0, text = 0, back = kTransparent, size = 0,
+        bold = 0;
+    get_attribute(h, id, CtrlAttr::Top, top);
+    get_attribute(h, id, CtrlAttr::Left, left);
+    get_attribute(h, id, CtrlAttr::Height, height);
+    get_attribute(h, id, CtrlAttr::Width, width);
+    get_attribute(h, id, CtrlAttr::Visible, visible);
+    get_attribute(h, id, CtrlAttr::Dimmed, dimmed);
+    get_attribute(h, id, CtrlAttr::TextColor, text);
+    get_attribute(h, id, CtrlAttr::BackColor, back);
+    get_attribute(h, id, CtrlAttr::TextPointSize, size);
+    get_attribute(h, id, CtrlAttr::TextBold, bold);
+    std::string label, font;
+    get_attribute(h, id, CtrlAttr::LabelText, label);
+    get_attribute(h, id, CtrlAttr::TextFont, font);
+    int kind_value = 0;
+    get_attribute(h, id, CtrlAttr::Kind, kind_value);
+    if (static_cast<ControlKind>(kind_value) != cv.kind && static_cast<ControlKind>(kind_value) != ControlKind::TabControl) {
+      // Kind changed (a text message became a hyperlink): build it anew.
+      auto it = panels_.find(h);
+      delete cv.body;
+      delete cv.caption;
+      it->second.controls.erase(id);
+      build_control(h, id, it->second);
+      return;
+    }
+    QWidget* b = cv.body;
+    b->setGeometry(left, top, width, height);
+    b->setVisible(visible != 0);
+    b->setEnabled(!dimmed);
+    b->setFont(font_for(font, size, bold != 0, QApplication::font()));
+    const bool button = cv.kind == ControlKind::CommandButton || cv.kind == ControlKind::ToggleButton;
+    set_colours(b, text, back, button ? QPalette::Button : cv.kind == ControlKind::TextBox ? QPalette::Base : QPalette::Window);
+    if (cv.caption) {
+      const QString c = from_1252(label);
+      cv.caption->setText(c);
+      const int w = std::max(width, cv.caption->fontMetrics().horizontalAdvance(c) + 4);
+      cv.caption->setGeometry(left, top - kCaptionHeight, w, kCaptionHeight);
+      cv.caption->setVisible(visible != 0 && !label.empty());
+      cv.caption->setEnabled(!dimmed);
+    }
+    std::string value;
+    switch (cv.kind) {
+      case ControlKind::Numeric:
+      case ControlKind::String: {
+        auto* e = static_cast<QLineEdit*>(b);
+        get_display_text(h, id, value);
+        if (e->text() != from_1252(value)) e->setText(from_1252(value));
+        int length = 0;
+        get_attribute(h, id, CtrlAttr::MaxLength, length);
+        if (cv.kind == ControlKind::String && length > 0) e->setMaxLength(length);
+        int indicator = 0;
+        get_attribute(h, id, CtrlAttr::Indicator, indicator);
+        e->setReadOnly(indicator != 0);
+        break;
+      }
+      case ControlKind::TextMessage: static_cast<QLabel*>(b)->setText(from_1252(label)); break;
+      case ControlKind::Hyperlink: {
+        std::string url;
+        get_attribute(h, id, CtrlAttr::HyperlinkUrl, url);
+        static_cast<QLabel*>(b)->setText("<a href=\"" + from_1252(url).toHtmlEscaped() + "\">" +
+                                         from_1252(label).toHtmlEscaped() + "</a>");
+        break;
+      }
+      case ControlKind::TextBox: {
+        auto* t = static_cast<QPlainTextEdit*>(b);
+        get_value(h, id, value);
+        if (value.size() >= cv.shown_text.size() && value.compare(0, cv.shown_text.size(), cv.shown_text) == 0) {
+          if (value.size() > cv.shown_text.size()) {
+            QTextCursor cursor(t->document());
+            cursor.movePosition(QTextCursor::End);
+            cursor.insertText(from_1252(std::string_view(value).substr(cv.shown_text.size())));
+          }
+        } else {
+          t->setPlainText(from_1252(value));
+        }
+        cv.shown_text = std::move(value);
+        t->verticalScrollBar()->setValue(t->verticalScrollBar()->maximum());
+        break;
+      }
+      case ControlKind::CommandButton:
+      case ControlKind::ToggleButton: {
+        auto* p = static_cast<QPushButton*>(b);
+        p->setText(from_1252(label));
+        if (cv.kind == ControlKind::ToggleButton) {
+          int on = 0;
+          get_value(h, id, on);
+          p->setChecked(on != 0);
+        }
+        break;
+      }
+      case ControlKind::CheckBox: {
+        auto* c = static_cast<QCheckBox*>(b);
+        int on = 0;
+        get_value(h, id, on);
+        c->setText(from_1252(label));
+        c->setChecked(on != 0);
+        break;
+      }
+      case ControlKind::Ring: {
+        auto* r = static_cast<QComboBox*>(b);
+        std::vector<ListItem> items;
+        get_list_items(h, id, items);
+        int index = -1;
+        get_ctrl_index(h, id, index);
+        r->clear();
+        for (const auto& i : items) r->addItem(from_1252(i.label));
+        r->setCurrentIndex(index);
+        break;
+      }
+      case ControlKind::Table: sync_table(h, id, cv); break;
+      case ControlKind::ProgressBar: {
+        double v = 0;
+        get_value(h, id, v);
+        static_cast<QProgressBar*>(b)->setValue(static_cast<int>(v));
+        break;
+      }
+      default: b->update(); break;
+    }
+  }
+
+  void sync_cell(int h, int id, ControlView& cv, Cell cell) {
+    auto* t = static_cast<QTableWidget*>(cv.body);
+    CellState s;
+    if (get_cell_state(h, id, cell, s) != kOk) return;
+    const int r = cell.row - 1, c = cell.column - 1;
+    if (s.kind == CellKind::Ring && s.mode == CellMode::Hot) {
+      auto* combo = qobject_cast<QComboBox*>(t->cellWidget(r, c));
+      if (!combo) {
+        combo = new QComboBox();
+        QObject::connect(combo, &QComboBox::activated, [this, h, id, cell, combo](int) {
+          if (!syncing_) input::enter_cell(h, id, cell, to_1252(combo->currentText()));
+          dirty_cells_.emplace(h, id, (cell.row << 16) | cell.column);
+        });
+        t->setCellWidget(r, c, combo);
+      }
+      combo->clear();
+      for (const auto& i : s.items) combo->addItem(from_1252(i));
+      combo->setCurrentIndex(s.ring_index);
+      set_colours(combo, s.text_color, s.back_color, QPalette::Button);
+      return;
+    }
+    if (t->cellWidget(r, c)) t->removeCellWidget(r, c);
+    QTableWidgetItem* item = t->item(r, c);
+    if (!item) {
+      item = new QTableWidgetItem();
+      t->setItem(r, c, item);
+    }
+    const std::string shown = s.kind == CellKind::Ring ? (s.ring_index >= 0 ? s.items[s.ring_index] : "") : s.text;
+    item->setText(from_1252(shown));
+    item->setForeground(rgb(s.text_color));
+    item->setBackground(rgb(s.back_color));
+  }
+
+  void sync_table(int h, int id, ControlView& cv) {
+    auto* t = static_cast<QTableWidget*>(cv.body);
+    int rows = 0, columns = 0, row_height = 18;
+    bool headings = true;
+    get_num_table_rows(h, id, rows);
+    get_num_table_columns(h, id, columns);
+    get_table_looks(h, id, headings, row_height);
+    t->setRowCount(rows);
+    t->setColumnCount(columns);
+    QStringList labels;
+    for (int c = 1; c <= columns; ++c) {
+      std::string heading;
+      int width = 80;
+      get_column_state(h, id, c, heading, width);
+      labels << from_1252(heading);
+      t->setColumnWidth(c - 1, width);
+    }
+    t->setHorizontalHeaderLabels(labels);
+    t->horizontalHeader()->setVisible(headings);
+    for (int r = 0; r < rows; ++r) t->setRowHeight(r, row_height);
+    for (int r = 1; r <= rows; ++r)
+      for (int c = 1; c <= columns; ++c) sync_cell(h, id, cv, Cell{c, r});
+    Cell active;
+    if (get_active_cell(h, id, active) == kOk) t->setCurrentCell(active.row - 1, active.column - 1);
+  }
+
+  void sync_menu_bar(int bar) {
+    const int panel = get_menu_bar_panel(bar);
+    // Drop the widget of a bar that is gone or moved.
+    for (auto& [h, pv] : panels_)
+      if (pv.menu_handle == bar && h != panel) {
+        delete pv.menu;
+        pv.menu = nullptr;
+        pv.menu_handle = 0;
+        dirty_panels_.insert(h);
+      }
+    auto it = panels_.find(panel);
+    if (panel <= 0 || it == panels_.end() || !it->second.window) return;
+    PanelView& pv = it->second;
+    if (pv.menu && pv.menu_handle != bar) {
+      delete pv.menu;
+      pv.menu = nullptr;
+    }
+    if (!pv.menu) pv.menu = new QMenuBar(pv.window);
+    pv.menu_handle = bar;
+    pv.menu->clear();
+    std::vector<MenuItemState> items;
+    get_menu_items(bar, items);
+    std::vector<QMenu*> stack;  // menu open at each level
+    for (const auto& mi : items) {
+      stack.resize(static_cast<std::size_t>(mi.level));
+      const QString text = from_1252(mi.label);
+      if (mi.has_submenu || mi.level == 0) {
+        QMenu* m = mi.level == 0 ? pv.menu->addMenu(text) : stack.back()->addMenu(text);
+        m->setEnabled(!mi.dimmed);
+        m->menuAction()->setVisible(mi.visible);
+        stack.push_back(m);
+        continue;
+      }
+      if (stack.empty()) continue;
+      QAction* a = stack.back()->addAction(text);
+      a->setCheckable(true);
+      a->setChecked(mi.checked);
+      a->setEnabled(!mi.dimmed);
+      a->setVisible(mi.visible);
+      const int item = mi.id;
+      QObject::connect(a, &QAction::triggered, [this, bar, item] {
+        input::choose_menu_item(bar, item);
+        dirty_bars_.insert(bar);  // check marks are the model's
+      });
+    }
+    dirty_panels_.insert(panel);
+    sync_panel(panel);
+  }
+
+  void sync_tab(int tab) {
+    int host = 0, control = 0;
+    if (tab_host(tab, host, control) != kOk) return;
+    ControlView* cv = find(host, control);
+    if (!cv) return;
+    if (cv->tab != tab) {
+      QWidget* parent = cv->body->parentWidget();
+      delete cv->body;
+      auto* strip = new TabStrip(tab, parent);
+      strip->setProperty(kControlProperty, control);
+      cv->body = strip;
+      cv->tab = tab;
+      cv->kind = ControlKind::TabControl;
+    }
+    int top = 0, left = 0, height = 0, width = 0;
+    tab_get_bounds(tab, top, left, height, width);
+    cv->body->setGeometry(left, top, width, height);
+    cv->body->show();
+    cv->body->lower();
+    cv->body->update();
+  }
+
+  std::map<int, PanelView> panels_;
+  std::vector<std::pair<bool, int>> structure_;
+  std::set<int> dirty_panels_;
+  std::set<std::pair<int, int>> dirty_controls_;
+  std::set<std::tuple<int, int, int>> dirty_cells_;
+  std::set<std::pair<int, int>> dirty_tables_;
+  std::set<std::pair<int, int>> dirty_graphs_;
+  std::set<int> dirty_bars_;
+  std::set<int> dirty_tabs_;
+  std::vector<int> raises_;
+  bool dirty_cursor_ = false;
+  bool busy_cursor_ = false;
+  bool syncing_ = false;
+  bool flushing_ = false;
+  QTimer wake_;
+};
+
+View* the_view = nullptr;
+
+}  // namespace
+
+bool install_view(int& argc, char** argv) {
+  if (the_view) return true;
+  if (!QApplication::instance()) {
+    // Qt ends the process when it finds no display; say no instead.
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (!(platform && *platform) && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return false;
+    new QApplication(argc, argv);
+  }
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect g = screen->geometry();
+    set_screen_size(g.width(), g.height());
+  }
+  the_view = new View();
+  set_driver(the_view);
+  return true;
+}
+
+void uninstall_view() {
+  if (!the_view) return;
+  if (&driver() == the_view) set_driver(nullptr);
+  delete the_view;
+  the_view = nullptr;
+}
+
+Driver* view_driver() { return the_view; }
+
+}  // namespace varnel::ui::qt

@@ -1,0 +1,254 @@
+#include "platform/ui/qt/widgets.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRubberBand>
+#include <algorithm>
+#include <cmath>
+
+#include "platform/ui/driver.h"
+#include "platform/ui/qt/text.h"
+
+namespace varnel::ui::qt {
+
+QColor rgb(int c) { return QColor((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF); }
+
+// A font by meta-font name or face, as the model names it.
+QFont font_for(const std::string& name, int point_size, bool bold, const QFont& base) {
+  QFont f = base;
+  FontSpec spec;
+  if (!name.empty() && find_meta_font(name, spec)) {
+    f.setFamily(QString::fromStdString(spec.face));
+    f.setPointSize(spec.point_size);
+    f.setBold(spec.bold);
+    f.setItalic(spec.italic);
+    f.setUnderline(spec.underline);
+    f.setStrikeOut(spec.strike_out);
+  } else if (!name.empty()) {
+    f.setFamily(from_1252(name));
+  }
+  if (point_size > 0) f.setPointSize(point_size);
+  if (bold) f.setBold(true);
+  return f;
+}
+
+// ---- LED --------------------------------------------------------------------------------
+
+LedWidget::LedWidget(int panel, int control, QWidget* parent) : QWidget(parent), panel_(panel), control_(control) {}
+
+void LedWidget::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  int on = 0, colour = kRed;
+  get_value(panel_, control_, on);
+  get_attribute(panel_, control_, CtrlAttr::OnColor, colour);
+  const int d = std::min(height() - 2, 16);
+  const QRect lamp(1, (height() - d) / 2, d, d);
+  p.setPen(QColor(60, 60, 60));
+  p.setBrush(on ? rgb(colour) : QColor(90, 90, 90));
+  p.drawEllipse(lamp);
+  std::string label;
+  get_attribute(panel_, control_, CtrlAttr::LabelText, label);
+  p.setPen(palette().color(QPalette::WindowText));
+  p.drawText(QRect(d + 6, 0, width() - d - 6, height()), Qt::AlignVCenter | Qt::AlignLeft, from_1252(label));
+}
+
+// ---- Graph ------------------------------------------------------------------------------
+
+GraphWidget::GraphWidget(int panel, int control, QWidget* parent) : QWidget(parent), panel_(panel), control_(control) {
+  setAutoFillBackground(true);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, Qt::black);
+  setPalette(pal);
+}
+
+QRect GraphWidget::plot_area() const { return QRect(56, 22, std::max(width() - 112, 10), std::max(height() - 56, 10)); }
+
+static void data_range(const std::vector<PlotState>& plots, int which, double& lo, double& hi) {
+  lo = HUGE_VAL;
+  hi = -HUGE_VAL;
+  for (const auto& pl : plots) {
+    if (!pl.visible) continue;
+    if (which == 0) {
+      for (double v : pl.x) lo = std::min(lo, v), hi = std::max(hi, v);
+    } else if ((which == 2) == pl.right_axis) {
+      for (double v : pl.y) lo = std::min(lo, v), hi = std::max(hi, v);
+    }
+  }
+  if (!(lo <= hi)) lo = 0.0, hi = 10.0;
+  if (lo == hi) lo -= 1.0, hi += 1.0;
+}
+
+GraphWidget::Ranges GraphWidget::ranges() const {
+  std::vector<PlotState> plots;
+  get_plots(panel_, control_, plots);
+  double r[6];
+  for (int a = 0; a < 3; ++a) {
+    AxisState s;
+    get_axis_state(panel_, control_, static_cast<Axis>(a), s);
+    if (s.scaling == AxisScaling::Manual) {
+      r[2 * a] = s.min;
+      r[2 * a + 1] = s.max;
+    } else {
+      data_range(plots, a, r[2 * a], r[2 * a + 1]);
+    }
+  }
+  return Ranges{r[0], r[1], r[2], r[3], r[4], r[5]};
+}
+
+static QString number_text(double v) { return QString::number(v, 'g', 5); }
+
+void GraphWidget::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  const QRect area = plot_area();
+  const Ranges rg = ranges();
+  std::vector<PlotState> plots;
+  get_plots(panel_, control_, plots);
+  AxisState ax[3];
+  for (int a = 0; a < 3; ++a) get_axis_state(panel_, control_, static_cast<Axis>(a), ax[a]);
+  const bool right = !ax[2].name.empty() || std::any_of(plots.begin(), plots.end(), [](auto& pl) { return pl.right_axis; });
+
+  const QColor grid(70, 70, 70), text(220, 220, 220);
+  p.setPen(grid);
+  for (int i = 0; i <= 5; ++i) {
+    const int x = area.left() + area.width() * i / 5, y = area.top() + area.height() * i / 5;
+    p.drawLine(x, area.top(), x, area.bottom());
+    p.drawLine(area.left(), y, area.right(), y);
+  }
+  p.setPen(text);
+  QFont small = font();
+  small.setPointSize(std::max(small.pointSize() - 2, 6));
+  p.setFont(small);
+  for (int i = 0; i <= 5; ++i) {
+    const double f = i / 5.0;
+    const int x = area.left() + static_cast<int>(area.width() * f), y = area.bottom() - static_cast<int>(area.height() * f);
+    p.drawText(QRect(x - 30, area.bottom() + 2, 60, 14), Qt::AlignHCenter, number_text(rg.x0 + f * (rg.x1 - rg.x0)));
+    p.drawText(QRect(0, y - 7, area.left() - 4, 14), Qt::AlignRight, number_text(rg.l0 + f * (rg.l1 - rg.l0)));
+    if (right) p.drawText(QRect(area.right() + 4, y - 7, 52, 14), Qt::AlignLeft, number_text(rg.r0 + f * (rg.r1 - rg.r0)));
+  }
+  p.drawText(QRect(area.left(), area.bottom() + 16, area.width(), 16), Qt::AlignHCenter, from_1252(ax[0].name));
+  p.save();
+  p.translate(10, area.center().y());
+  p.rotate(-90);
+  p.drawText(QRect(-area.height() / 2, -8, area.height(), 16), Qt::AlignHCenter, from_1252(ax[1].name));
+  p.restore();
+  if (right) {
+    p.save();
+    p.translate(width() - 10, area.center().y());
+    p.rotate(90);
+    p.drawText(QRect(-area.height() / 2, -8, area.height(), 16), Qt::AlignHCenter, from_1252(ax[2].name));
+    p.restore();
+  }
+  std::string label;
+  get_attribute(panel_, control_, CtrlAttr::LabelText, label);
+  p.drawText(QRect(0, 2, width(), 16), Qt::AlignHCenter, from_1252(label));
+
+  p.setClipRect(area);
+  p.setRenderHint(QPainter::Antialiasing);
+  for (const auto& pl : plots) {
+    if (!pl.visible || pl.x.empty()) continue;
+    const double y0 = pl.right_axis ? rg.r0 : rg.l0, y1 = pl.right_axis ? rg.r1 : rg.l1;
+    auto at = [&](std::size_t i) {
+      return QPointF(area.left() + (pl.x[i] - rg.x0) / (rg.x1 - rg.x0) * area.width(),
+                     area.bottom() - (pl.y[i] - y0) / (y1 - y0) * area.height());
+    };
+    QPen pen(rgb(pl.color), pl.style == PlotStyle::ThickLine ? 2.0 : 1.0);
+    pen.setStyle(pl.line == LineStyle::Dash ? Qt::DashLine : pl.line == LineStyle::Dot ? Qt::DotLine : Qt::SolidLine);
+    p.setPen(pen);
+    const std::size_t n = std::min(pl.x.size(), pl.y.size());
+    if (pl.style == PlotStyle::Points) {
+      p.setBrush(rgb(pl.color));
+      for (std::size_t i = 0; i < n; ++i) p.drawEllipse(at(i), 1.5, 1.5);
+    } else {
+      QPainterPath path(at(0));
+      for (std::size_t i = 1; i < n; ++i) path.lineTo(at(i));
+      p.drawPath(path);
+    }
+  }
+}
+
+void GraphWidget::mousePressEvent(QMouseEvent* e) {
+  if (!(e->modifiers() & Qt::ControlModifier)) return QWidget::mousePressEvent(e);
+  if (e->button() == Qt::RightButton) {
+    input::unzoom_graph(panel_, control_);
+  } else if (e->button() == Qt::LeftButton) {
+    origin_ = e->position().toPoint();
+    if (!band_) band_ = new QRubberBand(QRubberBand::Rectangle, this);
+    band_->setGeometry(QRect(origin_, QSize()));
+    band_->show();
+  }
+}
+
+void GraphWidget::mouseMoveEvent(QMouseEvent* e) {
+  if (band_ && band_->isVisible()) band_->setGeometry(QRect(origin_, e->position().toPoint()).normalized());
+}
+
+void GraphWidget::mouseReleaseEvent(QMouseEvent* e) {
+  if (!band_ || !band_->isVisible()) return QWidget::mouseReleaseEvent(e);
+  band_->hide();
+  const QRect sel = QRect(origin_, e->position().toPoint()).normalized().intersected(plot_area());
+  if (sel.width() < 4 || sel.height() < 4) return;
+  const QRect a = plot_area();
+  const Ranges r = ranges();
+  auto fx = [&](int x) { return r.x0 + double(x - a.left()) / a.width() * (r.x1 - r.x0); };
+  auto fy = [&](int y, double lo, double hi) { return lo + double(a.bottom() - y) / a.height() * (hi - lo); };
+  input::zoom_graph(panel_, control_, fx(sel.left()), fx(sel.right()), fy(sel.bottom(), r.l0, r.l1),
+                    fy(sel.top(), r.l0, r.l1), fy(sel.bottom(), r.r0, r.r1), fy(sel.top(), r.r0, r.r1));
+}
+
+// ---- Tab strip --------------------------------------------------------------------------
+
+TabStrip::TabStrip(int tab, QWidget* parent) : QWidget(parent), tab_(tab) {}
+
+static QFont tab_font(int tab, const QFont& base) {
+  std::string name;
+  tab_get_attribute(tab, TabCtrlAttr::FontName, name);
+  return font_for(name, 0, false, base);
+}
+
+std::vector<QRect> TabStrip::tab_rects() const {
+  std::vector<TabPageState> pages;
+  get_tab_pages(tab_, pages);
+  const QFontMetrics fm(tab_font(tab_, font()));
+  std::vector<QRect> out;
+  int x = 0;
+  for (const auto& pg : pages) {
+    const int w = fm.horizontalAdvance(from_1252(pg.label)) + 16;
+    out.emplace_back(x, 0, w, kTabRowHeight);
+    x += w;
+  }
+  return out;
+}
+
+void TabStrip::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  std::vector<TabPageState> pages;
+  get_tab_pages(tab_, pages);
+  int active = 0, label_colour = kBlack;
+  tab_get_attribute(tab_, TabCtrlAttr::ActivePage, active);
+  tab_get_attribute(tab_, TabCtrlAttr::LabelColor, label_colour);
+  p.setFont(tab_font(tab_, font()));
+  const auto rects = tab_rects();
+  p.setPen(QColor(120, 120, 120));
+  p.drawRect(QRect(0, kTabRowHeight - 1, width() - 1, height() - kTabRowHeight));
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    QRect r = rects[i];
+    if (pages[i].panel != active) r.adjust(0, 3, 0, 0);
+    p.setPen(QColor(120, 120, 120));
+    p.setBrush(rgb(pages[i].color));
+    p.drawRect(r.adjusted(0, 0, -1, 0));
+    p.setPen(pages[i].dimmed ? QColor(150, 150, 150) : rgb(label_colour));
+    p.drawText(r, Qt::AlignCenter, from_1252(pages[i].label));
+  }
+}
+
+void TabStrip::mousePressEvent(QMouseEvent* e) {
+  std::vector<TabPageState> pages;
+  get_tab_pages(tab_, pages);
+  const auto rects = tab_rects();
+  for (std::size_t i = 0; i < rects.size() && i < pages.size(); ++i)
+    if (rects[i].contains(e->position().toPoint())) input::select_tab(tab_, pages[i].panel);
+}
+
+}  // namespace varnel::ui::qt

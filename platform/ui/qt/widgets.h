@@ -1,0 +1,71 @@
+// Widgets of the view that Qt has no ready-made match for. Each reads its model object when
+// it paints, so a repaint is all a model change needs.
+#pragma once
+
+#include <QPoint>
+#include <QWidget>
+
+#include <QColor>
+#include <QFont>
+#include <string>
+#include <vector>
+
+class QRubberBand;
+
+namespace varnel::ui::qt {
+
+QColor rgb(int colour);
+// A font by meta-font name or face, as the model names it, over a base font.
+QFont font_for(const std::string& name, int point_size, bool bold, const QFont& base);
+
+// On/off lamp with its label on the right.
+class LedWidget : public QWidget {
+ public:
+  LedWidget(int panel, int control, QWidget* parent);
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  int panel_, control_;
+};
+
+// X-Y graph with a left and a right Y axis. Ctrl + left drag zooms into a window,
+// Ctrl + right click zooms back out.
+class GraphWidget : public QWidget {
+ public:
+  GraphWidget(int panel, int control, QWidget* parent);
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+
+ private:
+  struct Ranges {
+    double x0, x1, l0, l1, r0, r1;
+  };
+  Ranges ranges() const;
+  QRect plot_area() const;
+  int panel_, control_;
+  QRubberBand* band_ = nullptr;
+  QPoint origin_;
+};
+
+// The row of tabs of a tab control; the pages are panels of their own, placed under it.
+class TabStrip : public QWidget {
+ public:
+  TabStrip(int tab, QWidget* parent);
+  int tab() const { return tab_; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void mousePressEvent(QMouseEvent* e) override;
+
+ private:
+  std::vector<QRect> tab_rects() const;
+  int tab_;
+};
+
+}  // namespace varnel::ui::qt

@@ -1,0 +1,175 @@
+// The Qt view under the offscreen platform: a demo panel with a table and a graph renders
+// at its own size and positions, its JPEG goes onto a Letter PDF page, and clicks on the
+// real widgets come back as model events.
+#include <gtest/gtest.h>
+#include <hpdf.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/ui/qt/text.h"
+#include "platform/ui/qt/view.h"
+#include "platform/ui/ui.h"
+#include "tests/platform/ui/demo_uir.h"
+
+namespace ui = varnel::ui;
+namespace fs = std::filesystem;
+
+namespace {
+
+int commits = 0;
+int count_commits(int, int, int event, void*, int, int) {
+  if (event == ui::kEventCommit) ++commits;
+  return 0;
+}
+
+// Runs a command; its standard output, and the exit status through status.
+std::string run(const std::string& command, int& status) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[256];
+    while (std::fgets(buf, sizeof buf, p)) out += buf;
+    status = pclose(p);
+  } else {
+    status = -1;
+  }
+  return out;
+}
+
+class UiView : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static int argc = 1;
+    static char name[] = "view_test";
+    static char* argv[] = {name, nullptr};
+    ASSERT_TRUE(ui::qt::install_view(argc, argv));
+  }
+  static void TearDownTestSuite() {
+    ui::reset();
+    ui::qt::uninstall_view();
+  }
+  void SetUp() override {
+    ui::reset();
+    ASSERT_EQ(ui::register_panel_file(demo_uir), ui::kOk);
+    ui::register_callback("demo_button", count_commits);
+    dir = fs::temp_directory_path() / ("varnel_view_test_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+  }
+  void TearDown() override {
+    ui::reset();
+    fs::remove_all(dir);
+  }
+
+  // The demo panel, filled the way the program fills its pages.
+  int filled_demo() {
+    const int demo = ui::load_panel(0, "demo.uir", DEMO);
+    ui::set_cell_value(demo, DEMO_TABLE, {2, 1}, "A1B2C3 (50331303)");
+    ui::set_cell_attribute(demo, DEMO_TABLE, {3, 4}, ui::CellAttr::BackColor, 0xFF0000);
+    std::vector<int> x;
+    std::vector<double> y;
+    for (int i = 0; i < 50; ++i) {
+      x.push_back(i);
+      y.push_back(50.0 + 40.0 * ((i % 10) / 10.0));
+    }
+    ui::plot_xy(demo, DEMO_GRAPH, x.data(), y.data(), x.size(), ui::kGreen);
+    ui::set_value(demo, DEMO_TEXTMSG, "Diagnostic Message:  DD.DDDD\xB0");
+    ui::display_panel(demo);
+    ui::process_system_events();
+    return demo;
+  }
+
+  fs::path dir;
+};
+
+TEST_F(UiView, ThePanelRendersAtItsSizeAndItsJpegGoesOnALetterPage) {
+  const int demo = filled_demo();
+  ui::Bitmap bitmap;
+  ASSERT_EQ(ui::get_panel_display_bitmap(demo, bitmap), ui::kOk);
+  EXPECT_EQ(bitmap.width, 700);
+  EXPECT_EQ(bitmap.height, 580);
+  // The graph's black plot area sits where the panel file puts the graph (400, 180, 280 x 180).
+  auto pixel = [&](int x, int y) {
+    const auto* p = &bitmap.rgb[(static_cast<std::size_t>(y) * bitmap.width + x) * 3];
+    return p[0] + p[1] + p[2];
+  };
+  EXPECT_LT(pixel(400 + 70, 180 + 40), 60);
+  EXPECT_GT(pixel(400 - 5, 180 + 40), 300);  // panel background just left of it
+
+  const std::string jpeg = (dir / "tmp.jpg").string();
+  ASSERT_EQ(ui::save_bitmap_jpeg(bitmap, jpeg, 100), ui::kOk);
+
+
+  // The page as the report export builds it: Letter, image at 0.75 scale, corner at (0, 30).
+  HPDF_Doc pdf = HPDF_New(nullptr, nullptr);
+  ASSERT_NE(pdf, nullptr);
+  HPDF_Page page = HPDF_AddPage(pdf);
+  HPDF_Page_SetSize(page, HPDF_PAGE_SIZE_LETTER, HPDF_PAGE_PORTRAIT);
+  HPDF_Image image = HPDF_LoadJpegImageFromFile(pdf, jpeg.c_str());
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(HPDF_Image_GetWidth(image), 700u);  // the JPEG has the panel's size
+  EXPECT_EQ(HPDF_Image_GetHeight(image), 580u);
+  const float h = HPDF_Image_GetHeight(image) * 0.75f, w = HPDF_Image_GetWidth(image) * 0.75f;
+  HPDF_Page_DrawImage(page, image, 0.0f, 30.0f, w, h);
+  const std::string pdf_path = (dir / "tmp.tmp").string();
+  ASSERT_EQ(HPDF_SaveToFile(pdf, pdf_path.c_str()), static_cast<HPDF_STATUS>(HPDF_OK));
+  HPDF_Free(pdf);
+
+  int status = 0;
+  const std::string info = run("pdfinfo '" + pdf_path + "' 2>&1", status);
+  ASSERT_EQ(status, 0) << info;
+  std::istringstream lines(info);
+  std::string line, pages;
+  while (std::getline(lines, line))
+    if (line.rfind("Pages:", 0) == 0) pages = line.substr(line.find_first_not_of(' ', 6));
+  EXPECT_EQ(pages, "1") << info;
+  EXPECT_NE(info.find("612 x 792 pts (letter)"), std::string::npos) << info;
+  const std::string png = (dir / "page").string();
+  run("pdftoppm -r 36 -png -singlefile '" + pdf_path + "' '" + png + "' 2>&1", status);
+  ASSERT_EQ(status, 0);
+  EXPECT_TRUE(fs::exists(png + ".png"));
+}
+
+TEST_F(UiView, ClicksOnTheWidgetsComeBackAsModelEvents) {
+  const int demo = filled_demo();
+  QPushButton* ok = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    for (QPushButton* b : top->findChildren<QPushButton*>())
+      if (b->property("varnel_control").toInt() == DEMO_OK && b->text() == "OK") ok = b;
+  ASSERT_NE(ok, nullptr);
+  commits = 0;
+  ok->click();
+  EXPECT_EQ(commits, 0);  // nothing runs until the program processes events
+  ui::process_system_events();
+  EXPECT_EQ(commits, 1);
+  // Dimmed in the model, the widget takes no clicks.
+  ui::set_attribute(demo, DEMO_OK, ui::CtrlAttr::Dimmed, 1);
+  ui::process_system_events();
+  EXPECT_FALSE(ok->isEnabled());
+}
+
+TEST_F(UiView, TextCrossesAsWindows1252) {
+  using varnel::ui::qt::from_1252;
+  using varnel::ui::qt::to_1252;
+  EXPECT_EQ(from_1252("DD\xB0"), QString::fromUtf8("DD\u00B0"));
+  EXPECT_EQ(from_1252("\x80\xB1"), QString::fromUtf8("\u20AC\u00B1"));
+  EXPECT_EQ(to_1252(QString::fromUtf8("DD\u00B0 MM.MMM'\u20AC")), "DD\xB0 MM.MMM'\x80");
+  EXPECT_EQ(to_1252(QString::fromUtf8("\u4E2D")), "?");
+}
+
+TEST_F(UiView, WithoutAViewThereIsNoBitmap) {
+  const int demo = ui::load_panel(0, "demo.uir", DEMO);
+  ui::Driver* view = ui::qt::view_driver();
+  ui::set_driver(nullptr);
+  ui::Bitmap bitmap;
+  EXPECT_EQ(ui::get_panel_display_bitmap(demo, bitmap), ui::kErrNoView);
+  ui::set_driver(view);
+}
+
+}  // namespace
