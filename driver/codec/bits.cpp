@@ -1,5 +1,6 @@
 #include "driver/codec/bits.h"
 
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -13,15 +14,18 @@ namespace {
 
 constexpr char kHexUpper[] = "0123456789ABCDEF";
 
-int digit_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return 0;
-}
+// Hex digit values of every byte, either case; anything else 0.
+constexpr auto kDigitValue = [] {
+  std::array<std::uint8_t, 256> t{};
+  for (int c = '0'; c <= '9'; ++c) t[c] = static_cast<std::uint8_t>(c - '0');
+  for (int c = 'A'; c <= 'F'; ++c) t[c] = t[c + 'a' - 'A'] = static_cast<std::uint8_t>(c - 'A' + 10);
+  return t;
+}();
 
-bool valid_range(int first, int last) {
-  return first >= 1 && last <= 128 && first <= last && last - first < 64;
+std::uint64_t digits_value(const char* d, std::size_t n) {
+  std::uint64_t v = 0;
+  for (std::size_t i = 0; i < n; ++i) v = v << 4 | kDigitValue[static_cast<unsigned char>(d[i])];
+  return v;
 }
 
 }  // namespace
@@ -31,13 +35,9 @@ bool valid_range(int first, int last) {
 
 HexBits::HexBits(std::string_view digits) {
   const std::size_t n = digits.size() < 32 ? digits.size() : 32;
-  for (std::size_t i = 0; i < n; ++i) v_ |= Word(digit_value(digits[i])) << (124 - 4 * i);
-}
-
-std::uint64_t HexBits::field(int first, int last) const {
-  if (!valid_range(first, last)) return 0;
-  const int width = last - first + 1;
-  return static_cast<std::uint64_t>((v_ << (first - 1)) >> (128 - width));
+  const std::size_t high = n < 16 ? n : 16;
+  v_ = Word(digits_value(digits.data(), high)) << (128 - 4 * high);
+  if (n > 16) v_ |= Word(digits_value(digits.data() + 16, n - 16)) << (64 - 4 * (n - 16));
 }
 
 void HexBits::set_field(int first, int last, std::uint64_t value) {
@@ -55,9 +55,10 @@ void HexBits::write_hex(char* out, int first, int digits) const {
 
 std::string_view hex_digits(const char* text) {
   if (!text) return {};
-  std::string_view s(text);
-  for (std::size_t i = 0; i + 1 < s.size(); ++i) {
-    if (s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) return s.substr(2);
+  const std::string_view s(text);
+  for (const char x : {'x', 'X'}) {
+    for (std::size_t at = s.find(x, 1); at != std::string_view::npos; at = s.find(x, at + 1))
+      if (s[at - 1] == '0') return s.substr(2);
   }
   return s;
 }
@@ -283,10 +284,20 @@ void UpdateDF24RawData(const unsigned char* block, char* text) {
   text[28] = '\0';
 }
 
+// Called for the code of nearly every decoded item, so it formats by hand.
 char* Decimal_to_Hex(std::int32_t value) {
   static char hex_number_text[64];
-  std::memset(hex_number_text, 0, 50);
-  std::snprintf(hex_number_text, sizeof hex_number_text, "0x%X", static_cast<std::uint32_t>(value));
+  char digits[8];
+  int n = 0;
+  auto v = static_cast<std::uint32_t>(value);
+  do {
+    digits[n++] = kHexUpper[v & 0xF];
+    v >>= 4;
+  } while (v != 0);
+  hex_number_text[0] = '0';
+  hex_number_text[1] = 'x';
+  for (int i = 0; i < n; ++i) hex_number_text[2 + i] = digits[n - 1 - i];
+  hex_number_text[2 + n] = '\0';
   return hex_number_text;
 }
 

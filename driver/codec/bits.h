@@ -21,7 +21,10 @@ class HexBits {
   explicit HexBits(std::string_view digits);
 
   // Bits first..last, 1 <= first <= last <= 128, at most 64 bits wide; 0 otherwise.
-  std::uint64_t field(int first, int last) const;
+  std::uint64_t field(int first, int last) const {
+    if (!valid_range(first, last)) return 0;
+    return static_cast<std::uint64_t>((v_ << (first - 1)) >> (128 - (last - first + 1)));
+  }
   bool bit(int n) const { return field(n, n) != 0; }
   // Writes value, masked to the field's width, into bits first..last (same limits).
   void set_field(int first, int last, std::uint64_t value);
@@ -31,6 +34,10 @@ class HexBits {
   bool operator==(const HexBits&) const = default;
 
  private:
+  static constexpr bool valid_range(int first, int last) {
+    return first >= 1 && last <= 128 && first <= last && last - first < 64;
+  }
+
   __extension__ typedef unsigned __int128 Word;
   Word v_ = 0;  // bit 1 is the top bit
 };

@@ -50,8 +50,13 @@ const char* decode_me(MeDecoder which, short df, unsigned short bit6_8, const ch
 
 // What every conversion shares: the reply decoded and split into DF, bits 6-8, address and
 // II. False (outputs set to their "nothing decoded" values) when the reply does not decode.
+struct ReplyFields {
+  short df;
+  short bit6_8;
+};
+
 bool split_reply(const char* data_raw, short* df, short* bit6_8, char* aa, short* ii, char* ME_field,
-                 short* imf) {
+                 short* imf, ReplyFields& fields) {
   const char* reply = codec::Parse_Trans_MS_DF_Reply(data_raw ? data_raw : "");
   if (std::strcmp(reply, "--") == 0) {
     put(df, 0);
@@ -64,8 +69,10 @@ bool split_reply(const char* data_raw, short* df, short* bit6_8, char* aa, short
   }
   codec::Split_Parsed_Fields(reply);
   const auto& slot = codec::parsed_fields;
-  put(df, static_cast<short>(codec::leading_decimal(slot[0])));
-  put(bit6_8, static_cast<short>(codec::leading_decimal(slot[1])));
+  fields.df = static_cast<short>(codec::leading_decimal(slot[0]));
+  fields.bit6_8 = static_cast<short>(codec::leading_decimal(slot[1]));
+  put(df, fields.df);
+  put(bit6_8, fields.bit6_8);
   copy_text(aa, has_hex_prefix(slot[2]) ? slot[2] + 2 : slot[2], kAddressTextSize);
   if (has_hex_prefix(slot[3]))
     put(ii, static_cast<short>(static_cast<unsigned short>(std::strtoul(slot[3] + 2, nullptr, 16))));
@@ -75,14 +82,15 @@ bool split_reply(const char* data_raw, short* df, short* bit6_8, char* aa, short
 long convert_and_decode(MeDecoder which, const char* data_raw, short* df, short* bit6_8, char* aa, short* ii,
                         char* ME_field, short* imf, double longitude, double latitude) {
   if (aborted()) return kAborted;
-  if (!split_reply(data_raw, df, bit6_8, aa, ii, ME_field, imf)) return kInvalidFirstParameter;
+  ReplyFields fields;
+  if (!split_reply(data_raw, df, bit6_8, aa, ii, ME_field, imf, fields)) return kInvalidFirstParameter;
   codec::cpr_reference_longitude = longitude;
   codec::cpr_reference_latitude = latitude;
-  const auto& slot = codec::parsed_fields;
-  const auto df_value = static_cast<short>(codec::leading_decimal(slot[0]));
-  const auto bits_value = static_cast<unsigned short>(codec::leading_decimal(slot[1]));
   short imf_value = imf ? *imf : kNoImf;
-  copy_text(ME_field, decode_me(which, df_value, bits_value, slot[4], &imf_value), kDecodeTextSize);
+  copy_text(ME_field,
+            decode_me(which, fields.df, static_cast<unsigned short>(fields.bit6_8), codec::parsed_fields[4],
+                      &imf_value),
+            kDecodeTextSize);
   put(imf, imf_value);
   return 0;
 }
@@ -127,7 +135,8 @@ long Quorvin2_ADS_R_Convert_Raw_To_Fields(char* data_raw, short* df, short* bit6
 long Quorvin2_ADS_B_Convert_Raw(char* data_raw, short* df, short* bit6_8, char* aa, short* ii,
                                 char* ME_field) {
   if (aborted()) return kAborted;
-  if (!split_reply(data_raw, df, bit6_8, aa, ii, ME_field, nullptr)) return kInvalidFirstParameter;
+  ReplyFields fields;
+  if (!split_reply(data_raw, df, bit6_8, aa, ii, ME_field, nullptr, fields)) return kInvalidFirstParameter;
   copy_text(ME_field, codec::parsed_fields[4], kDecodeTextSize);
   return 0;
 }

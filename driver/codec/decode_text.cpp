@@ -1,5 +1,6 @@
 #include "driver/codec/decode_text.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -14,20 +15,6 @@ void DecodeText::clear() {
 void DecodeText::set(std::string_view text) {
   clear();
   append(text);
-}
-
-DecodeText& DecodeText::append(std::string_view text) {
-  if (cap_ == 0) return *this;
-  const std::size_t room = cap_ - 1 - len_;
-  std::size_t n = text.size();
-  if (n > room) {
-    n = room;
-    truncated_ = true;
-  }
-  std::memcpy(buf_ + len_, text.data(), n);
-  len_ += n;
-  buf_[len_] = '\0';
-  return *this;
 }
 
 void DecodeText::vappendf(const char* fmt, va_list ap) {
@@ -54,21 +41,15 @@ DecodeText& DecodeText::appendf(const char* fmt, ...) {
   return *this;
 }
 
-void DecodeText::separator() {
-  if (len_ > 0) append("; ");
-}
-
 DecodeText& DecodeText::item(std::string_view label, std::string_view value) {
-  separator();
+  if (len_ > 0) append("; ");
   append(label);
   append("=");
   return append(value);
 }
 
 DecodeText& DecodeText::itemf(std::string_view label, const char* fmt, ...) {
-  separator();
-  append(label);
-  append("=");
+  item(label, {});
   va_list ap;
   va_start(ap, fmt);
   vappendf(fmt, ap);
@@ -76,10 +57,26 @@ DecodeText& DecodeText::itemf(std::string_view label, const char* fmt, ...) {
   return *this;
 }
 
-DecodeText& DecodeText::item_int(std::string_view label, long value) { return itemf(label, "%ld", value); }
+// Numbers are formatted without printf: items are written for every field of every message.
+DecodeText& DecodeText::item_int(std::string_view label, long value) {
+  char digits[24];
+  const auto r = std::to_chars(digits, digits + sizeof digits, value);
+  return item(label, std::string_view(digits, static_cast<std::size_t>(r.ptr - digits)));
+}
 
 DecodeText& DecodeText::item_hex(std::string_view label, unsigned long value, int width) {
-  return width > 0 ? itemf(label, "0x%0*lX", width, value) : itemf(label, "0x%lX", value);
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  char text[2 + 64];
+  char* end = text + sizeof text;
+  char* p = end;
+  do {
+    *--p = kDigits[value & 0xF];
+    value >>= 4;
+  } while (value != 0 && p > text + 2);
+  while (end - p < width && p > text + 2) *--p = '0';
+  *--p = 'x';
+  *--p = '0';
+  return item(label, std::string_view(p, static_cast<std::size_t>(end - p)));
 }
 
 DecodeText& DecodeText::item_named(std::string_view label, std::string_view name, unsigned long code) {

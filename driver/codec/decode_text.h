@@ -26,8 +26,22 @@ class DecodeText {
   DecodeText& item_hex(std::string_view label, unsigned long value, int width = 0);
   // "name (0xC)": a named value followed by its code.
   DecodeText& item_named(std::string_view label, std::string_view name, unsigned long code);
-  // Appends text as it stands (no separator).
-  DecodeText& append(std::string_view text);
+  // Appends text as it stands (no separator). Inline: it runs for every piece of every item.
+  DecodeText& append(std::string_view text) {
+    if (cap_ == 0) return *this;
+    const std::size_t room = cap_ - 1 - len_;
+    std::size_t n = text.size();
+    if (n > room) {
+      n = room;
+      truncated_ = true;
+    }
+    // Most pieces are a few characters: a plain loop beats a library call here.
+    char* out = buf_ + len_;
+    for (std::size_t i = 0; i < n; ++i) out[i] = text[i];
+    len_ += n;
+    buf_[len_] = '\0';
+    return *this;
+  }
   DecodeText& appendf(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 
   const char* c_str() const { return buf_; }
@@ -37,7 +51,6 @@ class DecodeText {
   bool truncated() const { return truncated_; }
 
  private:
-  void separator();
   void vappendf(const char* fmt, va_list ap);
 
   char* buf_;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "driver/codec/bits.h"
 #include "driver/codec/decode_text.h"
@@ -22,7 +23,7 @@ enum class ItemForm : std::uint8_t {
 };
 
 struct FieldItem {
-  const char* label;
+  std::string_view label;
   std::uint8_t first;
   std::uint8_t last;
   ItemForm form;

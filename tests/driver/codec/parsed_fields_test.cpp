@@ -10,7 +10,7 @@ namespace {
 
 class SplitParsedFields : public ::testing::Test {
  protected:
-  void SetUp() override { std::memset(parsed_fields, 0, sizeof parsed_fields); }
+  void SetUp() override { Split_Parsed_Fields("x"); }  // a text with no field: every slot clear
   static std::string slot(int k) { return parsed_fields[k]; }
 };
 
@@ -55,11 +55,12 @@ TEST_F(SplitParsedFields, EmptyTextKeepsTheSlotsAndAnyOtherClearsThemAll) {
   Split_Parsed_Fields("A=1; B=2; C=3");
   Split_Parsed_Fields("");
   EXPECT_EQ(slot(2), "3");
-  std::strcpy(parsed_fields[79], "old");
   Split_Parsed_Fields("A=9");
   EXPECT_EQ(slot(0), "9");
   EXPECT_EQ(slot(1), "");
-  EXPECT_EQ(slot(79), "");
+  EXPECT_EQ(slot(2), "");
+  Split_Parsed_Fields("A; B=2");
+  EXPECT_EQ(slot(0), "") << "cleared even when nothing is stored";
 }
 
 TEST_F(SplitParsedFields, LongValuesAndManyFieldsStayInsideTheTable) {
