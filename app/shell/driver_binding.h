@@ -10,14 +10,53 @@ namespace varnel {
 
 inline constexpr char kDriverLibraryFile[] = "libQuorvin2.so";
 
+// Entry point of an export this program binds but never calls; the library's header does
+// not declare it yet, and only its presence matters.
+using UncalledEntry = long (*)(short slot, ...);
+
+// The bound exports, in binding order. T: bound with the header's type; U: uncalled.
+#define VARNEL_DRIVER_EXPORTS(T, U)            \
+  T(Quorvin2_Parse_MS_MB_Field_GICB)           \
+  T(Quorvin2_Set_SurfacePos_Reference)         \
+  T(Quorvin2_AdsbO_Meas_History_State)         \
+  T(Quorvin2_read_AdsbO_Meas_HistoryType)      \
+  T(Quorvin2_init)                             \
+  T(Quorvin2_init_Serial_Variables)            \
+  T(Quorvin2_inst)                             \
+  T(Quorvin2_close)                            \
+  T(Quorvin2_ADS_B_Convert_Raw_To_Fields)      \
+  T(Quorvin2_Sys_Comm_Buffer_Rst)              \
+  T(Quorvin2_Inst_Port)                        \
+  U(Quorvin2_Meas_Pulse_Power)                 \
+  U(Quorvin2_Meas_Channel)                     \
+  T(Quorvin2_AdsbO_Meas_History_Sync)          \
+  T(Quorvin2_Meas_MinMaxReset)                 \
+  T(Quorvin2_writeInstrData)                   \
+  T(Quorvin2_readInstrData)                    \
+  T(Quorvin2_read_IDN)                         \
+  T(Quorvin2_reset)                            \
+  T(Quorvin2_Inst_Direct_Top)                  \
+  T(Quorvin2_Inst_Direct_Btm)                  \
+  T(Quorvin2_Inst_Antenna_Top)                 \
+  T(Quorvin2_Inst_Antenna_Btm)                 \
+  T(Quorvin2_read_Inst_Direct)                 \
+  T(Quorvin2_read_Inst_Antenna)
+
+inline constexpr int kBoundExportCount = 25;
+
 struct DriverEntryPoints {
   decltype(&_quorvin2_entry_point) entry_point = nullptr;
+#define VARNEL_TYPED(name) decltype(&::name) name = nullptr;
+#define VARNEL_UNCALLED(name) UncalledEntry name = nullptr;
+  VARNEL_DRIVER_EXPORTS(VARNEL_TYPED, VARNEL_UNCALLED)
+#undef VARNEL_TYPED
+#undef VARNEL_UNCALLED
 };
 
 extern DriverEntryPoints driver;
 
-// Loads the driver library and binds every entry point; on failure the message names the
-// library or the missing export and no entry point is set.
+// Loads the driver library and binds the module marker and the 25 exports; on failure the
+// message names the library or the missing export and no entry point is set.
 sys::BindResult bind_driver_library(sys::SharedLibrary& lib, const std::string& file_name = kDriverLibraryFile);
 
 }  // namespace varnel

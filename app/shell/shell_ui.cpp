@@ -1,21 +1,15 @@
 #include "app/shell/shell_ui.h"
 
-#include <cstdio>
+#include <string>
+
+#include "platform/ui/ui.h"
 
 namespace varnel {
 
-// Until the panel toolkit is bound in, events have nowhere to go and popups go to stderr.
-void process_pending_events() {}
+void process_pending_events() { ui::process_system_events(); }
 
 void show_file_error_popup(const char* title, const char* line1, const char* line2) {
-  std::fprintf(stderr, "%s\n%s\n%s\n", title, line1, line2);
+  ui::message_popup(title, std::string(line1) + "\n" + line2, "CONTINUE");
 }
 
-}  // namespace varnel
-
-#include "app/shell/config_file.h"
-
-namespace varnel {
-// No panels yet: the records in memory are the settings.
-void take_settings_from_panels() {}
 }  // namespace varnel

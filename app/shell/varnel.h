@@ -28,4 +28,10 @@ extern char uat_file_path[kPathSize];
 // Elapsed time of the last dynamic test, seconds.
 extern double test_elapsed_seconds;
 
+// The panels on screen are the dynamic ones. While a mode change is pending app_mode
+// already names the next mode and the previous mode's panels are still loaded.
+inline bool dynamic_panels_on_screen() {
+  return (mode_switch_flag == 0 && app_settings.app_mode == 1) || (mode_switch_flag == 1 && app_settings.app_mode == 0);
+}
+
 }  // namespace varnel

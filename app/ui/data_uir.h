@@ -28,6 +28,7 @@ enum DataUirPanels : int {
 };
 
 // Every parameter page has its table as control 3; the ground pages mirror the airborne.
+inline constexpr int kDataTableControl = 3;
 enum AddressControls : int { ADDRESS_CAPTION = 2, ADDRESS_TABLE = 3 };
 enum AddrGndControls : int { ADDR_GND_CAPTION = 2, ADDR_GND_TABLE = 3 };
 enum PhysicalControls : int {

@@ -63,7 +63,7 @@ const ui::ControlDef kErrormsg[] = {
 const ui::PanelDef kPanels[] = {
     {UI_ID(CLOSEDYNA), .title = "", .top = 300, .left = 350, .height = 110, .width = 300, .controls = kClosedyna},
     {UI_ID(DYNA_ABOUT), .title = "", .top = 200, .left = 300, .height = 190, .width = 400, .controls = kDynaAbout},
-    {UI_ID(DYNA_MAIN), .title = "Varnel Demo V1.0", .top = 30, .left = 20, .height = 724, .width = 1000,
+    {UI_ID(DYNA_MAIN), .title = "Varnel Demo V1.0", .top = 40, .left = 20, .height = 724, .width = 1000,
      .callback = "close_dynamic_test", .controls = kDynaMain},
     {UI_ID(DYNA_PRINT), .title = "Print", .top = 200, .left = 330, .height = 230, .width = 340,
      .controls = kDynaPrint},

@@ -55,7 +55,7 @@ const ui::ControlDef kStaterrlog[] = {
 };
 
 const ui::PanelDef kPanels[] = {
-    {UI_ID(ADSB), .title = "Varnel Demo V1.0", .top = 30, .left = 20, .height = 724,
+    {UI_ID(ADSB), .title = "Varnel Demo V1.0", .top = 40, .left = 20, .height = 724,
      .width = 1000, .callback = "Main_Panel_Callback", .controls = kAdsb},
     {UI_ID(CLOSEMSG), .title = "", .top = 300, .left = 350,
      .height = 110, .width = 300, .controls = kClosemsg},

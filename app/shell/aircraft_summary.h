@@ -1,0 +1,16 @@
+// The aircraft summary and instrument identities between memory and the summary forms.
+#pragma once
+
+namespace varnel {
+
+// Form of the mode on screen into memory.
+void read_aircraft_summary();
+// Memory to the dynamic form AC_SUMMARY and report page 2.
+void show_aircraft_summary();
+// Memory to the static form SUMMARY, and the reference position to the position pages and
+// the generator page.
+void show_static_summary();
+// The reference position as the labels of the static altitude, latitude and longitude buttons.
+void show_static_reference_position();
+
+}  // namespace varnel

@@ -1,0 +1,481 @@
+#include "app/shell/mode_loop.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "app/capture/data_tables.h"
+#include "app/shell/aircraft_summary.h"
+#include "app/shell/config_file.h"
+#include "app/shell/driver_binding.h"
+#include "app/shell/helpers.h"
+#include "app/shell/panels.h"
+#include "app/shell/varnel.h"
+#include "app/static_analysis/static_report.h"
+#include "platform/io/session.h"
+#include "platform/sys/process.h"
+#include "platform/ui/ui.h"
+
+#ifndef VARNEL_DOC_URL
+#define VARNEL_DOC_URL "file:///usr/share/doc/varnel/README.md"
+#endif
+
+namespace varnel {
+
+int32_t serial_port_list[kSerialPortListSize];
+int32_t serial_port_count;
+std::string single_instance_name = "varnel";
+
+namespace {
+
+constexpr int kWindowBuilt = 1;
+constexpr double kInf = std::numeric_limits<double>::infinity();
+GeneratorSettings& G = generator_settings;
+
+// ---- Repairs of out-of-range settings (each bound inclusive) ----------------------------
+
+struct IntRange {
+  int32_t* field;
+  int32_t lo, hi, fallback;
+};
+struct RealRange {
+  double* field;
+  double lo, hi, fallback;
+};
+
+void repair(std::initializer_list<IntRange> ranges) {
+  for (const IntRange& r : ranges)
+    if (*r.field < r.lo || *r.field > r.hi) *r.field = r.fallback;
+}
+void repair(std::initializer_list<RealRange> ranges) {
+  for (const RealRange& r : ranges)
+    if (!(*r.field >= r.lo && *r.field <= r.hi)) *r.field = r.fallback;
+}
+
+// What the static and the dynamic pass both repair: SBAS, altitude, clock, start date.
+void repair_generator_common() {
+  if (std::strcmp(G.sbas, "OFF") != 0) copy_text(G.sbas, "AUTO");
+  repair({{&position_reference.altitude_ft, -1000, 126750, 5000}});
+  if (std::strcmp(G.clock, "USER") != 0 && std::strcmp(G.clock, "GPSRX") != 0) copy_text(G.clock, "INTERNAL");
+  repair({{&G.start_month, 1, 12, 1},
+          {&G.start_day, 1, 31, 1},
+          {&G.start_year, 1900, 2200, 2000},
+          {&G.start_hour, 0, 23, 0},
+          {&G.start_minute, 0, 59, 0},
+          {&G.start_second, 0, 59, 0}});
+}
+
+// ---- Shared control filling --------------------------------------------------------------
+
+void set_label(int panel, int control, std::string_view text) {
+  ui::set_attribute(panel, control, ui::CtrlAttr::LabelText, text);
+}
+
+std::string fixed(double value, int decimals) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
+  return buf;
+}
+
+struct GeneratorControls {
+  int panel, rf_port, rf_level, latitude, longitude, sbas, altitude;
+};
+
+// Labels of the generator's buttons, the same on the static and the dynamic page.
+void show_generator_labels(const GeneratorControls& c) {
+  set_label(c.panel, c.rf_port, G.rf_port == 0 ? "Direct" : "Antenna Coupler");
+  set_label(c.panel, c.rf_level, std::to_string(G.rf_level));
+  set_label(c.panel, c.latitude, format_lat_lon(position_reference.latitude_deg, 0));
+  set_label(c.panel, c.longitude, format_lat_lon(position_reference.longitude_deg, 1));
+  set_label(c.panel, c.sbas, std::strcmp(G.sbas, "OFF") == 0 ? "Off" : "Auto");
+  set_label(c.panel, c.altitude, std::to_string(position_reference.altitude_ft));
+}
+
+// Clock and start date and time; the six fields are live only with the "USER" clock.
+void show_start_time(int panel, int clock, std::initializer_list<int> fields) {
+  ui::set_value(panel, clock, G.clock);
+  const int32_t values[] = {G.start_month, G.start_day, G.start_year, G.start_hour, G.start_minute, G.start_second};
+  const int dimmed = std::strcmp(G.clock, "USER") != 0;
+  const int32_t* v = values;
+  for (int field : fields) {
+    ui::set_value(panel, field, *v++);
+    ui::set_attribute(panel, field, ui::CtrlAttr::Dimmed, dimmed);
+  }
+}
+
+void fixed_pellam_link() {
+  pellam_link.baud_rate = 4800;
+  pellam_link.data_bits = 8;
+  pellam_link.parity = 0;
+  pellam_link.stop_bits = 1;
+}
+
+void check_position_format(int dd, int mm, int ss) {
+  for (int item : {dd, mm, ss}) ui::set_menu_attribute(panels.menu_bar, item, ui::MenuAttr::Checked, 0);
+  const int format = app_settings.position_format;
+  ui::set_menu_attribute(panels.menu_bar, format == 0 ? dd : format == 1 ? mm : ss, ui::MenuAttr::Checked, 1);
+}
+
+void check_mode(int static_item, int dynamic_item, bool dynamic) {
+  ui::set_menu_attribute(panels.menu_bar, static_item, ui::MenuAttr::Checked, dynamic ? 0 : 1);
+  ui::set_menu_attribute(panels.menu_bar, dynamic_item, ui::MenuAttr::Checked, dynamic ? 1 : 0);
+}
+
+void setup_about_box(int web, int version) {
+  ui::convert_to_hyperlink(panels.about_box, web, VARNEL_DOC_URL);
+  ui::set_value(panels.about_box, version, kAppVersion);
+}
+
+void set_led(int panel, int control, const char* label) {
+  ui::set_value(panel, control, 1);
+  ui::set_attribute(panel, control, ui::CtrlAttr::OnColor, 0xFF0000);
+  set_label(panel, control, label);
+}
+
+// One instance per user; a second start brings the first to the front and ends.
+int check_single_instance() {
+  static sys::SingleInstance instance;
+  if (instance.held()) return kWindowBuilt;
+  switch (instance.acquire(single_instance_name, true)) {
+    case sys::InstanceCheck::Error:
+      return -1;
+    case sys::InstanceCheck::OtherRunning:
+      return 0;
+    default:
+      ui::watch_raise_requests(&instance);
+      return kWindowBuilt;
+  }
+}
+
+void pass_reference_to_driver() {
+  if (driver.Quorvin2_Set_SurfacePos_Reference)
+    driver.Quorvin2_Set_SurfacePos_Reference(position_reference.longitude_deg, position_reference.latitude_deg);
+}
+
+// A loaded file's name as the part after its last folder separator; "None" as it is.
+void show_file_name(int panel, int control, const char* path) {
+  const std::string_view p(path);
+  if (p == kNoFile) {
+    ui::set_value(panel, control, p);
+    return;
+  }
+  const std::size_t slash = p.find_last_of("/\\");
+  if (slash != std::string_view::npos) ui::set_value(panel, control, p.substr(slash + 1));
+}
+
+// ---- Static pass -------------------------------------------------------------------------
+
+void fill_static_instrument_pages() {
+  const int calder = panels.CALDER, brask = panels.BRASK, pellam = panels.PELLAM;
+  ui::set_value(calder, CALDER_COMMPORT, calder_link.comm_port);
+  ui::set_value(calder, CALDER_BAUDRATE, calder_link.baud_rate);
+  ui::set_value(calder, CALDER_RFPORT, calder_link.port);
+  ui::set_value(brask, BRASK_COMMPORT, brask_link.comm_port);
+  ui::set_value(brask, BRASK_BAUDRATE, brask_link.baud_rate);
+  ui::set_value(brask, BRASK_PORT, brask_link.port);
+  ui::set_value(calder, CALDER_POSITIONSOURC, G.position_source);
+  ui::set_value(pellam, PELLAM_PELLAMCOMMPORT, pellam_link.comm_port);
+  ui::set_value(pellam, PELLAM_IPADDR, G.ip_address);
+  fixed_pellam_link();
+  show_generator_labels({pellam, PELLAM_RFPORT, PELLAM_RFLEVEL, PELLAM_LATITUDE, PELLAM_LONGITUDE, PELLAM_SBAS_STATE,
+                         PELLAM_ALTITUDE});
+  show_start_time(pellam, PELLAM_CLOCK, {PELLAM_MO, PELLAM_DD, PELLAM_YY, PELLAM_HH, PELLAM_MM, PELLAM_SS});
+}
+
+void fill_static_summary_page() {
+  const int p = panels.SUMMARY;
+  for (std::size_t i = 0; i < kSummaryTextCount; ++i)
+    ui::set_value(p, SUMMARY_OPERATOR + static_cast<int>(i), summary_text(aircraft_summary, i));
+  if (app_settings.atc_generator[0] == '\0') copy_text(app_settings.atc_generator, "Calder");
+  ui::set_value(p, SUMMARY_TEXTMSG_13, "Calder Serial Number:");
+  ui::set_value(p, SUMMARY_ATCSN, instrument_identity.calder_sn);
+  ui::set_value(p, SUMMARY_TEXTMSG_15, "Calder Cal Exp Date:");
+  ui::set_value(p, SUMMARY_ATCEXP, instrument_identity.calder_exp);
+  ui::set_value(p, SUMMARY_PELLAMSN, instrument_identity.pellam_sn);
+  ui::set_value(p, SUMMARY_PELLAMEXP, instrument_identity.pellam_exp);
+  const int visible = G.position_source != 0;
+  for (int c : {SUMMARY_TEXTMSG_17, SUMMARY_PELLAMSN, SUMMARY_TEXTMSG_16, SUMMARY_PELLAMEXP})
+    ui::set_attribute(p, c, ui::CtrlAttr::Visible, visible);
+}
+
+// ---- Dynamic pass ------------------------------------------------------------------------
+
+// The graph pages' min/max fields show the axis ranges of the panel file.
+void show_latency_graph_ranges() {
+  const struct {
+    int panel, decimals;
+  } pages[] = {{panels.DISTANCE, 0}, {panels.PLOT2, 0}, {panels.INSTTIME, 3}};
+  constexpr int kGraph = 2, kRightMin = 5, kRightMax = 6, kLeftMin = 7, kLeftMax = 8;
+  for (const auto& g : pages) {
+    ui::AxisScaling scaling;
+    double lo = 0, hi = 0;
+    ui::get_axis_scaling(g.panel, kGraph, ui::Axis::LeftY, scaling, lo, hi);
+    ui::set_value(g.panel, kLeftMax, fixed(hi, g.decimals));
+    ui::set_value(g.panel, kLeftMin, fixed(lo, g.decimals));
+    ui::get_axis_scaling(g.panel, kGraph, ui::Axis::RightY, scaling, lo, hi);
+    ui::set_value(g.panel, kRightMax, fixed(hi, g.decimals));
+    ui::set_value(g.panel, kRightMin, fixed(lo, g.decimals));
+  }
+}
+
+void fill_dynamic_setup_page() {
+  const int p = panels.INST_SETUP;
+  ui::set_value(p, INST_SETUP_PELLAMCOMMPORT, pellam_link.comm_port);
+  ui::set_value(p, INST_SETUP_IPADDR, G.ip_address);
+  fixed_pellam_link();
+  show_generator_labels({p, INST_SETUP_RFPORT, INST_SETUP_RFLEVEL, INST_SETUP_LATITUDE, INST_SETUP_LONGITUDE,
+                         INST_SETUP_SBAS_STATE, INST_SETUP_ALTITUDE});
+  set_label(p, INST_SETUP_BEARING, fixed(G.bearing_deg, 1));
+  // The delay page shows only the delay time, the test page only distance and speed.
+  for (int c : {DELAY_DELAYSPEED, DELAY_LBLSPEED, DELAY_NMI_DELAY, DELAY_LBLNMI, DELAY_DELAYACCEL, DELAY_LBLACCEL})
+    ui::set_attribute(panels.DELAY, c, ui::CtrlAttr::Visible, 0);
+  for (int c : {TEST_ACCEL, TEST_LBLACCEL}) ui::set_attribute(panels.TEST, c, ui::CtrlAttr::Visible, 0);
+  set_label(panels.DELAY, DELAY_TIME, fixed(G.delay_time_min, 0));
+  set_label(panels.TEST, TEST_DISTANCE, fixed(G.test_distance_nmi, 0));
+  set_label(panels.TEST, TEST_SPEED, fixed(G.test_speed_kts, 1));
+  show_start_time(panels.STARTTIME, STARTTIME_CLOCK,
+                  {STARTTIME_MO, STARTTIME_DD, STARTTIME_YY, STARTTIME_HH, STARTTIME_MM, STARTTIME_SS});
+  ui::set_value(panels.DYNA_MAIN, DYNA_MAIN_TEXTMSG, "");
+}
+
+void choose_dynamic_test_set() {
+  const int p = panels.INST_SETUP;
+  const bool brask = std::strcmp(app_settings.atc_generator, "Brask") == 0;
+  if (!brask && app_settings.atc_generator[0] == '\0') copy_text(app_settings.atc_generator, "Calder");
+  const InstrumentPortSettings& link = brask ? static_cast<const InstrumentPortSettings&>(brask_link) : calder_link;
+  ui::set_ctrl_index(p, INST_SETUP_ATC, brask ? 0 : 1);
+  ui::clear_list(p, INST_SETUP_RFPORT_ATC);
+  ui::insert_list_item(p, INST_SETUP_RFPORT_ATC, -1, "Direct", 0);
+  ui::insert_list_item(p, INST_SETUP_RFPORT_ATC, -1, "Antenna", 1);
+  if (!brask) ui::insert_list_item(p, INST_SETUP_RFPORT_ATC, -1, "Direct w/ Coupler", 2);
+  ui::set_value(p, INST_SETUP_COMMPORT, link.comm_port);
+  ui::set_value(p, INST_SETUP_BAUDRATE, link.baud_rate);
+  ui::set_value(p, INST_SETUP_RFPORT_ATC, link.port);
+  ui::set_attribute(p, INST_SETUP_CABLELOSS_BRASK, ui::CtrlAttr::Visible, brask ? 1 : 0);
+  ui::set_attribute(p, INST_SETUP_DECORATION_9, ui::CtrlAttr::Height, brask ? 118 : 80);
+}
+
+// The first command-line argument, only when the dynamic mode is entered.
+void take_diagnostics_argument(int argc, char** argv) {
+  if (argc > 1 && argv[1]) comm_debug_enabled = std::strcmp(argv[1], "/d") == 0 ? 1 : 0;
+}
+
+// ---- Serial port rings --------------------------------------------------------------------
+
+void refill_rings(std::initializer_list<std::pair<int, int>> rings) {
+  for (auto [panel, ring] : rings) ui::clear_list(panel, ring);
+  for (int i = 0; i < serial_port_count; ++i) {
+    const std::string label = std::to_string(serial_port_list[i]);
+    for (auto [panel, ring] : rings) ui::insert_list_item(panel, ring, -1, label, serial_port_list[i]);
+  }
+  for (auto [panel, ring] : rings) ui::insert_list_item(panel, ring, -1, "Auto", AUTO_COMM_PORT);
+}
+
+}  // namespace
+
+void store_route_defaults() {
+  G.delay_speed_kts = 3.0;
+  G.delay_accel_ftps2 = 1.0;
+  G.test_accel_ftps2 = 20.0;
+}
+
+void repair_static_settings() { repair_generator_common(); }
+
+void repair_dynamic_settings() {
+  repair_generator_common();
+  repair({{&G.bearing_deg, 30.0, kInf, 30.0},
+          {&G.delay_accel_ftps2, -126750.0, 126750.0, 5.0},
+          {&G.delay_speed_kts, 0.1, 500.0, 0.1},
+          {&G.delay_distance_nmi, 1.0, kInf, 1.0},
+          {&G.test_accel_ftps2, -126750.0, 126750.0, 5.0},
+          {&G.test_distance_nmi, 10.0, 10000.0, 500.0},
+          {&G.test_speed_kts, 50.0, 600.0, 50.0}});
+}
+
+void format_elapsed_time(double seconds, char (&text)[32]) {
+  if (!(seconds >= 0.0) || seconds > 1e9) seconds = 0.0;
+  const double rest = std::fmod(seconds, 3600.0);
+  const long hours = static_cast<long>(seconds / 3600.0);
+  const long minutes = static_cast<long>(rest / 60.0);
+  const long secs = static_cast<long>(std::fmod(rest, 60.0));
+  std::snprintf(text, sizeof text, "%02ld:%02ld:%02ld", hours, minutes, secs);
+}
+
+int compare_ints(const void* a, const void* b) {
+  const long long d = static_cast<long long>(*static_cast<const int32_t*>(a)) - *static_cast<const int32_t*>(b);
+  return d > 0 ? (d > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int>(d))
+               : (d < std::numeric_limits<int>::min() ? std::numeric_limits<int>::min() : static_cast<int>(d));
+}
+
+int32_t find_serial_ports(int32_t* ports, int capacity) {
+  io::Session rm = 0;
+  if (io::open_default_rm(&rm) != io::kSuccess) return 0;
+  char desc[512] = {};
+  io::Session list = 0;
+  int32_t stored = 0;
+  io::Status status = io::find_resources(rm, "ASRL[0-9]*::?*INSTR", &list, nullptr, desc, sizeof desc);
+  while (status == io::kSuccess && stored < capacity) {
+    const char* sep = std::strstr(desc, "::");
+    if (!sep) break;
+    // The COM number follows the four-letter prefix and ends at the "::".
+    long number = 0;
+    for (const char* c = desc + 4; c < sep && *c >= '0' && *c <= '9'; ++c) number = number * 10 + (*c - '0');
+    ports[stored++] = static_cast<int32_t>(number);
+    status = io::find_next(list, desc, sizeof desc);
+  }
+  if (list) io::close(list);
+  io::close(rm);
+  return stored;
+}
+
+void fill_comm_port_lists() {
+  std::memset(serial_port_list, 0, sizeof serial_port_list);
+  serial_port_count = find_serial_ports(serial_port_list);
+  if (serial_port_count == 0) return;
+  const int mode = app_settings.app_mode;
+  if (mode != 0 && mode != 1) return;
+  std::qsort(serial_port_list, static_cast<std::size_t>(serial_port_count), sizeof serial_port_list[0], compare_ints);
+  for (InstrumentPortSettings* link : {&calder_link, static_cast<InstrumentPortSettings*>(&brask_link), &pellam_link}) {
+    bool found = false;
+    for (int i = 0; i < serial_port_count; ++i) found = found || serial_port_list[i] == link->comm_port;
+    if (!found) link->comm_port = serial_port_list[0];
+  }
+  if (mode == 0) {
+    refill_rings({{panels.CALDER, CALDER_COMMPORT},
+                  {panels.BRASK, BRASK_COMMPORT},
+                  {panels.PELLAM, PELLAM_PELLAMCOMMPORT}});
+  } else {
+    refill_rings({{panels.INST_SETUP, INST_SETUP_PELLAMCOMMPORT}, {panels.INST_SETUP, INST_SETUP_COMMPORT}});
+  }
+}
+
+int build_static_window() {
+  int r = check_single_instance();
+  if (r != kWindowBuilt) return r;
+  ui::set_system_attribute(1420, 1);
+  r = load_static_panels();
+  if (r < 0) return -1;
+  read_config_file(kConfigFileName);
+  std::memset(static_report_text, 0, sizeof static_report_text);
+  clear_adsb_data();
+  clear_uat_data();
+  setup_about_box(STAT_ABOUT_WEB, STAT_ABOUT_VERSION);
+  check_mode(MENUBAR_MODE_STATIC, MENUBAR_MODE_DYNAMIC, false);
+  ui::set_panel_attribute(panels.ADSB, ui::PanelAttr::Title, kStaticTitle);
+  build_static_tabs();
+  ui::set_value(panels.ADSB, ADSB_TEXTMSG, "");
+  for (int i = 0; i < kDataTablePanelCount; ++i) {
+    const int p = data_table_panel(i);
+    ui::set_table_selection(p, kDataTableControl, {1, 1, 1, 1});
+    ui::set_attribute(p, kDataTableControl, ui::CtrlAttr::TableSetting1523, 0);
+    ui::set_attribute(p, kDataTableControl, ui::CtrlAttr::TableSetting1524, 0);
+  }
+  fill_comm_port_lists();
+  repair_static_settings();
+  fill_static_instrument_pages();
+  pass_reference_to_driver();
+  fill_static_summary_page();
+  ui::set_value(panels.ADSB, ADSB_ADSBFILE, adsb_file_path);
+  ui::set_value(panels.ADSB, ADSB_UATFILE, uat_file_path);
+  app_settings.report_format = 1;
+  for (auto [panel, control] : {std::pair{panels.CALDER, int(CALDER_DATA_DUMP)}, {panels.CALDER, CALDER_UAT_DUMP},
+                                {panels.CALDER, CALDER_HELP}, {panels.BRASK, BRASK_HELP}})
+    ui::set_attribute(panel, control, ui::CtrlAttr::Visible, 0);
+  ui::set_value(panels.CALDER, CALDER_STATAUTOCONFIG, app_settings.static_auto_config);
+  ui::set_value(panels.BRASK, BRASK_STATAUTOCONFIG, app_settings.static_auto_config);
+  show_static_reference_position();
+  check_position_format(MENUBAR_SETTING_POSITIONFORMAT_DD_DDDD, MENUBAR_SETTING_POSITIONFORMAT_DD_MM_MMM,
+                        MENUBAR_SETTING_POSITIONFORMAT_DD_MM_SS_SS);
+  for (int row : {1, 2}) {
+    for (int column : {1, 2}) {
+      ui::set_cell_value(panels.ADSB, ADSB_AC20165TABLE, {column, row}, "No Data");
+      ui::set_cell_attribute(panels.ADSB, ADSB_AC20165TABLE, {column, row}, ui::CellAttr::TextColor, ui::kBlack);
+    }
+  }
+  set_led(panels.CALDER, CALDER_GPSFIX, "No GPS Position Fix");
+  ui::set_value(panels.CALDER, CALDER_TESTTIME, "00:00:00");
+  ui::display_panel(panels.ADSB);
+  return kWindowBuilt;
+}
+
+int build_dynamic_window(int argc, char** argv) {
+  int r = check_single_instance();
+  if (r != kWindowBuilt) return r;
+  ui::set_system_attribute(1420, 1);
+  read_config_file(kConfigFileName);
+  r = load_dynamic_panels();
+  if (r < 0) return -1;
+  ui::set_panel_attribute(panels.DYNA_MAIN, ui::PanelAttr::Title, kDynamicTitle);
+  setup_about_box(DYNA_ABOUT_WEB, DYNA_ABOUT_VERSION);
+  for (auto [panel, table] : {std::pair{panels.REP_PG3, int(REP_PG3_PG3_TBL1)}, {panels.REP_PG4, REP_PG4_PG4_TBL1},
+                              {panels.REP_PG4, REP_PG4_PG4_TBL2}, {panels.REP_PG4, REP_PG4_PG4_TBL3},
+                              {panels.REP_PG4, REP_PG4_PG4_TBL4}, {panels.REP_PG4, REP_PG4_PG4_TBL5},
+                              {panels.REP_PG4, REP_PG4_PG4_TBL6}}) {
+    ui::set_attribute(panel, table, ui::CtrlAttr::TableSetting1523, 0);
+    ui::set_attribute(panel, table, ui::CtrlAttr::TableSetting1524, 0);
+  }
+  ui::set_value(panels.REP_PG2, REP_PG2_TEXTMSG_2, "Page 2 of 4");
+  ui::set_value(panels.REP_PG3, REP_PG3_TEXTMSG_2, "Page 3 of 4");
+  ui::set_value(panels.REP_PG4, REP_PG4_TEXTMSG_2, "Page 4 of 4");
+  check_mode(MNBARDYNA_MODE_STATIC, MNBARDYNA_MODE_DYNAMIC, true);
+  build_dynamic_tabs();
+  show_latency_graph_ranges();
+  read_config_file(kConfigFileName);
+  fill_comm_port_lists();
+  pass_reference_to_driver();
+  show_aircraft_summary();
+  repair_dynamic_settings();
+  fill_dynamic_setup_page();
+  choose_dynamic_test_set();
+  show_file_name(panels.DYNA_MAIN, DYNA_MAIN_ADSBFILE, adsb_file_path);
+  show_file_name(panels.DYNA_MAIN, DYNA_MAIN_NMEAFILE, nmea_file_path);
+  ui::set_attribute(panels.LATENCY, LATENCY_LBLCALC, ui::CtrlAttr::Visible, 1);
+  ui::set_attribute(panels.LATENCY, LATENCY_AVG, ui::CtrlAttr::Visible, 1);
+  ui::set_value(panels.LATENCY, LATENCY_FILTEREN, app_settings.filter_enable);
+  ui::set_value(panels.INST_SETUP, INST_SETUP_DYNAAUTOCONFIG, app_settings.dynamic_auto_config);
+  set_led(panels.INST_SETUP, INST_SETUP_LED, "Test Stopped");
+  set_led(panels.INST_SETUP, INST_SETUP_GPSFIX, "No GPS Position Fix");
+  check_position_format(MNBARDYNA_SETTING_POSITIONFORMAT_DD_DDDD, MNBARDYNA_SETTING_POSITIONFORMAT_DD_MM_MMM,
+                        MNBARDYNA_SETTING_POSITIONFORMAT_DD_MM_SS_SS);
+  ui::set_value(panels.INST_SETUP, INST_SETUP_AUTO_SCROLL, app_settings.auto_scroll);
+  char elapsed[32];
+  format_elapsed_time(test_elapsed_seconds, elapsed);
+  ui::set_value(panels.INST_SETUP, INST_SETUP_TESTTIME, elapsed);
+  take_diagnostics_argument(argc, argv);
+  ui::display_panel(panels.DYNA_MAIN);
+  return kWindowBuilt;
+}
+
+int run_mode_loop(int argc, char** argv) {
+  for (;;) {
+    read_config_file(kConfigFileName);
+    copy_text(adsb_file_path, kNoFile);
+    copy_text(nmea_file_path, kNoFile);
+    copy_text(uat_file_path, kNoFile);
+    ui::set_system_attribute(1455, 1);
+    const bool dynamic = app_settings.app_mode == 1;
+    const int built = dynamic ? build_dynamic_window(argc, argv) : build_static_window();
+    if (built != kWindowBuilt) return built;
+    abort_flag = 0;
+    ui::set_sleep_policy(2);
+    ui::run_user_interface();
+    const bool switching = mode_switch_flag != 0;
+    if (switching) {
+      write_config_file();
+      mode_switch_flag = 0;
+    }
+    if (dynamic)
+      discard_dynamic_panels();
+    else
+      discard_static_panels();
+    if (!switching) return 0;
+  }
+}
+
+}  // namespace varnel

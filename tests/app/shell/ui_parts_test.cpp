@@ -1,0 +1,135 @@
+// The error panel, the busy locks and the helpers that work on the user interface.
+#include <gtest/gtest.h>
+
+#include "app/shell/busy_lock.h"
+#include "app/shell/error_panel.h"
+#include "app/shell/helpers.h"
+#include "tests/app/shell/window_fixture.h"
+
+namespace varnel {
+namespace {
+
+class UiParts : public WindowFixture {
+ protected:
+  void SetUp() override {
+    WindowFixture::SetUp();
+    write_file("varnel.cfg", "[Pellam]\r\nPellam Position Source=1\r\n");
+  }
+  static int panel_visible(int panel) {
+    int v = -1;
+    ui::get_panel_attribute(panel, ui::PanelAttr::Visible, v);
+    return v;
+  }
+  static int panel_dimmed(int panel) {
+    int v = -1;
+    ui::get_panel_attribute(panel, ui::PanelAttr::Dimmed, v);
+    return v;
+  }
+  static int menu_dimmed(int item) {
+    int v = -1;
+    ui::get_menu_attribute(panels.menu_bar, item, ui::MenuAttr::Dimmed, v);
+    return v;
+  }
+  static int tab_dimmed(int tab, int page) {
+    int v = -1;
+    ui::tab_get_tab_attribute(tab, page, ui::TabAttr::Dimmed, v);
+    return v;
+  }
+};
+
+TEST_F(UiParts, ErrorPanelShowsTheMessageAndHidesAfterFiveSeconds) {
+  ASSERT_EQ(build_static_window(), 1);
+  show_error(static_cast<int32_t>(0xBFFC09F1u));
+  EXPECT_EQ(text(panels.ERRORMSG, ERRORMSG_DESC), "Invalid command");
+  EXPECT_EQ(panel_visible(panels.ERRORMSG), 1);
+  clock_.advance(2.0);
+  show_error(-1003);  // unknown code; the second call restarts the time
+  EXPECT_EQ(text(panels.ERRORMSG, ERRORMSG_DESC), "Communication Error");
+  EXPECT_DOUBLE_EQ(error_panel_shown.time_shown, clock_.seconds());
+  clock_.advance(5.0);
+  error_panel_rule();
+  EXPECT_EQ(panel_visible(panels.ERRORMSG), 1) << "exactly 5.0 s leaves it up";
+  EXPECT_EQ(error_panel_shown.shown, 1);
+  clock_.advance(0.1);
+  error_panel_rule();
+  EXPECT_EQ(panel_visible(panels.ERRORMSG), 0);
+  EXPECT_EQ(error_panel_shown.shown, 0);
+  show_error(-1);
+  EXPECT_EQ(text(panels.ERRORMSG, ERRORMSG_DESC), "Communication Error");
+  hide_error_panel();
+  EXPECT_EQ(panel_visible(panels.ERRORMSG), 0);
+}
+
+TEST_F(UiParts, StaticBusyLockDimsItsSetAndUndimsEverything) {
+  ASSERT_EQ(build_static_window(), 1);
+  ui::set_attribute(panels.ADSB, ADSB_CLRDATA, ui::CtrlAttr::Dimmed, 1);  // dimmed before for another reason
+  set_ui_busy(1);
+  EXPECT_EQ(panel_dimmed(panels.ADSB), 1);
+  for (int m : {MENUBAR_MODE, MENUBAR_FILE, MENUBAR_COMPLIANCE, MENUBAR_SETTING, MENUBAR_HELP})
+    EXPECT_EQ(menu_dimmed(m), 1) << m;
+  EXPECT_EQ(attribute(panels.ADSB, ADSB_ERRLOGBTN, ui::CtrlAttr::Dimmed), 1);
+  EXPECT_EQ(tab_dimmed(tabs.airborne_tabs, panels.QUALITY), 1);
+  EXPECT_EQ(tab_dimmed(tabs.ground_tabs, panels.ADDR_GND), 1);
+  EXPECT_EQ(tab_dimmed(tabs.instrument_tabs, panels.PELLAM), 1);
+  EXPECT_EQ(tab_dimmed(tabs.main_tabs, panels.REPORTPNL), 1);
+  EXPECT_EQ(panel_dimmed(panels.DATAGND), 1);
+  set_ui_busy(0);
+  EXPECT_EQ(panel_dimmed(panels.ADSB), 0);
+  for (int m : {MENUBAR_MODE, MENUBAR_FILE, MENUBAR_COMPLIANCE, MENUBAR_SETTING, MENUBAR_HELP})
+    EXPECT_EQ(menu_dimmed(m), 0) << m;
+  EXPECT_EQ(attribute(panels.ADSB, ADSB_CLRDATA, ui::CtrlAttr::Dimmed), 0);
+  EXPECT_EQ(tab_dimmed(tabs.instrument_tabs, panels.PELLAM), 0);
+  EXPECT_EQ(panel_dimmed(panels.REPORT), 0);
+}
+
+TEST_F(UiParts, DynamicBusyLockDimsWholePanelsEvenUnseenGraphPages) {
+  write_file("varnel.cfg", "[APP MODE]\r\nApp Mode=1\r\n");
+  app_settings.app_mode = 1;
+  ASSERT_EQ(build_dynamic_window(1, nullptr), 1);
+  set_dynamic_ui_busy(1);
+  for (int p : {panels.DYNA_MAIN, panels.STARTTIME, panels.REP_PG4, panels.LATENCY, panels.PLOT2, panels.INSTTIME})
+    EXPECT_EQ(panel_dimmed(p), 1) << p;
+  for (int m : {MNBARDYNA_MODE, MNBARDYNA_FILE, MNBARDYNA_COMPLIANCE, MNBARDYNA_SETTING, MNBARDYNA_HELP})
+    EXPECT_EQ(menu_dimmed(m), 1) << m;
+  set_dynamic_ui_busy(0);
+  for (int p : {panels.DYNA_MAIN, panels.STARTTIME, panels.REP_PG4, panels.LATENCY, panels.PLOT2, panels.INSTTIME})
+    EXPECT_EQ(panel_dimmed(p), 0) << p;
+  EXPECT_EQ(menu_dimmed(MNBARDYNA_HELP), 0);
+}
+
+TEST_F(UiParts, CellMarksSetColourAndText) {
+  ASSERT_EQ(build_static_window(), 1);
+  const struct {
+    int kind;
+    const char* text;
+    int color;
+  } cases[] = {{kCellFail, "X", 0xFF0000}, {kCellPass, "OK", 0x00FF00}, {kCellReset, "- - - -", 0x000000}};
+  for (const auto& c : cases) {
+    set_cell_status(panels.POSITION, kDataTableControl, 5, 3, c.kind);
+    std::string cell;
+    int color = -1;
+    ui::get_cell_value(panels.POSITION, kDataTableControl, {5, 3}, cell);
+    ui::get_cell_attribute(panels.POSITION, kDataTableControl, {5, 3}, ui::CellAttr::TextColor, color);
+    EXPECT_EQ(cell, c.text);
+    EXPECT_EQ(color, c.color);
+  }
+  set_cell_status(panels.POSITION, kDataTableControl, 5, 3, 2);  // other kinds leave the cell
+  std::string cell;
+  ui::get_cell_value(panels.POSITION, kDataTableControl, {5, 3}, cell);
+  EXPECT_EQ(cell, "- - - -");
+}
+
+TEST_F(UiParts, WaitSecondsRunsOnTheClockAndEndsOnAbort) {
+  abort_flag = 0;
+  const double start = clock_.seconds();
+  wait_seconds(60.0);
+  EXPECT_GT(clock_.seconds() - start, 60.0);
+  EXPECT_LT(clock_.seconds() - start, 61.0);
+  abort_flag = 1;
+  const double before_abort = clock_.seconds();
+  wait_seconds(60.0);
+  EXPECT_LT(clock_.seconds() - before_abort, 1.0);
+}
+
+}  // namespace
+}  // namespace varnel
