@@ -15,13 +15,13 @@ using ui::ListItemDef;
 // ---- Parameter tables (one definition per kind, shared by the airborne and ground page) --
 
 const ColumnDef kDataColumns[] = {
-    {.heading = "Field", .width = 210},
-    {.heading = "User Defined", .width = 230, .mode = CellMode::Hot},
-    {.heading = "ADS-B", .width = 200},
-    {.heading = "UAT", .width = 120},
-    {.heading = "Compare Alert", .width = 60},
-    {.heading = "ADS-B AC Alert", .width = 60},
-    {.heading = "   UAT   AC Alert", .width = 60},
+    {.heading = "Field", .width = 190},
+    {.heading = "User Defined", .width = 210, .mode = CellMode::Hot},
+    {.heading = "ADS-B", .width = 180},
+    {.heading = "UAT", .width = 100},
+    {.heading = "Compare Alert", .width = 80},
+    {.heading = "ADS-B AC Alert", .width = 80},
+    {.heading = "   UAT   AC Alert", .width = 80},
 };
 
 // Rings of column 2 start with a blank item: nothing expected.
@@ -147,7 +147,7 @@ constexpr int kPageHeight = 540;
 constexpr int kPageWidth = 950;
 
 #define DATA_TABLE(constant_, table_, rows_) \
-  CTRL(constant_, Table, .label = "", AT(36, 5, 28 + (rows_) * 24, 940), .callback = "update_table", .table = &table_)
+  CTRL(constant_, Table, .label = "", AT(36, 5, 48 + (rows_) * 24, 940), .callback = "update_table", .table = &table_)
 
 const ui::ControlDef kAddress[] = {
     CAPTION(ADDRESS_CAPTION, "Airborne: Address and Call Sign", 8, 10, 400),

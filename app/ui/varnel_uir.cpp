@@ -9,8 +9,8 @@ namespace {
 using ui::CellDef;
 using ui::ColumnDef;
 
-const ColumnDef kVerdictColumns[] = {{.heading = "AC20-165 Airborne", .width = 150},
-                                     {.heading = "AC20-165 Surface", .width = 150}};
+const ColumnDef kVerdictColumns[] = {{.heading = "AC20-165 Airborne", .width = 128},
+                                     {.heading = "AC20-165 Surface", .width = 128}};
 const CellDef kVerdictCells[] = {
     {.column = 1, .row = 1, .text = "No Data"},
     {.column = 2, .row = 1, .text = "No Data"},
@@ -18,7 +18,7 @@ const CellDef kVerdictCells[] = {
     {.column = 2, .row = 2, .text = "No Data"},
 };
 const ui::TableDef kVerdictTable{
-    .rows = 2, .columns = 2, .column_defs = kVerdictColumns, .cells = kVerdictCells, .row_height = 16};
+    .rows = 2, .columns = 2, .column_defs = kVerdictColumns, .cells = kVerdictCells, .row_height = 18};
 
 const ui::ControlDef kAdsb[] = {
     CTRL(ADSB_PARENT_CANVAS, Canvas, .label = "", AT(58, 5, 640, 990)),
@@ -28,9 +28,9 @@ const ui::ControlDef kAdsb[] = {
     DISPLAY(ADSB_UATFILE, "None", 30, 88, 330),
     BUTTON(ADSB_CLRDATA, "Clear Data", 6, 430, 22, 100, "clear_data"),
     BUTTON(ADSB_ERRLOGBTN, "Display Error Log From Last Analysis", 30, 430, 22, 240, "display_error_log"),
-    CAPTION(ADSB_LBLADSB, "ADS-B", 22, 690, 45),
-    CAPTION(ADSB_LBLUAT, "UAT", 38, 690, 45),
-    CTRL(ADSB_AC20165TABLE, Table, .label = "", AT(4, 738, 52, 304), .table = &kVerdictTable),
+    CAPTION(ADSB_LBLADSB, "ADS-B", 24, 678, 45),
+    CAPTION(ADSB_LBLUAT, "UAT", 42, 678, 45),
+    CTRL(ADSB_AC20165TABLE, Table, .label = "", AT(2, 724, 58, 272), .table = &kVerdictTable),
     CTRL(ADSB_TEXTMSG, TextMessage, .label = "", AT(702, 10, 18, 980), .text = ""),
 };
 
