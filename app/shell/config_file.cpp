@@ -407,7 +407,7 @@ std::string write_config_file() {
   enum class Failure { None, Open, Write } failure = Failure::Open;
   const bool ok = sys::rewrite_file(kConfigFileName, [&](std::FILE* f) {
     failure = Failure::Write;
-    if (std::fwrite(text.data(), 1, text.size(), f) != text.size()) return false;
+    if (std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fflush(f) != 0) return false;
     failure = Failure::None;
     return true;
   });

@@ -1,9 +1,15 @@
 // The error panel, the busy locks and the helpers that work on the user interface.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
 
 #include "app/shell/busy_lock.h"
+#include "app/shell/config_file.h"
 #include "app/shell/error_panel.h"
 #include "app/shell/helpers.h"
+#include "platform/ui/script/operator.h"
 #include "tests/app/shell/window_fixture.h"
 
 namespace varnel {
@@ -129,6 +135,58 @@ TEST_F(UiParts, WaitSecondsRunsOnTheClockAndEndsOnAbort) {
   const double before_abort = clock_.seconds();
   wait_seconds(60.0);
   EXPECT_LT(clock_.seconds() - before_abort, 1.0);
+}
+
+}  // namespace
+}  // namespace varnel
+
+namespace varnel {
+namespace {
+
+// ---- varnel.cfg write failures: the old file stays whole and the popup says why --------------
+
+class ConfigWriteFailure : public WindowFixture {};
+
+TEST_F(ConfigWriteFailure, AFailedWriteKeepsTheOldFileAndShowsThePopup) {
+  const std::string old_text = "[APP MODE]\r\nApp Mode=1\r\n";
+  write_file("varnel.cfg", old_text);
+  struct rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, SIG_IGN);
+  ui::script::Operator op;
+  op.answer_popup(1);
+  std::string result;
+  const auto run = op.run([&] {
+    struct rlimit small = saved;
+    small.rlim_cur = 512;  // the file is several kilobytes
+    setrlimit(RLIMIT_FSIZE, &small);
+    result = write_config_file();
+    setrlimit(RLIMIT_FSIZE, &saved);
+  });
+  ASSERT_TRUE(run.ok) << run.message;
+  EXPECT_EQ(result, "ERROR: Unable To Write File Data");
+  ASSERT_EQ(op.popups_seen().size(), 1u);
+  EXPECT_NE(op.popups_seen()[0].find("Error While Writing To Configuration File: varnel.cfg!"), std::string::npos)
+      << op.popups_seen()[0];
+  EXPECT_EQ(read_file("varnel.cfg"), old_text);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1) << "no temporary file left";
+}
+
+TEST_F(ConfigWriteFailure, AFolderThatIsGoneGivesTheOpenError) {
+  const auto gone = dir_ / "gone";
+  std::filesystem::create_directory(gone);
+  std::filesystem::current_path(gone);
+  std::filesystem::remove(gone);
+  ui::script::Operator op;
+  op.answer_popup(1);
+  std::string result;
+  const auto run = op.run([&] { result = write_config_file(); });
+  std::filesystem::current_path(dir_);
+  ASSERT_TRUE(run.ok) << run.message;
+  EXPECT_EQ(result, "ERROR: Unable To Open File");
+  ASSERT_EQ(op.popups_seen().size(), 1u);
+  EXPECT_NE(op.popups_seen()[0].find("ERROR: Unable To Open File"), std::string::npos);
+  EXPECT_NE(op.popups_seen()[0].find("No Data Will Be Recorded,  Program Will ABORT!"), std::string::npos);
 }
 
 }  // namespace
