@@ -476,18 +476,25 @@ static void poll_raise() {
   notify(Change::Raise, tops.back());
 }
 
-static double policy_pause(int policy) { return policy <= 0 ? 0.0 : policy == 1 ? 0.001 : 0.010; }
+static double policy_pause(int policy) { return policy <= 0 ? 0.0 : policy == 1 ? 0.001 : 0.020; }
 
 int detail::process_events(bool waiting) {
   Model& m = model();
+  const double start = steady_seconds();
   poll_raise();
   driver().pump();
   if (!dispatch_pending()) {
-    // Calls that follow each other closely are a loop waiting on a flag: let it sleep.
-    const bool spinning = m.last_process_end >= 0.0 && steady_seconds() - m.last_process_end < 0.002;
-    double pause = waiting ? std::max(policy_pause(m.sleep_policy), 0.05) : spinning ? policy_pause(m.sleep_policy) : 0.0;
+    // A call that follows the previous one almost at once comes from a loop that waits on a
+    // flag (work between calls takes longer): from the second such call on, it sleeps.
+    const bool spinning = m.last_process_end >= 0.0 && start - m.last_process_end < 0.0002;
+    m.spin_count = spinning ? m.spin_count + 1 : 0;
+    const double policy = policy_pause(m.sleep_policy);
+    double pause = m.spin_count == 0 ? 0.0 : m.spin_count == 1 ? std::min(policy, 0.001) : policy;
+    if (waiting) pause = std::max(policy, 0.05);
     driver().idle(pause);
     dispatch_pending();
+  } else {
+    m.spin_count = 0;
   }
   m.last_process_end = steady_seconds();
   return kOk;

@@ -195,6 +195,7 @@ struct Model {
   int quit_code = 0;
   int sleep_policy = 2;
   double last_process_end = -1.0;
+  int spin_count = 0;
   sys::SingleInstance* raise_source = nullptr;
   Driver* driver = nullptr;
 };

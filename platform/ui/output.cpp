@@ -134,12 +134,21 @@ bool detail::write_text_pdf(std::string_view text, const TextPrint& options, con
     y -= leading;
     line.clear();
   };
+  // A form feed ends a page; the next page starts only when something follows it.
+  bool page_pending = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const unsigned char ch = static_cast<unsigned char>(text[i]);
     if (ch == '\f') {
       if (!line.empty()) put_line();
+      if (page_pending) new_page();
+      page_pending = true;
+      continue;
+    }
+    if (page_pending && ch != '\r') {
       new_page();
-    } else if (ch == '\n') {
+      page_pending = false;
+    }
+    if (ch == '\n') {
       put_line();
     } else if (ch == '\r') {
       continue;

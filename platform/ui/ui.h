@@ -406,11 +406,12 @@ int get_system_attribute(int attr, int& value);
 // Runs callbacks until quit_user_interface(); returns the code given to it.
 int run_user_interface();
 int quit_user_interface(int code = 0);
-// Delivers every pending event. Never waits for one: when none was pending it pauses for
-// at most the sleep policy's short time (the view keeps waking for input meanwhile), so a
-// loop that processes events until a flag is set does not spin.
+// Delivers every pending event. Never waits for one; but when calls follow each other at
+// once with nothing pending (a loop that processes events until a flag is set), it pauses
+// for the sleep policy's short time (the view still wakes at once for input), so such a
+// loop does not spin. Work done between calls never makes it pause.
 int process_system_events();
-// Sleep policy: 0 no pause, 1 about 1 ms, 2 (default) about 10 ms.
+// Sleep policy: 0 no pause, 1 about 1 ms, 2 (default) about 20 ms.
 void set_sleep_policy(int policy);
 // Commits of controls that have no callback, since the last call, oldest first (a panel
 // that is polled rather than called back). With wait, processes events until one comes.

@@ -297,13 +297,15 @@ void Operator::idle(double seconds) {
   if (inner_) inner_->pump();
   if (try_deliver()) {
     idle_spent_ = 0.0;
+    idle_passes_ = 0;
     return;
   }
   // Nothing to do now: time passes on a virtual clock; a real one is never slept on.
   if (seconds > 0.0)
     if (auto* vc = dynamic_cast<sys::VirtualClock*>(&sys::clock())) vc->advance(seconds);
-  idle_spent_ += std::max(seconds, 0.001);
-  if (idle_spent_ <= idle_limit_) return;
+  idle_spent_ += std::max(seconds, 0.0);
+  // Calls that never pause (work loops) count too, so that nothing can wait for ever.
+  if (idle_spent_ <= idle_limit_ && ++idle_passes_ < kIdlePassLimit) return;
   const int front = modal_panel() ? modal_panel() : get_active_panel();
   const std::string where = front ? describe_panel(front) : std::string("no panel");
   if (actions_.empty()) fail("operator script ran dry while the program waits on " + where);
@@ -320,6 +322,7 @@ int Operator::select_file(const FileSelect& request, std::string& path) {
     fail("the program opened " + what + " but the operator was to " + describe(a));
   actions_.pop_front();
   idle_spent_ = 0.0;
+  idle_passes_ = 0;
   if (a.kind == Kind::CancelFile) {
     path.clear();
     return kFileSelectCancelled;

@@ -79,8 +79,9 @@ class Operator : public Driver {
   RunResult run(const std::function<void()>& code);
   std::size_t remaining() const { return actions_.size(); }
   bool done() const { return actions_.empty(); }
-  // How long (clock seconds; or idle passes when the clock is not virtual) the program
-  // may wait with no action deliverable before the script fails. Default 600.
+  // How long (seconds the program meant to sleep; a virtual clock advances by them, a real
+  // one is never slept on) the program may wait with no action deliverable before the
+  // script fails. Default 600.
   void set_idle_limit(double seconds) { idle_limit_ = seconds; }
   // Popups the program showed, "title: message", oldest first.
   const std::deque<std::string>& popups_seen() const { return popups_seen_; }
@@ -120,7 +121,9 @@ class Operator : public Driver {
   std::deque<Action> actions_;
   std::deque<std::string> popups_seen_;
   double idle_limit_ = 600.0;
+  static constexpr long kIdlePassLimit = 2000000;
   double idle_spent_ = 0.0;
+  long idle_passes_ = 0;
   std::string waiting_reason_;
 };
 

@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include "platform/sys/process.h"
 #include "platform/ui/driver.h"
 #include "platform/ui/ui.h"
 #include "tests/platform/ui/demo_uir.h"
@@ -478,6 +481,36 @@ TEST_F(UiModel, GraphPlotsAndAxes) {
   ASSERT_EQ(ui::delete_graph_plot(demo, DEMO_GRAPH, -1), ui::kOk);
   EXPECT_TRUE(ui::graph_plots(demo, DEMO_GRAPH).empty());
   EXPECT_EQ(ui::set_plot_attribute(demo, DEMO_GRAPH, plot, ui::PlotAttr::Visible, 1), ui::kErrInvalidPlot);
+}
+
+}  // namespace
+
+namespace {
+
+// Another start of the program asks this one to come to the front: the event loop passes it
+// on to the view as a raise of the most recent top-level window.
+struct RaiseRecorder : ui::Driver {
+  std::vector<int> raised;
+  void changed(ui::Change what, int handle, int, int) override {
+    if (what == ui::Change::Raise) raised.push_back(handle);
+  }
+};
+
+TEST_F(UiModel, ARaiseRequestOfAnotherInstanceBringsTheWindowToTheFront) {
+  RaiseRecorder recorder;
+  ui::set_driver(&recorder);
+  const std::string name = "varnel-ui-test-" + std::to_string(::getpid());
+  varnel::sys::SingleInstance first, second;
+  ASSERT_EQ(first.acquire(name, true), varnel::sys::InstanceCheck::First);
+  ui::watch_raise_requests(&first);
+  const int other = ui::load_panel(0, "demo.uir", MODAL);
+  ui::display_panel(other);
+  ui::display_panel(demo);  // the main window was shown last
+  ASSERT_EQ(second.acquire(name, true), varnel::sys::InstanceCheck::OtherRunning);
+  ui::process_system_events();
+  ui::set_driver(nullptr);
+  ui::watch_raise_requests(nullptr);
+  EXPECT_EQ(recorder.raised, std::vector<int>{demo});
 }
 
 }  // namespace
