@@ -342,6 +342,16 @@ int32_t read_data_file_trailer(const char* path) {
   return result;
 }
 
+WriteOutcome rewrite_with_outcome(const std::string& path, std::string_view content) {
+  WriteOutcome outcome = WriteOutcome::OpenFailed;
+  const bool ok = sys::rewrite_file(path, [&](std::FILE* f) {
+    const bool written = content.empty() || std::fwrite(content.data(), 1, content.size(), f) == content.size();
+    outcome = written ? WriteOutcome::CloseFailed : WriteOutcome::WriteFailed;
+    return written;
+  });
+  return ok ? WriteOutcome::Done : outcome;
+}
+
 bool write_data_file(const std::string& path, std::string_view text, TrailerKind kind) {
   return sys::rewrite_file(path, data_file_content(text, kind));
 }

@@ -46,4 +46,17 @@ bool write_error_log_file(const std::string& err_path, const std::string& bak_pa
 // with the buffer unchanged, when the file cannot be opened.
 bool read_error_log_file(const std::string& err_path);
 
+// At the end of every analysis: writes the mode's error_log.err (nothing when no data file
+// of the mode is loaded) and points the operator at it when it lists failed items.
+void write_error_log();
+// Fills error_log_text from the mode's error_log.err; a file that cannot be opened is
+// reported on the diagnostic line and the buffer keeps its text.
+void read_error_log();
+// The error-log buttons of both main windows and the viewers' CLOSE buttons.
+int display_error_log(int panel, int control, int event, void* callback_data, int event_data1, int event_data2);
+// Panel callback of both viewers: the close box.
+int panel_error_log(int panel, int event, void* callback_data, int event_data1, int event_data2);
+
+void register_error_log_callbacks();
+
 }  // namespace varnel

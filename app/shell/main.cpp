@@ -2,6 +2,7 @@
 
 #include "app/shell/driver_binding.h"
 #include "app/shell/mode_loop.h"
+#include "app/shell/shell_callbacks.h"
 #include "app/ui/panel_files.h"
 #include "platform/ui/ui.h"
 
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "varnel: the panel files are not valid\n");
     return -1;
   }
+  varnel::register_shell_callbacks();
 #ifdef VARNEL_WITH_QT_VIEW
   if (!varnel::ui::qt::install_view(argc, argv)) {
     std::fprintf(stderr, "varnel: cannot open the user interface (is a display available?)\n");

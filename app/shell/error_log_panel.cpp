@@ -1,0 +1,90 @@
+#include <string>
+
+#include "app/shell/busy_lock.h"
+#include "app/shell/error_log.h"
+#include "app/shell/folders.h"
+#include "app/shell/panels.h"
+#include "app/shell/record_commands.h"
+#include "app/shell/varnel.h"
+#include "platform/ui/ui.h"
+
+namespace varnel {
+
+namespace {
+
+// Both viewers carry their text box and CLOSE button under the same numbers.
+static_assert(+STATERRLOG_TEXTBOX == +DYNAERRLOG_TEXTBOX && +STATERRLOG_CLOSE == +DYNAERRLOG_CLOSE);
+
+bool is_none(const char* path) { return std::string(path) == kNoFile; }
+
+std::string error_log_path() { return mode_log_folder() + kErrorLogFileName; }
+
+void fill_viewer() {
+  const int viewer = panels.error_log_panel;
+  int lines = 0;
+  ui::get_num_text_box_lines(viewer, STATERRLOG_TEXTBOX, lines);
+  if (lines > 0) ui::delete_text_box_lines(viewer, STATERRLOG_TEXTBOX, 0, -1);
+  ui::reset_text_box(viewer, STATERRLOG_TEXTBOX, error_log_text);
+}
+
+void discard_viewer() {
+  if (panels.error_log_panel > 0) ui::discard_panel(panels.error_log_panel);
+  panels.error_log_panel = 0;
+}
+
+}  // namespace
+
+void write_error_log() {
+  const bool dynamic = app_settings.app_mode == 1;
+  if (is_none(adsb_file_path) && is_none(dynamic ? nmea_file_path : uat_file_path)) return;
+  if (finish_error_log_text())
+    set_diagnostic_line("Diagnostic Message:  See 'error_log.err' for details of failed items.");
+  write_error_log_file(error_log_path(), app_folder() + kErrorLogBackupName);
+}
+
+void read_error_log() {
+  if (!read_error_log_file(error_log_path())) set_diagnostic_line("Diagnostic Message:  Unable to open 'error_log.err'.");
+}
+
+int display_error_log(int panel, int control, int event, void*, int, int) {
+  if (event != ui::kEventCommit || panel <= 0) return 0;
+  if (panel == panels.error_log_panel && control == STATERRLOG_CLOSE) {
+    if (app_settings.app_mode == 1) clear_error_log_text();
+    discard_viewer();
+    return 0;
+  }
+  const bool static_button = panel == panels.ADSB && control == ADSB_ERRLOGBTN;
+  const bool dynamic_button = panel == panels.DYNA_MAIN && control == DYNA_MAIN_ERRLOGBTN;
+  if (!static_button && !dynamic_button) return 0;
+  if (panels.error_log_panel == 0) {
+    const int viewer = static_button ? ui::load_panel(0, kVarnelUir, STATERRLOG) : ui::load_panel(0, kDynamicMainUir, DYNAERRLOG);
+    if (viewer <= 0) return -1;
+    panels.error_log_panel = viewer;
+  }
+  if (dynamic_button) {
+    set_dynamic_ui_busy(1);
+    ui::display_panel(panels.DYNAREAD);
+  }
+  read_error_log();
+  fill_viewer();
+  if (dynamic_button) {
+    ui::hide_panel(panels.DYNAREAD);
+    set_dynamic_ui_busy(0);
+  }
+  ui::display_panel(panels.error_log_panel);
+  return 0;
+}
+
+int panel_error_log(int panel, int event, void*, int, int) {
+  if (event != ui::kEventClose || panel != panels.error_log_panel || panel == 0) return 0;
+  clear_error_log_text();
+  discard_viewer();
+  return 0;
+}
+
+void register_error_log_callbacks() {
+  ui::register_callback("display_error_log", display_error_log);
+  ui::register_callback("panel_error_log", panel_error_log);
+}
+
+}  // namespace varnel
