@@ -5,6 +5,7 @@
 #include <csignal>
 #include <filesystem>
 
+#include "app/instruments/position_settings.h"
 #include "app/shell/busy_lock.h"
 #include "app/shell/config_file.h"
 #include "app/shell/error_panel.h"
@@ -187,6 +188,56 @@ TEST_F(ConfigWriteFailure, AFolderThatIsGoneGivesTheOpenError) {
   ASSERT_EQ(op.popups_seen().size(), 1u);
   EXPECT_NE(op.popups_seen()[0].find("ERROR: Unable To Open File"), std::string::npos);
   EXPECT_NE(op.popups_seen()[0].find("No Data Will Be Recorded,  Program Will ABORT!"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace varnel
+
+
+namespace varnel {
+namespace {
+
+class SetupCallbacks : public WindowFixture {
+ protected:
+  void SetUp() override {
+    WindowFixture::SetUp();
+    register_instrument_callbacks();
+  }
+};
+
+TEST_F(SetupCallbacks, PositionFormatMenuMovesTheCheckAndRewritesThePositions) {
+  write_file("varnel.cfg", "[Position Reference]\r\nLatitude Reference=45.5125\r\nLongitude Reference=-0.5\r\n");
+  ASSERT_EQ(build_static_window(), 1);
+  ui::script::Operator op;
+  op.choose_menu_item(ui::script::panel(panels.ADSB), MENUBAR_SETTING_POSITIONFORMAT_DD_MM_SS_SS)
+      .call([] { ui::quit_user_interface(); });
+  const auto run = op.run([] { ui::run_user_interface(); });
+  ASSERT_TRUE(run.ok) << run.message;
+  EXPECT_EQ(app_settings.position_format, 2);
+  EXPECT_EQ(checked(24), 0);
+  EXPECT_EQ(checked(26), 1);
+  EXPECT_EQ(label(panels.POS_GND, POS_GND_LATITUDE), "45\xB0 30' 45.0000\" N");
+  EXPECT_EQ(label(panels.PELLAM, PELLAM_LONGITUDE), "0\xB0 30' 0.0000\" W");
+}
+
+TEST_F(SetupCallbacks, PositionSourceAddsAndRemovesTheGeneratorPage) {
+  write_file("varnel.cfg", "");
+  ASSERT_EQ(build_static_window(), 1);
+  ui::script::Operator op;
+  op.select_tab(ui::script::panel(panels.INSTPNL))
+      .press(ui::script::panel(panels.CALDER), CALDER_POSITIONSOURC)
+      .call([&] {
+        EXPECT_EQ(generator_settings.position_source, 1);
+        EXPECT_EQ(tab_labels(tabs.instrument_tabs), (std::vector<std::string>{"Calder", "Pellam"}));
+        EXPECT_EQ(attribute(panels.SUMMARY, SUMMARY_PELLAMSN, ui::CtrlAttr::Visible), 1);
+      })
+      .press(ui::script::panel(panels.CALDER), CALDER_POSITIONSOURC)
+      .call([] { ui::quit_user_interface(); });
+  const auto run = op.run([] { ui::run_user_interface(); });
+  ASSERT_TRUE(run.ok) << run.message;
+  EXPECT_EQ(generator_settings.position_source, 0);
+  EXPECT_EQ(tab_labels(tabs.instrument_tabs), (std::vector<std::string>{"Calder"}));
+  EXPECT_EQ(attribute(panels.SUMMARY, SUMMARY_PELLAMSN, ui::CtrlAttr::Visible), 0);
 }
 
 }  // namespace
