@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "app/instruments/position_settings.h"
 #include "app/shell/driver_binding.h"
 #include "app/shell/mode_loop.h"
 #include "app/shell/shell_callbacks.h"
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
     return -1;
   }
   varnel::register_shell_callbacks();
+  varnel::register_instrument_callbacks();
 #ifdef VARNEL_WITH_QT_VIEW
   if (!varnel::ui::qt::install_view(argc, argv)) {
     std::fprintf(stderr, "varnel: cannot open the user interface (is a display available?)\n");
