@@ -332,6 +332,8 @@ class View : public QObject, public Driver {
     if (parent == 0) {
       pv.window = new PanelWindow(h);
       pv.client = new QWidget(pv.window);
+      // The model refuses input behind a modal popup; the window system shows it so.
+      if (is_popup(h) || modal_panel() == h) pv.window->setWindowModality(Qt::ApplicationModal);
     } else {
       pv.client = new QWidget(par->second.client);
     }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/ui/qt/text.h"
+#include "platform/ui/script/operator.h"
 #include "platform/ui/qt/view.h"
 #include "platform/ui/ui.h"
 #include "tests/platform/ui/demo_uir.h"
@@ -152,6 +153,35 @@ TEST_F(UiView, ClicksOnTheWidgetsComeBackAsModelEvents) {
   ui::set_attribute(demo, DEMO_OK, ui::CtrlAttr::Dimmed, 1);
   ui::process_system_events();
   EXPECT_FALSE(ok->isEnabled());
+}
+
+TEST_F(UiView, TabsMenusAndPopupsWorkThroughTheView) {
+  const int demo = filled_demo();
+  ASSERT_GT(ui::load_menu_bar(demo, "demo.uir", DEMOBAR), 0);
+  const int page1 = ui::load_panel(demo, "demo.uir", PAGE1);
+  const int page2 = ui::load_panel(demo, "demo.uir", PAGE2);
+  const int tab = ui::tab_convert_canvas(demo, DEMO_CANVAS);
+  ui::tab_add_page(tab, page1);
+  ui::tab_add_page(tab, page2);
+  ui::tab_set_tab_attribute(tab, page1, ui::TabAttr::Label, "  Data  ");
+  ui::tab_set_tab_attribute(tab, page2, ui::TabAttr::Label, "  Report  ");
+  ui::tab_set_attribute(tab, ui::TabCtrlAttr::ActivePage, page2);
+  ui::set_panel_attribute(page2, ui::PanelAttr::BackColor, 0x0000FF);
+  ui::process_system_events();
+  ui::Bitmap bitmap;
+  ASSERT_EQ(ui::get_panel_display_bitmap(demo, bitmap), ui::kOk);
+  // The blue page lies under the tab row of the canvas (20, 380), 24 pixels down.
+  const auto* px = &bitmap.rgb[((380 + ui::kTabRowHeight + 50) * bitmap.width + 20 + 100) * 3];
+  EXPECT_LT(px[0], 40);
+  EXPECT_GT(px[2], 200);
+
+  // A popup answered by the scripted operator while the view draws it.
+  varnel::ui::script::Operator op(ui::qt::view_driver());
+  op.answer_popup(2);
+  int answer = -1;
+  auto result = op.run([&] { answer = ui::confirm_popup("Quit", "Do you want to exit the program?"); });
+  ASSERT_TRUE(result.ok) << result.message;
+  EXPECT_EQ(answer, 0);
 }
 
 TEST_F(UiView, TextCrossesAsWindows1252) {
