@@ -1,6 +1,8 @@
 // The shell callbacks and record-file commands on the windows, under the scripted operator.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -336,6 +338,24 @@ TEST_F(ShellCommands, TabChangeColoursTheActivePage) {
   EXPECT_EQ(tab_color(tabs.airborne_tabs, panels.QUALITY), 0xE0E0E0);
   EXPECT_EQ(tab_color(tabs.airborne_tabs, panels.ADDRESS), 0xF0F0F0);
   EXPECT_EQ(tab_color(tabs.airborne_tabs, panels.PHYSICAL), 0xF0F0F0);
+}
+
+}  // namespace
+}  // namespace varnel
+
+namespace varnel {
+namespace {
+
+TEST_F(ShellCommands, OperationsManualStartsTheLauncherOfTheProgramFolder) {
+  ASSERT_EQ(build_static_window(), 1);
+  write_file("help.bat", "#!/bin/sh\necho started > \"$(dirname \"$0\")/manual started\"\n");
+  std::filesystem::permissions("help.bat", std::filesystem::perms::owner_all);
+  operations_manual(panels.menu_bar, MENUBAR_HELP_OPS_MANUAL, nullptr, panels.ADSB);
+  // The launcher runs on its own; give it a moment to leave its mark.
+  for (int i = 0; i < 500 && !std::filesystem::exists("manual started"); ++i) usleep(10000);
+  EXPECT_TRUE(std::filesystem::exists("manual started"));
+  std::filesystem::remove("help.bat");
+  operations_manual(panels.menu_bar, MENUBAR_HELP_OPS_MANUAL, nullptr, panels.ADSB);  // missing: no message
 }
 
 }  // namespace
