@@ -222,7 +222,9 @@ double limit(const PositionEntry& e) { return e.longitude ? 180.0 : 90.0; }
 }  // namespace
 
 void position_entry_open(PositionEntry& e, double value, int axis, int format) {
+  const std::size_t max_length = e.max_length;
   e = PositionEntry{};
+  e.max_length = max_length;
   e.format = format;
   e.longitude = axis != 0;
   e.working = value;
@@ -263,7 +265,7 @@ void position_entry_key(PositionEntry& e, int key) {
     if (e.first_key) {
       e.first_key = false;
       e.text = "0.";
-    } else if (e.text.find('.') == std::string::npos && e.text.size() < 49) {
+    } else if (e.text.find('.') == std::string::npos && e.text.size() < e.max_length) {
       e.text += '.';
     }
   } else if (key >= '0' && key <= '9') {
@@ -273,7 +275,7 @@ void position_entry_key(PositionEntry& e, int key) {
       return;
     }
     const std::string longer = e.text + static_cast<char>(key);
-    if (longer.size() <= 49 && entry_number(longer) <= field_max(e) &&
+    if (longer.size() <= e.max_length && entry_number(longer) <= field_max(e) &&
         decimals_after_point(longer) <= field_decimals(e))
       e.text = longer;
   }

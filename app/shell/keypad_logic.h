@@ -62,6 +62,7 @@ struct PositionEntry {
   bool first_key = true;
   int hemisphere = 0;  // 0 N/E, 1 S/W
   double working = 0;
+  std::size_t max_length = 12;  // the entry field's size
 };
 void position_entry_open(PositionEntry& e, double value, int axis, int format);
 void position_entry_select(PositionEntry& e, int field);

@@ -403,6 +403,9 @@ int position_entry_dialog(int parent, const char* label, double* value, int axis
   const int panel = open_dialog(parent, GPS_KEYPAD, true);
   if (panel < 0) return -1;
   const int format = app_settings.position_format == 0 ? 0 : app_settings.position_format == 1 ? 1 : 2;
+  int max_length = 0;
+  ui::get_attribute(panel, GPS_KEYPAD_VALUE, ui::CtrlAttr::MaxLength, max_length);
+  position.max_length = max_length > 0 ? static_cast<std::size_t>(max_length) : 49;
   position_entry_open(position, value ? *value : KEYPAD_BLANK, axis, format);
 
   // Fields by format: degrees only, with minutes, or with minutes and seconds.
