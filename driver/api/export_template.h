@@ -82,25 +82,46 @@ inline void sim_put(char* out, const char* text) {
   if (out) std::strcpy(out, text);  // simulated texts are short constants
 }
 
+namespace detail {
+template <class T>
+void sim_zero(T* out) {
+  if (!out) return;
+  if constexpr (std::is_same_v<T, char>)
+    out[0] = '\0';
+  else
+    *out = T{};
+}
+}  // namespace detail
+
 // Writes zero (empty texts) into every output it is given.
 struct SimZero {
   template <class... P>
   long operator()(P*... outputs) const {
-    (zero(outputs), ...);
+    (detail::sim_zero(outputs), ...);
     return 0;
-  }
-
- private:
-  template <class T>
-  static void zero(T* out) {
-    if (!out) return;
-    if constexpr (std::is_same_v<T, char>)
-      out[0] = '\0';
-    else
-      *out = T{};
   }
 };
 inline constexpr SimZero kSimZero{};
+
+// Writes zero into the first N outputs and leaves the others as they are.
+template <int N>
+struct SimZeroLeading {
+  template <class... P>
+  long operator()(P*... outputs) const {
+    int position = 0;
+    ((position++ < N ? detail::sim_zero(outputs) : void()), ...);
+    return 0;
+  }
+};
+
+// The simulated answer of an export whose `short inst` after the slot is not passed on.
+template <auto Sim>
+struct SimDropInst {
+  template <class... A>
+  long operator()(short /*inst*/, A... a) const {
+    return Sim(a...);
+  }
+};
 
 // Leaves every output as it is and returns 0 (a reader whose simulated answer is none).
 struct SimNothing {

@@ -14,6 +14,10 @@ constexpr const char* kPowerWords[] = {"NORM", "IND"};
 constexpr const char* kCoherencyWords[] = {"COH", "NCOH"};
 constexpr const char* kTimeBaseWords[] = {"EXT", "INT"};
 constexpr const char* kTopWord[] = {"TOP"};
+constexpr const char* kChannelWords[] = {"TOP", "BOTT"};
+
+// What a pulse power reading without a value gives.
+constexpr double kNoPower = -9999.99;
 
 }  // namespace
 
@@ -24,6 +28,7 @@ constexpr const char* kTopWord[] = {"TOP"};
     return run(kRow, BRASK_UNPAREN args);              \
   }
 #include "driver/brask/adsbo_commands.def"
+#include "driver/brask/interrogator_commands.def"
 #include "driver/brask/setup_commands.def"
 #undef BRASK_COMMAND
 

@@ -10,6 +10,7 @@ namespace brask {
 
 #define BRASK_COMMAND(name, params, args, row) long name params;
 #include "driver/brask/adsbo_commands.def"
+#include "driver/brask/interrogator_commands.def"
 #include "driver/brask/setup_commands.def"
 #undef BRASK_COMMAND
 

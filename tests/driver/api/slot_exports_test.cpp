@@ -208,22 +208,25 @@ TEST_F(SlotExports, IdentityOfTheInstrument) {
 
 // Template variants over a sample of exports ---------------------------------------------------
 
-struct ReaderCase {
+struct ExportCase {
   const char* name;
-  std::function<long(short)> call;  // reads into `out`
+  std::function<long(short)> call;  // reads into `out` or sets
   const char* reply;                // what a connected instrument answers
-  const char* wire;                 // the query it is asked
+  const char* wire;                 // the command or query it is sent
+  int mode = 0;                     // the slot's instrument mode
 };
 
 short g_out;
 double g_real;
+double g_six[6];
 
-class TemplateVariants : public SlotExports, public ::testing::WithParamInterface<ReaderCase> {};
+class TemplateVariants : public SlotExports, public ::testing::WithParamInterface<ExportCase> {};
 
 TEST_P(TemplateVariants, AbortBadSlotSimulatedUnconnectedAndConnected) {
-  const ReaderCase& c = GetParam();
+  const ExportCase& c = GetParam();
   open_brask(1);
   open_simulated(2);
+  slot(1)->mode = c.mode;
 
   test_exec_abort_flag = 2;
   EXPECT_EQ(c.call(0), kAbortFlagSet);
@@ -249,15 +252,23 @@ TEST_P(TemplateVariants, AbortBadSlotSimulatedUnconnectedAndConnected) {
 INSTANTIATE_TEST_SUITE_P(
     Readers, TemplateVariants,
     ::testing::Values(
-        ReaderCase{"port", [](short n) { return Quorvin2_read_Inst_UPower(n, &g_out); }, "UPOW=IND\r\n",
+        ExportCase{"port", [](short n) { return Quorvin2_read_Inst_UPower(n, &g_out); }, "UPOW=IND\r\n",
                    ":INST:UPOW?"},
-        ReaderCase{"direct", [](short n) { return Quorvin2_read_Inst_Direct(n, &g_real, &g_real); },
+        ExportCase{"direct", [](short n) { return Quorvin2_read_Inst_Direct(n, &g_real, &g_real); },
                    "TOP=1;BOTT=2\r\n", ":CAL:MAN:CLOSS:DIR?"},
-        ReaderCase{"history count", [](short n) { return Quorvin2_read_AdsbO_Meas_History_Count(n, &g_out); },
+        ExportCase{"history count", [](short n) { return Quorvin2_read_AdsbO_Meas_History_Count(n, &g_out); },
                    "COUN=4\r\n", ":ADSBO:MEAS:MODES:EXT:HIST:COUN?"},
-        ReaderCase{"average power", [](short n) { return Quorvin2_read_AdsbO_Meas_Avg_Ch_Power(n, &g_real); },
-                   "POW=1.5\r\n", ":ADSBO:MEAS:AVGCH:POW?"}),
-    [](const ::testing::TestParamInfo<ReaderCase>& info) {
+        ExportCase{"average power", [](short n) { return Quorvin2_read_AdsbO_Meas_Avg_Ch_Power(n, &g_real); },
+                   "POW=1.5\r\n", ":ADSBO:MEAS:AVGCH:POW?"},
+        ExportCase{"measured channel", [](short n) { return Quorvin2_Meas_Channel(n, 0, 1); }, "",
+                   ":TAC:MEAS:SET:CHAN BOTT", brask::kModeTac},
+        ExportCase{"pulse power",
+                   [](short n) {
+                     return Quorvin2_Meas_Pulse_Power(n, 0, &g_six[0], &g_six[1], &g_six[2], &g_six[3],
+                                                      &g_six[4], &g_six[5]);
+                   },
+                   "POW=1,2,3;STD=4,5,6\r\n", ":ADSBO:MEAS:PULS:POW?", brask::kModeAdsbo}),
+    [](const ::testing::TestParamInfo<ExportCase>& info) {
       std::string n = info.param.name;
       std::replace(n.begin(), n.end(), ' ', '_');
       return n;
@@ -345,6 +356,55 @@ TEST(ExportVariants, StubsAnswerFunctionNotAvailable) {
 
 // Mode word, mode-dependent exports and the port ---------------------------------------------
 
+TEST_F(SlotExports, MeasuredChannelFollowsTheSlotModeWhateverInst) {
+  open_brask(1);
+  open_brask(2, "10.0.0.6");
+  slot(1)->mode = brask::kModeInt;
+  slot(2)->mode = brask::kModeAdsbo;
+  const struct {
+    short slot, inst, channel;
+    long status;
+    const char* wire;  // nullptr: nothing sent
+  } cases[] = {
+      {1, 0, 0, 0, ":INT:MEAS:SET:CHAN TOP"},
+      {1, 5, 0, 0, ":INT:MEAS:SET:CHAN TOP"},
+      {2, -3, 1, 0, ":ADSBO:MEAS:SET:CHAN BOTT"},
+      {1, 0, 2, brask::param_out_of_range(2), nullptr},  // the driver's code passes through
+  };
+  for (const auto& c : cases) {
+    fake.io().clear_record();
+    EXPECT_EQ(Quorvin2_Meas_Channel(c.slot, c.inst, c.channel), c.status) << c.inst;
+    EXPECT_EQ(brask::current_mode, slot(c.slot)->mode) << c.inst;
+    EXPECT_EQ(fake.io().written(), c.wire ? std::string(c.wire) + "\r\n" : "") << c.inst;
+  }
+  slot(1)->mode = brask::kModeCw;
+  EXPECT_EQ(Quorvin2_Meas_Channel(1, 0, 0), brask::kNotInThisMode);
+}
+
+TEST_F(SlotExports, SimulatedPulsePowerWritesOnlyTheReadings) {
+  open_simulated(1);
+  open_brask(2);
+  slot(2)->mode = brask::kModeTran;
+  double v[6] = {7, 7, 7, 7, 7, 7};
+  auto read = [&](short n) {
+    return Quorvin2_Meas_Pulse_Power(n, 9, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]);
+  };
+  EXPECT_EQ(read(1), 0);
+  EXPECT_TRUE(fake.io().log.empty());
+  const double simulated[6] = {0, 0, 0, 7, 7, 7};
+  for (int i = 0; i < 6; ++i) EXPECT_DOUBLE_EQ(v[i], simulated[i]) << i;
+
+  // Slot 2 is asked for its own answer.
+  fake.io().reads = {{"POW=-20.5,--,-19;STD=--,0.1,0.2\r\n"}};
+  EXPECT_EQ(read(2), vio::kSuccessTermChar);
+  EXPECT_EQ(fake.io().written(), ":TRAN:MEAS:PULS:POW?\r\n");
+  const double measured[6] = {-20.5, -9999.99, -19, 0, 0.1, 0.2};
+  for (int i = 0; i < 6; ++i) EXPECT_DOUBLE_EQ(v[i], measured[i]) << i;
+
+  EXPECT_EQ(Quorvin2_Meas_Channel(1, 0, 5), 0);  // a simulated setter takes any channel
+  EXPECT_EQ(fake.io().writes.size(), 1u);
+}
+
 TEST_F(SlotExports, ModeWordSelectsThePrefixOfTheMinMaxReset) {
   open_brask(1);
   EXPECT_EQ(Quorvin2_Meas_MinMaxReset(1, 0), brask::kNotInThisMode);  // mode still NONE
@@ -375,9 +435,11 @@ TEST_F(SlotExports, ModeWordsAndSlots) {
 TEST_F(SlotExports, ModeDependentExportLeavesTheModeOnAbortAndBadSlot) {
   brask::current_mode = 2;
   EXPECT_EQ(Quorvin2_Meas_MinMaxReset(3, 0), kBadSlot);
+  EXPECT_EQ(Quorvin2_Meas_Channel(3, 0, 0), kBadSlot);
   test_exec_abort_flag = 1;
   slot(1)->mode = 7;
   EXPECT_EQ(Quorvin2_Meas_MinMaxReset(1, 0), kAbortFlagSet);
+  EXPECT_EQ(Quorvin2_Meas_Channel(1, 0, 0), kAbortFlagSet);
   EXPECT_EQ(brask::current_mode, 2);
 }
 

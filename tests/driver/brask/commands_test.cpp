@@ -1,5 +1,5 @@
-// The command tables of the instrument set-up and ADS-B Out families: arguments to exact
-// wire text or status, reply text to outputs.
+// The command tables of the instrument set-up, ADS-B Out and interrogator families:
+// arguments to exact wire text or status, reply text to outputs.
 #include "driver/brask/commands.h"
 
 #include <gtest/gtest.h>
@@ -122,6 +122,23 @@ TEST_F(Commands, SettersWriteTheirCommandOrRefuse) {
        ":ADSBO:MEAS:SET:SAMP:PULS 200"},
       {"samples 201", [](ViSession v) { return Brask_AdsbO_Meas_Samples_Pulse(v, 201); }, 0,
        param_out_of_range(2), nullptr},
+      {"channel top INT", [](ViSession v) { return Brask_Meas_Channel(v, 0); }, kModeInt, 0,
+       ":INT:MEAS:SET:CHAN TOP"},
+      {"channel bottom TRAN", [](ViSession v) { return Brask_Meas_Channel(v, 1); }, kModeTran, 0,
+       ":TRAN:MEAS:SET:CHAN BOTT"},
+      {"channel bottom ADSBO", [](ViSession v) { return Brask_Meas_Channel(v, 1); }, kModeAdsbo, 0,
+       ":ADSBO:MEAS:SET:CHAN BOTT"},
+      {"channel top TAC", [](ViSession v) { return Brask_Meas_Channel(v, 0); }, kModeTac, 0,
+       ":TAC:MEAS:SET:CHAN TOP"},
+      {"channel 2", [](ViSession v) { return Brask_Meas_Channel(v, 2); }, kModeInt, param_out_of_range(2),
+       nullptr},
+      {"channel -1", [](ViSession v) { return Brask_Meas_Channel(v, -1); }, kModeAdsbo, param_out_of_range(2),
+       nullptr},
+      {"channel CW", [](ViSession v) { return Brask_Meas_Channel(v, 0); }, kModeCw, kNotInThisMode, nullptr},
+      {"channel NONE", [](ViSession v) { return Brask_Meas_Channel(v, 1); }, kModeNone, kNotInThisMode,
+       nullptr},
+      {"channel CW and 2: the mode first", [](ViSession v) { return Brask_Meas_Channel(v, 2); }, kModeCw,
+       kNotInThisMode, nullptr},
   };
   for (const auto& c : cases) {
     fake.io().clear_record();
@@ -281,6 +298,74 @@ TEST_F(Commands, FailedQueryLeavesOutputs) {
   short v = 4;
   EXPECT_EQ(Brask_read_Inst_Aims_Version(vi, &v), 0);
   EXPECT_EQ(v, 4);
+}
+
+TEST_F(Commands, PulsePowerByModeAndWithoutValues) {
+  const struct {
+    const char* what;
+    int mode;
+    const char* reply;
+    long status;
+    const char* wire;  // nullptr: nothing sent
+    double out[6];     // 7.0: left as it was
+  } cases[] = {
+      {"INT",
+       kModeInt,
+       "POW=-10.5,-12.25,-9;STD=0.5,0.25,0.75\r\n",
+       vio::kSuccessTermChar,
+       ":INT:MEAS:PULS:POW?",
+       {-10.5, -12.25, -9.0, 0.5, 0.25, 0.75}},
+      {"TRAN",
+       kModeTran,
+       "POW=1,2,3,4,5,6\r\n",
+       vio::kSuccessTermChar,
+       ":TRAN:MEAS:PULS:POW?",
+       {1, 2, 3, 4, 5, 6}},
+      {"TAC",
+       kModeTac,
+       "POW=1,2,3,4,5,6\r\n",
+       vio::kSuccessTermChar,
+       ":TAC:MEAS:PULS:POW?",
+       {1, 2, 3, 4, 5, 6}},
+      // A reading holding "--" has no value even where a number leads; a deviation only
+      // when it is exactly "--".
+      {"ADSBO without values",
+       kModeAdsbo,
+       "POW=--,-12.5--,x--;STD=--,1.5--,0.0\r\n",
+       vio::kSuccessTermChar,
+       ":ADSBO:MEAS:PULS:POW?",
+       {-9999.99, -9999.99, -9999.99, 0.0, 1.5, 0.0}},
+      {"CW", kModeCw, "", kNotInThisMode, nullptr, {7, 7, 7, 7, 7, 7}},
+      {"NONE", kModeNone, "", kNotInThisMode, nullptr, {7, 7, 7, 7, 7, 7}},
+      {"time-out", kModeInt, nullptr, vio::kErrorTimeout, ":INT:MEAS:PULS:POW?", {7, 7, 7, 7, 7, 7}},
+  };
+  for (const auto& c : cases) {
+    fake.io().clear_record();
+    fake.io().reads.clear();
+    if (c.reply && *c.reply) fake.io().reads = {{c.reply}};
+    current_mode = c.mode;
+    double v[6] = {7, 7, 7, 7, 7, 7};
+    EXPECT_EQ(Brask_Meas_Pulse_Power(vi, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]), c.status) << c.what;
+    if (c.wire) {
+      EXPECT_EQ(fake.io().writes.at(0), std::string(c.wire) + "\r\n") << c.what;
+      EXPECT_EQ(fake.io().log.back(), "read 100") << c.what;
+    } else {
+      EXPECT_TRUE(fake.io().log.empty()) << c.what;
+    }
+    for (int i = 0; i < 6; ++i) EXPECT_DOUBLE_EQ(v[i], c.out[i]) << c.what << " output " << i + 1;
+  }
+}
+
+TEST_F(Commands, PulsePowerKeepsTheWaitAndChannelSetsIt) {
+  current_mode = kModeInt;
+  waittime = 0.5;
+  fake.io().reads = {{"POW=1,2,3,4,5,6\r\n"}};
+  double v[6];
+  EXPECT_GE(Brask_Meas_Pulse_Power(vi, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]), 0);
+  EXPECT_DOUBLE_EQ(clock_.seconds(), 0.5);
+  waittime = 0.5;
+  EXPECT_EQ(Brask_Meas_Channel(vi, 1), 0);
+  EXPECT_NEAR(clock_.seconds(), 0.58, 1e-9);
 }
 
 TEST_F(Commands, HistoryReaderReadsTheWholeReplyAtOnce) {
