@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -356,6 +357,35 @@ TEST_F(ShellCommands, OperationsManualStartsTheLauncherOfTheProgramFolder) {
   EXPECT_TRUE(std::filesystem::exists("manual started"));
   std::filesystem::remove("help.bat");
   operations_manual(panels.menu_bar, MENUBAR_HELP_OPS_MANUAL, nullptr, panels.ADSB);  // missing: no message
+}
+
+}  // namespace
+}  // namespace varnel
+
+namespace varnel {
+namespace {
+
+// Every callback the panel files name for the shell is registered, in both windows.
+TEST_F(ShellCommands, ShellCallbackNamesResolve) {
+  const char* const names[] = {"Main_Panel_Callback", "close_dynamic_test", "close_confirm", "change_mode",
+                               "main_tab_select", "data_tab_select", "inst_tab_select", "static_report_tab_select",
+                               "dynamic_tab_select", "dynamic_inst_select", "dynamic_report_panel_callback",
+                               "clear_data", "help", "help_panel", "about_popup", "close_about", "operations_manual",
+                               "adsb_dynamic_file", "get_nmea_file", "printer_setup", "error_callback",
+                               "military_aircraft", "numKey", "hotKey", "keyDone", "keypad_press", "kpddata_press",
+                               "kpddata_keypress", "gpsKey", "gps_entry_select", "gps_press", "KpdText_key",
+                               "keypad_text_press", "gps_antenna_longitudinal", "gpsant_keypress", "static_save",
+                               "dynamic_save", "user_defined_setup", "display_error_log", "panel_error_log",
+                               "run_static_analysis"};
+  for (int pass = 0; pass < 2; ++pass) {
+    ASSERT_EQ(pass == 0 ? build_static_window() : build_dynamic_window(1, nullptr), 1);
+    const std::vector<std::string> unresolved = ui::unresolved_callbacks();
+    for (const char* n : names)
+      EXPECT_EQ(std::find(unresolved.begin(), unresolved.end(), n), unresolved.end()) << n;
+    ui::reset();
+    panels = {};
+    tabs = {};
+  }
 }
 
 }  // namespace
