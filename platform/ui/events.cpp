@@ -483,7 +483,8 @@ int detail::process_events(bool waiting) {
   const double start = steady_seconds();
   poll_raise();
   driver().pump();
-  if (!dispatch_pending()) {
+  bool delivered = dispatch_pending();
+  if (!delivered) {
     // A call that follows the previous one almost at once comes from a loop that waits on a
     // flag (work between calls takes longer): from the second such call on, it sleeps.
     const bool spinning = m.last_process_end >= 0.0 && start - m.last_process_end < 0.0002;
@@ -492,10 +493,12 @@ int detail::process_events(bool waiting) {
     double pause = m.spin_count == 0 ? 0.0 : m.spin_count == 1 ? std::min(policy, 0.001) : policy;
     if (waiting) pause = std::max(policy, 0.05);
     driver().idle(pause);
-    dispatch_pending();
+    delivered = dispatch_pending();
   } else {
     m.spin_count = 0;
   }
+  // What the callbacks changed shows now, not at the next call.
+  if (delivered) driver().pump();
   m.last_process_end = steady_seconds();
   return kOk;
 }

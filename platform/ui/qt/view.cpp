@@ -376,7 +376,11 @@ class View : public QObject, public Driver {
         auto* e = new QLineEdit(parent);
         e->setProperty(kNativeKeysProperty, true);
         QObject::connect(e, &QLineEdit::editingFinished, [this, h, id, e] {
-          if (!syncing_) input::enter_value(h, id, std::string_view(to_1252(e->text())));
+          // Leaving the field unchanged is no entry.
+          if (syncing_ || !e->isModified()) return;
+          e->setModified(false);
+          input::enter_value(h, id, std::string_view(to_1252(e->text())));
+          dirty_controls_.emplace(h, id);  // shows the value as the model coerced it
         });
         body = e;
         break;
@@ -555,6 +559,8 @@ class View : public QObject, public Driver {
         auto* e = static_cast<QLineEdit*>(b);
         get_display_text(h, id, value);
         if (e->text() != from_1252(value)) e->setText(from_1252(value));
+        // Typed keys go to the model, which edits at the end of the text.
+        if (cv.kind == ControlKind::String) e->setCursorPosition(static_cast<int>(e->text().size()));
         int length = 0;
         get_attribute(h, id, CtrlAttr::MaxLength, length);
         if (cv.kind == ControlKind::String && length > 0) e->setMaxLength(length);

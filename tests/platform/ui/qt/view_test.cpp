@@ -5,6 +5,8 @@
 #include <hpdf.h>
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <cstdio>
 #include <cstdlib>
@@ -153,6 +155,26 @@ TEST_F(UiView, ClicksOnTheWidgetsComeBackAsModelEvents) {
   ui::set_attribute(demo, DEMO_OK, ui::CtrlAttr::Dimmed, 1);
   ui::process_system_events();
   EXPECT_FALSE(ok->isEnabled());
+}
+
+TEST_F(UiView, KeysTypedIntoAWidgetGoThroughTheModel) {
+  const int demo = filled_demo();
+  ui::set_active_ctrl(demo, DEMO_STRING);
+  ui::process_system_events();
+  QLineEdit* entry = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    for (QLineEdit* e : top->findChildren<QLineEdit*>())
+      if (e->property("varnel_control").toInt() == DEMO_STRING) entry = e;
+  ASSERT_NE(entry, nullptr);
+  for (auto [key, text] : {std::pair{Qt::Key_X, "x"}, std::pair{Qt::Key_Backspace, ""}, std::pair{Qt::Key_degree, "\u00B0"}}) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString::fromUtf8(text));
+    QCoreApplication::sendEvent(entry, &press);
+  }
+  ui::process_system_events();
+  std::string value;
+  ui::get_value(demo, DEMO_STRING, value);
+  EXPECT_EQ(value, "ABC\xB0");  // as Windows-1252 bytes
+  EXPECT_EQ(entry->text(), QString::fromUtf8("ABC\u00B0"));
 }
 
 TEST_F(UiView, TabsMenusAndPopupsWorkThroughTheView) {
