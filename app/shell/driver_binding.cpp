@@ -11,7 +11,7 @@ sys::BindResult bind_driver_library(sys::SharedLibrary& lib, const std::string& 
 #define VARNEL_BIND(name) sys::bind_to(#name, bound.name),
   const std::array exports{
       sys::bind_to("_quorvin2_entry_point", bound.entry_point),
-      VARNEL_DRIVER_EXPORTS(VARNEL_BIND, VARNEL_BIND)};
+      VARNEL_DRIVER_EXPORTS(VARNEL_BIND)};
 #undef VARNEL_BIND
   static_assert(exports.size() == kBoundExportCount + 1);
   sys::BindResult r = sys::bind_library(lib, file_name, exports);

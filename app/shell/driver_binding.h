@@ -10,12 +10,8 @@ namespace varnel {
 
 inline constexpr char kDriverLibraryFile[] = "libQuorvin2.so";
 
-// Entry point of an export this program binds but never calls; the library's header does
-// not declare it yet, and only its presence matters.
-using UncalledEntry = long (*)(short slot, ...);
-
-// The bound exports, in binding order. T: bound with the header's type; U: uncalled.
-#define VARNEL_DRIVER_EXPORTS(T, U)            \
+// The bound exports, in binding order, each with the type the library's header declares.
+#define VARNEL_DRIVER_EXPORTS(T)               \
   T(Quorvin2_Parse_MS_MB_Field_GICB)           \
   T(Quorvin2_Set_SurfacePos_Reference)         \
   T(Quorvin2_AdsbO_Meas_History_State)         \
@@ -27,8 +23,8 @@ using UncalledEntry = long (*)(short slot, ...);
   T(Quorvin2_ADS_B_Convert_Raw_To_Fields)      \
   T(Quorvin2_Sys_Comm_Buffer_Rst)              \
   T(Quorvin2_Inst_Port)                        \
-  U(Quorvin2_Meas_Pulse_Power)                 \
-  U(Quorvin2_Meas_Channel)                     \
+  T(Quorvin2_Meas_Pulse_Power)                 \
+  T(Quorvin2_Meas_Channel)                     \
   T(Quorvin2_AdsbO_Meas_History_Sync)          \
   T(Quorvin2_Meas_MinMaxReset)                 \
   T(Quorvin2_writeInstrData)                   \
@@ -47,10 +43,8 @@ inline constexpr int kBoundExportCount = 25;
 struct DriverEntryPoints {
   decltype(&_quorvin2_entry_point) entry_point = nullptr;
 #define VARNEL_TYPED(name) decltype(&::name) name = nullptr;
-#define VARNEL_UNCALLED(name) UncalledEntry name = nullptr;
-  VARNEL_DRIVER_EXPORTS(VARNEL_TYPED, VARNEL_UNCALLED)
+  VARNEL_DRIVER_EXPORTS(VARNEL_TYPED)
 #undef VARNEL_TYPED
-#undef VARNEL_UNCALLED
 };
 
 extern DriverEntryPoints driver;
