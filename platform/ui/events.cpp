@@ -92,7 +92,9 @@ std::string input::refusal(int panel, int control) {
   Panel* p = find_panel(panel);
   if (!p) return "no panel " + std::to_string(panel);
   if (!effectively_visible(*p)) return describe_panel(panel) + " is not displayed";
-  if (effectively_dimmed(*p)) return describe_panel(panel) + " is dimmed";
+  // Dimming stops at the panel: a dialog shown over a dimmed window, as its child, still
+  // takes input, and a child page is dimmed on its own.
+  if (p->dimmed) return describe_panel(panel) + " is dimmed";
   if (!m.modal_stack.empty() && !inside(panel, m.modal_stack.back()))
     return describe_panel(m.modal_stack.back()) + " is in front of " + describe_panel(panel);
   if (control == 0) return {};

@@ -192,15 +192,6 @@ bool effectively_visible(const Panel& p) {
   return true;
 }
 
-bool effectively_dimmed(const Panel& p) {
-  const Panel* cur = &p;
-  while (cur) {
-    if (cur->dimmed) return true;
-    cur = find_panel(cur->parent);
-  }
-  return false;
-}
-
 void set_active_panel_internal(int handle) {
   Model& m = model();
   Panel* p = find_panel(handle);

@@ -211,7 +211,6 @@ Control control_from_def(const ControlDef& def);
 double coerce(const Control& c, double v);
 void set_active_panel_internal(int handle);
 bool effectively_visible(const Panel& p);
-bool effectively_dimmed(const Panel& p);
 std::string format_number(const Control& c);
 int process_events(bool waiting);
 // Shows page on its tab control (no event); previous gets the page shown before.

@@ -126,7 +126,7 @@ enum class PanelAttr {
   Height,        // int, client area
   Width,         // int
   Visible,       // int 0/1 (read; writing it displays or hides)
-  Dimmed,        // int 0/1: no operator input reaches the panel, its children or menu bar
+  Dimmed,        // int 0/1: no operator input reaches the panel's controls or menu bar; child panels have their own
   BackColor,     // int
   ActiveControl, // int control ID
   Parent,        // int handle, 0 for top-level (read only)

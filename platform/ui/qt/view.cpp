@@ -60,6 +60,7 @@ struct PanelView {
   QMenuBar* menu = nullptr;
   int menu_handle = 0;
   QWidget* client = nullptr;  // the panel's own area
+  bool dimmed = false;        // as last shown on the controls
   std::map<int, ControlView> controls;
 };
 
@@ -491,7 +492,12 @@ class View : public QObject, public Driver {
     std::string title;
     get_panel_attribute(h, PanelAttr::Title, title);
     set_colours(pv.client, kBlack, back, QPalette::Window);
-    pv.client->setEnabled(!dimmed);
+    // Qt would disable the child panels along with the client widget, so a dimmed panel
+    // disables its own controls one by one instead.
+    if (pv.dimmed != (dimmed != 0)) {
+      pv.dimmed = dimmed != 0;
+      for (auto& [id, cv] : pv.controls) enable_control(h, id, cv);
+    }
     if (pv.window) {
       const int bar = pv.menu ? pv.menu->sizeHint().height() : 0;
       if (pv.menu) pv.menu->setGeometry(0, 0, width, bar);
@@ -511,14 +517,13 @@ class View : public QObject, public Driver {
   }
 
   void sync_control(int h, int id, ControlView& cv) {
-    int top = 0, left = 0, height = 0, width = 0, visible = 1, dimmed = 0, text = 0, back = kTransparent, size = 0,
+    int top = 0, left = 0, height = 0, width = 0, visible = 1, text = 0, back = kTransparent, size = 0,
         bold = 0;
     get_attribute(h, id, CtrlAttr::Top, top);
     get_attribute(h, id, CtrlAttr::Left, left);
     get_attribute(h, id, CtrlAttr::Height, height);
     get_attribute(h, id, CtrlAttr::Width, width);
     get_attribute(h, id, CtrlAttr::Visible, visible);
-    get_attribute(h, id, CtrlAttr::Dimmed, dimmed);
     get_attribute(h, id, CtrlAttr::TextColor, text);
     get_attribute(h, id, CtrlAttr::BackColor, back);
     get_attribute(h, id, CtrlAttr::TextPointSize, size);
@@ -540,7 +545,7 @@ class View : public QObject, public Driver {
     QWidget* b = cv.body;
     b->setGeometry(left, top, width, height);
     b->setVisible(visible != 0);
-    b->setEnabled(!dimmed);
+    enable_control(h, id, cv);
     b->setFont(font_for(font, size, bold != 0, QApplication::font()));
     const bool button = cv.kind == ControlKind::CommandButton || cv.kind == ControlKind::ToggleButton;
     set_colours(b, text, back, button ? QPalette::Button : cv.kind == ControlKind::TextBox ? QPalette::Base : QPalette::Window);
@@ -550,7 +555,6 @@ class View : public QObject, public Driver {
       const int w = std::max(width, cv.caption->fontMetrics().horizontalAdvance(c) + 4);
       cv.caption->setGeometry(left, top - kCaptionHeight, w, kCaptionHeight);
       cv.caption->setVisible(visible != 0 && !label.empty());
-      cv.caption->setEnabled(!dimmed);
     }
     std::string value;
     switch (cv.kind) {
@@ -632,6 +636,16 @@ class View : public QObject, public Driver {
       }
       default: b->update(); break;
     }
+  }
+
+  // A control takes input unless it or its own panel is dimmed.
+  void enable_control(int h, int id, ControlView& cv) {
+    int dimmed = 0;
+    get_attribute(h, id, CtrlAttr::Dimmed, dimmed);
+    auto it = panels_.find(h);
+    const bool on = dimmed == 0 && !(it != panels_.end() && it->second.dimmed);
+    cv.body->setEnabled(on);
+    if (cv.caption) cv.caption->setEnabled(on);
   }
 
   void sync_cell(int h, int id, ControlView& cv, Cell cell) {
@@ -755,6 +769,7 @@ class View : public QObject, public Driver {
       cv->body = strip;
       cv->tab = tab;
       cv->kind = ControlKind::TabControl;
+      enable_control(host, control, *cv);
     }
     int top = 0, left = 0, height = 0, width = 0;
     tab_get_bounds(tab, top, left, height, width);

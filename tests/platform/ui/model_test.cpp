@@ -299,6 +299,54 @@ TEST_F(UiModel, DimmedOrHiddenTargetsRefuseInput) {
   EXPECT_TRUE(calls.empty());
 }
 
+// A dialog shown as the child of a dimmed window must still be usable, and the busy lock
+// dims a window and each of its pages one by one: dimming reaches a panel's own controls
+// and menu bar, never its child panels.
+TEST_F(UiModel, DimmingAPanelLeavesItsChildPanelsAlone) {
+  const int bar = ui::load_menu_bar(demo, "demo.uir", DEMOBAR);
+  const int child = ui::load_panel(demo, "demo.uir", MODAL);
+  ASSERT_GT(bar, 0);
+  ASSERT_GT(child, 0);
+  ui::install_ctrl_callback(child, MODAL_DONE, record_control, nullptr);
+  ui::display_panel(child);
+  struct Step {
+    const char* what;
+    int parent_dimmed, child_dimmed;
+    bool parent_takes, child_takes;
+  };
+  const Step steps[] = {
+      {"parent dimmed, child not", 1, 0, false, true},
+      {"both dimmed", 1, 1, false, false},
+      {"parent undimmed, child dimmed", 0, 1, true, false},
+      {"neither dimmed", 0, 0, true, true},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    ui::set_panel_attribute(demo, ui::PanelAttr::Dimmed, s.parent_dimmed);
+    ui::set_panel_attribute(child, ui::PanelAttr::Dimmed, s.child_dimmed);
+    ui::set_value(child, MODAL_NAME, "");
+    calls.clear();
+    menu_calls.clear();
+    EXPECT_EQ(ui::input::press(child, MODAL_DONE) == ui::kOk, s.child_takes);
+    EXPECT_EQ(ui::input::enter_value(child, MODAL_NAME, std::string_view("N123")) == ui::kOk, s.child_takes);
+    EXPECT_EQ(ui::input::press(demo, DEMO_OK) == ui::kOk, s.parent_takes);
+    EXPECT_EQ(ui::input::choose_menu_item(bar, DEMOBAR_HELP_ABOUT) == ui::kOk, s.parent_takes);
+    ui::process_system_events();
+    int child_commits = 0, parent_commits = 0;
+    for (const Call& c : calls)
+      if (c.event == ui::kEventCommit) {
+        child_commits += c.panel == child && c.control == MODAL_DONE;
+        parent_commits += c.panel == demo && c.control == DEMO_OK;
+      }
+    EXPECT_EQ(child_commits, s.child_takes ? 1 : 0);
+    EXPECT_EQ(parent_commits, s.parent_takes ? 1 : 0);
+    EXPECT_EQ(menu_calls, s.parent_takes ? std::vector<int>{DEMOBAR_HELP_ABOUT} : std::vector<int>{});
+    std::string name;
+    ui::get_value(child, MODAL_NAME, name);
+    EXPECT_EQ(name, s.child_takes ? "N123" : "");
+  }
+}
+
 TEST_F(UiModel, KeysGoToTheActiveControlThenThePanelThenShortcuts) {
   ui::set_active_ctrl(demo, DEMO_STRING);
   for (int key : {int{'D'}, int{'E'}, ui::kKeyBackspace, int{'F'}}) ASSERT_EQ(ui::input::key(demo, key), ui::kOk);

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <cstdio>
 #include <cstdlib>
@@ -155,6 +156,57 @@ TEST_F(UiView, ClicksOnTheWidgetsComeBackAsModelEvents) {
   ui::set_attribute(demo, DEMO_OK, ui::CtrlAttr::Dimmed, 1);
   ui::process_system_events();
   EXPECT_FALSE(ok->isEnabled());
+}
+
+// Qt disables every child of a disabled widget; the view must not let that dim a child
+// panel of a dimmed panel (a dialog shown over a dimmed window).
+TEST_F(UiView, ADimmedPanelDisablesItsOwnWidgetsOnly) {
+  ui::register_callback("modal_done", count_commits);
+  const int demo = filled_demo();
+  ASSERT_GT(ui::load_menu_bar(demo, "demo.uir", DEMOBAR), 0);
+  const int child = ui::load_panel(demo, "demo.uir", MODAL);
+  ui::display_panel(child);
+  ui::process_system_events();
+  QPushButton *ok = nullptr, *done = nullptr;
+  QMenuBar* menu = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    for (QPushButton* b : top->findChildren<QPushButton*>()) {
+      if (b->property("varnel_control").toInt() == DEMO_OK && b->text() == "OK") ok = b;
+      if (b->property("varnel_control").toInt() == MODAL_DONE && b->text() == "Done") done = b;
+    }
+    if (!menu) menu = top->findChild<QMenuBar*>();
+  }
+  ASSERT_NE(ok, nullptr);
+  ASSERT_NE(done, nullptr);
+  ASSERT_NE(menu, nullptr);
+  struct Step {
+    const char* what;
+    int parent_dimmed, child_dimmed;
+    bool parent_takes, child_takes;
+  };
+  const Step steps[] = {
+      {"parent dimmed, child not", 1, 0, false, true},
+      {"both dimmed", 1, 1, false, false},
+      {"parent undimmed, child dimmed", 0, 1, true, false},
+      {"neither dimmed", 0, 0, true, true},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    ui::set_panel_attribute(demo, ui::PanelAttr::Dimmed, s.parent_dimmed);
+    ui::set_panel_attribute(child, ui::PanelAttr::Dimmed, s.child_dimmed);
+    ui::process_system_events();
+    EXPECT_EQ(ok->isEnabled(), s.parent_takes);
+    EXPECT_EQ(menu->isEnabled(), s.parent_takes);
+    EXPECT_EQ(done->isEnabled(), s.child_takes);
+    commits = 0;
+    done->click();  // a disabled button ignores it
+    ui::process_system_events();
+    EXPECT_EQ(commits, s.child_takes ? 1 : 0);
+    commits = 0;
+    ok->click();
+    ui::process_system_events();
+    EXPECT_EQ(commits, s.parent_takes ? 1 : 0);
+  }
 }
 
 TEST_F(UiView, KeysTypedIntoAWidgetGoThroughTheModel) {
