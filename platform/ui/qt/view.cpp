@@ -724,7 +724,11 @@ class View : public QObject, public Driver {
       delete pv.menu;
       pv.menu = nullptr;
     }
-    if (!pv.menu) pv.menu = new QMenuBar(pv.window);
+    if (!pv.menu) {
+      pv.menu = new QMenuBar(pv.window);
+      // A child made after its window was shown stays hidden until shown itself.
+      pv.menu->show();
+    }
     pv.menu_handle = bar;
     pv.menu->clear();
     std::vector<MenuItemState> items;

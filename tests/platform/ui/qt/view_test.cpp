@@ -179,6 +179,9 @@ TEST_F(UiView, ADimmedPanelDisablesItsOwnWidgetsOnly) {
   ASSERT_NE(ok, nullptr);
   ASSERT_NE(done, nullptr);
   ASSERT_NE(menu, nullptr);
+  // Loaded onto a window already on screen, the bar must still show its menus.
+  EXPECT_TRUE(menu->isVisible());
+  EXPECT_FALSE(menu->actions().isEmpty());
   struct Step {
     const char* what;
     int parent_dimmed, child_dimmed;
