@@ -3,41 +3,22 @@
 #include <array>
 #include <climits>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
+#include "driver/codec/number_format.h"
 #include "driver/testsys/abort_flag.h"
 
 namespace codec {
-
-namespace {
-
-constexpr char kHexUpper[] = "0123456789ABCDEF";
-
-// Hex digit values of every byte, either case; anything else 0.
-constexpr auto kDigitValue = [] {
-  std::array<std::uint8_t, 256> t{};
-  for (int c = '0'; c <= '9'; ++c) t[c] = static_cast<std::uint8_t>(c - '0');
-  for (int c = 'A'; c <= 'F'; ++c) t[c] = t[c + 'a' - 'A'] = static_cast<std::uint8_t>(c - 'A' + 10);
-  return t;
-}();
-
-std::uint64_t digits_value(const char* d, std::size_t n) {
-  std::uint64_t v = 0;
-  for (std::size_t i = 0; i < n; ++i) v = v << 4 | kDigitValue[static_cast<unsigned char>(d[i])];
-  return v;
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------------------------------
 // Message bits
 
 HexBits::HexBits(std::string_view digits) {
   const std::size_t n = digits.size() < 32 ? digits.size() : 32;
+  if (n == 0) return;
   const std::size_t high = n < 16 ? n : 16;
-  v_ = Word(digits_value(digits.data(), high)) << (128 - 4 * high);
-  if (n > 16) v_ |= Word(digits_value(digits.data() + 16, n - 16)) << (64 - 4 * (n - 16));
+  v_ = Word(hex_value(digits.substr(0, high))) << (128 - 4 * high);
+  if (n > 16) v_ |= Word(hex_value(digits.substr(16, n - 16))) << (64 - 4 * (n - 16));
 }
 
 void HexBits::set_field(int first, int last, std::uint64_t value) {
@@ -49,7 +30,7 @@ void HexBits::set_field(int first, int last, std::uint64_t value) {
 }
 
 void HexBits::write_hex(char* out, int first, int digits) const {
-  for (int i = 0; i < digits; ++i) out[i] = kHexUpper[field(first + 4 * i, first + 4 * i + 3)];
+  for (int i = 0; i < digits; ++i) out[i] = kHexDigits[field(first + 4 * i, first + 4 * i + 3)];
   out[digits > 0 ? digits : 0] = '\0';
 }
 
@@ -195,7 +176,7 @@ int Altitude_to_Hex(int altitude, char* text, unsigned short format) {
   } else {
     return -1;
   }
-  std::snprintf(text, 5, "%04X", flipBits(field, 13));
+  *num::put_digits(text, text + 4, flipBits(field, 13), num::Radix::Hex, 4) = '\0';
   return 0;
 }
 
@@ -214,7 +195,7 @@ std::uint32_t flip32bitword(std::uint32_t word) { return (word << 16) | (word >>
 
 char Hexify(int value) {
   const int v = static_cast<signed char>(value & 0xFF);
-  return (v >= 0 && v <= 15) ? kHexUpper[v] : '\0';
+  return (v >= 0 && v <= 15) ? kHexDigits[v] : '\0';
 }
 
 int UnHexify(char c) {
@@ -266,10 +247,10 @@ int df24_text_mode = 0;
 
 void UpdateDF24RawData(const unsigned char* block, char* text) {
   if (df24_text_mode != 1) {
-    text[0] = kHexUpper[block[0] & 0x7];
+    text[0] = kHexDigits[block[0] & 0x7];
     for (int i = 1; i <= 10; ++i) {
-      text[2 * i - 1] = kHexUpper[block[i] >> 4];
-      text[2 * i] = kHexUpper[block[i] & 0xF];
+      text[2 * i - 1] = kHexDigits[block[i] >> 4];
+      text[2 * i] = kHexDigits[block[i] & 0xF];
     }
     text[21] = '\0';
     return;
@@ -284,20 +265,10 @@ void UpdateDF24RawData(const unsigned char* block, char* text) {
   text[28] = '\0';
 }
 
-// Called for the code of nearly every decoded item, so it formats by hand.
 char* Decimal_to_Hex(std::int32_t value) {
   static char hex_number_text[64];
-  char digits[8];
-  int n = 0;
-  auto v = static_cast<std::uint32_t>(value);
-  do {
-    digits[n++] = kHexUpper[v & 0xF];
-    v >>= 4;
-  } while (v != 0);
-  hex_number_text[0] = '0';
-  hex_number_text[1] = 'x';
-  for (int i = 0; i < n; ++i) hex_number_text[2 + i] = digits[n - 1 - i];
-  hex_number_text[2 + n] = '\0';
+  *num::put_code(hex_number_text, hex_number_text + sizeof hex_number_text - 1,
+                 static_cast<std::uint32_t>(value)) = '\0';
   return hex_number_text;
 }
 

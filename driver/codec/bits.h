@@ -3,6 +3,7 @@
 // and the small hex utilities.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -17,7 +18,7 @@ namespace codec {
 class HexBits {
  public:
   HexBits() = default;
-  // Reads at most 32 hex digits, either case; any other character reads as 0.
+  // Reads at most 32 hex digits, either case; any other character reads as 0 (hex_value).
   explicit HexBits(std::string_view digits);
 
   // Bits first..last, 1 <= first <= last <= 128, at most 64 bits wide; 0 otherwise.
@@ -41,6 +42,34 @@ class HexBits {
   __extension__ typedef unsigned __int128 Word;
   Word v_ = 0;  // bit 1 is the top bit
 };
+
+// Digit value of every byte: 0-15 for hex digits of either case, kNotHexDigit otherwise
+// (whose low four bits, the digit read, are 0).
+inline constexpr std::uint8_t kNotHexDigit = 0x10;
+inline constexpr auto kHexDigitValue = [] {
+  std::array<std::uint8_t, 256> t{};
+  for (auto& v : t) v = kNotHexDigit;
+  for (int c = '0'; c <= '9'; ++c) t[c] = static_cast<std::uint8_t>(c - '0');
+  for (int c = 'A'; c <= 'F'; ++c) t[c] = t[c + 'a' - 'A'] = static_cast<std::uint8_t>(c - 'A' + 10);
+  return t;
+}();
+
+// Value of the hex digits of a text (at most 16 are read). A character that is not a hex digit
+// reads as 0; *all_hex, when given, tells whether every character was a digit, for the
+// callers that refuse such a text. Without a branch per digit: the digits of a message are
+// close to random.
+inline std::uint64_t hex_value(std::string_view digits, bool* all_hex = nullptr) {
+  const std::size_t n = digits.size() < 16 ? digits.size() : 16;
+  std::uint64_t v = 0;
+  unsigned seen = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint8_t d = kHexDigitValue[static_cast<unsigned char>(digits[i])];
+    seen |= d;
+    v = v << 4 | (d & 0xFu);
+  }
+  if (all_hex) *all_hex = (seen & kNotHexDigit) == 0;
+  return v;
+}
 
 // The codec's rule for a field given as hex text: a text that contains "0x" (either case)
 // anywhere loses its first two characters; the rest is the field's digits.

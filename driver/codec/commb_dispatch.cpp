@@ -47,24 +47,6 @@ constexpr std::array<Entry, 256> kRoutes = make_routes();
 
 constexpr std::size_t kMbDigits = 14;
 
-// Digit values of hex characters (either case); any other character reads as 0.
-constexpr std::array<unsigned char, 256> make_digit_values() {
-  std::array<unsigned char, 256> v{};
-  for (int c = 0; c < 10; ++c) v['0' + c] = static_cast<unsigned char>(c);
-  for (int c = 0; c < 6; ++c) {
-    v['A' + c] = static_cast<unsigned char>(10 + c);
-    v['a' + c] = static_cast<unsigned char>(10 + c);
-  }
-  return v;
-}
-constexpr std::array<unsigned char, 256> kDigitValues = make_digit_values();
-
-std::uint32_t read_hex(std::string_view digits) {
-  std::uint32_t v = 0;
-  for (char c : digits) v = (v << 4) | kDigitValues[static_cast<unsigned char>(c)];
-  return v;
-}
-
 }  // namespace
 
 const char* Parse_Trans_MS_MB_Field(short bds, const char* MB_field) {
@@ -88,8 +70,10 @@ const char* Parse_Trans_MS_MB_Field(short bds, const char* MB_field) {
     }
     case Route::Decoder:
     case Route::FamilyDecoder: {
-      const MbWords words = {flip32bitword(read_hex(digits.substr(0, 6))),
-                             flip32bitword(read_hex(digits.substr(6, 8)))};
+      // A character that is not a hex digit reads as 0 here.
+      const HexBits mb(digits);
+      const MbWords words = {flip32bitword(static_cast<std::uint32_t>(mb.field(1, 24))),
+                             flip32bitword(static_cast<std::uint32_t>(mb.field(25, 56)))};
       if (entry.route == Route::FamilyDecoder) append_register_item(text, static_cast<unsigned>(bds));
       entry.decoder(words, text);
       break;

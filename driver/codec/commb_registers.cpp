@@ -7,17 +7,12 @@
 
 #include "driver/codec/bits.h"
 #include "driver/codec/commb.h"
-#include "driver/codec/commb_format.h"
 #include "driver/codec/commb_values.h"
+#include "driver/codec/number_format.h"
 
 namespace codec {
 
 namespace {
-
-using commb::append_base;
-using commb::append_dec;
-using commb::append_fixed;
-using commb::append_raw;
 
 // The MB field as one number, MB 1 in bit 55 (undoes the half-word exchange of the pair).
 std::uint64_t mb_value(const MbWords& w) {
@@ -78,7 +73,7 @@ struct Field {
 void append_raw_paren(DecodeText& t, std::string_view gap, std::uint32_t raw) {
   t.append(gap);
   t.append("(");
-  append_raw(t, raw);
+  t.append(num::code(raw));
   t.append(")");
 }
 
@@ -90,9 +85,9 @@ void append_codes(DecodeText& t, const CodeTable& table, std::uint32_t raw) {
   if (table.rest.empty()) return;
   t.append(table.rest);
   if (table.rest_decimal) {
-    append_dec(t, raw);
+    t.append(num::dec(raw));
   } else {
-    append_raw(t, raw);
+    t.append(num::code(raw));
   }
   t.append(")");
 }
@@ -121,7 +116,7 @@ void decode_field(const Field& f, std::uint64_t mb, DecodeText& t) {
       long v = static_cast<long>(raw) * static_cast<long>(f.scale);
       const long fold = static_cast<long>(f.fold);
       if (fold != 0 && v >= fold) v -= 2 * fold;
-      append_dec(t, v);
+      t.append(num::dec(v));
       t.append(f.unit);
       append_raw_paren(t, f.raw_gap, raw);
       break;
@@ -129,7 +124,7 @@ void decode_field(const Field& f, std::uint64_t mb, DecodeText& t) {
     case Kind::Fixed: {
       float v = static_cast<float>(raw) * static_cast<float>(f.scale) + static_cast<float>(f.offset);
       if (f.fold != 0.0 && v >= static_cast<float>(f.fold)) v -= static_cast<float>(2.0 * f.fold);
-      append_fixed(t, v, f.decimals);
+      t.append(num::fixed(v, f.decimals));
       t.append(f.unit);
       append_raw_paren(t, f.raw_gap, raw);
       break;
@@ -137,7 +132,7 @@ void decode_field(const Field& f, std::uint64_t mb, DecodeText& t) {
     case Kind::FixedDouble: {
       double v = static_cast<double>(raw) * f.scale + f.offset;
       if (f.fold != 0.0 && v >= f.fold) v -= 2.0 * f.fold;
-      append_fixed(t, v, f.decimals);
+      t.append(num::fixed(v, f.decimals));
       t.append(f.unit);
       append_raw_paren(t, f.raw_gap, raw);
       break;
@@ -147,11 +142,11 @@ void decode_field(const Field& f, std::uint64_t mb, DecodeText& t) {
       if (f.trailing_blank) t.append(" ");
       break;
     case Kind::Identity:
-      append_base(t, Grey2Code(raw), 16, 4);
+      t.append(num::digits(Grey2Code(raw), num::Radix::HexLower, 4));
       break;
     case Kind::DteHex:
       t.append("0x");
-      append_base(t, raw, 16, 4);
+      t.append(num::digits(raw, num::Radix::HexLower, 4));
       append_raw_paren(t, " ", raw);
       break;
     case Kind::VhfChannel:
@@ -632,16 +627,16 @@ void append_threat_identity(std::uint64_t mb, DecodeText& t) {
   if (tti == 1) {
     const std::uint32_t address = mb_bits(mb, 31, 54);
     t.item("Threat Addr", "0x");
-    append_base(t, address, 16, 6);
+    t.append(num::digits(address, num::Radix::HexLower, 6));
     t.append(" (o");
-    append_base(t, address, 8, 8);
+    t.append(num::digits(address, num::Radix::Octal, 8));
     t.append(")");
     return;
   }
   if (tti == 2) {
     const std::uint32_t altitude = mb_bits(mb, 31, 43);
     t.item("Threat Alt[TIDA]", "");
-    append_base(t, Grey2Code(altitude), 16, 4);
+    t.append(num::digits(Grey2Code(altitude), num::Radix::HexLower, 4));
     append_raw_paren(t, " ", altitude);
 
     const std::uint32_t range = mb_bits(mb, 44, 50);
@@ -653,7 +648,7 @@ void append_threat_identity(std::uint64_t mb, DecodeText& t) {
     } else if (range == 127) {
       t.append(">12.55nmi");
     } else {
-      append_fixed(t, static_cast<float>(range - 1) / 10.0f, 2);
+      t.append(num::fixed(static_cast<float>(range - 1) / 10.0f, 2));
       t.append("nmi");
     }
     append_raw_paren(t, " ", range);
@@ -663,9 +658,9 @@ void append_threat_identity(std::uint64_t mb, DecodeText& t) {
     if (sector == 0) {
       t.append("NA");
     } else if (sector <= 60) {
-      append_dec(t, static_cast<long>(sector) * 6 - 6);
+      t.append(num::dec(static_cast<long>(sector) * 6 - 6));
       t.append(" to ");
-      append_dec(t, static_cast<long>(sector) * 6);
+      t.append(num::dec(static_cast<long>(sector) * 6));
     } else {
       t.append("Not Assigned");
     }
@@ -674,9 +669,9 @@ void append_threat_identity(std::uint64_t mb, DecodeText& t) {
   }
   const std::uint32_t tid = mb_bits(mb, 31, 56);
   t.item("Threat Ident Data[TID]", "0x");
-  append_base(t, tid, 16);
+  t.append(num::digits(tid, num::Radix::HexLower));
   t.append("(o");
-  append_base(t, tid, 8);
+  t.append(num::digits(tid, num::Radix::Octal));
   t.append(")");
 }
 
@@ -684,9 +679,9 @@ void append_threat_identity(std::uint64_t mb, DecodeText& t) {
 
 void append_register_item(DecodeText& text, unsigned bds) {
   text.item("Register", "");
-  append_base(text, bds & 0xFFu, 16, 2, true);
+  text.append(num::hex(bds & 0xFFu, 2));
   text.append(" (");
-  append_raw(text, bds & 0xFFu);
+  text.append(num::code(bds & 0xFFu));
   text.append(")");
 }
 
@@ -755,7 +750,7 @@ void Bds_Register_EA_Decode(const MbWords& w, DecodeText& t) {
   t.clear();
   append_register_item(t, mb_bits(mb, 1, 8));
   t.item("Diag Data", "0x");
-  append_base(t, mb & 0xFFFFFFFFFFFFu, 16, 12, true);
+  t.append(num::hex(mb & 0xFFFFFFFFFFFFu, 12));
 }
 
 void Bds_Register_F2_Decode(const MbWords& w, DecodeText& t) {

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "driver/codec/commb_format.h"
+#include "driver/codec/number_format.h"
 
 namespace codec {
 
@@ -20,7 +20,7 @@ void four_state(unsigned short value, DecodeText& text, const std::string_view (
   } else if (!rest.empty()) {
     text.append(rest);
     text.append("(");
-    commb::append_raw(text, value);
+    text.append(num::code(value));
     text.append(")");
   }
 }
@@ -50,7 +50,7 @@ void Decode_StatusChange(unsigned short v, DecodeText& t) {
     return;
   }
   t.append("Change (");
-  commb::append_raw(t, v);
+  t.append(num::code(v));
   t.append(")");
 }
 
@@ -85,7 +85,7 @@ void Decode_VhfChanData(unsigned short channel, unsigned short field, DecodeText
     std::string_view head = "VHF ";
     char* p = label;
     for (char c : head) *p++ = c;
-    p = std::to_chars(p, label + 12, static_cast<unsigned>(channel)).ptr;
+    p = num::put_dec(p, label + 12, channel);  // at most five digits: they fit
     for (char c : what) *p++ = c;
     return std::string_view(label, static_cast<std::size_t>(p - label));
   };
@@ -93,7 +93,7 @@ void Decode_VhfChanData(unsigned short channel, unsigned short field, DecodeText
     const float product = step * static_cast<float>(count);
     const float mhz = 118.0f + product;
     text.item(label_for(" Freq"), "");
-    commb::append_fixed(text, mhz, 3);
+    text.append(num::fixed(mhz, 3));
     text.append("kHz");
   };
 
@@ -108,9 +108,9 @@ void Decode_VhfChanData(unsigned short channel, unsigned short field, DecodeText
   if (mode != 0) {
     const unsigned active = reversed(2, 5);
     text.item(label_for(" Active"), "0x");
-    commb::append_base(text, active, 16);
+    text.append(num::digits(active, num::Radix::HexLower));
     text.append(" (");
-    commb::append_dec(text, active);
+    text.append(num::dec(active));
     text.append(")");
   }
 }

@@ -1,4 +1,3 @@
-#include <cstdlib>
 #include <cstring>
 
 #include "driver/codec/bits.h"
@@ -74,8 +73,9 @@ bool split_reply(const char* data_raw, short* df, short* bit6_8, char* aa, short
   put(df, fields.df);
   put(bit6_8, fields.bit6_8);
   copy_text(aa, has_hex_prefix(slot[2]) ? slot[2] + 2 : slot[2], kAddressTextSize);
+  // Slot 3 is a code of the reply text: "0x" and at most two hex digits.
   if (has_hex_prefix(slot[3]))
-    put(ii, static_cast<short>(static_cast<unsigned short>(std::strtoul(slot[3] + 2, nullptr, 16))));
+    put(ii, static_cast<short>(static_cast<unsigned short>(codec::hex_value(slot[3] + 2))));
   return true;
 }
 

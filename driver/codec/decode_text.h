@@ -2,7 +2,6 @@
 // decoder's own static buffer and never past its end. Every decoder builds its text here.
 #pragma once
 
-#include <cstdarg>
 #include <cstddef>
 #include <string_view>
 
@@ -18,8 +17,6 @@ class DecodeText {
   void set(std::string_view text);
   // Appends "; label=value" ("label=value" for the first item).
   DecodeText& item(std::string_view label, std::string_view value);
-  // Appends an item whose value is printf-formatted.
-  DecodeText& itemf(std::string_view label, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
   // Decimal integer value.
   DecodeText& item_int(std::string_view label, long value);
   // "0x" and upper-case hex digits, no leading zeros unless width > 0 (then zero-padded to width).
@@ -42,7 +39,6 @@ class DecodeText {
     buf_[len_] = '\0';
     return *this;
   }
-  DecodeText& appendf(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 
   const char* c_str() const { return buf_; }
   std::size_t size() const { return len_; }
@@ -51,8 +47,6 @@ class DecodeText {
   bool truncated() const { return truncated_; }
 
  private:
-  void vappendf(const char* fmt, va_list ap);
-
   char* buf_;
   std::size_t cap_;
   std::size_t len_ = 0;

@@ -1,29 +1,18 @@
 #include "driver/codec/es_common.h"
 
-#include <array>
 
 #include "driver/codec/bits.h"
 #include "driver/codec/commb_values.h"
 #include "driver/codec/es_decoders.h"
 #include "driver/codec/es_subfields.h"
 #include "driver/codec/es_text.h"
+#include "driver/codec/number_format.h"
 
 namespace codec {
 
 namespace es {
 
 namespace {
-
-// Digit values of the hex characters, 0xFF for every other byte (a table: ME digits are
-// close to random, so a branch per digit would mispredict half the time).
-constexpr std::array<std::uint8_t, 256> kHexValue = [] {
-  std::array<std::uint8_t, 256> table{};
-  for (auto& v : table) v = 0xFF;
-  for (int c = '0'; c <= '9'; ++c) table[c] = static_cast<std::uint8_t>(c - '0');
-  for (int c = 'A'; c <= 'F'; ++c) table[c] = static_cast<std::uint8_t>(c - 'A' + 10);
-  for (int c = 'a'; c <= 'f'; ++c) table[c] = static_cast<std::uint8_t>(c - 'a' + 10);
-  return table;
-}();
 
 void not_available_items(DecodeText& t, std::uint32_t lat, std::uint32_t lon) {
   Piece().s("; Latitude=NA").paren_raw(lat).s("; Longitude=NA").paren_raw(lon).to(t);
@@ -39,14 +28,9 @@ bool read_me(const char* text, Me& me) {
   if (text == nullptr) return false;
   const std::string_view digits = hex_digits(text);
   if (digits.size() != 14) return false;
-  std::uint64_t bits = 0;
-  unsigned bad = 0;
-  for (const char c : digits) {
-    const std::uint8_t v = kHexValue[static_cast<unsigned char>(c)];
-    bad |= v;
-    bits = (bits << 4) | (v & 0xFu);
-  }
-  if (bad & 0xF0u) return false;
+  bool all_hex = false;
+  const std::uint64_t bits = hex_value(digits, &all_hex);
+  if (!all_hex) return false;
   me.bits = bits;
   return true;
 }
@@ -62,18 +46,16 @@ struct CodeItems {
 
   constexpr explicit CodeItems(std::string_view prefix) {
     for (std::size_t code = 0; code < N; ++code) {
-      std::size_t n = 0;
-      const auto put = [&](char c) {
-        if (n < kSize) text[code][n++] = c;
-      };
-      for (const char c : prefix) put(c);
-      if (code >= 10) put(static_cast<char>('0' + code / 10));
-      put(static_cast<char>('0' + code % 10));
-      for (const char c : std::string_view(" (0x")) put(c);
-      if (code >= 16) put("0123456789ABCDEF"[code / 16]);
-      put("0123456789ABCDEF"[code % 16]);
-      put(')');
-      len[code] = n;
+      char item[kSize]{};
+      char* out = item;
+      for (const char c : prefix) *out++ = c;
+      out = num::put_dec(out, item + kSize, static_cast<long long>(code));
+      *out++ = ' ';
+      *out++ = '(';
+      out = num::put_code(out, item + kSize, code);
+      *out++ = ')';
+      len[code] = static_cast<std::size_t>(out - item);
+      for (std::size_t i = 0; i < len[code]; ++i) text[code][i] = item[i];
     }
   }
   std::string_view operator[](unsigned code) const { return {text[code], len[code]}; }

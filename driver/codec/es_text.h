@@ -4,13 +4,12 @@
 // per-append cost dominates otherwise.
 #pragma once
 
-#include <charconv>
-#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <string_view>
 
 #include "driver/codec/decode_text.h"
+#include "driver/codec/number_format.h"
 
 namespace codec::es {
 
@@ -45,50 +44,15 @@ class Piece {
     n_ += n;
     return *this;
   }
-  Piece& dec(long v) {
-    const auto r = std::to_chars(buf_ + n_, buf_ + kSize, v);
-    if (r.ec == std::errc()) n_ = static_cast<std::size_t>(r.ptr - buf_);
-    return *this;
-  }
+  Piece& dec(long v) { return put(num::put_dec(end(), buf_ + kSize, v)); }
   // Upper-case hex digits, zero-padded to width (no prefix).
   Piece& hex(unsigned long v, int width = 1) {
-    char digits[16];
-    int n = 0;
-    do {
-      digits[n++] = "0123456789ABCDEF"[v & 0xFu];
-      v >>= 4;
-    } while (v != 0 && n < 16);
-    while (n < width && n < 16) digits[n++] = '0';
-    if (static_cast<std::size_t>(n) > room()) return *this;
-    while (n > 0) buf_[n_++] = digits[--n];
-    return *this;
+    return put(num::put_digits(end(), buf_ + kSize, v, num::Radix::Hex, width));
   }
   // A code as the texts show it: "0x" and upper-case digits without leading zeros.
-  Piece& raw(unsigned long v) { return s("0x").hex(v); }
-  // Fixed-point with `decimals` decimals, rounded as printf's "%.*f" does. The usual case
-  // scales to an integer; values whose scaled fraction lies near one half (where the scaling
-  // error could flip the rounding), large values and many decimals take the exact routine.
-  Piece& fixed(double v, int decimals) {
-    static constexpr double kScale[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
-    if (decimals >= 0 && decimals <= 7 && room() >= 24) {
-      const double scaled = std::fabs(v) * kScale[decimals];
-      const double whole = std::nearbyint(scaled);
-      if (scaled < 1e12 && std::fabs(std::fabs(scaled - whole) - 0.5) > 1e-3) {
-        if (std::signbit(v)) buf_[n_++] = '-';
-        char digits[24];
-        int n = 0;
-        for (auto u = static_cast<unsigned long long>(whole); u != 0 || n <= decimals; u /= 10)
-          digits[n++] = static_cast<char>('0' + u % 10);
-        while (n > decimals) buf_[n_++] = digits[--n];
-        if (decimals > 0) buf_[n_++] = '.';
-        while (n > 0) buf_[n_++] = digits[--n];
-        return *this;
-      }
-    }
-    const auto r = std::to_chars(buf_ + n_, buf_ + kSize, v, std::chars_format::fixed, decimals);
-    if (r.ec == std::errc()) n_ = static_cast<std::size_t>(r.ptr - buf_);
-    return *this;
-  }
+  Piece& raw(unsigned long v) { return put(num::put_code(end(), buf_ + kSize, v)); }
+  // Fixed-point with `decimals` decimals, as printf's "%.*f" writes it.
+  Piece& fixed(double v, int decimals) { return put(num::put_fixed(end(), buf_ + kSize, v, decimals)); }
   // "; label="
   Piece& label(std::string_view name) { return s("; ").s(name).s("="); }
   // " (0x..)"
@@ -99,6 +63,12 @@ class Piece {
  private:
   static constexpr std::size_t kSize = 160;
   std::size_t room() const { return kSize - n_; }
+  char* end() { return buf_ + n_; }
+  // Takes what a number writer wrote; a number that did not fit is dropped.
+  Piece& put(const char* written_end) {
+    if (written_end) n_ = static_cast<std::size_t>(written_end - buf_);
+    return *this;
+  }
   char buf_[kSize];
   std::size_t n_ = 0;
 };

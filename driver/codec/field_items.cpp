@@ -1,6 +1,6 @@
 #include "driver/codec/field_items.h"
 
-#include "driver/codec/commb_format.h"
+#include "driver/codec/number_format.h"
 
 namespace codec {
 
@@ -25,17 +25,17 @@ void append_item(DecodeText& text, const FieldItem& f, const HexBits& bits) {
   text.item(f.label, "");
   switch (f.form) {
     case ItemForm::BareHex:
-      commb::append_base(text, v, 16, 0, true);
+      text.append(num::hex(v));
       break;
     case ItemForm::Altitude:
-      commb::append_dec(text, ModeSACtoAlt(static_cast<unsigned>(v), kAltFormatModeS));
+      text.append(num::dec(ModeSACtoAlt(static_cast<unsigned>(v), kAltFormatModeS)));
       text.append("'");
       break;
     case ItemForm::Identity:
-      commb::append_base(text, Grey2Code(static_cast<unsigned>(v)), 16, 4, true);
+      text.append(num::hex(Grey2Code(static_cast<unsigned>(v)), 4));
       break;
     case ItemForm::Octal4:
-      commb::append_base(text, v & 07777, 8, 4);
+      text.append(num::digits(v & 07777, num::Radix::Octal, 4));
       break;
     default:
       break;

@@ -1,12 +1,12 @@
 #include "driver/codec/mode5.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 
 #include "driver/codec/bits.h"
 #include "driver/codec/decode_text.h"
 #include "driver/codec/field_items.h"
+#include "driver/codec/number_format.h"
 
 namespace codec {
 
@@ -285,7 +285,7 @@ const char* Parse_Inter_M5L2_Report(const unsigned short* fields, const long* al
         char code[8] = "0";
         if (alt0 >= INT32_MIN && alt0 <= INT32_MAX)
           Altitude_to_Hex(static_cast<int>(alt0), code, kAltFormatReversed);
-        value = std::strtoul(code, nullptr, 16) & 0x1FFF;
+        value = hex_value(code) & 0x1FFF;
         break;
       }
       case Source::Longitude:
@@ -318,15 +318,17 @@ const char* Parse_Trans_M5_Report(const char* report) {
         append_item(out, i.item, bits);
         break;
       case L2Form::Altitude:
-        out.itemf(i.item.label, "%ld'", altitude_from_field(v));
+        out.item(i.item.label, num::dec(altitude_from_field(v))).append("'");
         break;
       case L2Form::Baro:
-        out.itemf(i.item.label, "%d'", ModeSACtoAlt(static_cast<unsigned>(v), kAltFormatReversed));
+        out.item(i.item.label, num::dec(ModeSACtoAlt(static_cast<unsigned>(v), kAltFormatReversed)))
+            .append("'");
         break;
       case L2Form::Longitude:
       case L2Form::Latitude: {
         const PositionWord w = position_word(type.wide_position, i.form == L2Form::Latitude);
-        out.itemf(i.item.label, "%.4f\xB0", word_to_degrees(static_cast<std::uint32_t>(v), w));
+        out.item(i.item.label, num::fixed(word_to_degrees(static_cast<std::uint32_t>(v), w), 4))
+            .append("\xB0");
         break;
       }
     }

@@ -1,7 +1,6 @@
 #include "driver/codec/reply_codec.h"
 
 #include <climits>
-#include <cstdlib>
 #include <cstring>
 
 #include "driver/codec/bits.h"
@@ -128,7 +127,7 @@ const char* Parse_Inter_MS_DF_Reply(const ModeSFieldSet* fields, const unsigned 
     // An altitude the code cannot express leaves the previous code in place, which is packed.
     if (altitude && *altitude >= INT_MIN && *altitude <= INT_MAX)
       Altitude_to_Hex(static_cast<int>(*altitude), altitude_code_text, kAltFormatModeS);
-    const auto reversed = static_cast<std::uint32_t>(std::strtoul(altitude_code_text, nullptr, 16));
+    const auto reversed = static_cast<std::uint32_t>(hex_value(altitude_code_text));
     words.set_field(20, 32, flipBits(reversed, 13));
   }
   if (p.text) {

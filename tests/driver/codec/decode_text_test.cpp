@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "driver/codec/number_format.h"
+
 namespace codec {
 namespace {
 
@@ -13,7 +15,7 @@ TEST(DecodeText, ItemsAreJoinedBySemicolonAndBlank) {
   DecodeText t(buf, sizeof buf);
   EXPECT_STREQ(buf, "");
   t.item("Register", "05 (0x5)").item_int("Type Code", -11).item_hex("AA", 0x4840D6, 6).item_hex("AP", 0x1F);
-  t.item_named("Emergency", "None", 0).itemf("Alt", "%d'", 38000);
+  t.item_named("Emergency", "None", 0).item_int("Alt", 38000).append("'");
   EXPECT_STREQ(t.c_str(),
                "Register=05 (0x5); Type Code=-11; AA=0x4840D6; AP=0x1F; Emergency=None (0x0); Alt=38000'");
   EXPECT_EQ(t.size(), std::strlen(buf));
@@ -35,7 +37,7 @@ TEST(DecodeText, ClearAndSetStartAfresh) {
 TEST(DecodeText, KeepsHighBytesAsSingleBytes) {
   char buf[32];
   DecodeText t(buf, sizeof buf);
-  t.itemf("Heading", "%.4f\xB0", 243.9844).append(" \xB1");
+  t.item("Heading", num::fixed(243.9844, 4)).append("\xB0").append(" \xB1");
   EXPECT_EQ(std::string(buf), "Heading=243.9844\xB0 \xB1");
 }
 
@@ -47,13 +49,13 @@ TEST(DecodeText, NeverWritesPastItsBuffer) {
   t.append("0123456789");
   EXPECT_STREQ(storage, "0123456");
   EXPECT_TRUE(t.truncated());
-  t.item("X", "Y").appendf("%s", "long text").item_hex("H", 0xFFFF, 10);
+  t.item("X", "Y").append("long text").item_hex("H", 0xFFFF, 10);
   EXPECT_EQ(t.size(), 7u);
   EXPECT_EQ(storage[8], 'Z');
 
   t.clear();
   EXPECT_FALSE(t.truncated());
-  t.appendf("%s", "abcdefghij");
+  t.append("abcdefghij");
   EXPECT_STREQ(storage, "abcdefg");
   EXPECT_TRUE(t.truncated());
   EXPECT_EQ(storage[8], 'Z');
