@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -11,6 +10,7 @@
 #include <span>
 #include <string_view>
 
+#include "app/shell/helpers.h"
 #include "app/shell/settings.h"
 #include "app/shell/shell_ui.h"
 #include "platform/sys/clock.h"
@@ -173,14 +173,6 @@ const Row kRows[] = {
 
 #undef LINK_ROWS
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 // A signed decimal integer at the start of the value; false (setting kept) when the value
 // does not begin with one or it does not fit.
 template <class T>
@@ -205,16 +197,6 @@ bool parse_real(std::string_view v, double& out) {
   if (r.ec != std::errc{} || !std::isfinite(d)) return false;
   out = d;
   return true;
-}
-
-bool contains_nocase(std::string_view hay, std::string_view needle) {
-  if (needle.size() > hay.size()) return false;
-  for (std::size_t i = 0; i + needle.size() <= hay.size(); ++i) {
-    std::size_t k = 0;
-    while (k < needle.size() && std::toupper(static_cast<unsigned char>(hay[i + k])) == needle[k]) ++k;
-    if (k == needle.size()) return true;
-  }
-  return false;
 }
 
 void store_text(const Row& r, std::string_view v) {

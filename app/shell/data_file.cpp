@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 
+#include "app/shell/helpers.h"
 #include "app/shell/settings.h"
 #include "app/shell/shell_ui.h"
 #include "platform/sys/textfile.h"
@@ -124,14 +125,6 @@ const Row kRows[] = {
     {9, Kind::Int, "UAT Altitude Ref", kRT | kRU, &P.altitude_ft},
     {9, Kind::Blank, "", kWS | kWU},
 };
-
-bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 // Bounded copy into a fixed text; CR and LF dropped (dates and times).
 void store_text(char* dst, std::size_t capacity, std::string_view v, bool drop_line_ends) {

@@ -2,11 +2,11 @@
 
 #include <sys/stat.h>
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
 
+#include "app/shell/helpers.h"
 #include "app/shell/varnel.h"
 #include "platform/sys/textfile.h"
 
@@ -60,17 +60,6 @@ void append_disk_text(std::string& out, std::string_view text) {
     else
       out += c;
   }
-}
-
-bool contains_nocase(std::string_view hay, std::string_view needle) {
-  for (std::size_t i = 0; i + needle.size() <= hay.size(); ++i) {
-    std::size_t k = 0;
-    while (k < needle.size() &&
-           std::tolower(static_cast<unsigned char>(hay[i + k])) == std::tolower(static_cast<unsigned char>(needle[k])))
-      ++k;
-    if (k == needle.size()) return true;
-  }
-  return false;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Small shared helpers of the analyses, tables, sequences and summary panels: NACp bound,
-// cell marks, position texts, great-circle geometry, flight-ID check, dates, reply fields.
+// cell marks, position texts, great-circle geometry, flight-ID check, dates, text search
+// and trimming, reply fields.
 #pragma once
 
 #include <cstdint>
@@ -57,6 +58,11 @@ struct DateRecord {
   int32_t year;
 };
 void previous_day(DateRecord& date);
+
+// True when needle occurs in hay, ASCII letters compared without regard to case.
+bool contains_nocase(std::string_view hay, std::string_view needle);
+// text without leading and trailing white space (blank, tab, CR, LF, VT, FF).
+std::string_view trim(std::string_view text);
 
 // Fields of a comma-separated instrument reply; the last one loses its final character
 // (the reply's line end). Longer fields are cut to 19 characters, fields past the 20th

@@ -1,8 +1,9 @@
 #include "app/shell/keypad_logic.h"
 
-#include <cctype>
 #include <cmath>
 #include <cstdio>
+
+#include "app/shell/helpers.h"
 
 namespace varnel {
 
@@ -331,17 +332,6 @@ struct CategoryPattern {
   const char* value;
   int category;
 };
-
-bool contains_nocase(std::string_view hay, std::string_view needle) {
-  for (std::size_t i = 0; i + needle.size() <= hay.size(); ++i) {
-    std::size_t k = 0;
-    while (k < needle.size() && std::tolower(static_cast<unsigned char>(hay[i + k])) ==
-                                    std::tolower(static_cast<unsigned char>(needle[k])))
-      ++k;
-    if (k == needle.size()) return true;
-  }
-  return false;
-}
 
 template <std::size_t N>
 int first_match(std::string_view text, const CategoryPattern (&patterns)[N], int otherwise) {

@@ -1,11 +1,11 @@
 #include "app/shell/record_commands.h"
 
-#include <cctype>
 #include <cstring>
 
 #include "app/shell/aircraft_summary.h"
 #include "app/shell/busy_lock.h"
 #include "app/shell/folders.h"
+#include "app/shell/helpers.h"
 #include "app/shell/panels.h"
 #include "app/shell/setup_file.h"
 #include "app/shell/shell_ui.h"
@@ -21,17 +21,6 @@ namespace {
 constexpr char kOpenTitle[] = "ERROR: Unable To Open File";
 constexpr char kWriteTitle[] = "ERROR: Unable To Write File Data";
 constexpr char kCloseTitle[] = "WARNING: Unable To Close File";
-
-bool contains_nocase(std::string_view hay, std::string_view needle) {
-  for (std::size_t i = 0; i + needle.size() <= hay.size(); ++i) {
-    std::size_t k = 0;
-    while (k < needle.size() && std::tolower(static_cast<unsigned char>(hay[i + k])) ==
-                                    std::tolower(static_cast<unsigned char>(needle[k])))
-      ++k;
-    if (k == needle.size()) return true;
-  }
-  return false;
-}
 
 // Stores a chosen path as a loaded file and shows its name; false when it does not fit.
 bool set_loaded_path(char (&path)[kPathSize], std::string_view chosen, int panel, int control) {

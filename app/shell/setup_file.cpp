@@ -9,6 +9,7 @@
 
 #include "app/shell/config_file.h"
 #include "app/shell/data_file.h"
+#include "app/shell/helpers.h"
 #include "platform/sys/textfile.h"
 
 namespace varnel {
@@ -64,14 +65,6 @@ std::string framed(std::string_view text) {
 void add_line(std::string& out, std::string_view line) {
   out += line;
   out += sys::kLineEnd;
-}
-
-bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
-  return s;
 }
 
 std::string key_text(int key, int state) { return std::string(kSetupKeys[key].key) + (state ? " Gnd" : ""); }

@@ -1,6 +1,5 @@
 #include "app/shell/shell_callbacks.h"
 
-#include <cctype>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -47,17 +46,6 @@ bool panel_visible(int panel) {
   return panel > 0 && ui::get_panel_attribute(panel, ui::PanelAttr::Visible, visible) == ui::kOk && visible != 0;
 }
 
-bool contains_nocase(std::string_view hay, std::string_view needle) {
-  for (std::size_t i = 0; i + needle.size() <= hay.size(); ++i) {
-    std::size_t k = 0;
-    while (k < needle.size() && std::tolower(static_cast<unsigned char>(hay[i + k])) ==
-                                    std::tolower(static_cast<unsigned char>(needle[k])))
-      ++k;
-    if (k == needle.size()) return true;
-  }
-  return false;
-}
-
 void show_if_failed(int32_t status) {
   if (status < 0) show_error(status);
 }
@@ -100,12 +88,6 @@ void show_military_fields(int military) {
   for (int c : {AC_SUMMARY_FLTID, AC_SUMMARY_TAILNUMBER, AC_SUMMARY_TEXTMSG_27, AC_SUMMARY_TEXTMSG_28})
     ui::set_attribute(panels.AC_SUMMARY, c, ui::CtrlAttr::Visible, visible);
   ui::set_attribute(panels.REP_PG1, REP_PG1_TEXTMSG_22, ui::CtrlAttr::Visible, visible);
-}
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return s;
 }
 
 std::string choose_load_file(const std::string& folder, const std::string& pattern, const std::string& types,

@@ -161,6 +161,23 @@ TEST_F(Helpers, ClassifyFlightIdVerdictsAndForms) {
   }
 }
 
+TEST(TextSearch, ContainsIgnoresLetterCaseOnly) {
+  const struct {
+    std::string_view hay, needle;
+    bool found;
+  } cases[] = {
+      {"Parity=even", "EVEN", true}, {"Running", "running", true}, {"ab", "abc", false},
+      {"", "", true},                {"a-b", "A_B", false},        {"\xE9t\xE9", "\xC9T\xC9", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(contains_nocase(c.hay, c.needle), c.found) << c.hay << " / " << c.needle;
+}
+
+TEST(TextSearch, TrimRemovesWhiteSpaceAtBothEnds) {
+  EXPECT_EQ(trim(" \t\r\n\v\fA B\r\n"), "A B");
+  EXPECT_EQ(trim("   "), "");
+  EXPECT_EQ(trim("\xA0x\xA0"), "\xA0x\xA0");  // a no-break space is text
+}
+
 TEST(PreviousDay, MatchesTheCalendarOverTwoCenturies) {
   using namespace std::chrono;
   for (sys_days d = sys_days{year{1900} / January / 2}; d <= sys_days{year{2100} / December / 31}; d += days{1}) {
