@@ -12,6 +12,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFrame>
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -28,6 +29,8 @@
 #include <QTableWidget>
 #include <QTextCursor>
 #include <QTimer>
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -45,6 +48,8 @@ const char* const kControlProperty = "varnel_control";
 const char* const kNativeKeysProperty = "varnel_native_keys";
 
 constexpr int kCaptionHeight = 16;
+// Title strip of a child panel, above its client area.
+constexpr int kTitleStripHeight = 18;
 
 struct ControlView {
   ControlKind kind = ControlKind::TextMessage;
@@ -60,7 +65,13 @@ struct PanelView {
   QMenuBar* menu = nullptr;
   int menu_handle = 0;
   QWidget* client = nullptr;  // the panel's own area
-  bool dimmed = false;        // as last shown on the controls
+  // Child panels: frame and title strip around the client; bare for a tab page.
+  QFrame* frame = nullptr;
+  QLabel* title = nullptr;
+  bool page = false;
+  bool visible = false;
+  std::uint64_t raised = 0;  // when it last went in front of its siblings
+  bool dimmed = false;       // as last shown on the controls
   std::map<int, ControlView> controls;
 };
 
@@ -336,14 +347,27 @@ class View : public QObject, public Driver {
       // The model refuses input behind a modal popup; the window system shows it so.
       if (is_popup(h) || modal_panel() == h) pv.window->setWindowModality(Qt::ApplicationModal);
     } else {
-      pv.client = new QWidget(par->second.client);
+      pv.frame = new QFrame(par->second.client);
+      pv.frame->setProperty(kPanelProperty, h);  // a click on the title activates the child
+      // The frame and its strip keep the standard look whatever colour the parent has.
+      QPalette pal = pv.frame->palette();
+      pal.setColor(QPalette::Window, QApplication::palette().color(QPalette::Window));
+      pv.frame->setPalette(pal);
+      pv.frame->setAutoFillBackground(true);
+      pv.title = new QLabel(pv.frame);
+      pv.title->setAutoFillBackground(true);
+      pv.title->setIndent(4);
+      set_colours(pv.title, kWhite, 0x000080, QPalette::Window);
+      QFont bold = pv.title->font();
+      bold.setBold(true);
+      pv.title->setFont(bold);
+      pv.client = new QWidget(pv.frame);
     }
     pv.client->setProperty(kPanelProperty, h);
     panels_.emplace(h, std::move(pv));
     PanelView& ref = panels_.at(h);
     for (int c : panel_controls(h)) build_control(h, c, ref);
     sync_panel(h);
-    if (parent != 0) ref.client->raise();
   }
 
   void destroy_panel(int h) {
@@ -360,7 +384,7 @@ class View : public QObject, public Driver {
           grew = true;
         }
     }
-    QWidget* top = it->second.window ? it->second.window : it->second.client;
+    QWidget* top = it->second.window ? it->second.window : it->second.frame;
     for (int k : doomed) panels_.erase(k);
     delete top;
   }
@@ -508,12 +532,54 @@ class View : public QObject, public Driver {
       if (pv.menu) pv.menu->setEnabled(!dimmed);
       pv.window->setVisible(visible != 0);
     } else {
-      pv.client->setGeometry(left, top, width, height);
-      pv.client->setVisible(visible != 0);
+      place_child(h, pv, top, left, height, width, visible != 0, title);
     }
     const int active = get_active_ctrl(h);
     if (visible && active > 0 && get_active_panel() == h)
       if (ControlView* cv = find(h, active)) cv->body->setFocus();
+  }
+
+  // The client area stays where the panel's definition puts it; a dialog-like child gets a
+  // raised frame and a title strip around it, a tab page stays bare.
+  void place_child(int h, PanelView& pv, int top, int left, int height, int width, bool visible,
+                   const std::string& title) {
+    const bool page = tab_of_page(h) != 0;
+    if (page) {
+      pv.frame->setFrameStyle(QFrame::NoFrame);
+      pv.title->hide();
+      pv.frame->setGeometry(left, top, width, height);
+      pv.client->setGeometry(0, 0, width, height);
+    } else {
+      pv.frame->setFrameStyle(QFrame::WinPanel | QFrame::Raised);
+      const int b = pv.frame->frameWidth();
+      pv.title->setText(from_1252(title));
+      pv.title->setGeometry(b, b, width, kTitleStripHeight);
+      pv.title->show();
+      pv.client->setGeometry(b, b + kTitleStripHeight, width, height);
+      pv.frame->setGeometry(left - b, top - b - kTitleStripHeight, width + 2 * b, height + 2 * b + kTitleStripHeight);
+    }
+    pv.client->show();
+    pv.frame->setVisible(visible);
+    // Shown or made active, a dialog-like child goes in front of its siblings.
+    bool restack = page != pv.page;
+    if (!page && visible && (!pv.visible || (get_active_panel() == h && pv.raised != raise_count_))) {
+      pv.raised = ++raise_count_;
+      restack = true;
+    }
+    pv.page = page;
+    pv.visible = visible;
+    if (restack) restack_children(pv.parent);
+  }
+
+  // Tab pages over the parent's controls, dialog-like children over the pages, the one
+  // shown last on top.
+  void restack_children(int parent) {
+    std::vector<std::pair<std::uint64_t, QWidget*>> order;
+    for (auto& [k, v] : panels_)
+      if (v.parent == parent && v.frame) order.emplace_back(v.page ? 0 : v.raised + 1, v.frame);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& [key, w] : order) w->raise();
   }
 
   void sync_control(int h, int id, ControlView& cv) {
@@ -730,6 +796,8 @@ class View : public QObject, public Driver {
       pv.menu->show();
     }
     pv.menu_handle = bar;
+    // The bar owns the menus it made; clear() alone would keep every old one alive.
+    for (QAction* a : pv.menu->actions()) delete a->menu();
     pv.menu->clear();
     std::vector<MenuItemState> items;
     get_menu_items(bar, items);
@@ -746,7 +814,8 @@ class View : public QObject, public Driver {
       }
       if (stack.empty()) continue;
       QAction* a = stack.back()->addAction(text);
-      a->setCheckable(true);
+      // Only a checked item shows a mark; the model decides, the bar is rebuilt on change.
+      a->setCheckable(mi.checked);
       a->setChecked(mi.checked);
       a->setEnabled(!mi.dimmed);
       a->setVisible(mi.visible);
@@ -793,6 +862,7 @@ class View : public QObject, public Driver {
   std::set<int> dirty_bars_;
   std::set<int> dirty_tabs_;
   std::vector<int> raises_;
+  std::uint64_t raise_count_ = 0;
   bool dirty_cursor_ = false;
   bool busy_cursor_ = false;
   bool syncing_ = false;

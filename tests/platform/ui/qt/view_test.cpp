@@ -4,11 +4,16 @@
 #include <gtest/gtest.h>
 #include <hpdf.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QFrame>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -259,6 +264,131 @@ TEST_F(UiView, TabsMenusAndPopupsWorkThroughTheView) {
   auto result = op.run([&] { answer = ui::confirm_popup("Quit", "Do you want to exit the program?"); });
   ASSERT_TRUE(result.ok) << result.message;
   EXPECT_EQ(answer, 0);
+}
+
+// Only the items the model checks carry a mark; Qt must not keep a state of its own.
+TEST_F(UiView, MenusMarkOnlyTheItemsTheModelChecks) {
+  const int demo = filled_demo();
+  const int bar = ui::load_menu_bar(demo, "demo.uir", DEMOBAR);
+  ASSERT_GT(bar, 0);
+  ui::process_system_events();
+  // The bar is rebuilt on every change, so the action is looked up afresh each time.
+  auto action = [](const char* label) -> QAction* {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      for (QMenu* m : top->findChildren<QMenu*>())
+        for (QAction* a : m->actions())
+          if (a->text() == QString::fromUtf8(label)) return a;
+    return nullptr;
+  };
+  struct Step {
+    const char* what;
+    int static_checked, dynamic_checked;
+    const char* operator_chooses;  // nullptr: the program sets the marks
+  };
+  const Step steps[] = {
+      {"as loaded", 1, 0, nullptr},
+      {"program moves the mark", 0, 1, nullptr},
+      {"operator chooses an unmarked item", 0, 1, "Static Test"},
+      {"operator chooses the marked item", 0, 1, "Dynamic Test"},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    if (s.operator_chooses) {
+      QAction* a = action(s.operator_chooses);
+      ASSERT_NE(a, nullptr);
+      a->trigger();  // the demo's menu callback changes no mark
+    } else {
+      ui::set_menu_attribute(bar, DEMOBAR_MODE_STATIC, ui::MenuAttr::Checked, s.static_checked);
+      ui::set_menu_attribute(bar, DEMOBAR_MODE_DYNAMIC, ui::MenuAttr::Checked, s.dynamic_checked);
+    }
+    ui::process_system_events();
+    const std::pair<const char*, int> expected[] = {
+        {"Static Test", s.static_checked}, {"Dynamic Test", s.dynamic_checked}, {"Exit", 0}, {"Load...", 0}};
+    for (auto [label, checked] : expected) {
+      SCOPED_TRACE(label);
+      QAction* a = action(label);
+      ASSERT_NE(a, nullptr);
+      EXPECT_EQ(a->isCheckable(), checked != 0);  // no empty box on an unchecked item
+      EXPECT_EQ(a->isChecked(), checked != 0);
+    }
+  }
+}
+
+// A dialog-like child panel is framed with a title strip above its client area, which
+// stays where the definition puts it and in front of its siblings; a tab page stays bare.
+TEST_F(UiView, AChildPanelHasATitleStripATabPageHasNone) {
+  const int demo = filled_demo();
+  const int child = ui::load_panel(demo, "demo.uir", MODAL);
+  ui::set_panel_position(child, 420, 60);  // over the tab pages made after it
+  ui::set_panel_attribute(child, ui::PanelAttr::Title, "Antenna 0\xB0");
+  ui::display_panel(child);
+  ui::process_system_events();
+  const int page1 = ui::load_panel(demo, "demo.uir", PAGE1);
+  const int page2 = ui::load_panel(demo, "demo.uir", PAGE2);
+  const int tab = ui::tab_convert_canvas(demo, DEMO_CANVAS);
+  ui::tab_add_page(tab, page1);
+  ui::tab_add_page(tab, page2);
+  ui::tab_set_attribute(tab, ui::TabCtrlAttr::ActivePage, page2);
+  ui::set_panel_attribute(page2, ui::PanelAttr::BackColor, 0x0000FF);
+  ui::process_system_events();
+
+  QWidget *demo_client = nullptr, *child_client = nullptr, *page_client = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    for (QWidget* w : top->findChildren<QWidget*>()) {
+      const int panel = w->property("varnel_panel").toInt();
+      if (qobject_cast<QFrame*>(w)) continue;  // the frame around a child carries its handle too
+      if (panel == demo) demo_client = w;
+      if (panel == child) child_client = w;
+      if (panel == page2) page_client = w;
+    }
+  ASSERT_NE(demo_client, nullptr);
+  ASSERT_NE(child_client, nullptr);
+  ASSERT_NE(page_client, nullptr);
+  struct Case {
+    const char* what;
+    QWidget* client;
+    QPoint at;
+    QSize size;
+    const char* title;  // nullptr: no frame and no strip
+  };
+  const Case cases[] = {
+      {"dialog-like child", child_client, {60, 420}, {220, 110}, "Antenna 0\u00B0"},
+      {"tab page", page_client, {20, 380 + ui::kTabRowHeight}, {380, 100}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.client->mapTo(demo_client, QPoint(0, 0)), c.at);
+    EXPECT_EQ(c.client->size(), c.size);
+    auto* frame = qobject_cast<QFrame*>(c.client->parentWidget());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->frameShape() != QFrame::NoFrame, c.title != nullptr);
+    QLabel* strip = nullptr;
+    for (QLabel* l : frame->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+      if (l->isVisibleTo(frame)) strip = l;
+    if (!c.title) {
+      EXPECT_EQ(strip, nullptr);
+      continue;
+    }
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(strip->text(), QString::fromUtf8(c.title));
+    EXPECT_LE(strip->geometry().bottom(), c.client->geometry().top());
+    EXPECT_GE(strip->width(), c.size.width());
+  }
+
+  // On screen: the strip is drawn above the client, and the child hides the blue page
+  // created after it.
+  ui::Bitmap bitmap;
+  ASSERT_EQ(ui::get_panel_display_bitmap(demo, bitmap), ui::kOk);
+  auto pixel = [&](int x, int y) {
+    const auto* p = &bitmap.rgb[(static_cast<std::size_t>(y) * bitmap.width + x) * 3];
+    return std::array<int, 3>{p[0], p[1], p[2]};
+  };
+  const auto strip = pixel(60 + 200, 420 - 6);
+  EXPECT_LT(strip[0], 40);
+  EXPECT_GT(strip[2], 90);
+  const auto inside = pixel(60 + 180, 420 + 50);
+  EXPECT_GT(inside[0], 150);  // the child's grey, not the page's blue
+  EXPECT_EQ(pixel(20 + 370, 420 + 50)[2], 255);  // beside the child the page shows
 }
 
 TEST_F(UiView, TextCrossesAsWindows1252) {
