@@ -1,16 +1,14 @@
 #include "app/shell/config_file.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
-#include <span>
 #include <string_view>
 
 #include "app/shell/helpers.h"
+#include "app/shell/key_file.h"
 #include "app/shell/settings.h"
 #include "app/shell/shell_ui.h"
 #include "platform/sys/clock.h"
@@ -267,51 +265,17 @@ std::string value_text(const Row& r) {
   }
 }
 
-// Banner and end block: lines framed to one width, for people only.
-constexpr std::size_t kFrameInner = 71;
-
-std::string star_line() { return ";" + std::string(kFrameInner + 6, '*'); }
-
-std::string framed(std::string_view text, std::string_view figure = {}) {
-  std::string inner = "  " + std::string(text);
-  if (!figure.empty()) {
-    const std::size_t at = kFrameInner - figure.size() - 4;
-    if (inner.size() < at) inner.resize(at, ' ');
-    inner += figure;
-  }
-  if (inner.size() < kFrameInner) inner.resize(kFrameInner, ' ');
-  return ";***" + inner + "***";
-}
-
-void add_line(std::string& out, std::string_view line) {
-  out += line;
-  out += sys::kLineEnd;
-}
-
 }  // namespace
 
 std::string config_file_text(const std::string& date) {
   std::string out;
   out.reserve(8192);
-  add_line(out, star_line());
-  add_line(out, framed(""));
-  add_line(out, framed("Varnel Configuration File"));
-  add_line(out, framed(""));
-  add_line(out, framed("File Name:  varnel.cfg", "  *****  "));
-  add_line(out, framed(std::string("Version:  ") + kAppVersion, " ******* "));
-  add_line(out, framed("Date:  " + date, "  *****  "));
-  add_line(out, framed(""));
-  add_line(out, framed("FILE DESCRIPTION:"));
-  add_line(out, framed("This file contains configuration information and instrument"));
-  add_line(out, framed("settings for the Calder, Pellam, and Brask."));
-  add_line(out, framed(""));
-  add_line(out, framed("WARNING: THIS FILE IS CRITICAL TO PROPER OPERATION."));
-  add_line(out, framed("ALWAYS USE CAUTION WHEN EDITING THIS FILE."));
-  add_line(out, framed(""));
-  add_line(out, star_line());
-  add_line(out, framed("Configuration Data"));
-  add_line(out, star_line());
-  add_line(out, "");
+  add_banner(out,
+             {"Varnel Configuration File", kConfigFileName,
+              {"This file contains configuration information and instrument",
+               "settings for the Calder, Pellam, and Brask."},
+              true},
+             date);
 
   for (const Row& r : kRows) {
     if (r.alias) continue;
@@ -329,57 +293,34 @@ std::string config_file_text(const std::string& date) {
     }
   }
 
-  add_line(out, star_line());
-  add_line(out, framed("End of Configuration Data"));
-  add_line(out, star_line());
+  add_end_block(out, "End of Configuration Data");
   return out;
 }
 
 int32_t read_config_file(const char* path) {
-  struct stat st{};
-  if (::stat(path, &st) != 0) return errno == ENOENT ? kConfigMissing : kConfigNoInfo;
-  std::FILE* f = std::fopen(path, "rb");
-  if (!f) return kConfigCannotOpen;
-
   int section = 0;
   int32_t result = 0;
-  char buf[kConfigLineMax + 1];
-  long got;
-  long lines = 0;
-  while ((got = sys::read_line(f, buf, kConfigLineMax)) >= 0) {
-    if (++lines % 5000 == 0) process_pending_events();
-    const std::string_view raw(buf, static_cast<std::size_t>(got));
-    const std::string_view line = trim(raw);
-    const std::size_t lead = static_cast<std::size_t>(line.data() - raw.data());
-    const std::size_t eq = line.rfind('=');
-    const std::size_t open = line.rfind('[');
-    const std::size_t close = line.rfind(']');
-
-    if (open == 0 && close != std::string_view::npos && close >= 1) {
-      const std::string_view header = line.substr(0, close + 1);
+  const int32_t scanned = scan_key_file(path, KeySplit::LastEquals, true, [&](const KeyFileLine& l) {
+    if (!l.header.empty()) {
       for (const Row& r : kRows) {
-        if (r.kind == Kind::Header && header == r.text) {
+        if (r.kind == Kind::Header && l.header == r.text) {
           section = r.section;
           break;
         }
       }
     }
-
     // A key line needs something after its "=" in the line as read, blanks included.
-    if (eq != std::string_view::npos && eq >= 1 && lead + eq + 1 < raw.size()) {
-      const std::string_view key = line.substr(0, eq);
-      const std::string_view value = trim(line.substr(eq + 1));
+    if (!l.key.empty() && l.value_given) {
       for (const Row& r : kRows) {
-        if (r.section == section && r.field && key == r.text) {
-          store_value(r, value);
+        if (r.section == section && r.field && l.key == r.text) {
+          store_value(r, l.value);
           break;
         }
       }
       result |= section + 1;
     }
-  }
-  std::fclose(f);
-  return result;
+  });
+  return scanned < 0 ? scanned : result;
 }
 
 std::string write_config_file() {

@@ -5,17 +5,16 @@
 #include <cstdint>
 #include <string>
 
+#include "app/shell/key_file.h"
+
 namespace varnel {
 
 inline constexpr char kConfigFileName[] = "varnel.cfg";
 inline constexpr char kAppVersion[] = "2.1";
-// Lines longer than this are cut; the rest of the line is dropped.
-inline constexpr std::size_t kConfigLineMax = 72;
-
 // Results of read_config_file besides the section mask.
-inline constexpr int32_t kConfigMissing = -1;
-inline constexpr int32_t kConfigNoInfo = -2;
-inline constexpr int32_t kConfigCannotOpen = -3;
+inline constexpr int32_t kConfigMissing = kKeyFileMissing;
+inline constexpr int32_t kConfigNoInfo = kKeyFileNoInfo;
+inline constexpr int32_t kConfigCannotOpen = kKeyFileCannotOpen;
 
 // Reads key lines into the settings records. Returns the OR of (section number + 1) of
 // every key line met (0 when none), or one of the negative results above.

@@ -1,16 +1,13 @@
 #include "app/shell/data_file.h"
 
-#include <sys/stat.h>
-
 #include <array>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 
-#include "app/shell/helpers.h"
+#include "app/shell/key_file.h"
 #include "app/shell/settings.h"
 #include "app/shell/shell_ui.h"
 #include "platform/sys/textfile.h"
@@ -305,34 +302,19 @@ std::string data_file_content(std::string_view text, TrailerKind kind) {
 }
 
 int32_t read_data_file_trailer(const char* path) {
-  struct stat st{};
-  if (::stat(path, &st) != 0) return errno == ENOENT ? -1 : -2;
-  std::FILE* f = std::fopen(path, "rb");
-  if (!f) return -3;
-
-  constexpr std::size_t kLineMax = 72;  // as varnel.cfg: the rest of a longer line is dropped
   int section = 0;
   int32_t result = 0;
-  char buf[kLineMax + 1];
-  long got;
-  long lines = 0;
-  while ((got = sys::read_line(f, buf, kLineMax)) >= 0) {
-    if (++lines % 5000 == 0) process_pending_events();
-    const std::string_view line = trim(std::string_view(buf, static_cast<std::size_t>(got)));
-    const std::size_t eq = line.rfind('=');
-    const std::size_t open = line.rfind('[');
-    const std::size_t close = line.rfind(']');
-    if (open == 0 && close != std::string_view::npos && close >= 1) {
-      const int s = record_section_of_header(line.substr(0, close + 1), false);
+  const int32_t scanned = scan_key_file(path, KeySplit::LastEquals, true, [&](const KeyFileLine& l) {
+    if (!l.header.empty()) {
+      const int s = record_section_of_header(l.header, false);
       if (s >= 0) section = s;
     }
-    if (eq != std::string_view::npos && eq >= 1) {
-      store_record_key(section, line.substr(0, eq), trim(line.substr(eq + 1)), false);
+    if (!l.key.empty()) {
+      store_record_key(section, l.key, l.value, false);
       result |= section + 1;
     }
-  }
-  std::fclose(f);
-  return result;
+  });
+  return scanned < 0 ? scanned : result;
 }
 
 WriteOutcome rewrite_with_outcome(const std::string& path, std::string_view content) {

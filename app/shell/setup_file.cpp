@@ -1,16 +1,10 @@
 #include "app/shell/setup_file.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <string_view>
 
-#include "app/shell/config_file.h"
 #include "app/shell/data_file.h"
-#include "app/shell/helpers.h"
-#include "platform/sys/textfile.h"
+#include "app/shell/key_file.h"
 
 namespace varnel {
 
@@ -52,21 +46,6 @@ constexpr const char* kTableHeaders[8] = {"[ADDRESS AIR]",  "[ADDRESS GND]",  "[
                                           "[POSITION AIR]", "[POSITION GND]", "[QUALITY AIR]",  "[QUALITY GND]"};
 constexpr int kRecordSectionBase = 100;  // current section for a record section s: base + s
 
-constexpr std::size_t kFrameInner = 71;
-
-std::string star_line() { return ";" + std::string(kFrameInner + 6, '*'); }
-
-std::string framed(std::string_view text) {
-  std::string inner = "  " + std::string(text);
-  if (inner.size() < kFrameInner) inner.resize(kFrameInner, ' ');
-  return ";***" + inner + "***";
-}
-
-void add_line(std::string& out, std::string_view line) {
-  out += line;
-  out += sys::kLineEnd;
-}
-
 std::string key_text(int key, int state) { return std::string(kSetupKeys[key].key) + (state ? " Gnd" : ""); }
 
 void store_cell(UserDefinedCells& cells, int state, int key, std::string_view value) {
@@ -83,18 +62,10 @@ void store_cell(UserDefinedCells& cells, int state, int key, std::string_view va
 std::string user_defined_file_text(const UserDefinedCells& cells, const std::string& date) {
   std::string out;
   out.reserve(8192);
-  add_line(out, star_line());
-  for (const char* text : {"", "Varnel User-defined File", "", "File Name:  user-defined.usr"}) add_line(out, framed(text));
-  add_line(out, framed(std::string("Version:  ") + kAppVersion));
-  add_line(out, framed("Date:  " + date));
-  for (const char* text : {"", "FILE DESCRIPTION:", "This file contains user-defined parameters used for analysis.", "",
-                           "WARNING: THIS FILE IS CRITICAL TO PROPER OPERATION.",
-                           "ALWAYS USE CAUTION WHEN EDITING THIS FILE.", ""})
-    add_line(out, framed(text));
-  add_line(out, star_line());
-  add_line(out, framed("Configuration Data"));
-  add_line(out, star_line());
-  add_line(out, "");
+  add_banner(out,
+             {"Varnel User-defined File", "user-defined.usr",
+              {"This file contains user-defined parameters used for analysis."}, false},
+             date);
 
   for (int section = 0; section < 8; ++section) {
     const int table = section / 2;
@@ -107,56 +78,38 @@ std::string user_defined_file_text(const UserDefinedCells& cells, const std::str
     add_line(out, "");
   }
   out += setup_summary_text();
-  add_line(out, star_line());
-  add_line(out, framed("End of User-defined Data"));
-  add_line(out, star_line());
+  add_end_block(out, "End of User-defined Data");
   return out;
 }
 
 int32_t read_user_defined_values(const char* path, UserDefinedCells& cells) {
-  struct stat st{};
-  if (::stat(path, &st) != 0) return errno == ENOENT ? -1 : -2;
-  std::FILE* f = std::fopen(path, "rb");
-  if (!f) return -3;
-
   int section = 0;
-  char buf[kConfigLineMax + 1];
-  long got;
-  while ((got = sys::read_line(f, buf, kConfigLineMax)) >= 0) {
-    const std::string_view line = trim(std::string_view(buf, static_cast<std::size_t>(got)));
-    const std::size_t eq = line.find('=');
-    const std::size_t open = line.rfind('[');
-    const std::size_t close = line.rfind(']');
-    if (open == 0 && close != std::string_view::npos && close >= 1) {
-      const std::string_view header = line.substr(0, close + 1);
+  return scan_key_file(path, KeySplit::FirstEquals, false, [&](const KeyFileLine& l) {
+    if (!l.header.empty()) {
       bool found = false;
       for (int s = 0; s < 8 && !found; ++s) {
-        if (header == kTableHeaders[s]) {
+        if (l.header == kTableHeaders[s]) {
           section = s;
           found = true;
         }
       }
-      const int record = found ? -1 : record_section_of_header(header, true);
+      const int record = found ? -1 : record_section_of_header(l.header, true);
       if (record >= 0) section = kRecordSectionBase + record;
     }
-    if (eq == std::string_view::npos || eq < 1) continue;
-    const std::string_view key = line.substr(0, eq);
-    const std::string_view value = trim(line.substr(eq + 1));
+    if (l.key.empty()) return;
     if (section >= kRecordSectionBase) {
-      store_record_key(section - kRecordSectionBase, key, value, true);
-      continue;
+      store_record_key(section - kRecordSectionBase, l.key, l.value, true);
+      return;
     }
     const int table = section / 2;
     const int state = section % 2;
     for (int k = 0; k < kSetupKeyCount; ++k) {
-      if (kSetupKeys[k].table == table && key == key_text(k, state)) {
-        store_cell(cells, state, k, value);
+      if (kSetupKeys[k].table == table && l.key == key_text(k, state)) {
+        store_cell(cells, state, k, l.value);
         break;
       }
     }
-  }
-  std::fclose(f);
-  return 0;
+  });
 }
 
 }  // namespace varnel
