@@ -3,9 +3,26 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 namespace codec {
+
+// Copies n bytes with fixed-size moves: the pieces of a text are short, and a byte loop
+// compiles to a library call whose start-up cost dominates here.
+inline void copy_short(char* dst, const char* src, std::size_t n) {
+  const auto move8 = [](char* d, const char* s) {
+    unsigned long long w;
+    std::memcpy(&w, s, 8);
+    std::memcpy(d, &w, 8);
+  };
+  if (n >= 8) {
+    for (std::size_t i = 0; i + 8 <= n; i += 8) move8(dst + i, src + i);
+    move8(dst + n - 8, src + n - 8);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) dst[i] = src[i];
+  }
+}
 
 class DecodeText {
  public:
@@ -32,9 +49,7 @@ class DecodeText {
       n = room;
       truncated_ = true;
     }
-    // Most pieces are a few characters: a plain loop beats a library call here.
-    char* out = buf_ + len_;
-    for (std::size_t i = 0; i < n; ++i) out[i] = text[i];
+    copy_short(buf_ + len_, text.data(), n);
     len_ += n;
     buf_[len_] = '\0';
     return *this;
@@ -47,6 +62,10 @@ class DecodeText {
   bool truncated() const { return truncated_; }
 
  private:
+  // Appends an item whose value a number writer of number_format.h puts in place.
+  template <typename Writer>
+  DecodeText& item_number(std::string_view label, Writer write);
+
   char* buf_;
   std::size_t cap_;
   std::size_t len_ = 0;

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstring>
 #include <string_view>
 
 #include "driver/codec/decode_text.h"
@@ -15,22 +14,6 @@ namespace codec::es {
 
 inline constexpr std::string_view kDegree = "\xB0";
 inline constexpr std::string_view kPlusMinus = "\xB1";
-
-// Copies n bytes with fixed-size moves: the texts are short, and a copy of a bounded but
-// unknown length otherwise compiles to a string instruction with a high start-up cost.
-inline void copy_short(char* dst, const char* src, std::size_t n) {
-  const auto move8 = [](char* d, const char* s) {
-    unsigned long long w;
-    std::memcpy(&w, s, 8);
-    std::memcpy(d, &w, 8);
-  };
-  if (n >= 8) {
-    for (std::size_t i = 0; i + 8 <= n; i += 8) move8(dst + i, src + i);
-    move8(dst + n - 8, src + n - 8);
-  } else {
-    for (std::size_t i = 0; i < n; ++i) dst[i] = src[i];
-  }
-}
 
 // One item (or part of one) composed in a fixed stack buffer; what does not fit is dropped.
 class Piece {

@@ -5,6 +5,7 @@
 // the stack for appending to a decoded text.
 #pragma once
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
@@ -44,20 +45,17 @@ constexpr char* put_dec(char* out, char* end, long long v) {
 constexpr char* put_digits(char* out, char* end, unsigned long long v, Radix radix = Radix::Hex,
                            int width = 0) {
   constexpr char kLower[] = "0123456789abcdef";
-  const unsigned shift = radix == Radix::Octal ? 3 : 4;
+  const int shift = radix == Radix::Octal ? 3 : 4;
   const unsigned mask = radix == Radix::Octal ? 7 : 15;
   const char* digit = radix == Radix::HexLower ? kLower : kHexDigits;
-  char digits[kMaxWidth];
-  int n = 0;
-  do {
-    digits[n++] = digit[v & mask];
-    v >>= shift;
-  } while (v != 0);
+  // Written from the last digit back, the count known from the value's bit width.
+  const int bits = std::bit_width(v);
+  int n = bits == 0 ? 1 : (bits + shift - 1) / shift;
   if (width > kMaxWidth) width = kMaxWidth;
-  while (n < width) digits[n++] = '0';
+  if (n < width) n = width;
   if (end - out < n) return nullptr;
-  while (n > 0) *out++ = digits[--n];
-  return out;
+  for (char* p = out + n; p != out; v >>= shift) *--p = digit[v & mask];
+  return out + n;
 }
 
 // A code as the decoded texts show it: "0x" and upper-case hex digits, zero-padded to width

@@ -41,6 +41,8 @@ void Split_Parsed_Fields(const char* text) {
   std::size_t eq = 0;  // position of the current field's last "=", 0 while it has none
   bool first_eq_seen = false;
   for (std::size_t i = 0; index < kParsedFieldsTracked; ++i) {
+    // Plain characters in a tight loop: through the switch each costs an indirect jump.
+    while (kClass[static_cast<unsigned char>(text[i])] == kPlain) ++i;
     bool end = false;
     switch (kClass[static_cast<unsigned char>(text[i])]) {
       case kPlain:

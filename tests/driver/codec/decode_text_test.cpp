@@ -61,9 +61,37 @@ TEST(DecodeText, NeverWritesPastItsBuffer) {
   EXPECT_EQ(storage[8], 'Z');
 
   DecodeText none(storage, 0);
-  none.append("x").item("A", "B");
+  none.append("x").item("A", "B").item_int("C", 1).item_hex("D", 2);
   EXPECT_EQ(none.size(), 0u);
   EXPECT_EQ(storage[0], 'a');
+}
+
+// A number item that reaches the end is cut there like any other text.
+TEST(DecodeText, NumberItemsCutAtTheEnd) {
+  const struct {
+    const char* before;  // text written first, or nullptr
+    bool hex;
+    long value;
+    const char* expected;
+    bool truncated;
+  } cases[] = {
+      {nullptr, true, 0x4840D6, "AA=0x484", true}, {nullptr, false, -12345, "AA=-1234", true},
+      {"A=1", false, 12345, "A=1; AA=", true},     {"A=", true, 0x5, "A=; AA=0", true},
+      {nullptr, true, 0x123, "AA=0x123", false},   {"A", false, -7, "A; AA=-7", false},
+  };
+  for (const auto& c : cases) {
+    char storage[12];
+    std::memset(storage, 'Z', sizeof storage);
+    DecodeText t(storage, 9);
+    if (c.before) t.append(c.before);
+    if (c.hex)
+      t.item_hex("AA", static_cast<unsigned long>(c.value));
+    else
+      t.item_int("AA", c.value);
+    EXPECT_STREQ(storage, c.expected) << c.expected;
+    EXPECT_EQ(t.truncated(), c.truncated) << c.expected;
+    EXPECT_EQ(storage[9], 'Z');
+  }
 }
 
 }  // namespace
