@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/shell/settings.h"
-#include "tests/app/shell/config_text_check.h"
+#include "tests/app/shell/framed_file_check.h"
 #include "tests/app/shell/shell_fixture.h"
 
 namespace varnel {
@@ -69,135 +69,36 @@ void set_example_records() {
   position_reference.altitude_ft = 432;
 }
 
-// The sections as the file format lays them out, for the records above.
-constexpr char kExpectedSections[] = R"([APP MODE]
-App Mode=1
-0-Static; 1-Dynamic
-
-[Calder]
-Calder Comm Port=3
-Calder Baud Rate=9600
-Calder Data Bits=8
-Calder Parity=NONE
-Calder Stop Bits=1
-
-Calder Port=2
-
-Calder SN=C-1001
-Calder Exp=12-31-2026
-
-[Brask]
-Brask Comm Port=5
-Brask Baud Rate=115200
-Brask Data Bits=8
-Brask Parity=EVEN
-Brask Stop Bits=1
-
-Brask Port=1
-
-Brask SN=B 77
-Brask Exp=01-15-2027
-
-Brask Top Direct Cable Loss=-1.50
-Brask Bottom Direct Cable Loss=-2.25
-Brask Top Antenna Cable Loss=-0.40
-Brask Bottom Antenna Cable Loss=-3.00
-
-[Pellam]
-Pellam Comm Port=4
-Pellam Baud Rate=4800
-Pellam Data Bits=8
-Pellam Parity=ODD
-Pellam Stop Bits=1
-
-Pellam IP Address=192.168.0.10
-
-Pellam SBAS=AUTO
-
-Pellam SN=P9
-Pellam Exp=06-30-2026
-
-Pellam Port=1
-Pellam RF Level=-120
-
-Pellam Delay Time=5
-
-Pellam Test Distance=500
-Pellam Test Speed=250.3
-
-Pellam Bearing=45.0
-
-Pellam Clock=USER
-Pellam Month=6
-Pellam Day=15
-Pellam Year=2025
-Pellam Hour=12
-Pellam Minute=30
-Pellam Second=0
-
-Pellam Position Source=1
-0-None; 1-Pellam
-
-[Report Format]
-Report Format=1
-0=FAA Format or 1=Category Format
-
-[Aircraft Summary]
-Operator=Acme Air
-Type=Jet
-Engine=
-Certification=
-Airworthiness=
-CertDate=01-01-2020
-Expiration=
-Classification=
-Make=
-Year=
-Model=
-Serial=
-Registration=
-Owner=
-Street=1 Main St.
-Street2=
-City=
-State=
-Zip=12345
-
-Military=1
-Flight ID=ABC123
-Tail Number=N123AB
-
-[ATC Generator]
-ATC Generator=Brask
-
-[Filter Enable]
-Filter Enable=1
-
-[Setting]
-Static Auto Config=0
-Dynamic Auto Config=1
-
-Position Format=2
-0-DD.DDDDD; 1-DD MM.MMM; 2-DD MM SS.SS
-
-Auto Scroll=1
-
-Dynamic Intervention=0
-0-Show; 1-Do not show
-
-[Position Reference]
-Longitude Reference=-122.3456789012
-Latitude Reference=47.5000000000
-Altitude Reference=432
-
-)";
-
 class ConfigFile : public ShellFixture {};
 
 TEST_F(ConfigFile, TextHasTheBannerSectionsAndEndBlock) {
   set_example_records();
   const std::string text = config_file_text("07-04-2026");
-  EXPECT_EQ(check_frame_and_take_sections(text, "07-04-2026"), kExpectedSections);
+  // The sections as the file format lays them out, for the records above.
+  const std::string expected = expected_config_sections({
+      {"App Mode", "1"},
+      {"Calder Comm Port", "3"}, {"Calder Baud Rate", "9600"}, {"Calder Data Bits", "8"}, {"Calder Parity", "NONE"},
+      {"Calder Stop Bits", "1"}, {"Calder Port", "2"}, {"Calder SN", "C-1001"}, {"Calder Exp", "12-31-2026"},
+      {"Brask Comm Port", "5"}, {"Brask Baud Rate", "115200"}, {"Brask Data Bits", "8"}, {"Brask Parity", "EVEN"},
+      {"Brask Stop Bits", "1"}, {"Brask Port", "1"}, {"Brask SN", "B 77"}, {"Brask Exp", "01-15-2027"},
+      {"Brask Top Direct Cable Loss", "-1.50"}, {"Brask Bottom Direct Cable Loss", "-2.25"},
+      {"Brask Top Antenna Cable Loss", "-0.40"}, {"Brask Bottom Antenna Cable Loss", "-3.00"},
+      {"Pellam Comm Port", "4"}, {"Pellam Baud Rate", "4800"}, {"Pellam Data Bits", "8"}, {"Pellam Parity", "ODD"},
+      {"Pellam Stop Bits", "1"}, {"Pellam IP Address", "192.168.0.10"}, {"Pellam SBAS", "AUTO"}, {"Pellam SN", "P9"},
+      {"Pellam Exp", "06-30-2026"}, {"Pellam Port", "1"}, {"Pellam RF Level", "-120"}, {"Pellam Delay Time", "5"},
+      {"Pellam Test Distance", "500"}, {"Pellam Test Speed", "250.3"}, {"Pellam Bearing", "45.0"},
+      {"Pellam Clock", "USER"}, {"Pellam Month", "6"}, {"Pellam Day", "15"}, {"Pellam Year", "2025"},
+      {"Pellam Hour", "12"}, {"Pellam Minute", "30"}, {"Pellam Second", "0"}, {"Pellam Position Source", "1"},
+      {"Report Format", "1"},
+      {"Operator", "Acme Air"}, {"Type", "Jet"}, {"CertDate", "01-01-2020"}, {"Street", "1 Main St."},
+      {"Zip", "12345"}, {"Military", "1"}, {"Flight ID", "ABC123"}, {"Tail Number", "N123AB"},
+      {"ATC Generator", "Brask"},
+      {"Filter Enable", "1"},
+      {"Static Auto Config", "0"}, {"Dynamic Auto Config", "1"}, {"Position Format", "2"}, {"Auto Scroll", "1"},
+      {"Dynamic Intervention", "0"},
+      {"Longitude Reference", "-122.3456789012"}, {"Latitude Reference", "47.5000000000"},
+      {"Altitude Reference", "432"}});
+  EXPECT_EQ(check_frame_and_take_sections(text, "07-04-2026"), expected);
 }
 
 TEST_F(ConfigFile, WrittenFileReadsBackEveryKey) {

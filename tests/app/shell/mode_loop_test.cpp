@@ -9,7 +9,7 @@
 
 #include "app/shell/config_file.h"
 #include "platform/ui/script/operator.h"
-#include "tests/app/shell/config_text_check.h"
+#include "tests/app/shell/framed_file_check.h"
 #include "tests/app/shell/window_fixture.h"
 
 namespace varnel {
@@ -70,9 +70,9 @@ TEST_F(StartUp, RepairTables) {
   for (const auto& c : dynamic_cases) {
     SCOPED_TRACE(c.name);
     reset_settings();
-    g = {.bearing_deg = 90, .delay_distance_nmi = 5, .delay_speed_kts = 3, .delay_accel_ftps2 = 1,
-         .test_distance_nmi = 500, .test_speed_kts = 250, .test_accel_ftps2 = 20, .start_month = 1,
-         .start_day = 1, .start_year = 2020};
+    g.bearing_deg = 90, g.delay_distance_nmi = 5, g.delay_speed_kts = 3, g.delay_accel_ftps2 = 1;
+    g.test_distance_nmi = 500, g.test_speed_kts = 250, g.test_accel_ftps2 = 20;
+    g.start_month = 1, g.start_day = 1, g.start_year = 2020;
     copy_text(g.clock, "USER");
     c.set();
     repair_dynamic_settings();
@@ -438,129 +438,6 @@ constexpr char kBeforeSwitch[] =
     "[Position Reference]\r\nLongitude Reference=-122.5\r\nLatitude Reference=47.25\r\n"
     "Altitude Reference=-1001\r\n";
 
-// Written from the static panels while the switch to the dynamic mode is under way.
-constexpr char kAfterSwitchSections[] = R"([APP MODE]
-App Mode=1
-0-Static; 1-Dynamic
-
-[Calder]
-Calder Comm Port=3
-Calder Baud Rate=9600
-Calder Data Bits=8
-Calder Parity=NONE
-Calder Stop Bits=1
-
-Calder Port=1
-
-Calder SN=C-1
-Calder Exp=01-01-2027
-
-[Brask]
-Brask Comm Port=4
-Brask Baud Rate=19200
-Brask Data Bits=8
-Brask Parity=NONE
-Brask Stop Bits=1
-
-Brask Port=1
-
-Brask SN=B-2
-Brask Exp=02-02-2027
-
-Brask Top Direct Cable Loss=-1.50
-Brask Bottom Direct Cable Loss=-1.25
-Brask Top Antenna Cable Loss=-2.00
-Brask Bottom Antenna Cable Loss=-3.00
-
-[Pellam]
-Pellam Comm Port=5
-Pellam Baud Rate=4800
-Pellam Data Bits=8
-Pellam Parity=NONE
-Pellam Stop Bits=1
-
-Pellam IP Address=10.0.0.2
-
-Pellam SBAS=AUTO
-
-Pellam SN=P-3
-Pellam Exp=03-03-2027
-
-Pellam Port=0
-Pellam RF Level=-120
-
-Pellam Delay Time=5
-
-Pellam Test Distance=100
-Pellam Test Speed=250.0
-
-Pellam Bearing=90.0
-
-Pellam Clock=INTERNAL
-Pellam Month=1
-Pellam Day=31
-Pellam Year=2000
-Pellam Hour=23
-Pellam Minute=0
-Pellam Second=0
-
-Pellam Position Source=0
-0-None; 1-Pellam
-
-[Report Format]
-Report Format=1
-0=FAA Format or 1=Category Format
-
-[Aircraft Summary]
-Operator=Acme Air
-Type=Jet
-Engine=
-Certification=
-Airworthiness=
-CertDate=
-Expiration=
-Classification=
-Make=
-Year=
-Model=
-Serial=
-Registration=
-Owner=
-Street=
-Street2=
-City=
-State=
-Zip=
-
-Military=0
-Flight ID=ABC123
-Tail Number=N1
-
-[ATC Generator]
-ATC Generator=Calder
-
-[Filter Enable]
-Filter Enable=1
-
-[Setting]
-Static Auto Config=1
-Dynamic Auto Config=0
-
-Position Format=1
-0-DD.DDDDD; 1-DD MM.MMM; 2-DD MM SS.SS
-
-Auto Scroll=1
-
-Dynamic Intervention=1
-0-Show; 1-Do not show
-
-[Position Reference]
-Longitude Reference=-122.5000000000
-Latitude Reference=47.2500000000
-Altitude Reference=5000
-
-)";
-
 TEST_F(StartUp, ModeSwitchWritesTheFileAndBuildsTheOtherWindow) {
   write_file("varnel.cfg", kBeforeSwitch);
   ui::register_callback("change_mode", &switch_mode);
@@ -585,7 +462,30 @@ TEST_F(StartUp, ModeSwitchWritesTheFileAndBuildsTheOtherWindow) {
   });
   ASSERT_TRUE(result.ok) << result.message;
   EXPECT_TRUE(op.done());
-  EXPECT_EQ(check_frame_and_take_sections(written, "07-04-2026"), kAfterSwitchSections);
+  // Written from the static panels while the switch to the dynamic mode is under way.
+  const std::string expected = expected_config_sections({
+      {"App Mode", "1"},
+      {"Calder Comm Port", "3"}, {"Calder Baud Rate", "9600"}, {"Calder Data Bits", "8"}, {"Calder Parity", "NONE"},
+      {"Calder Stop Bits", "1"}, {"Calder Port", "1"}, {"Calder SN", "C-1"}, {"Calder Exp", "01-01-2027"},
+      {"Brask Comm Port", "4"}, {"Brask Baud Rate", "19200"}, {"Brask Data Bits", "8"}, {"Brask Parity", "NONE"},
+      {"Brask Stop Bits", "1"}, {"Brask Port", "1"}, {"Brask SN", "B-2"}, {"Brask Exp", "02-02-2027"},
+      {"Brask Top Direct Cable Loss", "-1.50"}, {"Brask Bottom Direct Cable Loss", "-1.25"},
+      {"Brask Top Antenna Cable Loss", "-2.00"}, {"Brask Bottom Antenna Cable Loss", "-3.00"},
+      {"Pellam Comm Port", "5"}, {"Pellam Baud Rate", "4800"}, {"Pellam Data Bits", "8"}, {"Pellam Parity", "NONE"},
+      {"Pellam Stop Bits", "1"}, {"Pellam IP Address", "10.0.0.2"}, {"Pellam SBAS", "AUTO"}, {"Pellam SN", "P-3"},
+      {"Pellam Exp", "03-03-2027"}, {"Pellam Port", "0"}, {"Pellam RF Level", "-120"}, {"Pellam Delay Time", "5"},
+      {"Pellam Test Distance", "100"}, {"Pellam Test Speed", "250.0"}, {"Pellam Bearing", "90.0"},
+      {"Pellam Clock", "INTERNAL"}, {"Pellam Month", "1"}, {"Pellam Day", "31"}, {"Pellam Year", "2000"},
+      {"Pellam Hour", "23"}, {"Pellam Minute", "0"}, {"Pellam Second", "0"}, {"Pellam Position Source", "0"},
+      {"Report Format", "1"},
+      {"Operator", "Acme Air"}, {"Type", "Jet"}, {"Military", "0"}, {"Flight ID", "ABC123"}, {"Tail Number", "N1"},
+      {"ATC Generator", "Calder"},
+      {"Filter Enable", "1"},
+      {"Static Auto Config", "1"}, {"Dynamic Auto Config", "0"}, {"Position Format", "1"}, {"Auto Scroll", "1"},
+      {"Dynamic Intervention", "1"},
+      {"Longitude Reference", "-122.5000000000"}, {"Latitude Reference", "47.2500000000"},
+      {"Altitude Reference", "5000"}});
+  EXPECT_EQ(check_frame_and_take_sections(written, "07-04-2026"), expected);
   EXPECT_EQ(panels.DYNA_MAIN, 0);  // discarded after the quit
 }
 

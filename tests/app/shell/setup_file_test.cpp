@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/shell/settings.h"
+#include "tests/app/shell/framed_file_check.h"
 #include "tests/app/shell/shell_fixture.h"
 
 namespace varnel {
@@ -30,6 +31,13 @@ TEST_F(SetupFile, WrittenAndReadBackRestoresCellsAndRecords) {
   copy_text(aircraft_summary.test_date, "03-14-2024");
   aircraft_summary.military = 1;
   const std::string text = user_defined_file_text(cells, "03-14-2024");
+  const std::string sections = check_frame_and_take_sections(
+      text, {{"Varnel User-defined File", "File Name:  user-defined.usr", "Version:  2.1", "Date:  03-14-2024",
+              "FILE DESCRIPTION:", "This file contains user-defined parameters used for analysis.",
+              "WARNING: THIS FILE IS CRITICAL TO PROPER OPERATION.", "ALWAYS USE CAUTION WHEN EDITING THIS FILE.",
+              "Configuration Data"},
+             "End of User-defined Data"});
+  EXPECT_TRUE(sections.starts_with("[ADDRESS AIR]\nAddress=A0=v\nCallsign=A1=v\n")) << sections;
   EXPECT_EQ(text.find("Test Date"), std::string::npos);
   EXPECT_EQ(text.find("Military"), std::string::npos);
   EXPECT_NE(text.find("\r\n[ADDRESS GND]\r\nAddress Gnd=G0=v\r\n"), std::string::npos);
