@@ -1,5 +1,7 @@
 #include "app/shell/settings.h"
 
+#include <iterator>
+
 namespace varnel {
 
 AppSettings app_settings;
@@ -12,10 +14,10 @@ AircraftSummary aircraft_summary;
 InstrumentIdentity instrument_identity;
 
 char (&summary_text(AircraftSummary& s, std::size_t index))[100] {
-  char (*const texts[kSummaryTextCount])[100] = {
-      &s.operator_, &s.type,   &s.engine, &s.certification, &s.airworthiness, &s.cert_date, &s.expiration,
-      &s.classification, &s.make, &s.year, &s.model, &s.serial, &s.registration, &s.owner,
-      &s.street, &s.street2, &s.city, &s.state, &s.zip};
+#define VARNEL_FIELD(key, field) &s.field,
+  char (*const texts[])[100] = {VARNEL_SUMMARY_TEXTS(VARNEL_FIELD)};
+#undef VARNEL_FIELD
+  static_assert(std::size(texts) == kSummaryTextCount);
   return *texts[index < kSummaryTextCount ? index : 0];
 }
 

@@ -106,7 +106,28 @@ extern PositionReference position_reference;
 extern AircraftSummary aircraft_summary;
 extern InstrumentIdentity instrument_identity;
 
-// The nineteen summary texts in their file and form order.
+// The nineteen summary texts in their file and form order: X(key in the files, field).
+// The one list behind varnel.cfg, the data-file trailers, the setup files and the forms.
+#define VARNEL_SUMMARY_TEXTS(X)       \
+  X("Operator", operator_)            \
+  X("Type", type)                     \
+  X("Engine", engine)                 \
+  X("Certification", certification)   \
+  X("Airworthiness", airworthiness)   \
+  X("CertDate", cert_date)            \
+  X("Expiration", expiration)         \
+  X("Classification", classification) \
+  X("Make", make)                     \
+  X("Year", year)                     \
+  X("Model", model)                   \
+  X("Serial", serial)                 \
+  X("Registration", registration)     \
+  X("Owner", owner)                   \
+  X("Street", street)                 \
+  X("Street2", street2)               \
+  X("City", city)                     \
+  X("State", state)                   \
+  X("Zip", zip)
 inline constexpr std::size_t kSummaryTextCount = 19;
 char (&summary_text(AircraftSummary& s, std::size_t index))[100];
 
