@@ -101,8 +101,14 @@ TEST_F(DataFile, TrailerKindsCarryTheirOwnSections) {
   EXPECT_NE(stat.find("\r\n[Position Reference]\r\nLongitude Reference=-122.5000000000\r\n"
                       "Latitude Reference=45.1234567891\r\nAltitude Reference=1250\r\n"),
             std::string::npos);
-  EXPECT_NE(stat.find("\r\nZip=12345\r\n\r\nTest Date=03-14-2024\r\nTest Time=09:26:53\r\n\r\n[Calder]\r\n"),
-            std::string::npos);
+  for (const std::string& t : {stat, dyn}) {
+    EXPECT_NE(t.find("\r\n\r\n[Aircraft Summary]\r\nOperator=Acme Air\r\nType=\r\nEngine=\r\nCertification=\r\n"
+                     "Airworthiness=\r\nCertDate=\r\nExpiration=\r\nClassification=\r\nMake=\r\nYear=\r\nModel=\r\n"
+                     "Serial=\r\nRegistration=\r\nOwner=\r\nStreet=\r\nStreet2=\r\nCity=\r\nState=\r\nZip=12345\r\n\r\n"
+                     "Test Date=03-14-2024\r\nTest Time=09:26:53\r\n\r\n"),
+              std::string::npos);
+  }
+  EXPECT_NE(stat.find("Test Time=09:26:53\r\n\r\n[Calder]\r\n"), std::string::npos);
   EXPECT_EQ(stat.find("Military="), std::string::npos);
   EXPECT_EQ(stat.find("Flight ID="), std::string::npos);
   EXPECT_EQ(dyn.find("[Position Reference]"), std::string::npos);
