@@ -61,10 +61,7 @@ void show_aircraft_summary() {
   const AircraftSummary& s = aircraft_summary;
   const InstrumentIdentity& id = instrument_identity;
   ui::set_value(form, AC_SUMMARY_MILITARY, s.military);
-  const int visible = s.military != 0;
-  for (int c : {AC_SUMMARY_FLTID, AC_SUMMARY_TAILNUMBER, AC_SUMMARY_TEXTMSG_27, AC_SUMMARY_TEXTMSG_28})
-    ui::set_attribute(form, c, ui::CtrlAttr::Visible, visible);
-  ui::set_attribute(panels.REP_PG1, REP_PG1_TEXTMSG_22, ui::CtrlAttr::Visible, visible);
+  show_military_fields(s.military);
   ui::set_attribute(form, AC_SUMMARY_FLTID, ui::CtrlAttr::LabelText, s.flight_id);
   ui::set_attribute(form, AC_SUMMARY_TAILNUMBER, ui::CtrlAttr::LabelText, s.tail_number);
   for (std::size_t i = 0; i < kSummaryTextCount; ++i) {
@@ -85,6 +82,13 @@ void show_aircraft_summary() {
   ui::set_value(form, AC_SUMMARY_PELLAMSN, id.pellam_sn);
   ui::set_value(page, REP_PG2_PELLAMEXP, id.pellam_exp);
   ui::set_value(form, AC_SUMMARY_PELLAMEXP, id.pellam_exp);
+}
+
+void show_military_fields(int military) {
+  const int visible = military != 0;
+  for (int c : {AC_SUMMARY_FLTID, AC_SUMMARY_TAILNUMBER, AC_SUMMARY_TEXTMSG_27, AC_SUMMARY_TEXTMSG_28})
+    ui::set_attribute(panels.AC_SUMMARY, c, ui::CtrlAttr::Visible, visible);
+  ui::set_attribute(panels.REP_PG1, REP_PG1_TEXTMSG_22, ui::CtrlAttr::Visible, visible);
 }
 
 void show_static_summary() {

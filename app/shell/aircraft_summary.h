@@ -7,6 +7,9 @@ namespace varnel {
 void read_aircraft_summary();
 // Memory to the dynamic form AC_SUMMARY and report page 2.
 void show_aircraft_summary();
+// The flight-ID and tail-number buttons and captions of AC_SUMMARY, and the note of report
+// page 1, are shown for a military aircraft only.
+void show_military_fields(int military);
 // Memory to the static form SUMMARY, and the reference position to the position pages and
 // the generator page.
 void show_static_summary();

@@ -9,10 +9,9 @@
 
 #include "app/shell/helpers.h"
 #include "app/shell/key_file.h"
+#include "app/shell/record_write.h"
 #include "app/shell/settings.h"
-#include "app/shell/shell_ui.h"
 #include "platform/sys/clock.h"
-#include "platform/sys/textfile.h"
 
 namespace varnel {
 
@@ -309,36 +308,8 @@ int32_t read_config_file(const char* path) {
 
 std::string write_config_file() {
   take_settings_from_panels();
-  const std::string text = config_file_text(sys::date_text());
-
-  enum class Failure { None, Open, Write } failure = Failure::Open;
-  const bool ok = sys::rewrite_file(kConfigFileName, [&](std::FILE* f) {
-    failure = Failure::Write;
-    if (std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fflush(f) != 0) return false;
-    failure = Failure::None;
-    return true;
-  });
-  if (ok) return "PASS";
-
-  const char* title;
-  switch (failure) {
-    case Failure::Open:
-      title = "ERROR: Unable To Open File";
-      show_file_error_popup(title, "Unable To Open The Configuration File: varnel.cfg!",
-                            "No Data Will Be Recorded,  Program Will ABORT!");
-      break;
-    case Failure::Write:
-      title = "ERROR: Unable To Write File Data";
-      show_file_error_popup(title, "Error While Writing To Configuration File: varnel.cfg!",
-                            "File Write Error, Stored File Data May Be Corrupt!");
-      break;
-    default:
-      title = "WARNING: Unable To Close File";
-      show_file_error_popup(title, "Unable To Close Configuration File: varnel.cfg!",
-                            "Bad File Handle, Stored File Data May Be Corrupt!");
-      break;
-  }
-  return title;
+  const WriteOutcome outcome = rewrite_with_outcome(kConfigFileName, config_file_text(sys::date_text()));
+  return report_write_outcome(outcome, std::string("Configuration File: ") + kConfigFileName, true);
 }
 
 }  // namespace varnel

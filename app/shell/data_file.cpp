@@ -9,7 +9,6 @@
 
 #include "app/shell/key_file.h"
 #include "app/shell/settings.h"
-#include "app/shell/shell_ui.h"
 #include "platform/sys/textfile.h"
 
 namespace varnel {
@@ -230,8 +229,6 @@ bool read_piece(std::FILE* f, std::string& piece, std::size_t cap, bool& ended) 
   return true;
 }
 
-bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
-
 // The date or time of an old trailer line: its text from the eleventh character on.
 void take_line_value(char (&field)[50], std::string_view line) {
   store_text(field, sizeof field, line.size() > 10 ? line.substr(10) : std::string_view{}, true);
@@ -301,16 +298,6 @@ int32_t read_data_file_trailer(const char* path) {
   return scanned < 0 ? scanned : result;
 }
 
-WriteOutcome rewrite_with_outcome(const std::string& path, std::string_view content) {
-  WriteOutcome outcome = WriteOutcome::OpenFailed;
-  const bool ok = sys::rewrite_file(path, [&](std::FILE* f) {
-    const bool written = content.empty() || std::fwrite(content.data(), 1, content.size(), f) == content.size();
-    outcome = written ? WriteOutcome::CloseFailed : WriteOutcome::WriteFailed;
-    return written;
-  });
-  return ok ? WriteOutcome::Done : outcome;
-}
-
 bool write_data_file(const std::string& path, std::string_view text, TrailerKind kind) {
   return sys::rewrite_file(path, data_file_content(text, kind));
 }
@@ -334,15 +321,15 @@ CopyResult copy_data_file(const std::string& source, const std::string& target, 
       if (!s.empty() && std::fwrite(s.data(), 1, s.size(), out) != s.size()) ok = false;
     };
     while (read_piece(src, piece, kPiece, ended)) {
-      if (!trailer && starts_with(piece, "[Aircraft Summary]")) trailer = true;
+      if (!trailer && piece.starts_with("[Aircraft Summary]")) trailer = true;
       bool copy = false;
       if (piece.find("Test Date=") != std::string::npos) {
         take_line_value(aircraft_summary.test_date, piece);
       } else if (piece.find("Test Time=") != std::string::npos) {
         take_line_value(aircraft_summary.test_time, piece);
       } else if (trailer) {
-        if (starts_with(piece, "Military=")) saw_military = true;
-        if (starts_with(piece, "[Position Reference]") || starts_with(piece, "[UAT Altitude Ref]"))
+        if (piece.starts_with("Military=")) saw_military = true;
+        if (piece.starts_with("[Position Reference]") || piece.starts_with("[UAT Altitude Ref]"))
           saw_position_reference = true;
       } else {
         copy = true;

@@ -47,11 +47,6 @@ std::string data_file_content(std::string_view text, TrailerKind kind);
 // -3 cannot be opened.
 int32_t read_data_file_trailer(const char* path);
 
-// How an atomic rewrite ended: the temporary file could not be made, a write failed, or
-// the final flush, close or rename failed. The target is unchanged unless Done.
-enum class WriteOutcome { Done, OpenFailed, WriteFailed, CloseFailed };
-WriteOutcome rewrite_with_outcome(const std::string& path, std::string_view content);
-
 // Writes a new data file atomically. False when it could not be written (the file at
 // path is then unchanged).
 bool write_data_file(const std::string& path, std::string_view text, TrailerKind kind);

@@ -72,8 +72,6 @@ void copy_bounded(char* dst, std::size_t capacity, std::string_view src) {
   dst[n] = '\0';
 }
 
-bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
-
 // ---- Numeric keypad ---------------------------------------------------------------------
 
 NumericEntry numeric;
@@ -103,7 +101,7 @@ constexpr SignList kSignLists[] = {{"Vertical Rate", {"Up", "Dn"}},      {"True 
 
 const SignList* sign_list_of(std::string_view label) {
   for (const auto& s : kSignLists)
-    if (starts_with(label, s.prefix)) return &s;
+    if (label.starts_with(s.prefix)) return &s;
   return nullptr;
 }
 

@@ -7,6 +7,7 @@
 #include "app/shell/folders.h"
 #include "app/shell/helpers.h"
 #include "app/shell/panels.h"
+#include "app/shell/record_write.h"
 #include "app/shell/setup_file.h"
 #include "app/shell/shell_ui.h"
 #include "app/shell/varnel.h"
@@ -18,10 +19,6 @@ namespace varnel {
 
 namespace {
 
-constexpr char kOpenTitle[] = "ERROR: Unable To Open File";
-constexpr char kWriteTitle[] = "ERROR: Unable To Write File Data";
-constexpr char kCloseTitle[] = "WARNING: Unable To Close File";
-
 // Stores a chosen path as a loaded file and shows its name; false when it does not fit.
 bool set_loaded_path(char (&path)[kPathSize], std::string_view chosen, int panel, int control) {
   if (chosen.size() >= kPathSize) return false;
@@ -29,6 +26,19 @@ bool set_loaded_path(char (&path)[kPathSize], std::string_view chosen, int panel
   ui::set_value(panel, control, std::string(file_name_part(chosen)));
   return true;
 }
+
+void report_copy(CopyResult result) {
+  if (result == CopyResult::WriteFailed) report_write_outcome(WriteOutcome::WriteFailed, "File", false);
+}
+
+// The eight data tables of the setup file: [state][table kind].
+int setup_table_panel(int state, int table) {
+  const int32_t* const air[4] = {&panels.ADDRESS, &panels.PHYSICAL, &panels.POSITION, &panels.QUALITY};
+  const int32_t* const gnd[4] = {&panels.ADDR_GND, &panels.PHYS_GND, &panels.POS_GND, &panels.QUAL_GND};
+  return state ? *gnd[table] : *air[table];
+}
+
+}  // namespace
 
 std::string choose_file(ui::FileSelectMode mode, const std::string& folder, const std::string& pattern,
                         const std::string& types, const std::string& title, bool restrict_extension) {
@@ -46,44 +56,11 @@ std::string choose_file(ui::FileSelectMode mode, const std::string& folder, cons
   return path;
 }
 
-void report_copy(CopyResult result) {
-  if (result == CopyResult::WriteFailed) report_write_outcome(WriteOutcome::WriteFailed, "File", false);
-}
-
-// The eight data tables of the setup file: [state][table kind].
-int setup_table_panel(int state, int table) {
-  const int32_t* const air[4] = {&panels.ADDRESS, &panels.PHYSICAL, &panels.POSITION, &panels.QUALITY};
-  const int32_t* const gnd[4] = {&panels.ADDR_GND, &panels.PHYS_GND, &panels.POS_GND, &panels.QUAL_GND};
-  return state ? *gnd[table] : *air[table];
-}
-
-}  // namespace
-
 void set_diagnostic_line(std::string_view text) {
   if (app_settings.app_mode == 1)
     ui::set_value(panels.DYNA_MAIN, DYNA_MAIN_TEXTMSG, text);
   else
     ui::set_value(panels.ADSB, ADSB_TEXTMSG, text);
-}
-
-std::string report_write_outcome(WriteOutcome outcome, const std::string& what, bool open_popup) {
-  switch (outcome) {
-    case WriteOutcome::Done:
-      return "PASS";
-    case WriteOutcome::OpenFailed:
-      if (open_popup)
-        show_file_error_popup(kOpenTitle, ("Unable To Open The " + what + "!").c_str(),
-                              "No Data Will Be Recorded,  Program Will ABORT!");
-      return kOpenTitle;
-    case WriteOutcome::WriteFailed:
-      show_file_error_popup(kWriteTitle, ("Error While Writing To " + what + "!").c_str(),
-                            "File Write Error, Stored File Data May Be Corrupt!");
-      return kWriteTitle;
-    default:
-      show_file_error_popup(kCloseTitle, ("Unable To Close " + what + "!").c_str(),
-                            "Bad File Handle, Stored File Data May Be Corrupt!");
-      return kCloseTitle;
-  }
 }
 
 // ---- Data files -------------------------------------------------------------------------
@@ -102,7 +79,6 @@ std::string store_data_file(std::string_view text, const char* name, int prompt)
   if (path.find('/') == std::string::npos) return "ERROR:  File not found.";
 
   const WriteOutcome outcome = rewrite_with_outcome(path, data_file_content(text, TrailerKind::Static));
-  if (outcome == WriteOutcome::OpenFailed) return kOpenTitle;
   if (outcome != WriteOutcome::Done) return report_write_outcome(outcome, "File", false);
 
   if (prompt == 1) {

@@ -6,8 +6,15 @@
 #include <string_view>
 
 #include "app/shell/data_file.h"
+#include "app/shell/record_write.h"
+#include "platform/ui/ui.h"
 
 namespace varnel {
+
+// The operator's choice of a file in the toolkit's file dialog (cancel allowed, no new
+// folders); an empty text when cancelled.
+std::string choose_file(ui::FileSelectMode mode, const std::string& folder, const std::string& pattern,
+                        const std::string& types, const std::string& title, bool restrict_extension = false);
 
 // The diagnostic line of the current mode's main window.
 void set_diagnostic_line(std::string_view text);
@@ -24,11 +31,6 @@ void static_save(int menu_bar, int menu_item, void* callback_data, int panel);
 // "Save Performance Report raw data..."; with menu_bar and menu_item -1 the loaded dynamic
 // log's own trailer is rewritten (only when it is a dynamic trailer).
 void dynamic_save(int menu_bar, int menu_item, void* callback_data, int panel);
-
-// The file-error popups of the record writers for an outcome (the open-error popup only
-// with open_popup); what names the file in the messages ("File", "User-defined File").
-// Returns the title of the failure, or "PASS" for Done.
-std::string report_write_outcome(WriteOutcome outcome, const std::string& what, bool open_popup);
 
 // "PASS", "FAIL" (cancelled) or the title of the popup that reported the failure.
 std::string write_user_defined_file();

@@ -81,28 +81,6 @@ void colour_tabs(int panel, std::initializer_list<TabGroup> groups) {
   }
 }
 
-// The flight-ID and tail-number buttons and captions, and the note of report page 1,
-// are shown for a military aircraft only.
-void show_military_fields(int military) {
-  const int visible = military != 0;
-  for (int c : {AC_SUMMARY_FLTID, AC_SUMMARY_TAILNUMBER, AC_SUMMARY_TEXTMSG_27, AC_SUMMARY_TEXTMSG_28})
-    ui::set_attribute(panels.AC_SUMMARY, c, ui::CtrlAttr::Visible, visible);
-  ui::set_attribute(panels.REP_PG1, REP_PG1_TEXTMSG_22, ui::CtrlAttr::Visible, visible);
-}
-
-std::string choose_load_file(const std::string& folder, const std::string& pattern, const std::string& types,
-                             const std::string& title) {
-  ui::FileSelect request;
-  request.start_folder = folder;
-  request.default_pattern = pattern;
-  request.type_list = types;
-  request.title = title;
-  request.mode = ui::FileSelectMode::Load;
-  std::string path;
-  if (ui::file_select_popup(request, path) <= 0) path.clear();
-  return path;
-}
-
 // A chosen data-file path into its record and the name on the dynamic main window.
 bool take_dynamic_path(char (&record)[kPathSize], const std::string& chosen, int control) {
   if (chosen.size() >= kPathSize) return false;
@@ -323,7 +301,7 @@ void operations_manual(int, int menu_item, void*, int) {
 
 void adsb_dynamic_file(int, int, void*, int) {
   ui::set_value(panels.DYNA_MAIN, DYNA_MAIN_TEXTMSG, "");
-  const std::string path = choose_load_file(dynamic_log_folder(), "*.ads", "*.ads; *.rep", "File Select");
+  const std::string path = choose_file(ui::FileSelectMode::Load, dynamic_log_folder(), "*.ads", "*.ads; *.rep", "File Select");
   if (path.empty()) return;
   set_dynamic_ui_busy(1);
   ui::display_panel(panels.DYNAREAD);
@@ -339,7 +317,7 @@ void adsb_dynamic_file(int, int, void*, int) {
 void get_nmea_file(int, int menu_item, void*, int panel) {
   if (!(panel == panels.DYNA_MAIN && panel != 0) && menu_item != MNBARDYNA_FILE_OPENNMEA) return;
   ui::set_value(panels.DYNA_MAIN, DYNA_MAIN_TEXTMSG, "");
-  const std::string path = choose_load_file(app_folder() + "dynamic_log", "*.nme", "*.nme", "NMEA File");
+  const std::string path = choose_file(ui::FileSelectMode::Load, app_folder() + "dynamic_log", "*.nme", "*.nme", "NMEA File");
   if (path.empty() || path.find('/') == std::string::npos) return;
   if (!take_dynamic_path(nmea_file_path, path, DYNA_MAIN_NMEAFILE)) return;
   ui::tab_set_attribute(tabs.main_tabs, ui::TabCtrlAttr::ActivePage, panels.LATENCY);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/shell/record_write.h"
 #include "app/shell/settings.h"
 #include "tests/app/shell/shell_fixture.h"
 
@@ -243,6 +244,37 @@ TEST_F(DataFile, FailedWriteLeavesTheOldFileWhole) {
   EXPECT_EQ(copied, CopyResult::WriteFailed);
   EXPECT_EQ(read_file("keep.ads"), "old content");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator{}), 2);
+}
+
+TEST_F(DataFile, RewriteOutcomes) {
+  struct rlimit old_limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  const auto old_handler = signal(SIGXFSZ, SIG_IGN);
+  const struct {
+    const char* name;
+    std::string path;
+    std::size_t size;
+    rlim_t limit;
+    WriteOutcome outcome;
+  } cases[] = {
+      {"written", "keep.usr", 3000, old_limit.rlim_cur, WriteOutcome::Done},
+      {"no such folder", "none/keep.usr", 3000, old_limit.rlim_cur, WriteOutcome::OpenFailed},
+      {"fails in the middle", "keep.usr", 300000, 65536, WriteOutcome::WriteFailed},
+      // Still in the stream's buffer after the write: the flush fails, which is a write failure.
+      {"fails at the flush", "keep.usr", 3000, 1000, WriteOutcome::WriteFailed},
+  };
+  for (const auto& c : cases) {
+    write_file("keep.usr", "old content");
+    struct rlimit limit = old_limit;
+    limit.rlim_cur = c.limit;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const WriteOutcome outcome = rewrite_with_outcome(c.path, std::string(c.size, 'x'));
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+    EXPECT_EQ(outcome, c.outcome) << c.name;
+    EXPECT_EQ(read_file("keep.usr"), c.outcome == WriteOutcome::Done ? std::string(c.size, 'x') : "old content")
+        << c.name;
+  }
+  signal(SIGXFSZ, old_handler);
 }
 
 TEST_F(DataFile, ReadOnlyFolderLeavesTheOldFileWhole) {

@@ -1,0 +1,48 @@
+#include "app/shell/record_write.h"
+
+#include <cstdio>
+
+#include "app/shell/shell_ui.h"
+#include "platform/sys/textfile.h"
+
+namespace varnel {
+
+namespace {
+constexpr char kOpenTitle[] = "ERROR: Unable To Open File";
+constexpr char kWriteTitle[] = "ERROR: Unable To Write File Data";
+constexpr char kCloseTitle[] = "WARNING: Unable To Close File";
+}  // namespace
+
+WriteOutcome rewrite_with_outcome(const std::string& path, std::string_view content) {
+  WriteOutcome outcome = WriteOutcome::OpenFailed;
+  const bool ok = sys::rewrite_file(path, [&](std::FILE* f) {
+    // Text still in the stream's buffer is not written until the flush.
+    const bool written = (content.empty() || std::fwrite(content.data(), 1, content.size(), f) == content.size()) &&
+                         std::fflush(f) == 0;
+    outcome = written ? WriteOutcome::CloseFailed : WriteOutcome::WriteFailed;
+    return written;
+  });
+  return ok ? WriteOutcome::Done : outcome;
+}
+
+std::string report_write_outcome(WriteOutcome outcome, const std::string& what, bool open_popup) {
+  switch (outcome) {
+    case WriteOutcome::Done:
+      return "PASS";
+    case WriteOutcome::OpenFailed:
+      if (open_popup)
+        show_file_error_popup(kOpenTitle, ("Unable To Open The " + what + "!").c_str(),
+                              "No Data Will Be Recorded,  Program Will ABORT!");
+      return kOpenTitle;
+    case WriteOutcome::WriteFailed:
+      show_file_error_popup(kWriteTitle, ("Error While Writing To " + what + "!").c_str(),
+                            "File Write Error, Stored File Data May Be Corrupt!");
+      return kWriteTitle;
+    default:
+      show_file_error_popup(kCloseTitle, ("Unable To Close " + what + "!").c_str(),
+                            "Bad File Handle, Stored File Data May Be Corrupt!");
+      return kCloseTitle;
+  }
+}
+
+}  // namespace varnel
