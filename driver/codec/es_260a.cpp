@@ -197,8 +197,7 @@ const char* Parse_Trans_MS_ME_Field_260A(short df, unsigned short cf, const char
   DecodeText t(me_text_260a, sizeof me_text_260a);
   Me me;
   if (!read_me(me_field, me)) return kRefused.data();
-  const bool accepted = (df == 17) || (df == 18 && cf <= 1) || (df == 19 && cf == 0);
-  if (!accepted) return me_text_260a;
+  if (!is_adsb_format(df, cf)) return me_text_260a;
   const unsigned tc = me.type_code();
   if (tc >= 1 && tc <= 4) identification(t, me, tc);
   else if (tc >= 5 && tc <= 8) surface_position(t, me, tc);

@@ -90,6 +90,18 @@ class Engine {
   // "Register=" with the register number, or "ADS-R".
   void register_item(std::string_view bds) { t_.append("Register=").append(adsr_ ? "ADS-R" : bds); }
   void sub(const char* item) { t_.append(item); }
+  // The register, type code and subtype items of a message with subtypes; the unknown-register
+  // text instead (and false) when the subtype has no layout.
+  bool head(unsigned tc, unsigned st, bool known, std::string_view bds) {
+    if (!known) {
+      unknown_register(t_, tc, true, st);
+      return false;
+    }
+    register_item(bds);
+    type_code_item(t_, tc);
+    subtype_item(t_, st);
+    return true;
+  }
   // ME bit: the IMF bit for ADS-R, a flag otherwise.
   void imf_or_flag(int n, const FlagItem& item) {
     if (adsr_) imf_item(t_, me_.bit(n), imf_);
@@ -173,35 +185,15 @@ class Engine {
 
   void velocity() {
     const unsigned st = me_(6, 8);
-    if (st < 1 || st > 4) {
-      unknown_register(t_, 19, true, st);
-      return;
-    }
-    const unsigned k = (st == 1 || st == 3) ? 1 : 4;
-    const bool ground_speed = st <= 2;
-    register_item("09 (0x9)");
-    type_code_item(t_, 19);
-    subtype_item(t_, st);
+    if (!head(19, st, st >= 1 && st <= 4, "09 (0x9)")) return;
     imf_or_flag(9, kIntentChange);
     flag(t_, kReservedBitA, me_.bit(10));
     sub(Nav_Accuracy_Category_Velocity_260B(me_(11, 13)));
-    if (ground_speed) {
-      flag(t_, kEwDirection, me_.bit(14));
-      speed_item(t_, "E/W Velocity", me_(15, 24), k);
-      flag(t_, kNsDirection, me_.bit(25));
-      speed_item(t_, "N/S Velocity", me_(26, 35), k);
-    } else {
-      flag(t_, kHeadingStatus, me_.bit(14));
-      airspeed_heading_item(t_, me_(15, 24));
-      flag(t_, kAirspeedType, me_.bit(25));
-      speed_item(t_, "Airspeed", me_(26, 35), k);
-    }
+    velocity_speed_items(t_, me_, st);
     flag(t_, kVerticalRateSource, me_.bit(36));
-    flag(t_, kVerticalRateSign, me_.bit(37));
-    vertical_rate_item(t_, me_(38, 46));
+    vertical_rate_items(t_, me_);
     raw_item(t_, "Reserved Bits B", me_(47, 48));
-    flag(t_, ground_speed ? kDiffSignGroundSpeed : kDiffSignAirspeed, me_.bit(49));
-    sub(Diff_Baro_Altitude_260B(me_(50, 56)));
+    baro_difference_items(t_, me_, st);
   }
 
   void test_message() {
@@ -217,29 +209,23 @@ class Engine {
 
   void aircraft_status() {
     const unsigned st = me_(6, 8);
-    if (st == 1) {
-      register_item("61 (0x61)");
-      type_code_item(t_, 28);
-      subtype_item(t_, st);
-      sub(Emergency_Priority_State_260B(me_(9, 11)));
-      Piece().s("; Mode A=").hex(Grey2Code(me_(12, 24)), 4).paren_raw(me_(12, 24)).to(t_);
-      if (adsr_) {
-        raw_item(t_, "Reserved", me_(25, 55));
-        imf_item(t_, me_.bit(56), imf_);
-      } else {
-        raw_item(t_, "Reserved", me_(25, 56));
-      }
-    } else if (st == 2 && !adsr_) {
+    if (st == 2 && !adsr_) {
       resolution_advisory();
+      return;
+    }
+    if (!head(28, st, st == 1, "61 (0x61)")) return;
+    sub(Emergency_Priority_State_260B(me_(9, 11)));
+    Piece().s("; Mode A=").hex(Grey2Code(me_(12, 24)), 4).paren_raw(me_(12, 24)).to(t_);
+    if (adsr_) {
+      raw_item(t_, "Reserved", me_(25, 55));
+      imf_item(t_, me_.bit(56), imf_);
     } else {
-      unknown_register(t_, 28, true, st);
+      raw_item(t_, "Reserved", me_(25, 56));
     }
   }
 
   void resolution_advisory() {
-    register_item("61 (0x61)");
-    type_code_item(t_, 28);
-    subtype_item(t_, 2);
+    head(28, 2, true, "61 (0x61)");
     sub(Resolution_Advisory_Actives_260B(me_(9, 22), me_.bit(28)));
     sub(RAC_Record_260B(me_(23, 26)));
     flag(t_, kRaTerminated, me_.bit(27));
@@ -262,13 +248,7 @@ class Engine {
 
   void target_state() {
     const unsigned st = me_(6, 7);
-    if (st != 1) {
-      unknown_register(t_, 29, true, st);
-      return;
-    }
-    register_item("62 (0x62)");
-    type_code_item(t_, 29);
-    subtype_item(t_, st);
+    if (!head(29, st, st == 1, "62 (0x62)")) return;
     sub(SIL_Supplement_260B(me_.bit(8)));
     flag(t_, kSelectedAltitudeType, me_.bit(9));
     sub(Selected_Altitude_260B(me_(10, 20)));
@@ -292,14 +272,8 @@ class Engine {
 
   void operational_status() {
     const unsigned st = me_(6, 8);
-    if (st > 1) {
-      unknown_register(t_, 31, true, st);
-      return;
-    }
-    register_item("65 (0x65)");
-    type_code_item(t_, 31);
+    if (!head(31, st, st <= 1, "65 (0x65)")) return;
     last_opstatus_subtype = static_cast<int>(st);
-    subtype_item(t_, st);
     const unsigned version = me_(41, 43);
     if (version == 2) {
       if (st == 0) airborne_capability();
@@ -382,8 +356,7 @@ const char* Parse_Trans_MS_ME_Field_260B(short df, unsigned short ca, const char
   static char me_text_260b[1024];
   DecodeText t(me_text_260b, sizeof me_text_260b);
   Me me;
-  const bool accepted = (df == 17) || (df == 18 && ca <= 1) || (df == 19 && ca == 0);
-  if (!read_me(me_field, me) || !accepted) {
+  if (!read_me(me_field, me) || !is_adsb_format(df, ca)) {
     t.set(kRefused);
     return me_text_260b;
   }
@@ -397,10 +370,8 @@ const char* Parse_Trans_MS_ME_Field_ADSR(short df, unsigned short bit6_8, const 
   DecodeText t(me_text_adsr, sizeof me_text_adsr);
   Me me;
   if (!read_me(me_field, me) || df != 18 || bit6_8 != 6) return kRefused.data();
-  short ignored = 2;
-  if (imf == nullptr) imf = &ignored;
-  *imf = 2;
-  Engine(t, me, memory_adsr, nic_store_adsr(), imf).decode();
+  short ignored;
+  Engine(t, me, memory_adsr, nic_store_adsr(), imf_output(imf, ignored)).decode();
   if (t.empty()) return kRefused.data();
   return me_text_adsr;
 }

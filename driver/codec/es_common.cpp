@@ -114,6 +114,19 @@ bool position_items(DecodeText& t, CprFramePair& held, int f, std::uint32_t lat,
   return true;
 }
 
+namespace {
+
+constexpr FlagItem kEwDirection{"E/W Direction", "East", "West"};
+constexpr FlagItem kNsDirection{"N/S Direction", "North", "South"};
+constexpr FlagItem kHeadingStatus{"Heading Status", "Data Not Available", "Data Available"};
+constexpr FlagItem kAirspeedType{"Airspeed Type", "Indicated", "True"};
+constexpr FlagItem kVerticalRateSign{"Vertical Rate Sign", "Up", "Down"};
+constexpr FlagItem kDiffSignGroundSpeed{"Diff from Baro Alt Sign", "Geometric above Barometric",
+                                        "Geometric below Barometric"};
+constexpr FlagItem kDiffSignAirspeed{"Diff from Barometric Alt Sign", "Geometric above Barometric",
+                                     "Geometric below Barometric"};
+
+// Velocity-type value of 10 bits with speed factor k: "No Info", "(v-1)*k kts" or ">1021.5*k kts".
 void speed_item(DecodeText& t, std::string_view name, unsigned v, unsigned k) {
   Piece p;
   p.label(name);
@@ -123,7 +136,31 @@ void speed_item(DecodeText& t, std::string_view name, unsigned v, unsigned k) {
   p.to(t);
 }
 
-void vertical_rate_item(DecodeText& t, unsigned v) {
+// "; Heading=243.9843750\xB0 (0x2B6)" of a 10-bit airspeed-message heading.
+void airspeed_heading_item(DecodeText& t, unsigned v) {
+  Piece().s("; Heading=").fixed(v * 0.3515625, 7).s(kDegree).paren_raw(v).to(t);
+}
+
+}  // namespace
+
+void velocity_speed_items(DecodeText& t, const Me& me, unsigned subtype) {
+  const unsigned k = (subtype == 2 || subtype == 4) ? 4 : 1;
+  if (is_ground_speed(subtype)) {
+    flag(t, kEwDirection, me.bit(14));
+    speed_item(t, "E/W Velocity", me(15, 24), k);
+    flag(t, kNsDirection, me.bit(25));
+    speed_item(t, "N/S Velocity", me(26, 35), k);
+  } else {
+    flag(t, kHeadingStatus, me.bit(14));
+    airspeed_heading_item(t, me(15, 24));
+    flag(t, kAirspeedType, me.bit(25));
+    speed_item(t, "Airspeed", me(26, 35), k);
+  }
+}
+
+void vertical_rate_items(DecodeText& t, const Me& me) {
+  flag(t, kVerticalRateSign, me.bit(37));
+  const unsigned v = me(38, 46);
   if (v == 0) {
     t.append("; Vertical Rate=No Info (0x0)");
   } else if (v == 511) {
@@ -133,8 +170,9 @@ void vertical_rate_item(DecodeText& t, unsigned v) {
   }
 }
 
-void airspeed_heading_item(DecodeText& t, unsigned v) {
-  Piece().s("; Heading=").fixed(v * 0.3515625, 7).s(kDegree).paren_raw(v).to(t);
+void baro_difference_items(DecodeText& t, const Me& me, unsigned subtype) {
+  flag(t, is_ground_speed(subtype) ? kDiffSignGroundSpeed : kDiffSignAirspeed, me.bit(49));
+  t.append(Diff_Baro_Altitude_260B(me(50, 56)));
 }
 
 }  // namespace es

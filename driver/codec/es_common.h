@@ -30,13 +30,6 @@ inline constexpr std::string_view kRefused = "--";
 // Flags of the layouts the decoders share.
 inline constexpr FlagItem kCompactPositionReporting{"Compact Position Reporting", "Even", "Odd"};
 inline constexpr FlagItem kHeadingGndTrackStatus{"Heading/Gnd Track Status", "Invalid Data", "Valid Data"};
-inline constexpr FlagItem kEwDirection{"E/W Direction", "East", "West"};
-inline constexpr FlagItem kNsDirection{"N/S Direction", "North", "South"};
-inline constexpr FlagItem kHeadingStatus{"Heading Status", "Data Not Available", "Data Available"};
-inline constexpr FlagItem kAirspeedType{"Airspeed Type", "Indicated", "True"};
-inline constexpr FlagItem kVerticalRateSign{"Vertical Rate Sign", "Up", "Down"};
-inline constexpr FlagItem kDiffSignGroundSpeed{"Diff from Baro Alt Sign", "Geometric above Barometric", "Geometric below Barometric"};
-inline constexpr FlagItem kDiffSignAirspeed{"Diff from Barometric Alt Sign", "Geometric above Barometric", "Geometric below Barometric"};
 
 // "; Type Code=11 (0xB)", "; Subtype Code=1 (0x1)".
 void type_code_item(DecodeText& t, unsigned tc);
@@ -46,6 +39,18 @@ void unknown_register(DecodeText& t, unsigned tc, bool with_subtype, unsigned st
 
 // "; IMF=Address (0x0)" / "; IMF=Mode A (0x1)"; the bit also goes to *imf.
 void imf_item(DecodeText& t, bool bit, short* imf);
+// Where a decoder with an IMF output writes it, set to "no IMF bit" (2) until a message has
+// one: the caller's imf, or `ignored` when the caller gave none.
+inline short* imf_output(short* imf, short& ignored) {
+  short* out = imf ? imf : &ignored;
+  *out = 2;
+  return out;
+}
+
+// The extended-squitter formats of ADS-B proper: DF 17, DF 18 with CF 0/1, DF 19 with AF 0.
+inline bool is_adsb_format(short df, unsigned short cf) {
+  return df == 17 || (df == 18 && cf <= 1) || (df == 19 && cf == 0);
+}
 
 // 12-bit altitude field (M bit left out) to the 13-bit altitude code with M = 0.
 inline unsigned altitude_code(unsigned field12) { return ((field12 >> 6) << 7) | (field12 & 0x3Fu); }
@@ -61,12 +66,15 @@ void identification_items(DecodeText& t, const Me& me, unsigned tc);
 bool position_items(DecodeText& t, CprFramePair& held, int f, std::uint32_t lat, std::uint32_t lon, int nb,
                     int kind);
 
-// Velocity-type value of 10 bits with speed factor k: "No Info", "(v-1)*k kts" or ">1021.5*k kts".
-void speed_item(DecodeText& t, std::string_view name, unsigned v, unsigned k);
-// "; Vertical Rate=..." of the 9-bit rate.
-void vertical_rate_item(DecodeText& t, unsigned v);
-// "; Heading=243.9843750° (0x2B6)" of a 10-bit airspeed-message heading.
-void airspeed_heading_item(DecodeText& t, unsigned v);
+// Velocity messages (type code 19), subtypes 1-4: ground speed (1, 2) or airspeed (3, 4),
+// fourfold steps for the supersonic subtypes 2 and 4.
+inline bool is_ground_speed(unsigned subtype) { return subtype <= 2; }
+// The speed items of ME 14-35: E/W and N/S velocities, or heading and airspeed.
+void velocity_speed_items(DecodeText& t, const Me& me, unsigned subtype);
+// The vertical rate sign and rate of ME 37-46.
+void vertical_rate_items(DecodeText& t, const Me& me);
+// The sign and difference of geometric from barometric altitude, ME 49-56.
+void baro_difference_items(DecodeText& t, const Me& me, unsigned subtype);
 
 // Each decoder's own memory back to its state at load.
 void reset_260b_memory();

@@ -36,6 +36,26 @@ struct ItemText {
   DecodeText text() { return DecodeText(buf, N); }
 };
 
+// A code of a table, or past the table and below `end` the item "rest (0xN)"; "" beyond.
+template <std::size_t N, std::size_t M>
+const char* table_or_rest(const ItemTable<N>& table, ItemText<M>& out, std::string_view name,
+                          std::string_view rest, unsigned code, unsigned end) {
+  if (code < N) return table[code];
+  DecodeText t = out.text();
+  if (code < end) named(t, name, rest, code);
+  return out.buf;
+}
+
+// "; name=(code-1)*step<unit> (0xN)" for a code below `end`; "" otherwise. The codes before the
+// steps (0, sometimes 1) have texts of their own.
+template <std::size_t M>
+const char* step_item(ItemText<M>& out, std::string_view name, unsigned code, long step,
+                      std::string_view unit, unsigned end) {
+  DecodeText t = out.text();
+  if (code < end) Piece().label(name).dec(static_cast<long>(code - 1) * step).s(unit).paren_raw(code).to(t);
+  return out.buf;
+}
+
 constexpr std::array<std::string_view, 4> kGva = {"Unknown or >150m (0x0)", "<=150m (0x1)", "<=45m (0x2)",
                                                   "Reserved (0x3)"};
 constexpr std::array<std::string_view, 3> kVersion = {"DO-260/ED-102/DO-242 (0x0)", "DO-260A/DO-242A (0x1)",
@@ -135,19 +155,14 @@ const char* Geometric_Vertical_Accuracy_260B(unsigned subtype, unsigned gva) {
 const char* ADS_B_Version_260B(unsigned version) {
   static const ItemTable<3> known("ADS-B Version", kVersion);
   static ItemText<256> out;
-  if (version < 3) return known[version];
-  DecodeText t = out.text();
-  if (version < 8) named(t, "ADS-B Version", "Reserved", version);
-  return out.buf;
+  return table_or_rest(known, out, "ADS-B Version", "Reserved", version, 8);
 }
 
 const char* GPS_Longitudinal_Axis_260B(unsigned code) {
   static ItemText<256> out;
   if (code == 0) return "; GPS Longitudinal Ant=No Data (0x0)";
   if (code == 1) return "; GPS Longitudinal Ant=Sensor (0x1)";
-  DecodeText t = out.text();
-  if (code < 32) Piece().label("GPS Longitudinal Ant").dec((code - 1) * 2).s("m").paren_raw(code).to(t);
-  return out.buf;
+  return step_item(out, "GPS Longitudinal Ant", code, 2, "m", 32);
 }
 
 const char* GPS_Lateral_Axis_260B(unsigned code) {
@@ -198,9 +213,7 @@ const char* Baro_Pressure_Setting_260B(unsigned code) {
 const char* Selected_Altitude_260B(unsigned code) {
   static ItemText<256> out;
   if (code == 0) return "; Selected Altitude=No Data (0x0)";
-  DecodeText t = out.text();
-  if (code < 2048) Piece().label("Selected Altitude").dec(static_cast<long>(code - 1) * 32).s("ft").paren_raw(code).to(t);
-  return out.buf;
+  return step_item(out, "Selected Altitude", code, 32, "ft", 2048);
 }
 
 const char* Threat_Ident_Data_Bearing_260B(unsigned tidb) {
@@ -259,9 +272,7 @@ const char* Diff_Baro_Altitude_260B(unsigned code) {
   static ItemText<256> out;
   if (code == 0) return "; Diff from Baro Alt=No Info (0x0)";
   if (code == 127) return "; Diff from Baro Alt=>3137.5ft (0x7F)";
-  DecodeText t = out.text();
-  if (code < 127) Piece().label("Diff from Baro Alt").dec((code - 1) * 25).s("ft").paren_raw(code).to(t);
-  return out.buf;
+  return step_item(out, "Diff from Baro Alt", code, 25, "ft", 127);
 }
 
 const char* Surveillance_Status_260B(unsigned code) {
@@ -325,19 +336,13 @@ const char* Resolution_Advisory_Actives_260B(unsigned ara, unsigned mte) {
 const char* Nav_Accuracy_Category_Position_260B(unsigned nacp) {
   static const ItemTable<12> known("NACp", kNacp);
   static ItemText<100> out;
-  if (nacp < 12) return known[nacp];
-  DecodeText t = out.text();
-  if (nacp < 16) named(t, "NACp", "Reserved", nacp);
-  return out.buf;
+  return table_or_rest(known, out, "NACp", "Reserved", nacp, 16);
 }
 
 const char* Nav_Accuracy_Category_Velocity_260B(unsigned nacv) {
   static const ItemTable<5> known("NACv", kNacv);
   static ItemText<100> out;
-  if (nacv < 5) return known[nacv];
-  DecodeText t = out.text();
-  if (nacv < 8) named(t, "NACv", "Undefined", nacv);
-  return out.buf;
+  return table_or_rest(known, out, "NACv", "Undefined", nacv, 8);
 }
 
 const char* ADS_B_Emitter_Category_260B(unsigned category, char set) {

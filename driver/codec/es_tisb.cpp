@@ -87,29 +87,17 @@ void velocity(DecodeText& t, const Me& me, short* imf) {
     unknown_register(t, 19, true, st);
     return;
   }
-  const bool ground_speed = st <= 2;
-  const unsigned k = (st == 1 || st == 3) ? 1 : 4;
+  const bool ground_speed = is_ground_speed(st);
   if (ground_speed) last_opstatus_subtype = 0;
   t.append("Register=TIS-B");
   type_code_item(t, 19);
   subtype_item(t, st);
   imf_item(t, me.bit(9), imf);
   t.append(Nav_Accuracy_Category_Position_260B(me(10, 13)));
-  if (ground_speed) {
-    flag(t, kEwDirection, me.bit(14));
-    speed_item(t, "E/W Velocity", me(15, 24), k);
-    flag(t, kNsDirection, me.bit(25));
-    speed_item(t, "N/S Velocity", me(26, 35), k);
-  } else {
-    flag(t, kHeadingStatus, me.bit(14));
-    airspeed_heading_item(t, me(15, 24));
-    flag(t, kAirspeedType, me.bit(25));
-    speed_item(t, "Airspeed", me(26, 35), k);
-  }
+  velocity_speed_items(t, me, st);
   const bool barometric = me.bit(36);
   flag(t, kGeometricFlag, barometric);
-  flag(t, kVerticalRateSign, me.bit(37));
-  vertical_rate_item(t, me(38, 46));
+  vertical_rate_items(t, me);
   raw_item(t, "NIC Supplement A", me.bit(47));
   if (!barometric) {
     t.append(Nav_Accuracy_Category_Velocity_260B(me(48, 50)));
@@ -118,8 +106,7 @@ void velocity(DecodeText& t, const Me& me, short* imf) {
     else flag(t, kHeading, me.bit(55));
   } else {
     raw_item(t, "Reserved", me.bit(48));
-    flag(t, ground_speed ? kDiffSignGroundSpeed : kDiffSignAirspeed, me.bit(49));
-    t.append(Diff_Baro_Altitude_260B(me(50, 56)));
+    baro_difference_items(t, me, st);
   }
 }
 
@@ -148,9 +135,8 @@ const char* Parse_Trans_MS_ME_Field_TISB(short df, unsigned short bit6_8, const 
   DecodeText t(me_text_tisb, sizeof me_text_tisb);
   Me me;
   if (!read_me(me_field, me) || df != 18 || bit6_8 < 2 || bit6_8 > 5) return kRefused.data();
-  short ignored = 2;
-  if (imf == nullptr) imf = &ignored;
-  *imf = 2;
+  short ignored;
+  imf = imf_output(imf, ignored);
   if (bit6_8 == 3) {
     coarse_position(t, me, imf);
     return me_text_tisb;

@@ -3,21 +3,14 @@
 #include <string>
 
 #include "driver/codec/commb.h"
-#include "driver/codec/es_decoders.h"
-#include "driver/codec/state.h"
+#include "tests/driver/codec/codec_test_util.h"
 
 namespace codec {
 namespace {
 
 std::string decode(int bds, const char* mb) { return Parse_Trans_MS_MB_Field(static_cast<short>(bds), mb); }
 
-class CommbDispatch : public ::testing::Test {
- protected:
-  void SetUp() override {
-    reset_state_to_load();
-    reset_es_memory_to_load();
-  }
-};
+class CommbDispatch : public codec_test::FreshCodecState {};
 
 TEST_F(CommbDispatch, PrefixIsDroppedWhateverTheCaseOfTheX) {
   const std::string plain = decode(0x40, "85E42F31300000");

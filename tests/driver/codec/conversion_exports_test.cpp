@@ -11,6 +11,7 @@
 #include "driver/codec/reply_codec.h"
 #include "driver/codec/state.h"
 #include "driver/testsys/abort_flag.h"
+#include "tests/driver/codec/codec_test_util.h"
 
 namespace {
 
@@ -43,22 +44,16 @@ struct Conversion {
   std::string text() const { return me; }
 };
 
-// The value of an item of a decoded text, up to the next ";".
-std::string value_of(const std::string& text, const std::string& label) {
-  const auto at = text.find(label + "=");
-  if (at == std::string::npos) return "<missing " + label + ">";
-  const auto from = at + label.size() + 1;
-  return text.substr(from, text.find(';', from) - from);
-}
+using codec_test::value_of;
+
 double degrees_of(const std::string& text, const std::string& label) {
   return std::strtod(value_of(text, label).c_str(), nullptr);
 }
 
-class ConversionExports : public ::testing::Test {
+class ConversionExports : public codec_test::FreshCodecState {
  protected:
   void SetUp() override {
-    codec::reset_state_to_load();
-    codec::reset_es_memory_to_load();
+    FreshCodecState::SetUp();
     codec::reset_reply_words_to_load();
     quorvin::test_exec_abort_flag = 0;
   }

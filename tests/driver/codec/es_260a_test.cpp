@@ -3,33 +3,18 @@
 #include <string>
 
 #include "driver/codec/es_decoders.h"
-#include "driver/codec/state.h"
-#include "tests/driver/codec/es_test_util.h"
+#include "tests/driver/codec/codec_test_util.h"
 
 namespace {
 
-using es_test::me_hex;
+using codec_test::me_hex;
+using codec_test::value_of;
 
 std::string decode(const std::string& me, short df = 17, unsigned short cf = 0) {
   return codec::Parse_Trans_MS_ME_Field_260A(df, cf, me.c_str());
 }
 
-class Es260aTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    codec::reset_state_to_load();
-    codec::reset_es_memory_to_load();
-  }
-  void TearDown() override { SetUp(); }
-};
-
-// The value of "label=" up to the next separator.
-std::string value_of(const std::string& text, const std::string& label) {
-  const auto at = text.find(label + "=");
-  if (at == std::string::npos) return "<none>";
-  const auto from = at + label.size() + 1;
-  return text.substr(from, text.find(';', from) - from);
-}
+class Es260aTest : public codec_test::FreshCodecState {};
 
 TEST_F(Es260aTest, InputAndFormats) {
   EXPECT_EQ(decode("58C382D690C8A"), "--");

@@ -3,28 +3,13 @@
 #include <string>
 
 #include "driver/codec/es_decoders.h"
-#include "driver/codec/state.h"
-#include "tests/driver/codec/es_test_util.h"
+#include "tests/driver/codec/codec_test_util.h"
 
 namespace {
 
-using es_test::me_hex;
+using codec_test::me_hex;
 
-class EsAdsrTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    codec::reset_state_to_load();
-    codec::reset_es_memory_to_load();
-  }
-  void TearDown() override { SetUp(); }
-
-  std::string decode(const std::string& me, unsigned short cf = 6, short df = 18) {
-    imf = 77;
-    return codec::Parse_Trans_MS_ME_Field_ADSR(df, cf, me.c_str(), &imf);
-  }
-
-  short imf = 77;
-};
+using EsAdsrTest = codec_test::ImfDecoderTest<codec::Parse_Trans_MS_ME_Field_ADSR, 6>;
 
 TEST_F(EsAdsrTest, OnlyDf18Cf6IsTaken) {
   const struct {

@@ -4,27 +4,13 @@
 
 #include "driver/codec/es_decoders.h"
 #include "driver/codec/state.h"
-#include "tests/driver/codec/es_test_util.h"
+#include "tests/driver/codec/codec_test_util.h"
 
 namespace {
 
-using es_test::me_hex;
+using codec_test::me_hex;
 
-class EsTisbTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    codec::reset_state_to_load();
-    codec::reset_es_memory_to_load();
-  }
-  void TearDown() override { SetUp(); }
-
-  std::string decode(const std::string& me, unsigned short cf = 2, short df = 18) {
-    imf = 77;
-    return codec::Parse_Trans_MS_ME_Field_TISB(df, cf, me.c_str(), &imf);
-  }
-
-  short imf = 77;
-};
+using EsTisbTest = codec_test::ImfDecoderTest<codec::Parse_Trans_MS_ME_Field_TISB, 2>;
 
 // Coarse airborne position: IMF, surveillance status, SVID, altitude, track, speed, 12-bit CPR.
 std::string coarse(int f, unsigned lat, unsigned lon, unsigned gs = 1, unsigned track = 31) {
