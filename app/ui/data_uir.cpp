@@ -14,14 +14,16 @@ using ui::ListItemDef;
 
 // ---- Parameter tables (one definition per kind, shared by the airborne and ground page) --
 
+// The alert columns are as wide as their headings, bold included (the heading of the
+// column with the current cell is drawn bold); the table fills the page's width.
 const ColumnDef kDataColumns[] = {
-    {.heading = "Field", .width = 190},
-    {.heading = "User Defined", .width = 210, .mode = CellMode::Hot},
-    {.heading = "ADS-B", .width = 180},
-    {.heading = "UAT", .width = 100},
-    {.heading = "Compare Alert", .width = 80},
-    {.heading = "ADS-B AC Alert", .width = 80},
-    {.heading = "   UAT   AC Alert", .width = 80},
+    {.heading = "Field", .width = 160},
+    {.heading = "User Defined", .width = 180, .mode = CellMode::Hot},
+    {.heading = "ADS-B", .width = 160},
+    {.heading = "UAT", .width = 88},
+    {.heading = "Compare Alert", .width = 112},
+    {.heading = "ADS-B AC Alert", .width = 116},
+    {.heading = "   UAT   AC Alert", .width = 120},
 };
 
 // Rings of column 2 start with a blank item: nothing expected.
@@ -349,7 +351,7 @@ const ui::PanelDef kPanels[] = {
                  .callback = "data_tab_select", .controls = kDataair},
     ui::PanelDef{UI_ID(DATAGND), .title = "", .top = 0, .left = 0, .height = 585, .width = kPageWidth,
                  .callback = "data_tab_select", .controls = kDatagnd},
-    ui::PanelDef{UI_ID(DATAPNL), .title = "", .top = 0, .left = 0, .height = 610, .width = kPageWidth,
+    ui::PanelDef{UI_ID(DATAPNL), .title = "", .top = 0, .left = 0, .height = layout::kMainPageHeight, .width = kPageWidth,
                  .callback = "main_tab_select", .controls = kDatapnl},
     DIALOG(GPS_KEYPAD, "Position Entry", 290, 440, "gps_press", kGpsKeypad),
     DIALOG(GPSANTLON, "GPS Antenna Longitudinal Axis", 300, 500, "gpsant_keypress", kGpsantlon),

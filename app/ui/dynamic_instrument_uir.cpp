@@ -132,7 +132,7 @@ const ui::PanelDef kPanels[] = {
     {UI_ID(DYNAINIT), .title = "", .top = 300, .left = 330, .height = 120, .width = 360, .controls = kDynainit},
     {UI_ID(DYNAINTER), .title = "User Intervention", .top = 250, .left = 300, .height = 150, .width = 400,
      .controls = kDynainter},
-    {UI_ID(INST_SETUP), .title = "", .top = 0, .left = 0, .height = 610, .width = 950,
+    {UI_ID(INST_SETUP), .title = "", .top = 0, .left = 0, .height = layout::kMainPageHeight, .width = 950,
      .callback = "dynamic_tab_select", .controls = kInstSetup},
     {UI_ID(LOSSENTRY), .title = "Brask Cable Loss", .top = 120, .left = 300, .height = 170, .width = 320,
      .controls = kLossentry},

@@ -88,7 +88,7 @@ const ui::ControlDef kLatency[] = {
 const ui::PanelDef kPanels[] = {
     GRAPH_PAGE(DISTANCE, kDistance),
     GRAPH_PAGE(INSTTIME, kInsttime),
-    {UI_ID(LATENCY), .title = "", .top = 0, .left = 0, .height = 610, .width = 950,
+    {UI_ID(LATENCY), .title = "", .top = 0, .left = 0, .height = layout::kMainPageHeight, .width = 950,
      .callback = "dynamic_tab_select", .controls = kLatency},
     GRAPH_PAGE(PLOT2, kPlot2),
 };

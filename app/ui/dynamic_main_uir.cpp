@@ -21,13 +21,13 @@ const ui::ControlDef kDynaAbout[] = {
 };
 
 const ui::ControlDef kDynaMain[] = {
-    CTRL(DYNA_MAIN_PARENT_CANVAS, Canvas, .label = "", AT(58, 5, 640, 990)),
+    CTRL(DYNA_MAIN_PARENT_CANVAS, Canvas, .label = "", AT(layout::kMainCanvasTop, 5, layout::kMainCanvasHeight, 990)),
     CAPTION(DYNA_MAIN_LBLADSBFILE, "ADS-B File:", 6, 10, 75),
     DISPLAY(DYNA_MAIN_ADSBFILE, "None", 6, 88, 400),
     CAPTION(DYNA_MAIN_LBLNMEAFILE, "NMEA File:", 30, 10, 75),
     DISPLAY(DYNA_MAIN_NMEAFILE, "None", 30, 88, 400),
     BUTTON(DYNA_MAIN_ERRLOGBTN, "Display Error Log From Last Analysis", 18, 520, 24, 260, "display_error_log"),
-    CTRL(DYNA_MAIN_TEXTMSG, TextMessage, .label = "", AT(702, 10, 18, 980), .text = ""),
+    CTRL(DYNA_MAIN_TEXTMSG, TextMessage, .label = "", AT(layout::kDiagnosticLineTop, 10, 18, 980), .text = ""),
 };
 
 const ui::ControlDef kDynaPrint[] = {
@@ -63,7 +63,7 @@ const ui::ControlDef kErrormsg[] = {
 const ui::PanelDef kPanels[] = {
     {UI_ID(CLOSEDYNA), .title = "", .top = 300, .left = 350, .height = 110, .width = 300, .controls = kClosedyna},
     {UI_ID(DYNA_ABOUT), .title = "", .top = 200, .left = 300, .height = 190, .width = 400, .controls = kDynaAbout},
-    {UI_ID(DYNA_MAIN), .title = "Varnel Demo V1.0", .top = 40, .left = 20, .height = 724, .width = 1000,
+    {UI_ID(DYNA_MAIN), .title = "Varnel Demo V1.0", .top = 8, .left = 20, .height = layout::kMainWindowHeight, .width = 1000,
      .callback = "close_dynamic_test", .controls = kDynaMain},
     {UI_ID(DYNA_PRINT), .title = "Print", .top = 200, .left = 330, .height = 230, .width = 340,
      .controls = kDynaPrint},

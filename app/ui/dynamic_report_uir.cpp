@@ -34,7 +34,7 @@ const ui::ControlDef kPrintsetup[] = {
       DISPLAY(P##_##NAME, "", 44 + (row_) * 26, 142 + (col_) * 305, 165)
 #define PAGE_TITLE(constant_, text_) \
   CTRL(constant_, TextMessage, .label = "", AT(8, 10, 24, 600), .text = text_, .point_size = 14, .bold = true)
-#define PAGE_NUMBER(constant_, text_) CAPTION(constant_, text_, 505, 790, 120)
+#define PAGE_NUMBER(constant_, text_) CAPTION(constant_, text_, 486, 790, 120)
 
 const ui::ControlDef kRepPg1[] = {
     PAGE_TITLE(REP_PG1_TITLE, "ADS-B Out Performance Report"),
@@ -165,7 +165,7 @@ const ui::PanelDef kPanels[] = {
      .callback = "dynamic_report_panel_callback", .controls = kAcSummary},
     {UI_ID(COMPLIANCE), .title = "Report", .top = 0, .left = 0, .height = 575, .width = 925,
      .callback = "dynamic_report_panel_callback", .controls = kCompliance},
-    {UI_ID(DYNAMICREP), .title = "", .top = 0, .left = 0, .height = 610, .width = 950,
+    {UI_ID(DYNAMICREP), .title = "", .top = 0, .left = 0, .height = layout::kMainPageHeight, .width = 950,
      .callback = "dynamic_tab_select", .controls = kDynamicrep},
     {UI_ID(PRINTSETUP), .title = "", .top = 200, .left = 300, .height = 100, .width = 300, .controls = kPrintsetup},
     REPORT_PAGE(REP_PG1, kRepPg1),

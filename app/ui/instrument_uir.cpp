@@ -127,7 +127,7 @@ const ui::PanelDef kPanels[] = {
     {UI_ID(PELLAMPOPUP), .title = "", .top = 300, .left = 300, .height = 140, .width = 400, .controls = kPellampopup},
     PAGE(BRASK, "inst_tab_select", kBrask),
     PAGE(CALDER, "inst_tab_select", kCalder),
-    {UI_ID(INSTPNL), .title = "", .top = 0, .left = 0, .height = 610, .width = 950, .callback = "main_tab_select",
+    {UI_ID(INSTPNL), .title = "", .top = 0, .left = 0, .height = layout::kMainPageHeight, .width = 950, .callback = "main_tab_select",
      .controls = kInstpnl},
     {UI_ID(INSTRBRASK), .title = "Help (Brask)", .top = 150, .left = 250, .height = 360, .width = 500,
      .callback = "help_panel", .controls = kInstrbrask},

@@ -19,6 +19,17 @@
   CTRL(constant_, String, .label = "", AT(t, l, 20, w), .data_type = ::varnel::ui::DataType::String, .text = "", .max_length = len)
 #define CHECK(constant_, label_, t, l, w, cb) CTRL(constant_, CheckBox, .label = label_, AT(t, l, 20, w), .callback = cb)
 
+// The main windows (1000 x 696, which with their title and menu bars fit a screen 768
+// pixels high): the tab control's canvas below the file names, the diagnostic line below
+// it, and the pages, which fill the canvas under its row of tabs (24 pixels).
+namespace varnel::layout {
+inline constexpr int kMainWindowHeight = 696;
+inline constexpr int kMainCanvasTop = 58;
+inline constexpr int kMainCanvasHeight = 618;
+inline constexpr int kMainPageHeight = kMainCanvasHeight - 24;
+inline constexpr int kDiagnosticLineTop = kMainCanvasTop + kMainCanvasHeight + 2;
+}  // namespace varnel::layout
+
 // Items of a ring: label and int value.
 #define ITEM(label_, value_) ::varnel::ui::ListItemDef { .label = label_, .number = (value_) }
 #define TEXT_ITEM(label_, value_) ::varnel::ui::ListItemDef { .label = label_, .number = 0.0, .text = value_ }

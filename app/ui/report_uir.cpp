@@ -17,7 +17,7 @@ const ui::ControlDef kSummary[] = {
 const ui::PanelDef kPanels[] = {
     {UI_ID(REPORT), .title = "", .top = 0, .left = 0, .height = 540, .width = 950,
      .callback = "static_report_tab_select", .controls = kReport},
-    {UI_ID(REPORTPNL), .title = "", .top = 0, .left = 0, .height = 610, .width = 950,
+    {UI_ID(REPORTPNL), .title = "", .top = 0, .left = 0, .height = layout::kMainPageHeight, .width = 950,
      .callback = "main_tab_select", .controls = kReportpnl},
     {UI_ID(SUMMARY), .title = "", .top = 0, .left = 0, .height = 540, .width = 950,
      .callback = "static_report_tab_select", .controls = kSummary},

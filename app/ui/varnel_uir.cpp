@@ -9,8 +9,9 @@ namespace {
 using ui::CellDef;
 using ui::ColumnDef;
 
-const ColumnDef kVerdictColumns[] = {{.heading = "AC20-165 Airborne", .width = 128},
-                                     {.heading = "AC20-165 Surface", .width = 128}};
+// Wide enough for the headings drawn bold (the column of the current cell).
+const ColumnDef kVerdictColumns[] = {{.heading = "AC20-165 Airborne", .width = 150},
+                                     {.heading = "AC20-165 Surface", .width = 150}};
 const CellDef kVerdictCells[] = {
     {.column = 1, .row = 1, .text = "No Data"},
     {.column = 2, .row = 1, .text = "No Data"},
@@ -21,17 +22,17 @@ const ui::TableDef kVerdictTable{
     .rows = 2, .columns = 2, .column_defs = kVerdictColumns, .cells = kVerdictCells, .row_height = 18};
 
 const ui::ControlDef kAdsb[] = {
-    CTRL(ADSB_PARENT_CANVAS, Canvas, .label = "", AT(58, 5, 640, 990)),
+    CTRL(ADSB_PARENT_CANVAS, Canvas, .label = "", AT(layout::kMainCanvasTop, 5, layout::kMainCanvasHeight, 990)),
     CAPTION(ADSB_LBLADSBFILE, "ADS-B File:", 6, 10, 75),
-    DISPLAY(ADSB_ADSBFILE, "None", 6, 88, 330),
+    DISPLAY(ADSB_ADSBFILE, "None", 6, 88, 296),
     CAPTION(ADSB_LBLUATFILE, "UAT File:", 30, 10, 75),
-    DISPLAY(ADSB_UATFILE, "None", 30, 88, 330),
-    BUTTON(ADSB_CLRDATA, "Clear Data", 6, 430, 22, 100, "clear_data"),
-    BUTTON(ADSB_ERRLOGBTN, "Display Error Log From Last Analysis", 30, 430, 22, 240, "display_error_log"),
-    CAPTION(ADSB_LBLADSB, "ADS-B", 24, 678, 45),
-    CAPTION(ADSB_LBLUAT, "UAT", 42, 678, 45),
-    CTRL(ADSB_AC20165TABLE, Table, .label = "", AT(2, 724, 58, 272), .table = &kVerdictTable),
-    CTRL(ADSB_TEXTMSG, TextMessage, .label = "", AT(702, 10, 18, 980), .text = ""),
+    DISPLAY(ADSB_UATFILE, "None", 30, 88, 296),
+    BUTTON(ADSB_CLRDATA, "Clear Data", 6, 396, 22, 100, "clear_data"),
+    BUTTON(ADSB_ERRLOGBTN, "Display Error Log From Last Analysis", 30, 396, 22, 244, "display_error_log"),
+    CAPTION(ADSB_LBLADSB, "ADS-B", 24, 646, 45),
+    CAPTION(ADSB_LBLUAT, "UAT", 42, 646, 45),
+    CTRL(ADSB_AC20165TABLE, Table, .label = "", AT(2, 692, 58, 304), .table = &kVerdictTable),
+    CTRL(ADSB_TEXTMSG, TextMessage, .label = "", AT(layout::kDiagnosticLineTop, 10, 18, 980), .text = ""),
 };
 
 const ui::ControlDef kClosemsg[] = {
@@ -55,7 +56,7 @@ const ui::ControlDef kStaterrlog[] = {
 };
 
 const ui::PanelDef kPanels[] = {
-    {UI_ID(ADSB), .title = "Varnel Demo V1.0", .top = 40, .left = 20, .height = 724,
+    {UI_ID(ADSB), .title = "Varnel Demo V1.0", .top = 8, .left = 20, .height = layout::kMainWindowHeight,
      .width = 1000, .callback = "Main_Panel_Callback", .controls = kAdsb},
     {UI_ID(CLOSEMSG), .title = "", .top = 300, .left = 350,
      .height = 110, .width = 300, .controls = kClosemsg},

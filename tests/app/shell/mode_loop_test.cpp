@@ -275,7 +275,7 @@ TEST_F(StartUp, SmallScreensPlaceTheMainWindowAtTheTop) {
       EXPECT_EQ(top, 30);
       EXPECT_NE(left, 20);  // centred
     } else {
-      EXPECT_EQ(top, 40);  // where the panel file places it
+      EXPECT_EQ(top, 8);  // where the panel file places it
       EXPECT_EQ(left, 20);
     }
     discard_static_panels();

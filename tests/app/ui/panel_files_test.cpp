@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/ui/driver.h"
 #include "platform/ui/ui.h"
 
 namespace varnel {
@@ -79,6 +80,50 @@ TEST_F(PanelFiles, ControlsWhoseNumbersTheCodeReliesOn) {
   EXPECT_EQ(cell, "Geo Vertical Accuracy");
   ASSERT_EQ(ui::get_cell_value(quality, QUALITY_TABLE, {2, 8}, cell), 0);
   EXPECT_EQ(cell, " ");
+}
+
+// The pages of a main window's tab control end above its diagnostic line (a page is drawn
+// over its host's controls), and the window leaves room on a screen 768 pixels high for a
+// title bar and a menu bar of up to 30 pixels each.
+TEST_F(PanelFiles, MainWindowsShowTheirDiagnosticLineAndFitTheScreen) {
+  const struct {
+    const char* file;
+    int window, canvas, line;
+    struct {
+      const char* file;
+      int panel;
+    } pages[3];
+  } windows[] = {
+      {kVarnelUir, ADSB, ADSB_PARENT_CANVAS, ADSB_TEXTMSG,
+       {{kDataUir, DATAPNL}, {kReportUir, REPORTPNL}, {kInstrumentUir, INSTPNL}}},
+      {kDynamicMainUir, DYNA_MAIN, DYNA_MAIN_PARENT_CANVAS, DYNA_MAIN_TEXTMSG,
+       {{kDynamicInstrumentUir, INST_SETUP}, {kDynamicReportUir, DYNAMICREP}, {kDynamicLatencyUir, LATENCY}}},
+  };
+  auto ctrl = [](int panel, int control, ui::CtrlAttr attr) {
+    int v = -1;
+    EXPECT_EQ(ui::get_attribute(panel, control, attr, v), 0);
+    return v;
+  };
+  auto height_of = [](int panel) {
+    int v = -1;
+    EXPECT_EQ(ui::get_panel_attribute(panel, ui::PanelAttr::Height, v), 0);
+    return v;
+  };
+  for (const auto& w : windows) {
+    const int window = ui::load_panel(0, w.file, w.window);
+    ASSERT_GT(window, 0) << w.file;
+    const int line_top = ctrl(window, w.line, ui::CtrlAttr::Top);
+    EXPECT_LE(line_top + ctrl(window, w.line, ui::CtrlAttr::Height), height_of(window)) << w.file;
+    const int page_top = ctrl(window, w.canvas, ui::CtrlAttr::Top) + ui::kTabRowHeight;
+    for (const auto& page : w.pages) {
+      const int p = ui::load_panel(window, page.file, page.panel);
+      ASSERT_GT(p, 0) << page.file;
+      EXPECT_LE(page_top + height_of(p), line_top) << page.file << " " << page.panel;
+    }
+    int top = -1;
+    ui::get_panel_attribute(window, ui::PanelAttr::Top, top);
+    EXPECT_LE(top + 30 + 30 + height_of(window), 768) << w.file;
+  }
 }
 
 }  // namespace
