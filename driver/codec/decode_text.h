@@ -1,5 +1,6 @@
 // Builder of the codec's decoded texts: items "label=value" joined by "; ", written into a
-// decoder's own static buffer and never past its end. Every decoder builds its text here.
+// decoder's own static buffer and never past its end. Every decoder builds its text here,
+// its numbers with number_format.h.
 #pragma once
 
 #include <cstddef>

@@ -97,8 +97,7 @@ class Text {
  public:
   static constexpr std::size_t kSize = 64;
 
-  // User-provided, so that the buffer is not zeroed first.
-  Text() {}
+  // The buffer is left uninitialised: only what the writer wrote is read.
   template <typename Writer>
   explicit Text(Writer write) {
     const char* e = write(buf_, buf_ + kSize);
@@ -120,6 +119,7 @@ inline Text digits(unsigned long long v, Radix radix, int width = 0) {
 }
 // Upper-case hex digits without prefix.
 inline Text hex(unsigned long long v, int width = 0) { return digits(v, Radix::Hex, width); }
+// "0x" and upper-case hex digits.
 inline Text code(unsigned long long v, int width = 0) {
   return Text([=](char* o, char* e) { return put_code(o, e, v, width); });
 }
