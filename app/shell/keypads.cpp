@@ -36,8 +36,10 @@ void lock_parent(int parent, bool any_parent, int on) {
     set_dynamic_ui_busy(on);
 }
 
-// The dialogs are top-level windows centred on the screen: the toolkit refuses input to
-// every child of a dimmed panel, and a dialog dims the window it opens over.
+// The dialogs are top-level windows centred on the screen rather than children of the
+// calling panel: a child is clipped to its parent, and callers may pass pages smaller than a
+// dialog (the route pages of the dynamic window are 95 x 300 pixels). The lock does not
+// reach them either way, since dimming a panel stops at its own controls.
 int open_dialog(int parent, int resource, bool any_parent) {
   const int p = ui::load_panel(0, kDataUir, resource);
   if (p <= 0) return -1;

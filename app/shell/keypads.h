@@ -1,7 +1,8 @@
 // The on-screen entry dialogs: numeric, hex/octal, latitude/longitude and text keypads.
-// Each loads its panel as a child of the caller's panel, locks the main window, waits
-// (processing events) until closed or abort_flag, and returns 1 accepted, 0 cancelled,
-// -1 when its panel cannot be loaded. At most one is open at a time.
+// Each shows its panel as a top-level window centred on the screen (a child of a small
+// calling page would be clipped), locks the main window, waits (processing events) until
+// closed or abort_flag, and returns 1 accepted, 0 cancelled, -1 when its panel cannot be
+// loaded. At most one is open at a time.
 #pragma once
 
 #include <cstddef>

@@ -228,10 +228,10 @@ void build_dynamic_tabs() {
 void discard_dynamic_panels() {
   discard_each({&P.menu_bar, &P.ERRORMSG, &P.REP_PG1, &P.REP_PG2, &P.REP_PG3, &P.REP_PG4, &P.COMPLIANCE,
                 &P.AC_SUMMARY, &P.TEST, &P.DELAY, &P.DYNAMICREP, &P.initializing_popup, &P.INST_SETUP,
-                &P.DYNAINTER, &P.about_box, &P.DYNA_MAIN});
+                &P.DYNAINTER, &P.about_box, &P.keypad_dialog, &P.DYNA_MAIN});
   // Gone with their parents; zeroed so that no stale handle outlives its mode.
   for (int32_t* h : {&P.LATENCY, &P.DISTANCE, &P.PLOT2, &P.INSTTIME, &P.STARTTIME, &P.print_panel, &P.DYNAREAD,
-                     &P.LOSSENTRY, &P.close_popup, &P.keypad_dialog})
+                     &P.LOSSENTRY, &P.close_popup})
     *h = 0;
   tabs = {};
 }

@@ -50,11 +50,11 @@ void show_if_failed(int32_t status) {
   if (status < 0) show_error(status);
 }
 
-// A close request of a main window: confirmation popup over a dimmed window. The popup is
-// a top-level window, since the toolkit refuses input to the children of a dimmed panel.
-int request_close(int file_resource, const char* file, bool dim) {
+// A close request of a main window: the confirmation popup, a child of that window, over
+// the dimmed window (dimming stops at the window's own controls, so the popup takes input).
+int request_close(int window, int file_resource, const char* file, bool dim) {
   if (panels.close_popup == 0) {
-    const int popup = ui::load_panel(0, file, file_resource);
+    const int popup = ui::load_panel(window, file, file_resource);
     if (popup <= 0) return -1;
     ui::set_panel_position(popup, ui::kAutoCenter, ui::kAutoCenter);
     panels.close_popup = popup;
@@ -115,7 +115,7 @@ int Main_Panel_Callback(int panel, int event, void*, int, int) {
   if (event == ui::kEventClose) {
     if (close_block_flag) return 0;
     if (panel_visible(panels.print_panel)) return 0;
-    if (request_close(CLOSEMSG, kVarnelUir, true) < 0) return -1;
+    if (request_close(panels.ADSB, CLOSEMSG, kVarnelUir, true) < 0) return -1;
   }
   (void)panel;
   error_panel_rule();
@@ -125,7 +125,7 @@ int Main_Panel_Callback(int panel, int event, void*, int, int) {
 int close_dynamic_test(int, int event, void*, int, int) {
   if (event == ui::kEventClose) {
     if (close_block_flag) return 0;
-    if (request_close(CLOSEDYNA, kDynamicMainUir, acquisition_idle_flag != 0) < 0) return -1;
+    if (request_close(panels.DYNA_MAIN, CLOSEDYNA, kDynamicMainUir, acquisition_idle_flag != 0) < 0) return -1;
   }
   error_panel_rule();
   return 0;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/shell/antenna_picker.h"
+#include "app/shell/busy_lock.h"
 #include "app/shell/keypads.h"
 #include "app/shell/shell_callbacks.h"
 #include "platform/ui/script/operator.h"
@@ -225,21 +226,28 @@ TEST_F(Dialogs, TextKeypadCapitalsAndLength) {
   }
 }
 
+// Shown as the data-table entry shows it: over the static window under the busy lock,
+// which dims the picker's parent page.
 TEST_F(Dialogs, AntennaPickerChoosesOneClass) {
   gps_antenna_picker_table = panels.PHYS_GND;
   const auto picker = panel(panels.GPSANTLON);
   auto pick = [&](std::initializer_list<int> presses, int close_key) {
     gps_antenna_picker_result = 0;
     reset_gps_antenna_buttons();
+    set_ui_busy(1);
     ui::display_panel(panels.GPSANTLON);
     ui::script::Operator op;
-    op.wait_for(picker);
+    int parent_dimmed = -1;
+    op.wait_for(picker).call([&] { parent_dimmed = dimmed(panels.DATAPNL); });
     for (int p : presses) op.press(picker, p);
     if (close_key) op.key(picker, close_key);
     const auto run = op.run([] {
       while (gps_antenna_picker_result == 0) ui::process_system_events();
     });
+    ui::hide_panel(panels.GPSANTLON);
+    set_ui_busy(0);
     ASSERT_TRUE(run.ok) << run.message;
+    EXPECT_EQ(parent_dimmed, 1);
   };
   auto cell = [] {
     std::string t;

@@ -52,10 +52,13 @@ TEST_F(ShellCommands, QuitIsConfirmedOnlyAfterYes) {
   const auto adsb = panel(kVarnelUir, ADSB);
   const auto popup = panel(kVarnelUir, CLOSEMSG);
   ui::script::Operator op;
-  int dimmed_while_asking = -1;
+  int dimmed_while_asking = -1, popup_parent = -1;
   op.close(adsb)
       .wait_for(popup)
-      .call([&] { dimmed_while_asking = dimmed(panels.ADSB); })
+      .call([&] {
+        dimmed_while_asking = dimmed(panels.ADSB);
+        ui::get_panel_attribute(panels.close_popup, ui::PanelAttr::Parent, popup_parent);
+      })
       .press(popup, CLOSEMSG_NO)
       .call([&] {
         EXPECT_EQ(panels.close_popup, 0);
@@ -71,10 +74,62 @@ TEST_F(ShellCommands, QuitIsConfirmedOnlyAfterYes) {
   });
   ASSERT_TRUE(run.ok) << run.message;
   EXPECT_EQ(dimmed_while_asking, 1);
+  EXPECT_EQ(popup_parent, panels.ADSB);
   EXPECT_EQ(abort_flag, 1);
   EXPECT_EQ(setup_cancel_flag, 1);
   EXPECT_NE(read_file("varnel.cfg").find("[APP MODE]\r\nApp Mode=0\r\n"), std::string::npos);
   setup_cancel_flag = 0;
+}
+
+// The about box is a child of the main window that its menu item dims: its OK still works
+// and undims the window, in both modes.
+TEST_F(ShellCommands, AboutBoxTakesItsOkWhileTheWindowIsDimmed) {
+  write_file("varnel.cfg", "");
+  const struct {
+    int mode;
+    const char* file;
+    int window, about, item;
+    int32_t* window_handle;
+    int32_t* page;
+  } modes[] = {{0, kVarnelUir, ADSB, STAT_ABOUT, MENUBAR_HELP_ABOUT, &panels.ADSB, &panels.DATAPNL},
+               {1, kDynamicMainUir, DYNA_MAIN, DYNA_ABOUT, MNBARDYNA_HELP_ABOUT, &panels.DYNA_MAIN, &panels.INST_SETUP}};
+  for (const auto& m : modes) {
+    SCOPED_TRACE(m.file);
+    app_settings.app_mode = m.mode;
+    ASSERT_EQ(m.mode ? build_dynamic_window(1, nullptr) : build_static_window(), 1);
+    const auto window = panel(m.file, m.window);
+    const auto about = panel(m.file, m.about);
+    int window_dimmed = -1, page_dimmed = -1, help_dimmed = -1, about_parent = -1;
+    ui::script::Operator op;
+    op.choose_menu_item(window, m.item)
+        .wait_for(about)
+        .call([&] {
+          window_dimmed = dimmed(*m.window_handle);
+          page_dimmed = dimmed(*m.page);
+          ui::get_menu_attribute(panels.menu_bar, m.mode ? +MNBARDYNA_HELP : +MENUBAR_HELP, ui::MenuAttr::Dimmed,
+                                 help_dimmed);
+          ui::get_panel_attribute(panels.about_box, ui::PanelAttr::Parent, about_parent);
+        })
+        .press(about, STAT_ABOUT_OK)
+        .call([] { ui::quit_user_interface(); });
+    const auto run = op.run([] {
+      abort_flag = 0;
+      ui::run_user_interface();
+    });
+    ASSERT_TRUE(run.ok) << run.message;
+    EXPECT_EQ(window_dimmed, 1);
+    EXPECT_EQ(page_dimmed, 1);
+    EXPECT_EQ(help_dimmed, 1);
+    EXPECT_EQ(about_parent, *m.window_handle);
+    EXPECT_EQ(dimmed(*m.window_handle), 0);
+    int visible = -1;
+    ui::get_panel_attribute(panels.about_box, ui::PanelAttr::Visible, visible);
+    EXPECT_EQ(visible, 0);
+    if (m.mode)
+      discard_dynamic_panels();
+    else
+      discard_static_panels();
+  }
 }
 
 TEST_F(ShellCommands, CloseRequestIgnoredWhileASequenceRuns) {
