@@ -13,9 +13,9 @@ const ui::ControlDef kClosedyna[] = {
 };
 
 const ui::ControlDef kDynaAbout[] = {
-    CTRL(DYNA_ABOUT_DESC, TextMessage, .label = "", AT(20, 20, 40, 360),
+    CTRL(DYNA_ABOUT_DESC, TextMessage, .label = "", AT(20, 20, 40, 460),
          .text = "Varnel ADS-B Out test application: static (ramp) and dynamic (flight) tests."),
-    BUTTON(DYNA_ABOUT_OK, "OK", 150, 160, 26, 80, "close_about"),
+    BUTTON(DYNA_ABOUT_OK, "OK", 150, 210, 26, 80, "close_about"),
     CTRL(DYNA_ABOUT_VERSION, TextMessage, .label = "Version", AT(70, 20, 18, 200), .text = "1.0"),
     CTRL(DYNA_ABOUT_WEB, TextMessage, .label = "", AT(100, 20, 18, 360), .text = "Documentation"),
 };
@@ -62,7 +62,7 @@ const ui::ControlDef kErrormsg[] = {
 
 const ui::PanelDef kPanels[] = {
     {UI_ID(CLOSEDYNA), .title = "", .top = 300, .left = 350, .height = 110, .width = 300, .controls = kClosedyna},
-    {UI_ID(DYNA_ABOUT), .title = "", .top = 200, .left = 300, .height = 190, .width = 400, .controls = kDynaAbout},
+    {UI_ID(DYNA_ABOUT), .title = "", .top = 200, .left = 250, .height = 190, .width = 500, .controls = kDynaAbout},
     {UI_ID(DYNA_MAIN), .title = "Varnel Demo V1.0", .top = 8, .left = 20, .height = layout::kMainWindowHeight, .width = 1000,
      .callback = "close_dynamic_test", .controls = kDynaMain},
     {UI_ID(DYNA_PRINT), .title = "Print", .top = 200, .left = 330, .height = 230, .width = 340,

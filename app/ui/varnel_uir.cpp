@@ -42,9 +42,9 @@ const ui::ControlDef kClosemsg[] = {
 };
 
 const ui::ControlDef kStatAbout[] = {
-    CTRL(STAT_ABOUT_DESC, TextMessage, .label = "", AT(20, 20, 40, 360),
+    CTRL(STAT_ABOUT_DESC, TextMessage, .label = "", AT(20, 20, 40, 460),
          .text = "Varnel ADS-B Out test application: static (ramp) and dynamic (flight) tests."),
-    BUTTON(STAT_ABOUT_OK, "OK", 150, 160, 26, 80, "close_about"),
+    BUTTON(STAT_ABOUT_OK, "OK", 150, 210, 26, 80, "close_about"),
     CTRL(STAT_ABOUT_VERSION, TextMessage, .label = "Version", AT(70, 20, 18, 200), .text = "1.0"),
     CTRL(STAT_ABOUT_WEB, TextMessage, .label = "", AT(100, 20, 18, 360), .text = "Documentation"),
 };
@@ -60,7 +60,7 @@ const ui::PanelDef kPanels[] = {
      .width = 1000, .callback = "Main_Panel_Callback", .controls = kAdsb},
     {UI_ID(CLOSEMSG), .title = "", .top = 300, .left = 350,
      .height = 110, .width = 300, .controls = kClosemsg},
-    {UI_ID(STAT_ABOUT), .title = "", .top = 200, .left = 300, .height = 190, .width = 400,
+    {UI_ID(STAT_ABOUT), .title = "", .top = 200, .left = 250, .height = 190, .width = 500,
      .controls = kStatAbout},
     {UI_ID(STATERRLOG), .title = "Error Log", .top = 80, .left = 100, .height = 556,
      .width = 780, .callback = "panel_error_log", .controls = kStaterrlog},
