@@ -10,7 +10,7 @@ namespace varnel {
 
 void set_position_format(int menu_bar, int menu_item, void*, int) {
   const bool dynamic = app_settings.app_mode == 1;
-  const int first = dynamic ? MNBARDYNA_SETTING_POSITIONFORMAT_DD_DDDD : MENUBAR_SETTING_POSITIONFORMAT_DD_DDDD;
+  const int first = dynamic ? +MNBARDYNA_SETTING_POSITIONFORMAT_DD_DDDD : +MENUBAR_SETTING_POSITIONFORMAT_DD_DDDD;
   const int format = menu_item - first;
   if (format < 0 || format > 2) return;
   app_settings.position_format = format;
