@@ -207,14 +207,47 @@ static QFont tab_font(int tab, const QFont& base) {
   return font_for(name, 0, false, base);
 }
 
+namespace {
+constexpr int kTabPadding = 16;
+constexpr int kTightTabPadding = 6;
+
+int labels_width(const QFont& font, const std::vector<TabPageState>& pages, int padding) {
+  const QFontMetrics fm(font);
+  int sum = 0;
+  for (const auto& pg : pages) sum += fm.horizontalAdvance(from_1252(pg.label)) + padding;
+  return sum;
+}
+}  // namespace
+
+// The strip's bounds are fixed by the panel definition; labels that would run past them
+// are drawn tighter and, if need be, smaller, so that every tab stays readable.
+QFont TabStrip::fitted_font(int& padding) const {
+  std::vector<TabPageState> pages;
+  get_tab_pages(tab_, pages);
+  QFont f = tab_font(tab_, font());
+  padding = kTabPadding;
+  if (pages.empty() || width() <= 0 || labels_width(f, pages, padding) <= width()) return f;
+  padding = kTightTabPadding;
+  for (int step = 0; step < 12 && labels_width(f, pages, padding) > width(); ++step) {
+    const double size = f.pointSizeF() > 0 ? f.pointSizeF() : f.pixelSize();
+    if (size <= 6) break;
+    if (f.pointSizeF() > 0)
+      f.setPointSizeF(size * 0.92);
+    else
+      f.setPixelSize(static_cast<int>(size * 0.92));
+  }
+  return f;
+}
+
 std::vector<QRect> TabStrip::tab_rects() const {
   std::vector<TabPageState> pages;
   get_tab_pages(tab_, pages);
-  const QFontMetrics fm(tab_font(tab_, font()));
+  int padding = kTabPadding;
+  const QFontMetrics fm(fitted_font(padding));
   std::vector<QRect> out;
   int x = 0;
   for (const auto& pg : pages) {
-    const int w = fm.horizontalAdvance(from_1252(pg.label)) + 16;
+    const int w = fm.horizontalAdvance(from_1252(pg.label)) + padding;
     out.emplace_back(x, 0, w, kTabRowHeight);
     x += w;
   }
@@ -228,7 +261,8 @@ void TabStrip::paintEvent(QPaintEvent*) {
   int active = 0, label_colour = kBlack;
   tab_get_attribute(tab_, TabCtrlAttr::ActivePage, active);
   tab_get_attribute(tab_, TabCtrlAttr::LabelColor, label_colour);
-  p.setFont(tab_font(tab_, font()));
+  int padding = kTabPadding;
+  p.setFont(fitted_font(padding));
   const auto rects = tab_rects();
   p.setPen(QColor(120, 120, 120));
   p.drawRect(QRect(0, kTabRowHeight - 1, width() - 1, height() - kTabRowHeight));

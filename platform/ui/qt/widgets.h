@@ -58,13 +58,15 @@ class TabStrip : public QWidget {
  public:
   TabStrip(int tab, QWidget* parent);
   int tab() const { return tab_; }
+  // Where each tab is drawn, in page order, within the strip's width where they can fit.
+  std::vector<QRect> tab_rects() const;
 
  protected:
   void paintEvent(QPaintEvent*) override;
   void mousePressEvent(QMouseEvent* e) override;
 
  private:
-  std::vector<QRect> tab_rects() const;
+  QFont fitted_font(int& padding) const;
   int tab_;
 };
 

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/ui/qt/text.h"
+#include "platform/ui/qt/widgets.h"
 #include "platform/ui/script/operator.h"
 #include "platform/ui/qt/view.h"
 #include "platform/ui/ui.h"
@@ -410,3 +411,24 @@ TEST_F(UiView, WithoutAViewThereIsNoBitmap) {
 }
 
 }  // namespace
+
+// Tab bounds come from the panel definition; long labels must still fit inside them.
+TEST_F(UiView, TabLabelsFitTheStripTheyAreGiven) {
+  const int demo = filled_demo();
+  const int tab = ui::tab_convert_canvas(demo, DEMO_CANVAS);
+  for (const char* label : {"  Delay Setting Of The Route  ", "  Test Setting Of The Route  ", "  Start Time Setting Of The Route  "}) {
+    const int page = ui::load_panel(demo, "demo.uir", PAGE1);
+    ui::tab_add_page(tab, page);
+    ui::tab_set_tab_attribute(tab, page, ui::TabAttr::Label, label);
+  }
+  ui::process_system_events();
+  varnel::ui::qt::TabStrip* strip = nullptr;
+  for (QWidget* w : QApplication::allWidgets())  // TabStrip has no meta-object of its own
+    if (!strip) strip = dynamic_cast<varnel::ui::qt::TabStrip*>(w);
+  ASSERT_NE(strip, nullptr);
+  const auto rects = strip->tab_rects();
+  ASSERT_EQ(rects.size(), 3u);
+  EXPECT_LE(rects.back().right(), strip->width());
+  // Each label still gets room of its own, wider ones more.
+  EXPECT_GT(rects[2].width(), rects[1].width());
+}
