@@ -1,5 +1,6 @@
 #include "app/shell/folders.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <vector>
@@ -20,6 +21,15 @@ std::string static_log_folder() { return app_folder() + "static_log/"; }
 std::string dynamic_log_folder() { return app_folder() + "dynamic_log/"; }
 std::string user_defined_folder() { return app_folder() + "user_defined/"; }
 std::string mode_log_folder() { return app_settings.app_mode == 1 ? dynamic_log_folder() : static_log_folder(); }
+
+bool ensure_program_folders() {
+  bool ok = true;
+  for (const std::string& dir : {static_log_folder(), dynamic_log_folder(), user_defined_folder()}) {
+    struct stat st {};
+    if (::mkdir(dir.c_str(), 0755) != 0 && !(::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) ok = false;
+  }
+  return ok;
+}
 
 std::string_view file_name_part(std::string_view path) {
   const std::size_t slash = path.rfind('/');

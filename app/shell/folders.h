@@ -15,6 +15,10 @@ std::string dynamic_log_folder();
 std::string user_defined_folder();
 // static_log or dynamic_log by app_mode.
 std::string mode_log_folder();
+// Creates static_log, dynamic_log and user_defined in the program folder where missing, so
+// that the first capture, log or setup file of a new installation has a place to go.
+// False when one of them does not exist afterwards.
+bool ensure_program_folders();
 
 // Part of a path after its last '/' (the whole path when it has none).
 std::string_view file_name_part(std::string_view path);

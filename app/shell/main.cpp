@@ -2,6 +2,7 @@
 
 #include "app/instruments/position_settings.h"
 #include "app/shell/driver_binding.h"
+#include "app/shell/folders.h"
 #include "app/shell/mode_loop.h"
 #include "app/shell/shell_callbacks.h"
 #include "app/ui/panel_files.h"
@@ -23,6 +24,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "varnel: the panel files are not valid\n");
     return -1;
   }
+  if (!varnel::ensure_program_folders())
+    std::fprintf(stderr, "varnel: cannot create the log folders in %s\n", varnel::app_folder().c_str());
   varnel::register_shell_callbacks();
   varnel::register_instrument_callbacks();
 #ifdef VARNEL_WITH_QT_VIEW

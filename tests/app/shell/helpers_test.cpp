@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <cmath>
 #include <string>
 
 #include "app/shell/error_panel.h"
+#include "app/shell/folders.h"
 #include "app/shell/varnel.h"
 
 namespace varnel {
@@ -252,3 +255,22 @@ TEST(ErrorTable, FindsMessagesBySignedCode) {
 
 }  // namespace
 }  // namespace varnel
+
+TEST(ProgramFolders, AreCreatedWhereMissingAndKeptWhereThere) {
+  char tmpl[] = "/tmp/varnel_foldersXXXXXX";
+  const std::filesystem::path dir = mkdtemp(tmpl);
+  const auto old = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  std::filesystem::create_directory(dir / "static_log");
+  { std::ofstream(dir / "static_log" / "keep.ads") << "x"; }
+  EXPECT_TRUE(varnel::ensure_program_folders());
+  for (const char* sub : {"static_log", "dynamic_log", "user_defined"})
+    EXPECT_TRUE(std::filesystem::is_directory(dir / sub)) << sub;
+  EXPECT_TRUE(std::filesystem::exists(dir / "static_log" / "keep.ads"));
+  // A plain file where a folder belongs cannot be replaced: reported, not hidden.
+  std::filesystem::remove_all(dir / "user_defined");
+  { std::ofstream(dir / "user_defined") << "x"; }
+  EXPECT_FALSE(varnel::ensure_program_folders());
+  std::filesystem::current_path(old);
+  std::filesystem::remove_all(dir);
+}
