@@ -288,6 +288,48 @@ static bool enter(Control& c, const Input& in) {
   }
 }
 
+// The one road by which operator input moves the focus: lost focus to the old control (told
+// the new one), then got focus to the new control (told the old one).
+static void move_focus(int panel, int control) {
+  const int old = find_panel(panel)->active_control;
+  if (old == control) return;
+  if (old) call_control(panel, old, kEventLostFocus, control, 0);
+  if (Panel* p = find_panel(panel)) {
+    p->active_control = control;
+    notify(Change::Panel, panel);
+    call_control(panel, control, kEventGotFocus, old, 0);
+  }
+}
+
+static bool takes_focus(int panel, const Control& c) {
+  switch (c.kind) {
+    case ControlKind::Decoration:
+    case ControlKind::TextMessage:
+    case ControlKind::Hyperlink:
+    case ControlKind::Canvas:
+    case ControlKind::TabControl:
+    case ControlKind::Picture:
+    case ControlKind::Led:
+    case ControlKind::ProgressBar: return false;
+    default: return input::refusal(panel, c.id).empty();
+  }
+}
+
+// The control Tab (step 1) or Shift+Tab (step -1) moves to from the active one, in
+// definition order and wrapping around; 0 when none takes the focus. With no active
+// control, Tab starts at the first and Shift+Tab at the last.
+static int focus_neighbour(const Panel& p, int step) {
+  const int n = static_cast<int>(p.controls.size());
+  int from = step > 0 ? -1 : n;
+  for (int i = 0; i < n; ++i)
+    if (p.controls[i].id == p.active_control) from = i;
+  for (int i = 1; i <= n; ++i) {
+    const Control& c = p.controls[((from + step * i) % n + n) % n];
+    if (takes_focus(p.handle, c)) return c.id;
+  }
+  return 0;
+}
+
 static void deliver_key(int panel, int key) {
   Panel* p = find_panel(panel);
   const int active = p->active_control;
@@ -305,6 +347,10 @@ static void deliver_key(int panel, int key) {
       commit(panel, ctl.id);
       return;
     }
+  if (key == kKeyTab || key == kKeyShiftTab) {
+    if (const int next = focus_neighbour(*p, key == kKeyTab ? 1 : -1)) move_focus(panel, next);
+    return;
+  }
   c = p->find(active);
   if (!c || !input::refusal(panel, active).empty()) return;
   if (key == kKeyEnter) {
@@ -405,17 +451,9 @@ static void deliver(const Input& in) {
     case Input::Kind::Key:
       deliver_key(in.panel, in.number);
       break;
-    case Input::Kind::Focus: {
-      const int old = p->active_control;
-      if (old == in.control) break;
-      if (old) call_control(in.panel, old, kEventLostFocus, in.control, 0);
-      if (Panel* q = find_panel(in.panel)) {
-        q->active_control = in.control;
-        notify(Change::Panel, in.panel);
-        call_control(in.panel, in.control, kEventGotFocus, old, 0);
-      }
+    case Input::Kind::Focus:
+      move_focus(in.panel, in.control);
       break;
-    }
     case Input::Kind::Activate: {
       const int old = m.active_panel;
       if (old == in.panel) break;

@@ -80,10 +80,16 @@ inline constexpr int kKeyUp = 0x101;
 inline constexpr int kKeyDown = 0x102;
 inline constexpr int kKeyLeft = 0x103;
 inline constexpr int kKeyRight = 0x104;
+inline constexpr int kKeyShiftTab = 0x105;
 
 // ---- Callbacks ------------------------------------------------------------------------
 // Control callback; for a key press a non-zero result means "handled": the key goes no
 // further (no panel callback, no default action).
+// Default actions of a key: a button whose shortcut it is commits; Enter commits the active
+// control; Tab and Shift+Tab move the focus to the next or previous control of the panel
+// that takes input (visible, not dimmed, not display only, not a decoration, text message,
+// hyperlink, canvas, picture or LED), in the order of the panel's definition, wrapping
+// around, with lost focus to the old control and got focus to the new one.
 using ControlCallback = int (*)(int panel, int control, int event, void* callback_data, int event_data1,
                                 int event_data2);
 using PanelCallback = int (*)(int panel, int event, void* callback_data, int event_data1, int event_data2);

@@ -91,7 +91,13 @@ class PanelWindow : public QWidget {
 };
 
 int key_code(const QKeyEvent* e) {
+  // Ctrl+Tab and Alt+Tab stay with the window system.
+  const bool plain_tab = !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
   switch (e->key()) {
+    case Qt::Key_Tab:
+      if (!plain_tab) return 0;
+      return e->modifiers() & Qt::ShiftModifier ? kKeyShiftTab : kKeyTab;
+    case Qt::Key_Backtab: return plain_tab ? kKeyShiftTab : 0;
     case Qt::Key_Return:
     case Qt::Key_Enter: return kKeyEnter;
     case Qt::Key_Escape: return kKeyEscape;
@@ -237,7 +243,11 @@ class View : public QObject, public Driver {
         const auto* ke = static_cast<QKeyEvent*>(event);
         const int code = key_code(ke);
         if (code == 0) return false;
-        if (w->property(kNativeKeysProperty).toBool() && code != kKeyEnter && code != kKeyEscape) return false;
+        if (w->property(kNativeKeysProperty).toBool()) {
+          if (code != kKeyEnter && code != kKeyEscape && code != kKeyTab && code != kKeyShiftTab) return false;
+          // What was typed into a numeric field is entered before the key acts on it.
+          if (auto* e = qobject_cast<QLineEdit*>(w)) take_entry(panel, control, e);
+        }
         input::key(panel, code);
         return true;
       }
@@ -268,6 +278,15 @@ class View : public QObject, public Driver {
       }
     }
     return false;
+  }
+
+  // A numeric field's typed text goes to the model as the operator's entry.
+  void take_entry(int panel, int control, QLineEdit* e) {
+    // Leaving the field unchanged is no entry.
+    if (!e->isModified()) return;
+    e->setModified(false);
+    input::enter_value(panel, control, std::string_view(to_1252(e->text())));
+    dirty_controls_.emplace(panel, control);  // shows the value as the model coerced it
   }
 
   QWidget* active_window() {
@@ -401,11 +420,7 @@ class View : public QObject, public Driver {
         auto* e = new QLineEdit(parent);
         e->setProperty(kNativeKeysProperty, true);
         QObject::connect(e, &QLineEdit::editingFinished, [this, h, id, e] {
-          // Leaving the field unchanged is no entry.
-          if (syncing_ || !e->isModified()) return;
-          e->setModified(false);
-          input::enter_value(h, id, std::string_view(to_1252(e->text())));
-          dirty_controls_.emplace(h, id);  // shows the value as the model coerced it
+          if (!syncing_) take_entry(h, id, e);
         });
         body = e;
         break;
@@ -534,8 +549,12 @@ class View : public QObject, public Driver {
     } else {
       place_child(h, pv, top, left, height, width, visible != 0, title);
     }
+    // The keyboard focus follows the model's active control on the active panel, and on a
+    // panel whose widgets hold the keyboard focus now.
     const int active = get_active_ctrl(h);
-    if (visible && active > 0 && get_active_panel() == h)
+    int focus_panel = 0, focus_control = 0;
+    if (QWidget* f = QApplication::focusWidget()) owner(f, focus_panel, focus_control);
+    if (visible && active > 0 && (get_active_panel() == h || focus_panel == h))
       if (ControlView* cv = find(h, active)) cv->body->setFocus();
   }
 

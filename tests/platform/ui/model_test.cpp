@@ -367,6 +367,112 @@ TEST_F(UiModel, KeysGoToTheActiveControlThenThePanelThenShortcuts) {
   EXPECT_EQ(calls[2].event, ui::kEventCommit);
 }
 
+int handles_tab(int panel, int control, int event, void* data, int d1, int d2) {
+  record_control(panel, control, event, data, d1, d2);
+  return event == ui::kEventKeyPress && d1 == ui::kKeyTab;
+}
+
+// Focus order of the demo panel: NUMERIC, INTEGER, STRING, RING, TEXTBOX, OK, TABLE, GRAPH,
+// CHECK, CLOCK (the LED, the canvas and the text message never take it).
+TEST_F(UiModel, TabAndShiftTabMoveTheFocusInDefinitionOrder) {
+  struct Step {
+    const char* what;
+    int from;  // 0: as loaded, no active control
+    int key;
+    int want;
+    std::vector<int> dimmed = {}, hidden = {}, display_only = {};
+  };
+  const int tab = ui::kKeyTab, back = ui::kKeyShiftTab;
+  const Step steps[] = {
+      {"Tab to the next", DEMO_TEXTBOX, tab, DEMO_OK},
+      {"Tab passes the LED", DEMO_OK, tab, DEMO_TABLE},
+      {"Tab passes the canvas", DEMO_GRAPH, tab, DEMO_CHECK},
+      {"Tab passes the text message", DEMO_CHECK, tab, DEMO_CLOCK},
+      {"Tab wraps around", DEMO_CLOCK, tab, DEMO_NUMERIC},
+      {"Shift+Tab goes back", DEMO_STRING, back, DEMO_INTEGER},
+      {"Shift+Tab passes the LED", DEMO_TABLE, back, DEMO_OK},
+      {"Shift+Tab wraps around", DEMO_NUMERIC, back, DEMO_CLOCK},
+      {"none active: Tab takes the first", 0, tab, DEMO_NUMERIC},
+      {"none active: Shift+Tab takes the last", 0, back, DEMO_CLOCK},
+      {"Tab passes a dimmed control", DEMO_STRING, tab, DEMO_TEXTBOX, {DEMO_RING}},
+      {"Tab passes a hidden control", DEMO_STRING, tab, DEMO_TEXTBOX, {}, {DEMO_RING}},
+      {"Tab passes a display-only control", DEMO_NUMERIC, tab, DEMO_STRING, {}, {}, {DEMO_INTEGER}},
+      {"Shift+Tab passes dimmed and hidden ones", DEMO_TEXTBOX, back, DEMO_INTEGER, {DEMO_RING}, {DEMO_STRING}},
+      {"Tab wraps past dimmed ones", DEMO_TABLE, tab, DEMO_INTEGER, {DEMO_GRAPH, DEMO_CLOCK, DEMO_NUMERIC},
+       {DEMO_CHECK}},
+      {"the focus on a control dimmed since goes on from it", DEMO_RING, tab, DEMO_TEXTBOX, {DEMO_RING}},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    const int p = ui::load_panel(0, "demo.uir", DEMO);
+    ASSERT_GT(p, 0);
+    for (int c : ui::panel_controls(p)) ui::install_ctrl_callback(p, c, record_control, nullptr);
+    ui::display_panel(p);
+    if (s.from) {
+      ASSERT_EQ(ui::set_active_ctrl(p, s.from), ui::kOk);
+    }
+    for (int c : s.dimmed) ui::set_attribute(p, c, ui::CtrlAttr::Dimmed, 1);
+    for (int c : s.hidden) ui::set_attribute(p, c, ui::CtrlAttr::Visible, 0);
+    for (int c : s.display_only) ui::set_attribute(p, c, ui::CtrlAttr::Indicator, 1);
+    calls.clear();
+    ASSERT_EQ(ui::input::key(p, s.key), ui::kOk);
+    ui::process_system_events();
+    int active = 0;
+    ui::get_panel_attribute(p, ui::PanelAttr::ActiveControl, active);
+    EXPECT_EQ(active, s.want);
+    // Lost focus on the old control names the new one, got focus on the new one the old.
+    std::vector<std::vector<int>> focus, want_focus;
+    for (const Call& c : calls)
+      if (c.event == ui::kEventLostFocus || c.event == ui::kEventGotFocus) focus.push_back({c.control, c.event, c.d1});
+    if (s.from) want_focus.push_back({s.from, ui::kEventLostFocus, s.want});
+    want_focus.push_back({s.want, ui::kEventGotFocus, s.from});
+    EXPECT_EQ(focus, want_focus);
+    ui::discard_panel(p);
+  }
+}
+
+TEST_F(UiModel, TabReachesTheCallbacksFirstAndMovesTheFocusAsAClickDoes) {
+  ui::install_ctrl_callback(demo, DEMO_INTEGER, record_control, nullptr);
+  ui::set_active_ctrl(demo, DEMO_NUMERIC);
+  ASSERT_EQ(ui::input::key(demo, ui::kKeyTab), ui::kOk);
+  ui::process_system_events();
+  std::vector<std::vector<int>> got;
+  for (const Call& c : calls) got.push_back({c.control, c.event, c.d1});
+  const std::vector<std::vector<int>> want = {
+      {DEMO_NUMERIC, ui::kEventKeyPress, ui::kKeyTab},
+      {0, ui::kEventKeyPress, ui::kKeyTab},  // the panel callback
+      {DEMO_NUMERIC, ui::kEventLostFocus, DEMO_INTEGER},
+      {DEMO_INTEGER, ui::kEventGotFocus, DEMO_NUMERIC},
+  };
+  EXPECT_EQ(got, want);
+  // The operator's click on the next control takes the same road.
+  calls.clear();
+  ASSERT_EQ(ui::input::focus(demo, DEMO_NUMERIC), ui::kOk);
+  ui::process_system_events();
+  got.clear();
+  for (const Call& c : calls) got.push_back({c.control, c.event, c.d1});
+  EXPECT_EQ(got, (std::vector<std::vector<int>>{{DEMO_INTEGER, ui::kEventLostFocus, DEMO_NUMERIC},
+                                                {DEMO_NUMERIC, ui::kEventGotFocus, DEMO_INTEGER}}));
+
+  // A callback that handles the key keeps the focus where it is.
+  ui::install_ctrl_callback(demo, DEMO_NUMERIC, handles_tab, nullptr);
+  calls.clear();
+  ui::input::key(demo, ui::kKeyTab);
+  ui::process_system_events();
+  EXPECT_EQ(ui::get_active_ctrl(demo), DEMO_NUMERIC);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].event, ui::kEventKeyPress);
+
+  // A panel with nothing to take the focus keeps none.
+  const int page = ui::load_panel(0, "demo.uir", PAGE1);
+  ui::display_panel(page);
+  calls.clear();
+  ASSERT_EQ(ui::input::key(page, ui::kKeyTab), ui::kOk);
+  ui::process_system_events();
+  EXPECT_EQ(ui::get_active_ctrl(page), 0);
+  for (const Call& c : calls) EXPECT_NE(c.event, ui::kEventGotFocus);
+}
+
 TEST_F(UiModel, StringEntriesStopAtTheirLength) {
   ui::set_value(demo, DEMO_STRING, "1234567");
   ui::set_active_ctrl(demo, DEMO_STRING);

@@ -238,6 +238,60 @@ TEST_F(UiView, KeysTypedIntoAWidgetGoThroughTheModel) {
   EXPECT_EQ(entry->text(), QString::fromUtf8("ABC\u00B0"));
 }
 
+std::vector<std::vector<int>> focus_calls;
+int record_focus(int, int control, int event, void*, int d1, int) {
+  focus_calls.push_back({control, event, d1});
+  return 0;
+}
+
+// Tab and Shift+Tab reach the model like any key; the model moves its active control and
+// the keyboard focus follows it. A number typed before Tab is entered before the focus moves.
+TEST_F(UiView, TabMovesTheKeyboardFocusThroughTheModel) {
+  const int demo = filled_demo();
+  for (int c : {DEMO_NUMERIC, DEMO_INTEGER}) ui::install_ctrl_callback(demo, c, record_focus, nullptr);
+  ui::set_active_ctrl(demo, DEMO_NUMERIC);
+  ui::process_system_events();
+  auto field = [](int control) -> QLineEdit* {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      for (QLineEdit* e : top->findChildren<QLineEdit*>())
+        if (e->property("varnel_control").toInt() == control) return e;
+    return nullptr;
+  };
+  QLineEdit* level = field(DEMO_NUMERIC);
+  QLineEdit* count = field(DEMO_INTEGER);
+  ASSERT_NE(level, nullptr);
+  ASSERT_NE(count, nullptr);
+  ASSERT_EQ(QApplication::focusWidget(), level);
+  level->selectAll();
+  for (auto [key, text] : {std::pair{Qt::Key_4, "4"}, std::pair{Qt::Key_2, "2"}}) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString::fromUtf8(text));
+    QCoreApplication::sendEvent(QApplication::focusWidget(), &press);
+  }
+  focus_calls.clear();
+  QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, "\t");
+  QCoreApplication::sendEvent(QApplication::focusWidget(), &tab);
+  ui::process_system_events();
+  EXPECT_EQ(ui::get_active_ctrl(demo), DEMO_INTEGER);
+  EXPECT_EQ(QApplication::focusWidget(), count);
+  double value = 0;
+  ui::get_value(demo, DEMO_NUMERIC, value);
+  EXPECT_DOUBLE_EQ(value, 42.0);
+  const std::vector<std::vector<int>> want = {
+      {DEMO_NUMERIC, ui::kEventValueChanged, 0},
+      {DEMO_NUMERIC, ui::kEventCommit, 0},
+      {DEMO_NUMERIC, ui::kEventKeyPress, ui::kKeyTab},
+      {DEMO_NUMERIC, ui::kEventLostFocus, DEMO_INTEGER},
+      {DEMO_INTEGER, ui::kEventGotFocus, DEMO_NUMERIC},
+  };
+  EXPECT_EQ(focus_calls, want);
+
+  QKeyEvent back(QEvent::KeyPress, Qt::Key_Backtab, Qt::ShiftModifier);
+  QCoreApplication::sendEvent(QApplication::focusWidget(), &back);
+  ui::process_system_events();
+  EXPECT_EQ(ui::get_active_ctrl(demo), DEMO_NUMERIC);
+  EXPECT_EQ(QApplication::focusWidget(), level);
+}
+
 TEST_F(UiView, TabsMenusAndPopupsWorkThroughTheView) {
   const int demo = filled_demo();
   ASSERT_GT(ui::load_menu_bar(demo, "demo.uir", DEMOBAR), 0);
