@@ -74,9 +74,6 @@ const ui::PanelDef kPanels[] = {
      .callback = "error_callback", .controls = kErrormsg},
 };
 
-#define MENU(constant_, label_, level_, cb) \
-  ui::MenuItemDef { UI_ID(constant_), .label = label_, .level = level_, .callback = cb }
-
 const ui::MenuItemDef kMnbardynaItems[] = {
     MENU(MNBARDYNA_MODE, "Mode", 0, nullptr),
     MENU(MNBARDYNA_MODE_STATIC, "Static Test", 1, "change_mode"),
@@ -98,7 +95,6 @@ const ui::MenuItemDef kMnbardynaItems[] = {
     MENU(MNBARDYNA_HELP_OPS_MANUAL, "Operations Manual", 1, "operations_manual"),
     MENU(MNBARDYNA_HELP_ABOUT, "About Varnel Application", 1, "about_popup"),
 };
-#undef MENU
 
 const ui::MenuBarDef kMenuBars[] = {{UI_ID(MNBARDYNA), .items = kMnbardynaItems, .font = "Arial"}};
 

@@ -30,6 +30,10 @@ inline constexpr int kMainPageHeight = kMainCanvasHeight - 24;
 inline constexpr int kDiagnosticLineTop = kMainCanvasTop + kMainCanvasHeight + 2;
 }  // namespace varnel::layout
 
+// One menu item: its constant, label, nesting level (0 = a menu of the bar) and callback.
+#define MENU(constant_, label_, level_, cb) \
+  ::varnel::ui::MenuItemDef { UI_ID(constant_), .label = label_, .level = level_, .callback = cb }
+
 // Items of a ring: label and int value.
 #define ITEM(label_, value_) ::varnel::ui::ListItemDef { .label = label_, .number = (value_) }
 #define TEXT_ITEM(label_, value_) ::varnel::ui::ListItemDef { .label = label_, .number = 0.0, .text = value_ }

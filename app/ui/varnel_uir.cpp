@@ -66,9 +66,6 @@ const ui::PanelDef kPanels[] = {
      .width = 780, .callback = "panel_error_log", .controls = kStaterrlog},
 };
 
-#define MENU(constant_, label_, level_, cb) \
-  ui::MenuItemDef { UI_ID(constant_), .label = label_, .level = level_, .callback = cb }
-
 const ui::MenuItemDef kMenubarItems[] = {
     MENU(MENUBAR_MODE, "Mode", 0, nullptr),
     MENU(MENUBAR_MODE_STATIC, "Static Test", 1, "change_mode"),
