@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 namespace varnel::sys {
@@ -69,29 +70,109 @@ bool read_file(const std::string& path, std::string& out, std::size_t max_bytes)
   return ok;
 }
 
+namespace {
+
+testing::RewriteFault g_fault = testing::RewriteFault::None;
+
+// Up to and including the last '/'; empty for a bare name.
+std::string_view folder_of(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? std::string_view{} : path.substr(0, slash + 1);
+}
+
+// The file path names once symlinks are followed; a dangling link names the file it
+// points to. False (errno set) when a link cannot be read or the links loop.
+bool resolve_links(const std::string& path, std::string& out) {
+  std::string p = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st{};
+    if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+      // A missing file is created; other errors show at the open.
+      out = p;
+      return true;
+    }
+    char target[4096];
+    const ssize_t n = ::readlink(p.c_str(), target, sizeof target);
+    if (n <= 0) return false;
+    if (static_cast<std::size_t>(n) == sizeof target) {
+      errno = ENAMETOOLONG;
+      return false;
+    }
+    std::string next(target, static_cast<std::size_t>(n));
+    if (next.front() != '/') next = std::string(folder_of(p)) + next;
+    p = std::move(next);
+  }
+  errno = ELOOP;
+  return false;
+}
+
+// A temporary file beside target with a short name, so that a target whose name is as
+// long as a name can be still gets one. mode as for open(2) (the umask applies).
+int make_temporary(const std::string& target, mode_t mode, std::string& name) {
+  static unsigned counter = 0;
+  constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  const std::string folder(folder_of(target));
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    unsigned long long v = static_cast<unsigned long long>(ts.tv_nsec) * 2654435761ULL ^
+                           (static_cast<unsigned long long>(::getpid()) << 20) ^ ++counter;
+    std::string suffix;
+    for (int i = 0; i < 6; ++i, v /= 36) suffix += kDigits[v % 36];
+    name = folder + ".tmp" + suffix;
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+}  // namespace
+
 bool rewrite_file(const std::string& path, const std::function<bool(std::FILE*)>& writer) {
-  std::string tmpl = path + ".tmpXXXXXX";
-  std::vector<char> name(tmpl.begin(), tmpl.end());
-  name.push_back('\0');
-  const int fd = mkstemp(name.data());
-  if (fd < 0) return false;
-  // Keep the permissions the old file had, or the usual ones for a new file.
+  std::string target;
+  if (!resolve_links(path, target)) return false;
   struct stat st{};
-  const mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-  ::fchmod(fd, mode);
+  const bool exists = ::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  if ((exists && !(st.st_mode & S_IWUSR)) || g_fault == testing::RewriteFault::Create) {
+    errno = EACCES;
+    return false;
+  }
+  std::string name;
+  const int fd = make_temporary(target, exists ? (st.st_mode & 07777) : 0666, name);
+  if (fd < 0) return false;
+  auto fail = [&name] {
+    const int e = errno;
+    ::unlink(name.c_str());
+    errno = e;
+    return false;
+  };
+  if (exists) {
+    if (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) (void)!::fchown(fd, st.st_uid, st.st_gid);
+    ::fchmod(fd, st.st_mode & 07777);  // the umask narrowed it at the open
+  }
+  if (g_fault == testing::RewriteFault::Write) {
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    if (full >= 0) {
+      ::dup2(full, fd);
+      ::close(full);
+    }
+  }
   std::FILE* f = fdopen(fd, "wb");
   if (!f) {
     ::close(fd);
-    ::unlink(name.data());
-    return false;
+    return fail();
   }
   bool ok = writer(f);
   ok = std::fflush(f) == 0 && ok;
-  ok = ::fsync(fileno(f)) == 0 && ok;
+  ok = ::fsync(fileno(f)) == 0 && g_fault != testing::RewriteFault::Sync && ok;
   ok = std::fclose(f) == 0 && ok;
-  if (ok) ok = std::rename(name.data(), path.c_str()) == 0;
-  if (!ok) ::unlink(name.data());
-  return ok;
+  if (ok && g_fault == testing::RewriteFault::Rename) {
+    errno = EROFS;
+    ok = false;
+  }
+  if (ok) ok = std::rename(name.c_str(), target.c_str()) == 0;
+  if (!ok) return fail();
+  return true;
 }
 
 bool rewrite_file(const std::string& path, std::string_view content) {
@@ -99,5 +180,10 @@ bool rewrite_file(const std::string& path, std::string_view content) {
     return content.empty() || std::fwrite(content.data(), 1, content.size(), f) == content.size();
   });
 }
+
+namespace testing {
+ScopedRewriteFault::ScopedRewriteFault(RewriteFault fault) : previous_(g_fault) { g_fault = fault; }
+ScopedRewriteFault::~ScopedRewriteFault() { g_fault = previous_; }
+}  // namespace testing
 
 }  // namespace varnel::sys

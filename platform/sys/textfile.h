@@ -25,10 +25,32 @@ long read_line(std::FILE* f, std::string& out, std::size_t max_chars);
 // Reads a whole file of at most max_bytes. False if it cannot be opened or read, or is larger.
 bool read_file(const std::string& path, std::string& out, std::size_t max_bytes);
 
-// Replaces path atomically: the writer fills a temporary file in the same folder, which is
-// flushed, synced and renamed over path only when every step succeeded. On any failure the
-// temporary file is removed and path is left exactly as it was.
+// Replaces path atomically: the writer fills a temporary file in the target's folder,
+// which is flushed, synced and renamed over the target only when every step succeeded. On
+// any failure the temporary file is removed and the target is left exactly as it was.
+// A symlink is followed: the file it resolves to is replaced in its own folder (a dangling
+// link gets its target created), so the link stays. An existing file keeps its mode (and,
+// where allowed, its owner); a new file gets the mode the umask gives. A file without
+// write permission for its owner is refused as a failed open is (errno EACCES), also for
+// root, which the permission bits would not stop.
 bool rewrite_file(const std::string& path, const std::function<bool(std::FILE*)>& writer);
 bool rewrite_file(const std::string& path, std::string_view content);
+
+namespace testing {
+// Where a rewrite is made to fail while a ScopedRewriteFault lives: making the temporary
+// file (as a failed open), writing it (the writer's stream writes to a full device), its
+// sync, or the final rename. The failures are real ones to every caller, root included.
+enum class RewriteFault { None, Create, Write, Sync, Rename };
+class ScopedRewriteFault {
+ public:
+  explicit ScopedRewriteFault(RewriteFault fault);
+  ~ScopedRewriteFault();
+  ScopedRewriteFault(const ScopedRewriteFault&) = delete;
+  ScopedRewriteFault& operator=(const ScopedRewriteFault&) = delete;
+
+ private:
+  RewriteFault previous_;
+};
+}  // namespace testing
 
 }  // namespace varnel::sys

@@ -4,12 +4,17 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 
 #include "app/instruments/position_settings.h"
 #include "app/shell/busy_lock.h"
 #include "app/shell/config_file.h"
+#include "app/shell/data_file.h"
+#include "app/shell/error_log.h"
+#include "app/shell/record_commands.h"
 #include "app/shell/error_panel.h"
 #include "app/shell/helpers.h"
+#include "platform/sys/textfile.h"
 #include "platform/ui/script/operator.h"
 #include "tests/app/shell/window_fixture.h"
 
@@ -188,6 +193,51 @@ TEST_F(ConfigWriteFailure, AFolderThatIsGoneGivesTheOpenError) {
   ASSERT_EQ(op.popups_seen().size(), 1u);
   EXPECT_NE(op.popups_seen()[0].find("ERROR: Unable To Open File"), std::string::npos);
   EXPECT_NE(op.popups_seen()[0].find("No Data Will Be Recorded,  Program Will ABORT!"), std::string::npos);
+}
+
+// Every record writer, under every way a rewrite can fail (root included): the old file
+// stays whole, nothing else is left in its folder, and the failure is reported.
+TEST_F(ConfigWriteFailure, EveryRecordWriterKeepsTheOldFileOnEveryFailure) {
+  using sys::testing::RewriteFault;
+  struct Writer {
+    const char* name;
+    std::string file;
+    // Popups the writer shows for a failed open and for any later failure.
+    int open_popups, later_popups;
+    std::function<bool()> fails;  // true when the writer reported the failure
+  };
+  const std::string target = (dir_ / "keep.rec").string();
+  const Writer writers[] = {
+      {"varnel.cfg", "varnel.cfg", 1, 1, [] { return write_config_file() != "PASS"; }},
+      {"data file", "keep.rec", 0, 0, [&] { return !write_data_file(target, "A1\n", TrailerKind::Static); }},
+      {"stored capture", "keep.rec", 0, 1, [&] { return store_data_file("A1\n", target.c_str(), 0) != "PASS"; }},
+      {"saved copy", "keep.rec", 0, 0,
+       [&] { return copy_data_file("src.ads", target, TrailerKind::Static) == CopyResult::WriteFailed; }},
+      {"setup file", "keep.rec", 1, 1, [] { return write_user_defined_file() != "PASS"; }},
+      {"error log", "keep.rec", 0, 0, [&] { return !write_error_log_file(target, (dir_ / "bak.rec").string()); }},
+  };
+  for (const Writer& w : writers) {
+    for (const RewriteFault fault : {RewriteFault::Create, RewriteFault::Write, RewriteFault::Sync, RewriteFault::Rename}) {
+      const std::string where = std::string(w.name) + " fault " + std::to_string(static_cast<int>(fault));
+      for (const auto& e : std::filesystem::directory_iterator(dir_)) std::filesystem::remove_all(e.path());
+      write_file(w.file, "old content");
+      write_file("src.ads", "x\r\n");
+      ui::script::Operator op;
+      if (std::string(w.name) == "setup file") op.choose_file(target);
+      const int popups = fault == RewriteFault::Create ? w.open_popups : w.later_popups;
+      for (int i = 0; i < popups; ++i) op.answer_popup(1);
+      bool reported = false;
+      const auto run = op.run([&] {
+        sys::testing::ScopedRewriteFault scoped(fault);
+        reported = w.fails();
+      });
+      ASSERT_TRUE(run.ok) << where << ": " << run.message;
+      EXPECT_TRUE(reported) << where;
+      EXPECT_EQ(op.popups_seen().size(), static_cast<std::size_t>(popups)) << where;
+      EXPECT_EQ(read_file(w.file), "old content") << where;
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 2) << where;
+    }
+  }
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <cstring>
 #include <string>
@@ -103,4 +106,110 @@ TEST(TextFile, ReadFileRefusesOversizedFiles) {
   EXPECT_TRUE(s.empty());
   EXPECT_TRUE(read_file(p, s, 100));
   EXPECT_EQ(s.size(), 100u);
+}
+
+namespace {
+std::size_t entries(const fs::path& dir) {
+  return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+}
+mode_t mode_of(const std::string& p) {
+  struct stat st{};
+  EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
+  return st.st_mode & 07777;
+}
+}  // namespace
+
+TEST(TextFile, RewriteThroughASymlinkReplacesTheFileItResolvesTo) {
+  TempDir d;
+  fs::create_directory(d.path / "real");
+  fs::create_directory(d.path / "links");
+  const auto target = d.file("real/varnel.cfg");
+  ASSERT_TRUE(rewrite_file(target, std::string("old")));
+  const struct {
+    const char* name;
+    std::string link_text;  // as the link holds it
+    std::string resolved;
+  } cases[] = {
+      {"absolute", target, target},
+      {"relative", "../real/varnel.cfg", target},
+      {"chain", "abs.lnk", target},  // a link to the absolute link above
+      {"dangling", "../real/new.cfg", d.file("real/new.cfg")},
+  };
+  for (const auto& c : cases) {
+    const auto link = d.file((std::string("links/") + c.name + ".lnk").c_str());
+    fs::create_symlink(c.link_text, link);
+    if (std::string(c.name) == "absolute") fs::create_symlink(c.link_text, d.file("links/abs.lnk"));
+    ASSERT_TRUE(rewrite_file(link, std::string("via ") + c.name)) << c.name;
+    EXPECT_TRUE(fs::is_symlink(link)) << c.name;
+    EXPECT_EQ(slurp(c.resolved), std::string("via ") + c.name) << c.name;
+  }
+  // No temporary left in either folder.
+  EXPECT_EQ(entries(d.path / "real"), 2u);
+  EXPECT_EQ(entries(d.path / "links"), 5u);
+}
+
+TEST(TextFile, RewriteKeepsTheModeOfAFileAndGivesANewOneTheUmasks) {
+  TempDir d;
+  const auto kept = d.file("kept");
+  ASSERT_TRUE(rewrite_file(kept, std::string("a")));
+  ASSERT_EQ(::chmod(kept.c_str(), 0640), 0);
+  const mode_t old_mask = ::umask(0077);
+  EXPECT_TRUE(rewrite_file(kept, std::string("b")));
+  EXPECT_EQ(mode_of(kept), 0640u);
+  for (const mode_t mask : {mode_t{022}, mode_t{027}, mode_t{002}}) {
+    ::umask(mask);
+    const auto fresh = d.file(("new" + std::to_string(mask)).c_str());
+    ASSERT_TRUE(rewrite_file(fresh, std::string("c")));
+    EXPECT_EQ(mode_of(fresh), 0666u & ~mask) << mask;
+  }
+  ::umask(old_mask);
+}
+
+TEST(TextFile, RewriteRefusesAFileItsOwnerMayNotWriteAsAFailedOpen) {
+  // Decided by the mode bits, so it holds for root too.
+  TempDir d;
+  const auto p = d.file("ro.cfg");
+  ASSERT_TRUE(rewrite_file(p, std::string("old")));
+  ASSERT_EQ(::chmod(p.c_str(), 0444), 0);
+  errno = 0;
+  bool called = false;
+  EXPECT_FALSE(rewrite_file(p, [&](std::FILE*) { return called = true; }));
+  EXPECT_EQ(errno, EACCES);
+  EXPECT_FALSE(called);
+  EXPECT_EQ(slurp(p), "old");
+  EXPECT_EQ(mode_of(p), 0444u);
+  EXPECT_EQ(entries(d.path), 1u);
+}
+
+TEST(TextFile, RewriteWritesANameOfTheLongestLengthAFolderTakes) {
+  TempDir d;
+  const std::string name = std::string(246, 'n') + ".usr";
+  ASSERT_EQ(name.size(), 250u);
+  ASSERT_TRUE(rewrite_file((d.path / name).string(), std::string("x")));
+  EXPECT_EQ(slurp((d.path / name).string()), "x");
+  EXPECT_EQ(entries(d.path), 1u);
+}
+
+TEST(TextFile, RewriteFaultsLeaveTheOldFileWholeAndNoTemporary) {
+  using varnel::sys::testing::RewriteFault;
+  TempDir d;
+  const auto p = d.file("keep");
+  ASSERT_TRUE(rewrite_file(p, std::string("old")));
+  for (const RewriteFault fault :
+       {RewriteFault::Create, RewriteFault::Write, RewriteFault::Sync, RewriteFault::Rename}) {
+    bool called = false;
+    {
+      varnel::sys::testing::ScopedRewriteFault scoped(fault);
+      EXPECT_FALSE(rewrite_file(p, [&](std::FILE* f) {
+        called = true;
+        // The write fault shows at the flush of what was written, as a full disk does.
+        return std::fputs(std::string(10000, 'z').c_str(), f) >= 0 && std::fflush(f) == 0;
+      })) << static_cast<int>(fault);
+    }
+    EXPECT_EQ(called, fault != RewriteFault::Create) << static_cast<int>(fault);
+    EXPECT_EQ(slurp(p), "old") << static_cast<int>(fault);
+    EXPECT_EQ(entries(d.path), 1u) << static_cast<int>(fault);
+  }
+  EXPECT_TRUE(rewrite_file(p, std::string("new")));  // the fault ended with its scope
+  EXPECT_EQ(slurp(p), "new");
 }
