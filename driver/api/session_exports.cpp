@@ -148,6 +148,7 @@ long close_slot(short number) {
 long describe_status_code(short number, long code, char* message) {
   constexpr std::size_t kMessage = 256;
   if (!message) return invalid_parameter(3);
+  code = vio::normalized_status(code);
   brask::copy_bounded(message, kMessage, "Unknown Error Code.");
   if (const char* text = status_text(code)) {
     brask::copy_bounded(message, kMessage, text);

@@ -277,17 +277,29 @@ long Brask_readInstrData(ViSession vi, std::int32_t numberBytesToRead, char* rea
   if (numberBytesToRead < 0) return param_out_of_range(2);
   if (!readBuffer) return param_out_of_range(3);
 
+  const auto size = static_cast<std::uint32_t>(numberBytesToRead);
+  // Whatever happens, the caller gets a terminated text within the size it asked for.
+  const auto terminate = [&](std::uint32_t at) {
+    if (size > 0) readBuffer[at < size ? at : size - 1] = '\0';
+  };
   std::uint32_t got = 0;
-  long status = io().read(vi, readBuffer, static_cast<std::uint32_t>(numberBytesToRead), &got);
+  long status = io().read(vi, readBuffer, size, &got);
   if (failed(status)) {
+    terminate(0);
     const long resent = Brask_writeInstrData(vi, OutBuffer);
     if (failed(resent)) return resent;
     got = 0;
-    status = io().read(vi, readBuffer, static_cast<std::uint32_t>(numberBytesToRead), &got);
-    if (failed(status)) return status;
+    status = io().read(vi, readBuffer, size, &got);
+    if (failed(status)) {
+      terminate(0);
+      return status;
+    }
   }
   const void* lf = std::memchr(readBuffer, '\n', got);
-  if (!lf) return kNotInThisMode;
+  if (!lf) {
+    terminate(got);
+    return kNotInThisMode;
+  }
   const std::size_t length = static_cast<std::size_t>(static_cast<const char*>(lf) - readBuffer);
   readBuffer[length] = '\0';
   if (numBytesRead) *numBytesRead = static_cast<std::int32_t>(length);
@@ -366,6 +378,7 @@ long Brask_errorQuery(ViSession, long*, char*) { return kErrorQueryNotSupported;
 long Brask_errorMessage(ViSession vi, long statusCode, char* message) {
   constexpr std::size_t kMessage = 256;
   if (!message) return param_out_of_range(3);
+  statusCode = vio::normalized_status(statusCode);
   if (io().status_description(vi, statusCode, message, kMessage) != vio::kWarnUnknownStatus) return 0;
   return describe_status(statusCode, message, kMessage) ? 0 : vio::kWarnUnknownStatus;
 }
@@ -499,21 +512,18 @@ short Brask_invalidViUInt32Range(std::uint32_t value, std::uint32_t min, std::ui
 }
 
 namespace {
-// Tolerant comparison: a value this close to a bound (relative to the larger magnitude)
-// counts as equal to it.
+// Tolerant comparison: a value this close to a bound (relative to the bound's magnitude)
+// counts as equal to it. Scaling by the value instead would let an infinite value pass.
 constexpr double kRelativeTolerance = 1e-12;
-bool below(double value, double bound) {
-  const double scale = std::fmax(1.0, std::fmax(std::fabs(value), std::fabs(bound)));
-  return value < bound - kRelativeTolerance * scale;
-}
+double tolerance(double bound) { return kRelativeTolerance * std::fmax(1.0, std::fabs(bound)); }
 }  // namespace
 
 short Brask_invalidViReal32Range(float value, float min, float max) {
   return Brask_invalidViReal64Range(value, min, max);
 }
 short Brask_invalidViReal64Range(double value, double min, double max) {
-  if (std::isnan(value)) return 1;
-  return below(value, min) || below(max, value);
+  if (!std::isfinite(value)) return 1;
+  return value < min - tolerance(min) || value > max + tolerance(max);
 }
 
 }  // namespace brask

@@ -69,7 +69,7 @@ short Brask_invalidViInt32Range(std::int32_t value, std::int32_t min, std::int32
 short Brask_invalidViUInt8Range(std::uint8_t value, std::uint8_t min, std::uint8_t max);
 short Brask_invalidViUInt16Range(std::uint16_t value, std::uint16_t min, std::uint16_t max);
 short Brask_invalidViUInt32Range(std::uint32_t value, std::uint32_t min, std::uint32_t max);
-// Values within a tiny relative tolerance of a bound are valid.
+// Values within a tiny relative tolerance of a bound are valid; NaN and infinities never are.
 short Brask_invalidViReal32Range(float value, float min, float max);
 short Brask_invalidViReal64Range(double value, double min, double max);
 

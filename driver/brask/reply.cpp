@@ -1,6 +1,8 @@
 #include "driver/brask/reply.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "driver/brask/text.h"
 
@@ -8,10 +10,12 @@ namespace brask {
 
 int split_reply(std::string_view reply, ValueSlots& slots) {
   std::memset(slots, 0, sizeof slots);
-  // Position of each field's "=" (0: none yet, as the first character never counts) and
-  // of the character that ended it.
-  std::size_t equal[kValueSlots] = {};
+  // Position of each field's "=" (npos: none yet) and of the character that ended it. An
+  // "=" at the very start still gives its field a value, but lets no CR or LF end a field.
+  constexpr std::size_t kNone = std::string_view::npos;
+  std::size_t equal[kValueSlots];
   std::size_t separator[kValueSlots] = {};
+  std::fill(std::begin(equal), std::end(equal), kNone);
   int fields = 0;
   for (std::size_t i = 0; i < reply.size() && fields < kValueSlots; ++i) {
     const char c = reply[i];
@@ -19,13 +23,14 @@ int split_reply(std::string_view reply, ValueSlots& slots) {
       equal[fields] = i;
     } else if (c == ';') {
       separator[fields++] = i;
-    } else if ((c == '\r' || (c == '\n' && (i == 0 || reply[i - 1] != '\r'))) && equal[0] > 0) {
+    } else if ((c == '\r' || (c == '\n' && (i == 0 || reply[i - 1] != '\r'))) &&
+               equal[0] != kNone && equal[0] > 0) {
       separator[fields++] = i;
     }
   }
   int values = 0;
   for (int f = 0; f < fields && values < kValueSlots; ++f) {
-    if (equal[f] == 0) break;
+    if (equal[f] == kNone) break;
     std::string_view text = reply.substr(equal[f] + 1, separator[f] - equal[f] - 1);
     if (text.size() > kValueSize - 1) text = text.substr(0, kValueSize - 1);
     while (values < kValueSlots) {
@@ -78,9 +83,10 @@ struct Entry {
 }  // namespace
 
 int parse_history(std::string_view reply, const HistoryTables& out) {
+  // Callers may pass no count or channel table; the texts are always the caller's own.
   for (int i = 0; i < kHistoryEntries; ++i) {
-    out.count[i] = 0;
-    out.channel[i] = 0;
+    if (out.count) out.count[i] = 0;
+    if (out.channel) out.channel[i] = 0;
     out.data[i][0] = '\0';
     out.time[i][0] = '\0';
   }
@@ -134,10 +140,10 @@ int parse_history(std::string_view reply, const HistoryTables& out) {
       advance(rest, chan_semi == std::string_view::npos ? rest.size() : chan_semi + 2);
     }
 
-    out.count[stored] = e.count;
+    if (out.count) out.count[stored] = e.count;
     copy_bounded(out.data[stored], kHistoryDataSize, e.data);
     copy_bounded(out.time[stored], kHistoryTimeSize, e.time);
-    out.channel[stored] = e.channel;
+    if (out.channel) out.channel[stored] = e.channel;
     if (out.type) out.type[stored] = e.type;
     ++stored;
     if (!more) break;

@@ -11,7 +11,8 @@ inline constexpr int kValueSize = 80;  // 79 characters and the terminator
 using ValueSlots = char[kValueSlots][kValueSize];
 
 // Splits a reply (already cut at its first LF) into the value slots: value 1 into slot 0
-// and so on. Fields end at ";" and, once the first field has its "=", at CR; a field
+// and so on. Fields end at ";" and, once the first field has its "=" after the first
+// character, at CR; a field
 // without "=" ends the split; each field's value (at most 79 characters) is split at its
 // commas. Slots are cleared first. Returns the number of values stored.
 int split_reply(std::string_view reply, ValueSlots& slots);

@@ -20,6 +20,9 @@ constexpr Status make_status(std::uint32_t hex) {
 }
 // The eight hexadecimal digits of a status ("0x%08lX" of the 32-bit pattern).
 constexpr std::uint32_t status_hex(Status s) { return static_cast<std::uint32_t>(s); }
+// A status handed in by a caller: only its low 32 bits count, so a code written as
+// 0xBFFF0015 arrives as the same error whether the caller's long sign-extended it or not.
+constexpr Status normalized_status(Status s) { return make_status(status_hex(s)); }
 
 // --- Completion codes and warnings (positive) ---
 inline constexpr Status kSuccess = 0;

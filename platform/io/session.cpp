@@ -562,6 +562,7 @@ Status find_next(Session find_list, char* desc, std::size_t desc_size) {
 }
 
 Status status_description(Session s, Status status, char* desc, std::size_t size) {
+  status = normalized_status(status);
   Detail detail = t_last_open_failure;
   if (ObjectPtr obj = find(s)) {
     std::lock_guard<std::mutex> lock(obj->op);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -175,6 +176,29 @@ TEST_F(SlotExports, StatusTexts) {
   EXPECT_STREQ(m, "ERROR: Instrument answered NAK");
   EXPECT_EQ(Quorvin2_errorMessage(1, kNoSession, m), 0);
   EXPECT_STRNE(m, "Unknown Error Code.");
+}
+
+TEST_F(SlotExports, StatusCodesArriveThroughALongOfAnyWidth) {
+  // The codes as hexadecimal numbers: positive in a 64-bit long.
+  char m[256];
+  EXPECT_EQ(Quorvin2_errorMessage(7, 0xBFFC0006L, m), 0);
+  EXPECT_STREQ(m, "Parameter 6 Out Of-Range.");
+  EXPECT_EQ(Quorvin2_errorMessage(2, 0xBFFC000BL, m), 0);
+  EXPECT_STREQ(m, "Parameter 11 Out-Of-Range.");
+  open_brask(1);
+  EXPECT_EQ(Quorvin2_errorMessage(1, 0xBFFC09F2L, m), 0);
+  EXPECT_STREQ(m, "ERROR: Instrument answered NAK");
+}
+
+TEST_F(SlotExports, RawReadTerminatesTheCallersBufferWithoutALineFeed) {
+  open_brask(1);
+  char reply[16];
+  std::memset(reply, 'x', sizeof reply);
+  fake.io().reads = {{"PORT=DIRECT,ANTENNA"}};
+  long got = -1;
+  EXPECT_EQ(Quorvin2_readInstrData(1, 10, reply, &got), brask::kNotInThisMode);
+  EXPECT_STREQ(reply, "PORT=DIRE");
+  EXPECT_EQ(got, 0);
 }
 
 TEST_F(SlotExports, RawWriteWaitsOnEveryPath) {
@@ -510,6 +534,19 @@ TEST_F(SlotExports, CableLossesReachOnlyAConnectedSlot) {
   EXPECT_EQ(fake.io().written(), ":CAL:MAN:CLOSS:DIR:TOP 12.50\r\n:CAL:MAN:CLOSS:ANT:BOTT -0.25\r\n");
 }
 
+TEST_F(SlotExports, NonFiniteCableLossesAreRefusedUnsent) {
+  open_brask(1);
+  using Setter = long (*)(short, double);
+  const Setter setters[] = {Quorvin2_Inst_Direct_Top, Quorvin2_Inst_Direct_Btm, Quorvin2_Inst_Antenna_Top,
+                            Quorvin2_Inst_Antenna_Btm};
+  for (Setter set : setters) {
+    for (double v : {INFINITY, -INFINITY, NAN}) {
+      EXPECT_EQ(set(1, v), brask::param_out_of_range(2)) << v;
+    }
+  }
+  EXPECT_TRUE(fake.io().writes.empty());
+}
+
 // Squitter history ---------------------------------------------------------------------------
 
 std::string history_reply(int entries, bool types = true) {
@@ -592,6 +629,18 @@ TEST_F(SlotExports, SimulatedHistory) {
   EXPECT_EQ(Quorvin2_read_AdsbO_Meas_HistoryType(2, h.count, h.data, h.time, h.channel, h.type), 0);
   EXPECT_STREQ(h.data, "8D00;;;;;;;;;");
   EXPECT_EQ(h.type[0], 17);
+}
+
+TEST_F(SlotExports, HistoryOfAConnectedSlotTakesNoCountOrChannelTable) {
+  open_brask(1);
+  HistoryOut h;
+  fake.io().reads = {{history_reply(2, false)}};
+  EXPECT_EQ(Quorvin2_read_AdsbO_Meas_History(1, nullptr, h.data, h.time, nullptr), vio::kSuccessTermChar);
+  EXPECT_STREQ(h.time, "1.250;2.250;;;;;;;;");
+  fake.io().reads = {{history_reply(2)}};
+  EXPECT_EQ(Quorvin2_read_AdsbO_Meas_HistoryType(1, nullptr, h.data, h.time, nullptr, nullptr),
+            vio::kSuccessTermChar);
+  EXPECT_STREQ(h.data, "5DA1B2C3000010;5DA1B2C3000020;;;;;;;;");
 }
 
 TEST_F(SlotExports, HistoryOnTheIdlePathLeavesOutputs) {

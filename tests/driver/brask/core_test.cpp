@@ -8,7 +8,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "driver/brask/text.h"
 #include "driver/codec/state.h"
@@ -306,6 +309,35 @@ TEST_F(Core, FailedReadResendsTheLastCommandAndReadsOnceMore) {
   EXPECT_EQ(fake.io().writes.size(), 1u);
 }
 
+TEST_F(Core, ReadLeavesATerminatedTextWithinTheSizeOnEveryPath) {
+  const ViSession vi = open("TCPIP::h::INSTR");
+  copy_bounded(OutBuffer, ":INST:PORT?");
+  const struct {
+    std::vector<FakeRead> reads;
+    std::int32_t size;
+    long status;
+    std::string text;  // what the caller's buffer holds up to its terminator
+  } cases[] = {
+      {{{"PORT=DIR"}}, 63, kNotInThisMode, "PORT=DIR"},             // no LF
+      {{{"PORT=DIRECT"}}, 8, kNotInThisMode, "PORT=DI"},            // no LF and the buffer full
+      {{}, 8, vio::kErrorTimeout, ""},                              // both reads fail
+      {{{"xyz", vio::kErrorTimeout}}, 8, vio::kErrorTimeout, ""},  // a part came, then nothing
+  };
+  for (const auto& c : cases) {
+    char buffer[32];
+    std::memset(buffer, 'x', sizeof buffer);
+    fake.io().reads.assign(c.reads.begin(), c.reads.end());
+    std::int32_t got = -1;
+    EXPECT_EQ(Brask_readInstrData(vi, c.size, buffer, &got), c.status) << c.text;
+    EXPECT_LT(strnlen(buffer, sizeof buffer), static_cast<std::size_t>(c.size)) << c.text;
+    EXPECT_EQ(std::string(buffer, strnlen(buffer, sizeof buffer)), c.text);
+  }
+  char untouched[4] = {'x', 'x', 'x', 'x'};
+  fake.io().reads = {{"A=1"}};
+  EXPECT_EQ(Brask_readInstrData(vi, 0, untouched, nullptr), kNotInThisMode);
+  EXPECT_EQ(std::string(untouched, 4), "xxxx");
+}
+
 // Identity, options, reset, status texts, close ---------------------------------------------
 
 TEST_F(Core, IdentityIsSplitAndTrimmed) {
@@ -386,6 +418,25 @@ TEST_F(Core, StatusTexts) {
   EXPECT_EQ(Brask_errorQuery(1, nullptr, nullptr), kErrorQueryNotSupported);
 }
 
+TEST_F(Core, StatusCodesCountByTheirLow32Bits) {
+  // 0xBFFC09F2 written as a number stays positive in a 64-bit long.
+  const struct {
+    long code;
+    long status;
+    const char* text;
+  } cases[] = {
+      {0xBFFC09F2L, 0, "ERROR: Instrument answered NAK"},
+      {0xBFFF0015L, 0, "Timeout expired before operation completed."},
+      {0x1BFFC0005L, 0, "ERROR: Parameter 5 out of range"},
+      {0xBFFC0999L, vio::kWarnUnknownStatus, "Unknown Error 0xBFFC0999"},
+  };
+  for (const auto& c : cases) {
+    char m[256];
+    EXPECT_EQ(Brask_errorMessage(1, c.code, m), c.status) << c.text;
+    EXPECT_STREQ(m, c.text);
+  }
+}
+
 TEST_F(Core, GpibCloseStillClosesWhenTheEventDisableFails) {
   const ViSession vi = open("GPIB0::3::INSTR");
   fake.io().disable_event_status = vio::kErrorInvEvent;
@@ -446,6 +497,26 @@ TEST(RangeTests, BoundsAreInclusive) {
   EXPECT_EQ(Brask_invalidViReal64Range(50.0000000000001, -50.0, 50.0), 0);  // within tolerance
   EXPECT_EQ(Brask_invalidViReal64Range(50.01, -50.0, 50.0), 1);
   EXPECT_EQ(Brask_invalidViReal64Range(std::nan(""), -50.0, 50.0), 1);
+}
+
+TEST(RangeTests, NonFiniteValuesAreOutOfEveryRealRange) {
+  const double kInf = std::numeric_limits<double>::infinity();
+  const struct {
+    double min, max;
+  } ranges[] = {{-50.0, 50.0}, {0.0, 1e300}, {-1e300, 0.0}, {-kInf, kInf}};
+  for (const auto& r : ranges) {
+    for (double v : {kInf, -kInf, std::nan("")}) {
+      EXPECT_EQ(Brask_invalidViReal64Range(v, r.min, r.max), 1) << v << " in " << r.min << ".." << r.max;
+      EXPECT_EQ(Brask_invalidViReal32Range(static_cast<float>(v), static_cast<float>(r.min),
+                                           static_cast<float>(r.max)),
+                1)
+          << v;
+    }
+  }
+  // The tolerance follows the bound: a large value is not let in by its own size.
+  EXPECT_EQ(Brask_invalidViReal64Range(1e15, -50.0, 50.0), 1);
+  EXPECT_EQ(Brask_invalidViReal64Range(-1e15, -50.0, 50.0), 1);
+  EXPECT_EQ(Brask_invalidViReal64Range(1e300 * 1.000000000000001, 0.0, 1e300), 0);
 }
 
 }  // namespace

@@ -40,6 +40,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, SplitReply,
                              SplitCase{"A=;B=,7\r", {"", "", "7"}}, SplitCase{"COUN=--\r", {"--"}},
                              // No "=" after the first character: the CR ends nothing.
                              SplitCase{"=5\r", {}}, SplitCase{"plain text\r", {}},
+                             // An "=" as the first character is still the field's "=".
+                             SplitCase{"=5;A=1\r", {"5"}}, SplitCase{"=5;A=1;\r", {"5", "1"}},
                              // Blank after ";" belongs to the next key, not to the value.
                              SplitCase{"STAT=ON; SYNC=OFF\r", {"ON", "OFF"}}));
 
@@ -198,6 +200,18 @@ TEST(History, MalformedRepliesEndTheParseKeepingCompleteEntries) {
     EXPECT_STREQ(h.data[0], c.entries ? kSq1.c_str() : "") << c.reply;
     EXPECT_EQ(h.count[1], 0u) << c.reply;
   }
+}
+
+TEST(History, CountsAndChannelsMayBeLeftOut) {
+  History h;
+  const auto r = reply_of({entry(1, kSq1, "1.5", "TOP", 3), entry(2, kSq2, "2.5", "BOTT", 4)});
+  for (short* type : {h.type, static_cast<short*>(nullptr)})
+    EXPECT_EQ(parse_history(r, {nullptr, h.data, h.time, nullptr, type}), 2);
+  EXPECT_STREQ(h.data[1], kSq2.c_str());
+  EXPECT_STREQ(h.time[0], "1.5");
+  EXPECT_EQ(h.type[1], 4);
+  EXPECT_EQ(parse_history("COUN=--\r\n", {nullptr, h.data, h.time, nullptr, nullptr}), 0);
+  EXPECT_STREQ(h.data[0], "");
 }
 
 TEST(History, EmptyMarkerAnywhereMeansEmpty) {

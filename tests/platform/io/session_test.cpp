@@ -30,6 +30,11 @@ TEST(IoStatusDescription, KnownUnknownAndBounded) {
   // A driver's own code is not ours: the caller falls back to its own table.
   EXPECT_EQ(status_description(0, make_status(0xBFFC0011), text, sizeof text), kWarnUnknownStatus);
   EXPECT_NE(std::string(text).find("BFFC0011"), std::string::npos);
+  // The code as a number in a 64-bit long (not sign-extended) is the same status.
+  char same[256];
+  EXPECT_EQ(status_description(0, static_cast<Status>(status_hex(kErrorTimeout)), same, sizeof same), kSuccess);
+  EXPECT_EQ(status_description(0, kErrorTimeout, text, sizeof text), kSuccess);
+  EXPECT_STREQ(same, text);
   char tiny[6];
   std::memset(tiny, 'z', sizeof tiny);
   status_description(0, kErrorTimeout, tiny, 5);
