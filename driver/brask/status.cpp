@@ -1,17 +1,12 @@
 #include "driver/brask/status.h"
 
-#include <cstdio>
+#include "platform/io/driver_status.h"
 
 namespace brask {
 
 namespace {
 
-struct Row {
-  long code;
-  const char* text;
-};
-
-constexpr Row kTexts[] = {
+constexpr varnel::io::StatusText kTexts[] = {
     {kIdQueryNotSupported, "WARNING: ID Query not supported"},
     {kResetNotSupported, "WARNING: Reset not supported"},
     {kSelfTestNotSupported, "WARNING: Self-test not supported"},
@@ -43,20 +38,13 @@ constexpr Row kTexts[] = {
 }  // namespace
 
 const char* status_text(long status) {
-  for (const Row& r : kTexts)
+  for (const auto& r : kTexts)
     if (r.code == status) return r.text;
   return nullptr;
 }
 
 bool describe_status(long status, char* message, std::size_t capacity) {
-  if (!message || capacity == 0) return false;
-  if (const char* t = status_text(status)) {
-    std::snprintf(message, capacity, "%s", t);
-    return true;
-  }
-  std::snprintf(message, capacity, "Unknown Error 0x%08lX",
-                static_cast<unsigned long>(status) & 0xFFFFFFFFul);
-  return false;
+  return varnel::io::describe_from_table(status, kTexts, message, capacity);
 }
 
 }  // namespace brask

@@ -1,5 +1,7 @@
 #include "tools/sim/device.h"
 
+#include <utility>
+
 namespace varnel::sim {
 
 namespace {
@@ -209,12 +211,24 @@ Response LineDevice::answer(const std::string& command) {
 
 std::uint8_t LineDevice::control(const std::string& event) {
   transcript_.add(Transcript::Direction::Event, event);
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (event == "CLEAR") pending_.clear();
-  std::uint8_t value = status_byte_;
-  // A serial poll answers the request once.
-  if (event == "READSTB") status_byte_ = static_cast<std::uint8_t>(status_byte_ & ~0x40);
+  std::uint8_t value;
+  ControlHook hook;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (event == "CLEAR") pending_.clear();
+    value = status_byte_;
+    // A serial poll answers the request once.
+    if (event == "READSTB") status_byte_ = static_cast<std::uint8_t>(status_byte_ & ~0x40);
+    hook = control_hook_;
+  }
+  // Outside the lock: the hook may send.
+  if (hook) hook(event);
   return value;
+}
+
+void LineDevice::set_control_hook(ControlHook hook) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  control_hook_ = std::move(hook);
 }
 
 void LineDevice::reset_input() {

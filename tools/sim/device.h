@@ -93,6 +93,10 @@ class LineDevice {
   using Handler = std::function<Response(const std::string& command)>;
   void set_handler(Handler handler);
   void set_default(Response response);
+  // Called with every control event ("TRIGGER", "CLEAR", ...) after it was recorded; it
+  // may send() output, as a meter that measures on a trigger. Kept by clear_script().
+  using ControlHook = std::function<void(const std::string& event)>;
+  void set_control_hook(ControlHook hook);
   // Forgets queued responses, rules and the handler.
   void clear_script();
 
@@ -135,6 +139,7 @@ class LineDevice {
   std::vector<Response> queued_;
   std::vector<Rule> rules_;
   Handler handler_;
+  ControlHook control_hook_;
   Response default_;
   std::uint8_t status_byte_ = 0;
   Link* link_ = nullptr;
