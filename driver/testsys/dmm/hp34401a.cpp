@@ -46,6 +46,17 @@ Status query(Session vi, const char* command, char* reply) {
   return meter::read_text(vi, reply, kReply);
 }
 
+// A query whose reply is one integer.
+Status query_short(Session vi, const char* command, short* value) {
+  char reply[kReply];
+  Status s = query(vi, command, reply);
+  if (s < 0) return s;
+  long v = 0;
+  if (!meter::parse_integer(reply, 10, &v)) return kInterpretReply;
+  *value = static_cast<short>(v);
+  return s;
+}
+
 // count numbers separated by single characters.
 bool parse_readings(const char* text, short count, double* readings) {
   const char* p = text;
@@ -256,24 +267,13 @@ Status hp34401a_calibrate(Session vi, double value, short* result) {
   if (!result) return testsys::param_error(3);
   char command[kReply];
   std::snprintf(command, sizeof command, ":CAL:VAL %.6f;:CAL?", value);
-  char reply[kReply];
-  Status s = query(vi, command, reply);
-  if (s < 0) return s;
-  long v = 0;
-  if (!meter::parse_integer(reply, 10, &v)) return kInterpretReply;
-  *result = static_cast<short>(v);
-  return s;
+  return query_short(vi, command, result);
 }
 
 Status hp34401a_selfTest(Session vi, short* result, char* message) {
   if (Status s = first_bad(2, {!result, !message})) return s;
-  char reply[kReply];
-  Status s = query(vi, "*TST?", reply);
-  if (s < 0) return s;
-  long v = 0;
-  if (!meter::parse_integer(reply, 10, &v)) return kInterpretReply;
-  *result = static_cast<short>(v);
-  std::snprintf(message, kReply, "%d", *result);
+  const Status s = query_short(vi, "*TST?", result);
+  if (s >= 0) std::snprintf(message, kReply, "%d", *result);
   return s;
 }
 
