@@ -66,10 +66,10 @@ void append_disk_text(std::string& out, std::string_view text) {
 
 void clear_error_log_text() { std::memset(error_log_text, 0, sizeof error_log_text); }
 
-std::string error_log_file_text() {
+std::string error_log_file_text(bool with_causes) {
   std::string out;
   append_disk_text(out, std::string_view(error_log_text, text_length()));
-  for (int i = 0; i < kFailedTestCount; ++i) {
+  for (int i = 0; with_causes && i < kFailedTestCount; ++i) {
     if (failed_test_flags[i] != 1) continue;
     const FailedTestCause& c = kFailedTestCauses[i];
     std::string block = "\nFailed Test:  ";
@@ -93,13 +93,15 @@ bool finish_error_log_text() {
   return !contains_nocase(std::string_view(error_log_text, n), "No errors");
 }
 
-bool write_error_log_file(const std::string& err_path, const std::string& bak_path) {
+ErrorLogWrite write_error_log_file(const std::string& err_path, const std::string& bak_path, bool with_causes) {
   struct stat st{};
   if (::stat(err_path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
     std::string old;
-    if (sys::read_file(err_path, old, static_cast<std::size_t>(st.st_size) + 1)) sys::rewrite_file(bak_path, old);
+    if (!sys::read_file(err_path, old, static_cast<std::size_t>(st.st_size) + 1) || !sys::rewrite_file(bak_path, old))
+      return ErrorLogWrite::BackupFailed;
   }
-  return sys::rewrite_file(err_path, error_log_file_text());
+  return sys::rewrite_file(err_path, error_log_file_text(with_causes)) ? ErrorLogWrite::Written
+                                                                       : ErrorLogWrite::WriteFailed;
 }
 
 bool read_error_log_file(const std::string& err_path) {

@@ -30,16 +30,19 @@ inline constexpr char kErrorLogBackupName[] = "error_log.bak";
 // Empties error_log_text (every byte).
 void clear_error_log_text();
 
-// The file's text: the buffer, then the block of every flagged cause row; line ends CR LF.
-std::string error_log_file_text();
+// The file's text: the buffer, then (with_causes) the block of every flagged cause row;
+// line ends CR LF.
+std::string error_log_file_text(bool with_causes = true);
 
 // Appends "No errors" to a buffer shorter than 30 characters. Returns true when the
 // operator should be pointed at the file (30 characters or more, and no "No errors").
 bool finish_error_log_text();
 
 // Copies a non-empty err_path to bak_path, then replaces err_path with the file text;
-// both atomically. False when the log could not be written.
-bool write_error_log_file(const std::string& err_path, const std::string& bak_path);
+// both atomically. When the backup cannot be written the old log is kept as it is, so
+// that no analysis leaves the operator without the previous log.
+enum class ErrorLogWrite { Written, BackupFailed, WriteFailed };
+ErrorLogWrite write_error_log_file(const std::string& err_path, const std::string& bak_path, bool with_causes = true);
 
 // Fills error_log_text from the file (lines of at most 1,024 characters, the rest of a
 // longer line dropped, as much as the buffer holds; stops early on abort_flag). False,
@@ -47,8 +50,12 @@ bool write_error_log_file(const std::string& err_path, const std::string& bak_pa
 bool read_error_log_file(const std::string& err_path);
 
 // At the end of every analysis: writes the mode's error_log.err (nothing when no data file
-// of the mode is loaded) and points the operator at it when it lists failed items.
+// of the mode is loaded) and points the operator at it when it lists failed items. A log
+// or backup that cannot be written is said on the diagnostic line.
 void write_error_log();
+// The older writer, which nothing calls: the buffer alone (no cause blocks) to
+// error_log.err in the program folder, whatever is loaded; otherwise as write_error_log.
+void write_error_log_plain();
 // Fills error_log_text from the mode's error_log.err; a file that cannot be opened is
 // reported on the diagnostic line and the buffer keeps its text.
 void read_error_log();

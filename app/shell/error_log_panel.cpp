@@ -32,15 +32,31 @@ void discard_viewer() {
   panels.error_log_panel = 0;
 }
 
+// Both writers: the finishing text, the file with its backup, and what the operator is told.
+void write_log_file(const std::string& err_path, bool with_causes) {
+  if (finish_error_log_text())
+    set_diagnostic_line("Diagnostic Message:  See 'error_log.err' for details of failed items.");
+  switch (write_error_log_file(err_path, app_folder() + kErrorLogBackupName, with_causes)) {
+    case ErrorLogWrite::BackupFailed:
+      set_diagnostic_line("Diagnostic Message:  Unable to write 'error_log.bak'; the previous 'error_log.err' is kept.");
+      break;
+    case ErrorLogWrite::WriteFailed:
+      set_diagnostic_line("Diagnostic Message:  Unable to write 'error_log.err'.");
+      break;
+    case ErrorLogWrite::Written:
+      break;
+  }
+}
+
 }  // namespace
 
 void write_error_log() {
   const bool dynamic = app_settings.app_mode == 1;
   if (is_none(adsb_file_path) && is_none(dynamic ? nmea_file_path : uat_file_path)) return;
-  if (finish_error_log_text())
-    set_diagnostic_line("Diagnostic Message:  See 'error_log.err' for details of failed items.");
-  write_error_log_file(error_log_path(), app_folder() + kErrorLogBackupName);
+  write_log_file(error_log_path(), true);
 }
+
+void write_error_log_plain() { write_log_file(app_folder() + kErrorLogFileName, false); }
 
 void read_error_log() {
   if (!read_error_log_file(error_log_path())) set_diagnostic_line("Diagnostic Message:  Unable to open 'error_log.err'.");

@@ -75,16 +75,16 @@ TEST_F(ErrorLog, CauseTableHasTheSharedGpsCausesAndTheExtraNicLines) {
 TEST_F(ErrorLog, WritingTwiceKeepsTheFirstFileAsBackup) {
   std::filesystem::create_directory("static_log");
   set_text("first\n");
-  ASSERT_TRUE(write_error_log_file("static_log/error_log.err", "error_log.bak"));
+  ASSERT_EQ(write_error_log_file("static_log/error_log.err", "error_log.bak"), ErrorLogWrite::Written);
   EXPECT_FALSE(std::filesystem::exists("error_log.bak"));
   set_text("second\n");
-  ASSERT_TRUE(write_error_log_file("static_log/error_log.err", "error_log.bak"));
+  ASSERT_EQ(write_error_log_file("static_log/error_log.err", "error_log.bak"), ErrorLogWrite::Written);
   EXPECT_EQ(read_file("error_log.bak"), "first\r\n");
   EXPECT_EQ(read_file("static_log/error_log.err"), "second\r\n");
 
   // An empty previous file is not copied.
   write_file("static_log/error_log.err", "");
-  ASSERT_TRUE(write_error_log_file("static_log/error_log.err", "error_log.bak"));
+  ASSERT_EQ(write_error_log_file("static_log/error_log.err", "error_log.bak"), ErrorLogWrite::Written);
   EXPECT_EQ(read_file("error_log.bak"), "first\r\n");
 }
 

@@ -229,6 +229,41 @@ TEST_F(ShellCommands, ErrorLogWithTwoCauseBlocksShownInTheViewer) {
   EXPECT_STREQ(error_log_text, "");
 }
 
+TEST_F(ShellCommands, ABackupThatCannotBeWrittenKeepsThePreviousLogAndSaysSo) {
+  ASSERT_EQ(build_static_window(), 1);
+  copy_text(adsb_file_path, path("static_log/a.ads"));
+  write_file("static_log/error_log.err", "previous\r\n");
+  write_file("error_log.bak", "older\r\n");
+  std::filesystem::permissions("error_log.bak", std::filesystem::perms::owner_read);  // refused for root too
+  clear_error_log_text();
+  write_error_log();
+  EXPECT_EQ(read_file("static_log/error_log.err"), "previous\r\n");
+  EXPECT_EQ(read_file("error_log.bak"), "older\r\n");
+  EXPECT_EQ(text(panels.ADSB, ADSB_TEXTMSG),
+            "Diagnostic Message:  Unable to write 'error_log.bak'; the previous 'error_log.err' is kept.");
+}
+
+TEST_F(ShellCommands, PlainErrorLogIsTheBufferAloneInTheProgramFolder) {
+  ASSERT_EQ(build_static_window(), 1);  // no file loaded: the plain writer writes all the same
+  write_file("error_log.err", "previous\r\n");
+  clear_error_log_text();
+  std::strcpy(error_log_text, "short\n");
+  failed_test_flags[5] = 1;
+  write_error_log_plain();
+  failed_test_flags[5] = 0;
+  EXPECT_EQ(read_file("error_log.err"), "short\r\nNo errors");
+  EXPECT_EQ(read_file("error_log.bak"), "previous\r\n");
+  EXPECT_FALSE(std::filesystem::exists("static_log/error_log.err"));
+  EXPECT_EQ(text(panels.ADSB, ADSB_TEXTMSG), "");
+
+  clear_error_log_text();
+  std::strcpy(error_log_text, "ADS-B Airborne NACp 8 to 11; Result: 5\n");
+  write_error_log_plain();
+  EXPECT_EQ(read_file("error_log.err"), "ADS-B Airborne NACp 8 to 11; Result: 5\r\n");
+  EXPECT_EQ(read_file("error_log.bak"), "short\r\nNo errors");
+  EXPECT_EQ(text(panels.ADSB, ADSB_TEXTMSG), "Diagnostic Message:  See 'error_log.err' for details of failed items.");
+}
+
 TEST_F(ShellCommands, NoCaptureLoadedWritesNoErrorLog) {
   ASSERT_EQ(build_static_window(), 1);
   write_file("static_log/error_log.err", "previous\r\n");

@@ -214,7 +214,7 @@ TEST_F(ConfigWriteFailure, EveryRecordWriterKeepsTheOldFileOnEveryFailure) {
       {"saved copy", "keep.rec", 0, 0,
        [&] { return copy_data_file("src.ads", target, TrailerKind::Static) == CopyResult::WriteFailed; }},
       {"setup file", "keep.rec", 1, 1, [] { return write_user_defined_file() != "PASS"; }},
-      {"error log", "keep.rec", 0, 0, [&] { return !write_error_log_file(target, (dir_ / "bak.rec").string()); }},
+      {"error log", "keep.rec", 0, 0, [&] { return write_error_log_file(target, (dir_ / "bak.rec").string()) != ErrorLogWrite::Written; }},
   };
   for (const Writer& w : writers) {
     for (const RewriteFault fault : {RewriteFault::Create, RewriteFault::Write, RewriteFault::Sync, RewriteFault::Rename}) {
