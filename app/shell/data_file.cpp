@@ -78,8 +78,10 @@ const Row kRows[] = {
     VARNEL_SUMMARY_TEXTS(SUMMARY_ROW)
 #undef SUMMARY_ROW
     {5, Kind::Blank, "", kLines},
-    {5, Kind::Date, "Test Date", kWS | kWD | kRT, S.test_date, sizeof S.test_date},
-    {5, Kind::Date, "Test Time", kWS | kWD | kRT, S.test_time, sizeof S.test_time},
+    // Written only: opening a file leaves the test date and time in memory as they are
+    // (the save commands take the old file's through their own line copy).
+    {5, Kind::Date, "Test Date", kWS | kWD, S.test_date, sizeof S.test_date},
+    {5, Kind::Date, "Test Time", kWS | kWD, S.test_time, sizeof S.test_time},
     {5, Kind::Blank, "", kWS | kWD},
     {5, Kind::Int, "Military", kWD | kRT | kRU, &S.military},
     text_row(5, "Flight ID", S.flight_id, kWD | kRT | kRU),
@@ -142,9 +144,6 @@ void store_value(const Row& r, std::string_view v) {
   switch (r.kind) {
     case Kind::Text:
       store_text(static_cast<char*>(r.field), r.capacity, v, false);
-      break;
-    case Kind::Date:
-      store_text(static_cast<char*>(r.field), r.capacity, v, true);
       break;
     case Kind::Int:
       store_number(*static_cast<int32_t*>(r.field), v);

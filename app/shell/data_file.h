@@ -40,8 +40,9 @@ bool store_record_key(int section, std::string_view key, std::string_view value,
 std::string data_file_content(std::string_view text, TrailerKind kind);
 
 // Reads the trailer of a data file into memory. Only the keys a trailer carries are taken
-// (aircraft summary, test date and time, military flag, flight ID, tail number, instrument
-// identities, position reference); a key with an empty value empties the value held, so
+// (aircraft summary, military flag, flight ID, tail number, instrument identities,
+// position reference; its test date and time are no keys of this reader and leave the
+// ones in memory as they are); a key with an empty value empties the value held, so
 // nothing of an earlier file stays. Results as read_config_file: the OR of the varnel.cfg
 // section numbers plus one of the key lines met, or -1 missing, -2 no file information,
 // -3 cannot be opened.

@@ -132,11 +132,14 @@ TEST_F(DataFile, CaptureWrittenAndReadBackRestoresItsTrailer) {
     const AircraftSummary written = aircraft_summary;
     reset_settings();
     copy_text(aircraft_summary.flight_id, "OLD");
+    copy_text(aircraft_summary.test_date, "12-31-2025");
+    copy_text(aircraft_summary.test_time, "23:00:00");
     position_reference = {7, 1.0, 2.0};
     EXPECT_EQ(read_data_file_trailer("cap.ads"), c.sections);
     EXPECT_STREQ(aircraft_summary.operator_, "Acme Air");
-    EXPECT_STREQ(aircraft_summary.test_date, "03-14-2024");
-    EXPECT_STREQ(aircraft_summary.test_time, "09:26:53");
+    // The file's test date and time are not taken: the ones in memory stay.
+    EXPECT_STREQ(aircraft_summary.test_date, "12-31-2025");
+    EXPECT_STREQ(aircraft_summary.test_time, "23:00:00");
     EXPECT_STREQ(instrument_identity.calder_sn, "C-1001");
     EXPECT_STREQ(instrument_identity.brask_exp, "01-15-2027");
     EXPECT_EQ(position_reference.altitude_ft, c.position_reference ? 1250 : 7);
@@ -168,9 +171,9 @@ TEST_F(DataFile, ReaderTakesOnlyTrailerKeysAndEmptiesOnEmptyValues) {
   EXPECT_STREQ(instrument_identity.calder_sn, "");
   EXPECT_STREQ(aircraft_summary.operator_, "");
   EXPECT_STREQ(aircraft_summary.flight_id, "");
-  EXPECT_STREQ(aircraft_summary.test_time, "");
-  // Bounded to the field, the CR dropped.
-  EXPECT_STREQ(aircraft_summary.test_date, "03-14-2024 and more text that runs on past the fi");
+  // Not keys of this reader: both as they were.
+  EXPECT_STREQ(aircraft_summary.test_time, "00:00:01");
+  EXPECT_STREQ(aircraft_summary.test_date, "03-14-2024");
 }
 
 TEST_F(DataFile, MissingFileGivesMinusOne) { EXPECT_EQ(read_data_file_trailer("none.ads"), -1); }

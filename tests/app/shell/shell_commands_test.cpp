@@ -384,11 +384,16 @@ TEST_F(ShellCommands, OpeningADynamicLogShowsItsSummaryAndTheReportPage) {
   copy_text(aircraft_summary.operator_, "Log Operator");
   ASSERT_TRUE(write_data_file(path("dynamic_log/d.ads"), "x\n", TrailerKind::Dynamic));
   copy_text(aircraft_summary.operator_, "");
+  copy_text(aircraft_summary.test_date, "01-02-2026");
+  copy_text(aircraft_summary.test_time, "10:11:12");
   ui::script::Operator op;
   op.choose_file(path("dynamic_log/d.ads"));
   ASSERT_TRUE(op.run([] { adsb_dynamic_file(panels.menu_bar, MNBARDYNA_FILE_OPENADSB, nullptr, panels.DYNA_MAIN); }).ok);
   EXPECT_EQ(text(panels.DYNA_MAIN, DYNA_MAIN_ADSBFILE), "d.ads");
   EXPECT_EQ(text(panels.AC_SUMMARY, AC_SUMMARY_OPERATOR), "Log Operator");
+  // The log's empty test date and time do not replace those of the last test.
+  EXPECT_STREQ(aircraft_summary.test_date, "01-02-2026");
+  EXPECT_STREQ(aircraft_summary.test_time, "10:11:12");
   int active = 0;
   ui::tab_get_attribute(tabs.main_tabs, ui::TabCtrlAttr::ActivePage, active);
   EXPECT_EQ(active, panels.DYNAMICREP);
