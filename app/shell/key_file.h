@@ -25,8 +25,12 @@ void add_banner(std::string& out, const FileBanner& banner, std::string_view dat
 // Star line, the framed text, star line.
 void add_end_block(std::string& out, std::string_view text);
 
-// Lines longer than this are cut; the rest of the line is dropped.
-inline constexpr std::size_t kKeyLineMax = 72;
+// Lines longer than this are cut; the rest of the line is dropped. It is the longest line
+// the writers produce, so that everything written reads back whole: a key of at most 40
+// characters, "=", and a text of at most 99 characters or a real printed in full (a
+// finite double has at most 309 whole digits, with a sign and up to 10 decimals).
+inline constexpr std::size_t kKeyMax = 40;
+inline constexpr std::size_t kKeyLineMax = kKeyMax + 1 + 1 + 309 + 1 + 10;
 // Results of scan_key_file that say why nothing was read.
 inline constexpr int32_t kKeyFileMissing = -1;
 inline constexpr int32_t kKeyFileNoInfo = -2;

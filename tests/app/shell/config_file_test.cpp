@@ -5,7 +5,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cstring>
 #include <functional>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -135,6 +137,36 @@ TEST_F(ConfigFile, WrittenFileReadsBackEveryKey) {
   EXPECT_EQ(position_reference.altitude_ft, 432);
 }
 
+// Whatever the writer prints reads back equal: texts at their fields' full length, and
+// reals so large that the fixed decimals print hundreds of digits.
+TEST_F(ConfigFile, LongestValuesReadBackEqual) {
+  set_example_records();
+  for (std::size_t i = 0; i < kSummaryTextCount; ++i)
+    copy_text(summary_text(aircraft_summary, i), std::string(99, static_cast<char>('a' + i)));
+  for (char* t : {instrument_identity.calder_sn, instrument_identity.calder_exp, instrument_identity.brask_sn,
+                  instrument_identity.brask_exp, instrument_identity.pellam_sn, instrument_identity.pellam_exp})
+    std::memset(t, 'S', 99);
+  brask_link.cable_loss_top_direct_db = -1e40;
+  brask_link.cable_loss_bottom_direct_db = std::numeric_limits<double>::lowest();
+  brask_link.cable_loss_top_antenna_db = std::numeric_limits<double>::max();
+  brask_link.cable_loss_bottom_antenna_db = -0.25;
+  position_reference.longitude_deg = std::numeric_limits<double>::lowest();
+  position_reference.latitude_deg = 1e300;
+  const auto written_summary = aircraft_summary;
+  const auto written_identity = instrument_identity;
+  write_file("varnel.cfg", config_file_text("07-04-2026"));
+  reset_settings();
+  EXPECT_EQ(read_config_file("varnel.cfg"), 15);
+  EXPECT_EQ(0, std::memcmp(&aircraft_summary, &written_summary, offsetof(AircraftSummary, test_date)));
+  EXPECT_EQ(0, std::memcmp(&instrument_identity, &written_identity, sizeof written_identity));
+  EXPECT_EQ(brask_link.cable_loss_top_direct_db, -1e40);
+  EXPECT_EQ(brask_link.cable_loss_bottom_direct_db, std::numeric_limits<double>::lowest());
+  EXPECT_EQ(brask_link.cable_loss_top_antenna_db, std::numeric_limits<double>::max());
+  EXPECT_EQ(brask_link.cable_loss_bottom_antenna_db, -0.25);
+  EXPECT_EQ(position_reference.longitude_deg, std::numeric_limits<double>::lowest());
+  EXPECT_EQ(position_reference.latitude_deg, 1e300);
+}
+
 TEST_F(ConfigFile, MissingFileAndEmptyFile) {
   EXPECT_EQ(read_config_file("absent.cfg"), kConfigMissing);
   write_file("empty.cfg", "; comment only\r\n[Calder]\r\n\r\n");
@@ -149,7 +181,7 @@ struct ReaderCase {
 };
 
 TEST_F(ConfigFile, ReaderRules) {
-  const std::string long_street = std::string(80, 's');
+  const std::string long_street = std::string(kKeyLineMax, 's');
   const ReaderCase cases[] = {
       {"empty value is no key line",
        "[Calder]\r\nCalder Port=\r\nCalder Baud Rate=19200\r\n[Aircraft Summary]\r\nFlight ID=\r\n", 2,
@@ -192,9 +224,11 @@ TEST_F(ConfigFile, ReaderRules) {
        [] { EXPECT_EQ(calder_link.port, 7); }},
       {"white space around the line and the value is removed", "  [Calder]  \r\n\tCalder Port=  4  \r\n", 2,
        [] { EXPECT_EQ(calder_link.port, 4); }},
-      {"a long line is cut to 72 characters", "[Aircraft Summary]\r\nStreet=" + long_street + "\r\nCity=X\r\n", 6,
+      {"a line longer than any written is cut and the next one read",
+       "[Aircraft Summary]\r\nStreet=" + long_street + "=\r\nCity=X\r\n", 6,
        [] {
-         EXPECT_EQ(std::string(aircraft_summary.street), std::string(72 - 7, 's'));
+         // Cut before its last "=", so the key is "Street".
+         EXPECT_EQ(std::string(aircraft_summary.street), std::string(99, 's'));
          EXPECT_STREQ(aircraft_summary.city, "X");
        }},
       {"old altitude header and key", "[UAT Altitude Ref]\r\nUAT Altitude Ref=1500\r\nLatitude Reference=10.5\r\n", 10,

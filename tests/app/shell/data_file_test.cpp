@@ -5,7 +5,9 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
+#include <limits>
 #include <string>
 
 #include "app/shell/record_write.h"
@@ -147,6 +149,20 @@ TEST_F(DataFile, CaptureWrittenAndReadBackRestoresItsTrailer) {
     EXPECT_STREQ(aircraft_summary.flight_id, c.dynamic_keys ? written.flight_id : "OLD");
     EXPECT_EQ(aircraft_summary.military, c.dynamic_keys ? 1 : 0);
   }
+}
+
+TEST_F(DataFile, LongestTrailerValuesReadBackEqual) {
+  for (std::size_t i = 0; i < kSummaryTextCount; ++i)
+    copy_text(summary_text(aircraft_summary, i), std::string(99, static_cast<char>('A' + i)));
+  std::memset(instrument_identity.brask_sn, '7', 99);
+  position_reference.longitude_deg = std::numeric_limits<double>::lowest();
+  const AircraftSummary written = aircraft_summary;
+  ASSERT_TRUE(write_data_file("cap.ads", "x\n", TrailerKind::Static));
+  reset_settings();
+  read_data_file_trailer("cap.ads");
+  EXPECT_EQ(0, std::memcmp(&aircraft_summary, &written, offsetof(AircraftSummary, military)));
+  EXPECT_EQ(std::string(instrument_identity.brask_sn), std::string(99, '7'));
+  EXPECT_EQ(position_reference.longitude_deg, std::numeric_limits<double>::lowest());
 }
 
 TEST_F(DataFile, ReaderTakesOnlyTrailerKeysAndEmptiesOnEmptyValues) {

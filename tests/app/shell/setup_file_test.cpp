@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "app/shell/settings.h"
@@ -60,6 +61,17 @@ TEST_F(SetupFile, WrittenAndReadBackRestoresCellsAndRecords) {
   EXPECT_EQ(position_reference.altitude_ft, 1250);
   EXPECT_DOUBLE_EQ(position_reference.longitude_deg, -122.1234567891);
   EXPECT_DOUBLE_EQ(position_reference.latitude_deg, 45.1234567891);
+}
+
+TEST_F(SetupFile, FullCellsReadBackWhole) {
+  UserDefinedCells cells{};
+  for (int s = 0; s < 2; ++s)
+    for (int k = 0; k < kSetupKeyCount; ++k) std::memset(cells.cell[s][k], 'a' + k % 26, kSetupCellSize - 1);
+  write_file("full.usr", user_defined_file_text(cells, "03-14-2024"));
+  UserDefinedCells back{};
+  ASSERT_EQ(read_user_defined_values("full.usr", back), 0);
+  for (int s = 0; s < 2; ++s)
+    for (int k = 0; k < kSetupKeyCount; ++k) EXPECT_STREQ(back.cell[s][k], cells.cell[s][k]) << kSetupKeys[k].key;
 }
 
 std::string cell(const UserDefinedCells& c, int state, const char* key) {
