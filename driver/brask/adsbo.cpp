@@ -1,6 +1,10 @@
 // The ADS-B Out readers that do not fit a row: the squitter history (read whole, parsed
 // entry by entry) and the extended-squitter measurement by kind.
+#include <algorithm>
+#include <climits>
 #include <cstring>
+#include <iterator>
+#include <optional>
 
 #include "driver/brask/command.h"
 #include "driver/brask/commands.h"
@@ -32,10 +36,13 @@ constexpr const char* kExtSquitterQueries[] = {
     ":ADSBO:MEAS:MODES:EXT:EDR?",  ":ADSBO:MEAS:MODES:EXT:UNK?",
 };
 
-double real_value(int n) { return std::strcmp(Buffer[n - 1], "--") == 0 ? 0.0 : leading_real(Buffer[n - 1]); }
+// Value n as a real, 0.0 for "--"; nullopt when it is no finite number.
+std::optional<double> real_value(int n) {
+  return std::strcmp(Buffer[n - 1], "--") == 0 ? 0.0 : finite_real(Buffer[n - 1]);
+}
 
-// A reading of both channels: the reply's own value only when both channels have one.
-double combined(double top, double bottom, int n) {
+// A reading of both channels: the reply's own value n only when both channels have one.
+std::optional<double> combined(double top, double bottom, int n) {
   if (top != 0.0 && bottom != 0.0) return real_value(n);
   return top == 0.0 ? bottom : top;
 }
@@ -69,23 +76,27 @@ long Brask_read_AdsbO_Meas_MS_Ext_Squitter(ViSession vi, short fmt, short* dataf
   const long status = query(vi, kExtSquitterQueries[fmt - 1], 255);
   if (failed(status)) return status;
 
-  put(dataflag, static_cast<short>(leading_integer(Buffer[0])));
+  // Every value is checked before any output is written: a number its output cannot hold
+  // makes the whole reply malformed.
+  std::optional<long> whole[4] = {integer_within(Buffer[0], SHRT_MIN, SHRT_MAX)};  // flag, 3 counts
+  for (int i = 1; i < 4; ++i) whole[i] = integer_within(Buffer[1 + i], LONG_MIN, LONG_MAX);
+  std::optional<double> reals[9];  // top and bottom current, minimum, maximum; then combined
+  for (int i = 0; i < 6; ++i) reals[i] = real_value(6 + i);
+  for (int i = 0; i < 3 && reals[i] && reals[3 + i]; ++i)
+    reals[6 + i] = combined(*reals[i], *reals[3 + i], 12 + i);
+  auto present = [](const auto& v) { return v.has_value(); };
+  if (!std::all_of(std::begin(whole), std::end(whole), present) ||
+      !std::all_of(std::begin(reals), std::end(reals), present))
+    return kInterpretResponse;
+
+  put(dataflag, static_cast<short>(*whole[0]));
   std::string_view hex = Buffer[1];
   if (contains_nocase(hex, "0x")) hex.remove_prefix(2);
   if (data) copy_bounded(data, kValueSize, hex);
-  put(cnttop, leading_integer(Buffer[2]));
-  put(cntbtm, leading_integer(Buffer[3]));
-  put(cntcomb, leading_integer(Buffer[4]));
-  const double top[3] = {real_value(6), real_value(7), real_value(8)};
-  const double bottom[3] = {real_value(9), real_value(10), real_value(11)};
-  double* const per_channel[6] = {currtop, mintop, maxtop, currbtm, minbtm, maxbtm};
-  for (int i = 0; i < 3; ++i) {
-    put(per_channel[i], top[i]);
-    put(per_channel[3 + i], bottom[i]);
-  }
-  put(currcomb, combined(top[0], bottom[0], 12));
-  put(mincomb, combined(top[1], bottom[1], 13));
-  put(maxcomb, combined(top[2], bottom[2], 14));
+  long* const counts[3] = {cnttop, cntbtm, cntcomb};
+  for (int i = 0; i < 3; ++i) put(counts[i], *whole[1 + i]);
+  double* const readings[9] = {currtop, mintop, maxtop, currbtm, minbtm, maxbtm, currcomb, mincomb, maxcomb};
+  for (int i = 0; i < 9; ++i) put(readings[i], *reals[i]);
   return status;
 }
 

@@ -1,8 +1,11 @@
 #include "driver/brask/command.h"
 
 #include <cassert>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -113,23 +116,57 @@ void store_integer(const Arg& a, long v) {
   }
 }
 
-// Converts one reply value into its output; returns a status when the value is refused.
+// The values an integer output can hold; a real output holds any long.
+struct IntegerRange {
+  long min, max;
+};
+IntegerRange range_of(const Arg& a) {
+  switch (a.type) {
+    case Arg::Type::kShortOut:
+      return {SHRT_MIN, SHRT_MAX};
+    case Arg::Type::kIntOut:
+      return {INT_MIN, INT_MAX};
+    case Arg::Type::kULongOut:
+      return {0, LONG_MAX};
+    default:
+      return {LONG_MIN, LONG_MAX};
+  }
+}
+
+// Converts one reply value into its output; returns a status when the value is refused. A
+// number its output cannot hold makes the reply malformed; the output is left.
 long convert_output(const Param& p, const Arg& a) {
   if (!a.out) return 0;
   const char* value = Buffer[p.value - 1];
   switch (p.kind) {
-    case Kind::kNumber:
-      if (is_dash(p, value))
+    case Kind::kNumber: {
+      if (is_dash(p, value)) {
         store_integer(a, static_cast<long>(p.dash));
-      else
-        store_integer(a, leading_integer(value));
+        return 0;
+      }
+      const IntegerRange r = range_of(a);
+      const std::optional<long> v = integer_within(value, r.min, r.max);
+      if (!v) return kInterpretResponse;
+      store_integer(a, *v);
       return 0;
+    }
     case Kind::kFloat: {
-      const double v = is_dash(p, value) ? p.dash : leading_real(value);
-      if (a.type == Arg::Type::kDoubleOut)
+      double v = p.dash;
+      if (!is_dash(p, value)) {
+        const std::optional<double> real = finite_real(value);
+        if (!real) return kInterpretResponse;
+        v = *real;
+      }
+      if (a.type == Arg::Type::kDoubleOut) {
         *static_cast<double*>(a.out) = v;
-      else
-        store_integer(a, static_cast<long>(v));
+        return 0;
+      }
+      // max + 1.0 is exact for the narrow outputs and rounds to 2^63 for a long.
+      const IntegerRange r = range_of(a);
+      const double whole = std::trunc(v);
+      if (whole < static_cast<double>(r.min) || whole >= static_cast<double>(r.max) + 1.0)
+        return kInterpretResponse;
+      store_integer(a, static_cast<long>(whole));
       return 0;
     }
     case Kind::kCopy:

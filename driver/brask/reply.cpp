@@ -1,8 +1,11 @@
 #include "driver/brask/reply.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <optional>
 
 #include "driver/brask/text.h"
 
@@ -98,8 +101,10 @@ int parse_history(std::string_view reply, const HistoryTables& out) {
     Entry e;
     std::string_view text;
     if (!take_field(rest, text)) break;
-    const long count = leading_integer(text);
-    e.count = count > 0 ? static_cast<unsigned long>(count) : 0;
+    // Counts and types the tables cannot hold make the entry malformed.
+    const std::optional<long> count = integer_within(text, 0, INT32_MAX);
+    if (!count) break;
+    e.count = static_cast<unsigned long>(*count);
 
     const std::size_t hex = find_nocase(rest, "0x");
     if (hex == std::string_view::npos) break;
@@ -129,7 +134,9 @@ int parse_history(std::string_view reply, const HistoryTables& out) {
       if (rest.substr(0, 5) == "TYPE=") {
         std::size_t type_semi = std::string_view::npos;
         peek_last_field(rest, text, type_semi);
-        e.type = static_cast<short>(leading_integer(text));
+        const std::optional<long> type = integer_within(text, SHRT_MIN, SHRT_MAX);
+        if (!type) break;
+        e.type = static_cast<short>(*type);
         if (type_semi == std::string_view::npos)
           rest = {};
         else

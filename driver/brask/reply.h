@@ -33,8 +33,8 @@ struct HistoryTables {
 
 // Parses a history reply into the tables, after clearing counts, channels and texts (not
 // types). An empty history ("COUN=--") gives no entry; at most ten entries are taken; a
-// malformed entry ends the parse, keeping the complete entries before it. Returns the
-// number of entries stored.
+// malformed entry (a field missing, or a count or type its table cannot hold) ends the
+// parse, keeping the complete entries before it. Returns the number of entries stored.
 int parse_history(std::string_view reply, const HistoryTables& out);
 
 }  // namespace brask

@@ -1,6 +1,8 @@
 #include "driver/brask/text.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -41,6 +43,21 @@ double leading_real(std::string_view text) {
   char buf[kNumberText];
   copy_bounded(buf, text);
   return std::strtod(buf, nullptr);
+}
+
+std::optional<long> integer_within(std::string_view text, long min, long max) {
+  char buf[kNumberText];
+  copy_bounded(buf, text);
+  errno = 0;
+  const long v = std::strtol(buf, nullptr, 10);
+  if (errno == ERANGE || v < min || v > max) return std::nullopt;
+  return v;
+}
+
+std::optional<double> finite_real(std::string_view text) {
+  const double v = leading_real(text);
+  if (!std::isfinite(v)) return std::nullopt;
+  return v;
 }
 
 bool command_safe(std::string_view text) {

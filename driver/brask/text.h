@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 namespace brask {
@@ -24,6 +25,12 @@ inline bool contains_nocase(std::string_view hay, std::string_view needle) {
 long leading_integer(std::string_view text);
 // The leading real number of a text as the C library reads it; 0.0 when there is none.
 double leading_real(std::string_view text);
+
+// The same numbers for an output that must hold them: the integer when it lies within
+// [min, max], the real when it is finite; nullopt when the number does not fit (a
+// malformed reply, never a wrapped or infinite value).
+std::optional<long> integer_within(std::string_view text, long min, long max);
+std::optional<double> finite_real(std::string_view text);
 
 // Text fit to become part of a command: no control character and no ";" (either would
 // start another command on the instrument).

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <string>
 
+#include "driver/brask/command.h"
 #include "driver/brask/text.h"
 #include "driver/codec/state.h"
 #include "platform/sys/clock.h"
@@ -277,6 +280,65 @@ TEST_F(Commands, ReadersConvertReplyValues) {
   EXPECT_DOUBLE_EQ(top, -12.75);
 }
 
+// A reply number its output cannot hold is a malformed reply, never a wrapped value.
+TEST_F(Commands, NumbersTheirOutputCannotHoldAreMalformedReplies) {
+  static constexpr Command kWhole{.text = ":N?", .reply_bytes = 100, .params = {out_number(1)}};
+  static constexpr Command kReal{.text = ":R?", .reply_bytes = 100, .params = {out_real(1)}};
+  constexpr long kMalformed = kInterpretResponse;
+  constexpr long kRead = vio::kSuccessTermChar;
+  const struct {
+    const Command* row;
+    const char* value;
+    long as_short, as_int, as_long, as_ulong;  // status per output; the value when read is the text's
+  } cases[] = {
+      {&kWhole, "32767", kRead, kRead, kRead, kRead},
+      {&kWhole, "-32768", kRead, kRead, kRead, kMalformed},
+      {&kWhole, "32768", kMalformed, kRead, kRead, kRead},
+      {&kWhole, "99999999999", kMalformed, kMalformed, kRead, kRead},
+      {&kWhole, "99999999999999999999", kMalformed, kMalformed, kMalformed, kMalformed},
+      {&kWhole, "-1", kRead, kRead, kRead, kMalformed},
+      {&kReal, "-32768.9", kRead, kRead, kRead, kMalformed},
+      {&kReal, "32768.0", kMalformed, kRead, kRead, kRead},
+      {&kReal, "1e20", kMalformed, kMalformed, kMalformed, kMalformed},
+      {&kReal, "1e999", kMalformed, kMalformed, kMalformed, kMalformed},
+      {&kReal, "inf", kMalformed, kMalformed, kMalformed, kMalformed},
+      {&kReal, "nan", kMalformed, kMalformed, kMalformed, kMalformed},
+  };
+  for (const auto& c : cases) {
+    const std::string reply = std::string("V=") + c.value + "\r\n";
+    const double number = std::strtod(c.value, nullptr);
+    const long whole = static_cast<long>(std::fmax(std::fmin(number, 1e18), -1e18));
+    short s = 7;
+    int i = 7;
+    long l = 7;
+    unsigned long u = 7;
+    fake.io().reads = {{reply}, {reply}, {reply}, {reply}};
+    EXPECT_EQ(run(*c.row, vi, &s), c.as_short) << c.value;
+    EXPECT_EQ(s, c.as_short == kRead ? whole : 7) << c.value;
+    EXPECT_EQ(run(*c.row, vi, &i), c.as_int) << c.value;
+    EXPECT_EQ(i, c.as_int == kRead ? whole : 7) << c.value;
+    EXPECT_EQ(run(*c.row, vi, &l), c.as_long) << c.value;
+    EXPECT_EQ(l, c.as_long == kRead ? whole : 7) << c.value;
+    EXPECT_EQ(run(*c.row, vi, &u), c.as_ulong) << c.value;
+    EXPECT_EQ(u, c.as_ulong == kRead ? static_cast<unsigned long>(whole) : 7ul) << c.value;
+  }
+
+  // Real outputs take any finite number; an underflow is a tiny number, not an error.
+  double d = 7;
+  for (const char* bad : {"1e999", "-1e999", "inf", "nan"}) {
+    fake.io().reads = {{std::string("POW=") + bad + "\r\n"}};
+    EXPECT_EQ(Brask_read_AdsbO_Meas_Avg_Ch_Power(vi, &d), kMalformed) << bad;
+    EXPECT_EQ(d, 7) << bad;
+  }
+  fake.io().reads = {{"POW=1e-999\r\n"}};
+  EXPECT_EQ(Brask_read_AdsbO_Meas_Avg_Ch_Power(vi, &d), kRead);
+  EXPECT_NEAR(d, 0.0, 1e-300);
+  fake.io().reads = {{"COUN=99999999999\r\n"}};
+  short count = 3;
+  EXPECT_EQ(Brask_read_AdsbO_Meas_History_Count(vi, &count), kMalformed);
+  EXPECT_EQ(count, 3);
+}
+
 TEST_F(Commands, QueriesOfThisFamilySetOrKeepTheWait) {
   waittime = 0.5;
   fake.io().reads = {{"PORT=DIR\r\n"}};
@@ -417,6 +479,24 @@ TEST_F(Commands, ExtendedSquitterMeasurement) {
   EXPECT_DOUBLE_EQ(v[6], 5.0);  // top current 0.0: the bottom value, whatever value 12 holds
   EXPECT_DOUBLE_EQ(v[7], 9.5);  // both minima non-zero: the reply's own value
   EXPECT_DOUBLE_EQ(v[8], 2.0);  // bottom maximum 0.0: the top value
+
+  // A number an output cannot hold refuses the whole reply and leaves every output.
+  for (const char* bad : {"FLAG=70000;DATA=0x1;CNT=1,1,1;TOP=1,1,1;BTM=1,1,1;COMB=1,1,1\r\n",
+                          "FLAG=1;DATA=0x1;CNT=1,99999999999999999999,1;TOP=1,1,1;BTM=1,1,1;COMB=1,1,1\r\n",
+                          "FLAG=1;DATA=0x1;CNT=1,1,1;TOP=1,1,1;BTM=1,1e400,1;COMB=1,1,1\r\n",
+                          "FLAG=1;DATA=0x1;CNT=1,1,1;TOP=1,1,1;BTM=1,1,1;COMB=1,nan,1\r\n"}) {
+    fake.io().reads = {{bad}};
+    EXPECT_EQ(read(8), kInterpretResponse) << bad;
+    EXPECT_EQ(flag, 1) << bad;
+    EXPECT_STREQ(data, "8DA1") << bad;
+    EXPECT_EQ(cnt[1], 6) << bad;
+    EXPECT_DOUBLE_EQ(v[4], 1.0) << bad;
+    EXPECT_DOUBLE_EQ(v[7], 9.5) << bad;
+  }
+  // A combined value that is not used is not looked at.
+  fake.io().reads = {{"FLAG=1;DATA=0x1;CNT=1,1,1;TOP=0,0,0;BTM=1,1,1;COMB=1e400,nan,inf\r\n"}};
+  EXPECT_GE(read(8), 0);
+  EXPECT_DOUBLE_EQ(v[7], 1.0);
 
   fake.io().reads = {{"FLAG=--;DATA=ABCD;CNT=--,x,3;TOP=1,1,1;BTM=1,1,1;COMB=--,--,--\r\n"}};
   EXPECT_GE(read(1), 0);

@@ -214,6 +214,26 @@ TEST(History, CountsAndChannelsMayBeLeftOut) {
   EXPECT_STREQ(h.data[0], "");
 }
 
+TEST(History, CountOrTypeTheTablesCannotHoldIsAMalformedEntry) {
+  const std::string good = entry(1, kSq1, "1.5", "TOP", 17);
+  for (const char* bad : {"COUN=99999999999", "COUN=4294967297", "COUN=-1"}) {
+    History h;
+    EXPECT_EQ(h.parse(good + "; " + bad + "; DATA=0x5DA1; TIME=2; CHAN=TOP; TYPE=3\r\n", true), 1) << bad;
+    EXPECT_EQ(h.count[1], 0u) << bad;
+    EXPECT_STREQ(h.data[1], "") << bad;
+  }
+  for (const char* bad : {"TYPE=99999999999", "TYPE=32768", "TYPE=-32769"}) {
+    History h;
+    EXPECT_EQ(h.parse(good + "; COUN=2; DATA=0x5DA1; TIME=2; CHAN=TOP; " + bad + "\r\n", true), 1) << bad;
+    EXPECT_EQ(h.type[0], 17) << bad;
+    EXPECT_EQ(h.type[1], -7) << bad;
+  }
+  History h;
+  EXPECT_EQ(h.parse(reply_of({entry(2147483647, kSq1, "1", "TOP", 32767)}), true), 1);
+  EXPECT_EQ(h.count[0], 2147483647u);
+  EXPECT_EQ(h.type[0], 32767);
+}
+
 TEST(History, EmptyMarkerAnywhereMeansEmpty) {
   History h;
   EXPECT_EQ(h.parse(entry(1, kSq1, "1.5", "TOP") + "; coun=--\r\n", false), 0);
