@@ -1,0 +1,161 @@
+// Every slot export, taken from the export table itself so that exports added later are
+// covered: bad slots give an error and touch nothing; null outputs never crash, whatever
+// the slot's state and the instrument's mode.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "driver/api/Quorvin2.h"
+#include "driver/api/export_parts.h"
+#include "driver/api/slots.h"
+#include "driver/brask/core.h"
+#include "driver/testsys/abort_flag.h"
+#include "platform/sys/clock.h"
+#include "tests/driver/brask/fake_io.h"
+
+namespace quorvin {
+namespace {
+
+using brask::testing::FakeIoScope;
+
+// Room for any output of any export, one area per parameter so that no two alias.
+struct Scratch {
+  static constexpr std::size_t kBytes = 4096;
+  alignas(std::max_align_t) unsigned char area[16][kBytes];
+  void fill(unsigned char byte) {
+    for (auto& a : area)
+      for (auto& b : a) b = byte;
+  }
+};
+
+template <class P>
+P argument(std::size_t position, bool null_pointers, Scratch& s) {
+  if constexpr (std::is_pointer_v<P>)
+    return null_pointers ? nullptr : reinterpret_cast<P>(s.area[position]);
+  else
+    return P{};
+}
+
+template <class... P, std::size_t... I>
+long call(long (*f)(short, P...), short slot, [[maybe_unused]] bool null_pointers,
+          [[maybe_unused]] Scratch& s, std::index_sequence<I...>) {
+  return f(slot, argument<P>(I, null_pointers, s)...);
+}
+
+struct Export {
+  const char* name;
+  long (*call)(short slot, bool null_pointers, Scratch& s);
+};
+
+template <class... P>
+constexpr auto caller(long (*)(short, P...)) {
+  return std::index_sequence_for<P...>{};
+}
+
+#define QUORVIN2_ENTRY(name)                                          \
+  Export{#name, [](short slot, bool null_pointers, Scratch& s) {      \
+           return call(&name, slot, null_pointers, s, caller(&name)); \
+         }},
+#define QUORVIN2_ROW(name, params, args, variant, forward, sim) QUORVIN2_ENTRY(name)
+#define QUORVIN2_SPECIAL(name, params, args, impl) QUORVIN2_ENTRY(name)
+const Export kExports[] = {
+#include "driver/api/brask_exports.def"
+};
+#undef QUORVIN2_ROW
+#undef QUORVIN2_SPECIAL
+#undef QUORVIN2_ENTRY
+
+// Every field a reply splitter or the history parser could look for.
+constexpr char kReply[] =
+    "COUN=1; DATA=0x8DA1B2C3990C7A; TIME=1.5; CHAN=TOP; TYPE=3; A=1,2,3; B=4; C=5; D=6; E=7; F=8; G=9; "
+    "H=10; I=11; J=12\r\n";
+
+class EveryExport : public ::testing::Test {
+ protected:
+  void SetUp() override { reset(); }
+  void TearDown() override { reset(); }
+  void reset() {
+    brask::reset_driver_to_load();
+    reset_slots_to_load();
+    sim_values = QuorvinSimValues{};
+    test_exec_abort_flag = 0;
+  }
+  static char* s(const char* text) { return const_cast<char*>(text); }
+
+  varnel::sys::VirtualClock clock_;
+  varnel::sys::ScopedClock scoped_{clock_};
+  FakeIoScope fake;
+  Scratch scratch;
+};
+
+TEST_F(EveryExport, BadSlotsGiveAnErrorAndTouchNothing) {
+  for (const Export& e : kExports) {
+    for (short slot : {short{0}, short{3}, short{-1}, short{32767}, short{-32768}}) {
+      for (bool null_pointers : {false, true}) {
+        scratch.fill(0xA5);
+        const long status = e.call(slot, null_pointers, scratch);
+        if (null_pointers) {
+          // A null text may be refused before the slot is looked at.
+          EXPECT_LT(status, 0) << e.name << " slot " << slot;
+        } else {
+          EXPECT_TRUE(status == kBadSlot || status == kFunctionNotAvailable)
+              << e.name << " slot " << slot << " gave " << status;
+        }
+        EXPECT_TRUE(fake.io().log.empty()) << e.name;
+      }
+    }
+    // Only the status text may be written for a bad slot; every other output is left.
+    if (std::string(e.name) != "Quorvin2_errorMessage") {
+      scratch.fill(0xA5);
+      e.call(3, false, scratch);
+      bool untouched = true;
+      for (const auto& area : scratch.area)
+        for (unsigned char b : area) untouched = untouched && b == 0xA5;
+      EXPECT_TRUE(untouched) << e.name;
+    }
+  }
+}
+
+TEST_F(EveryExport, NullOutputsNeverCrashInAnySlotStateOrMode) {
+  enum class State { kEmpty, kSimulated, kOther, kConnected, kClosed };
+  for (State state : {State::kEmpty, State::kSimulated, State::kOther, State::kConnected, State::kClosed}) {
+    for (int mode : {brask::kModeNone, brask::kModeInt, brask::kModeTran, brask::kModeTac, brask::kModeCw,
+                     brask::kModeAdsbo}) {
+      for (const Export& e : kExports) {
+        for (bool null_pointers : {true, false}) {
+          reset();
+          switch (state) {
+            case State::kEmpty:
+              break;
+            case State::kSimulated:
+              ASSERT_EQ(Quorvin2_init(1, s("SIMULATED"), s(""), s(""), s(""), s(""), s("")), 0);
+              break;
+            case State::kOther:
+              ASSERT_EQ(Quorvin2_init(1, s("Other"), s(""), s(""), s(""), s(""), s("")), 0);
+              break;
+            case State::kConnected:
+            case State::kClosed:
+              ASSERT_EQ(Quorvin2_init(1, s("Brask"), s(""), s(""), s("ETHERNET"), s("10.0.0.5"), s("")), 0);
+              if (state == State::kClosed) {
+                ASSERT_EQ(Quorvin2_close(1), 0);
+              }
+              break;
+          }
+          slot(1)->mode = mode;
+          fake.io().reads.assign(4, {kReply});
+          scratch.fill(0);
+          // The status may be anything; that it comes back, under the sanitizers, is the test.
+          e.call(1, null_pointers, scratch);
+        }
+      }
+    }
+  }
+  SUCCEED();
+}
+
+}  // namespace
+}  // namespace quorvin
