@@ -1,5 +1,8 @@
 #include "app/shell/config_file.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -7,10 +10,12 @@
 #include <limits>
 #include <string_view>
 
+#include "app/shell/folders.h"
 #include "app/shell/helpers.h"
 #include "app/shell/key_file.h"
 #include "app/shell/record_write.h"
 #include "app/shell/settings.h"
+#include "app/shell/shell_ui.h"
 #include "platform/sys/clock.h"
 
 namespace varnel {
@@ -280,9 +285,10 @@ std::string config_file_text(const std::string& date) {
   return out;
 }
 
-int32_t read_config_file(const char* path) {
+int32_t read_config_file(const char* path, int* keys_stored) {
   int section = 0;
   int32_t result = 0;
+  int stored = 0;
   const int32_t scanned = scan_key_file(path, KeySplit::LastEquals, true, [&](const KeyFileLine& l) {
     if (!l.header.empty()) {
       for (const Row& r : kRows) {
@@ -297,17 +303,47 @@ int32_t read_config_file(const char* path) {
       for (const Row& r : kRows) {
         if (r.section == section && r.field && l.key == r.text) {
           store_value(r, l.value);
+          ++stored;
           break;
         }
       }
       result |= section + 1;
     }
   });
+  if (keys_stored) *keys_stored = stored;
   return scanned < 0 ? scanned : result;
 }
 
+namespace {
+// Set while the last pass found the file unreadable; the operator was told when it was set.
+bool config_protected = false;
+}  // namespace
+
+void read_config_at_pass_start() {
+  int stored = 0;
+  const int32_t r = read_config_file(kConfigFileName, &stored);
+  const int err = errno;
+  std::string reason;
+  if (r == kConfigNoInfo || r == kConfigCannotOpen) {
+    reason = std::strerror(err);
+  } else if (r >= 0 && stored == 0) {
+    struct stat st{};
+    // An empty file holds nothing to lose.
+    if (::stat(kConfigFileName, &st) == 0 && st.st_size > 0) reason = "It holds no settings";
+  }
+  const bool told = config_protected;
+  config_protected = !reason.empty();
+  if (!config_protected || told) return;
+  const std::string line1 = "Unable To Read The Configuration File: " + app_folder() + kConfigFileName + "!";
+  const std::string line2 = reason + ". The program goes on without it and will not write over it.";
+  show_file_error_popup("WARNING: Unable To Read File", line1.c_str(), line2.c_str());
+}
+
+bool config_file_protected() { return config_protected; }
+
 std::string write_config_file() {
   take_settings_from_panels();
+  if (config_protected) return "ERROR: Unable To Open File";
   const WriteOutcome outcome = rewrite_with_outcome(kConfigFileName, config_file_text(sys::date_text()));
   return report_write_outcome(outcome, std::string("Configuration File: ") + kConfigFileName, true);
 }

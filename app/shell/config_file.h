@@ -17,8 +17,18 @@ inline constexpr int32_t kConfigNoInfo = kKeyFileNoInfo;
 inline constexpr int32_t kConfigCannotOpen = kKeyFileCannotOpen;
 
 // Reads key lines into the settings records. Returns the OR of (section number + 1) of
-// every key line met (0 when none), or one of the negative results above.
-int32_t read_config_file(const char* path);
+// every key line met (0 when none), or one of the negative results above (errno then
+// says why). keys_stored, when given, counts the lines that set a setting.
+int32_t read_config_file(const char* path, int* keys_stored = nullptr);
+
+// The first reading of varnel.cfg in each pass of the mode loop. A file that exists but
+// cannot be read, or holds no settings, is reported in a popup naming it and the reason
+// (when it is found so, not again on each later pass); the pass goes on with the settings in memory, and write_config_file
+// leaves that file alone until a later pass reads it as a settings file again, so that
+// the operator's file is never replaced by defaults. A missing file is a first start.
+void read_config_at_pass_start();
+// True while varnel.cfg is kept from being written, as above.
+bool config_file_protected();
 
 // The whole file text for the records as they are now, lines ended by CR LF; date is
 // the writing date as MM-DD-YYYY.
@@ -26,7 +36,9 @@ std::string config_file_text(const std::string& date);
 
 // Takes the settings shown on the panels of the mode on screen into memory, then
 // replaces varnel.cfg in the working folder atomically. Returns "PASS", or the title of
-// the popup that reported the failure (the old file is then left whole).
+// the popup that reported the failure (the old file is then left whole); while the file
+// is protected it writes nothing and returns "ERROR: Unable To Open File" without a popup
+// (the operator was told when it was found unreadable).
 std::string write_config_file();
 
 // Settings on the panels into the records (the first step of write_config_file).

@@ -67,6 +67,11 @@ int32_t scan_key_file(const char* path, KeySplit split, bool keep_ui_alive,
                       const std::function<void(const KeyFileLine&)>& on_line) {
   struct stat st{};
   if (::stat(path, &st) != 0) return errno == ENOENT ? kKeyFileMissing : kKeyFileNoInfo;
+  // A folder reads as nothing and a pipe would block the open: only files are read.
+  if (!S_ISREG(st.st_mode)) {
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    return kKeyFileCannotOpen;
+  }
   std::FILE* f = std::fopen(path, "rb");
   if (!f) return kKeyFileCannotOpen;
 

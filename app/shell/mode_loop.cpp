@@ -454,7 +454,7 @@ int build_dynamic_window(int argc, char** argv) {
 
 int run_mode_loop(int argc, char** argv) {
   for (;;) {
-    read_config_file(kConfigFileName);
+    read_config_at_pass_start();
     copy_text(adsb_file_path, kNoFile);
     copy_text(nmea_file_path, kNoFile);
     copy_text(uat_file_path, kNoFile);

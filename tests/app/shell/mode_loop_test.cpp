@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -487,6 +488,53 @@ TEST_F(StartUp, ModeSwitchWritesTheFileAndBuildsTheOtherWindow) {
       {"Altitude Reference", "5000"}});
   EXPECT_EQ(check_frame_and_take_sections(written, "07-04-2026"), expected);
   EXPECT_EQ(panels.DYNA_MAIN, 0);  // discarded after the quit
+}
+
+// A varnel.cfg that exists but cannot be read is reported once, naming the file and the
+// reason, and is never written over, through a mode switch and a second pass; a missing
+// one is a first start and gets written.
+TEST_F(StartUp, AnUnreadableSettingsFileIsReportedAndKept) {
+  const std::string garbage("\x7F" "ELF\x02\x01\x01\0\0\0binary, not settings\r\n", 31);
+  const struct {
+    const char* name;
+    std::function<void()> make;
+    const char* reason;  // empty: no popup, the file is written
+    std::function<void()> check;
+  } cases[] = {
+      {"folder", [] { std::filesystem::create_directory("varnel.cfg"); }, "Is a directory",
+       [] { EXPECT_TRUE(std::filesystem::is_directory("varnel.cfg")); }},
+      {"missing", [] {}, "", [] { EXPECT_NE(read_file("varnel.cfg").find("App Mode=1\r\n"), std::string::npos); }},
+      {"not a settings file", [&] { write_file("varnel.cfg", garbage); }, "It holds no settings",
+       [&] { EXPECT_EQ(read_file("varnel.cfg"), garbage); }},
+  };
+  ui::register_callback("change_mode", &switch_mode);
+  for (const auto& c : cases) {
+    std::filesystem::remove_all("varnel.cfg");
+    c.make();
+    const bool unreadable = *c.reason != '\0';
+    ui::script::Operator op;
+    if (unreadable) op.answer_popup(1);
+    op.wait_for(ui::script::panel(kVarnelUir, ADSB))
+        .choose_menu_item(ui::script::panel(kVarnelUir, ADSB), MENUBAR_MODE_DYNAMIC)
+        .wait_for(ui::script::panel(kDynamicMainUir, DYNA_MAIN))
+        .call([] { ui::quit_user_interface(); });
+    const auto result = op.run([] {
+      char arg0[] = "varnel";
+      char* argv[] = {arg0, nullptr};
+      EXPECT_EQ(run_mode_loop(1, argv), 0);
+    });
+    ASSERT_TRUE(result.ok) << c.name << ": " << result.message;
+    EXPECT_EQ(config_file_protected(), unreadable) << c.name;
+    if (unreadable) {
+      ASSERT_EQ(op.popups_seen().size(), 1u) << c.name;  // told once, not again on the second pass
+      EXPECT_THAT(op.popups_seen()[0], ::testing::HasSubstr((dir_ / "varnel.cfg!").string()));
+      EXPECT_THAT(op.popups_seen()[0], ::testing::HasSubstr(c.reason));
+    } else {
+      EXPECT_TRUE(op.popups_seen().empty()) << c.name;
+    }
+    c.check();
+    app_settings.app_mode = 0;
+  }
 }
 
 }  // namespace
