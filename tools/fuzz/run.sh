@@ -1,16 +1,28 @@
 #!/bin/sh
-# Fuzzes the codec for a bounded time: a clang build with libFuzzer, ASan and UBSan in
-# build/fuzz. A crash leaves its input in build/fuzz/crashes; keep it as a regression case
-# under tests/driver/codec/regressions, where driver_codec_test replays every file.
-# Usage: tools/fuzz/run.sh [seconds]   (default 60)
+# Fuzzes for a bounded time: a clang build with libFuzzer, ASan and UBSan in build/fuzz.
+# Each target keeps its corpus in build/fuzz/corpus-<target>; a crash leaves its input in
+# build/fuzz/crashes-<target>. Keep it as a regression case in the folder its replay test
+# reads: tests/driver/codec/regressions (driver_codec_test) or
+# tests/driver/brask/regressions (driver_brask_test).
+# Usage: tools/fuzz/run.sh [seconds]   (default 60 for the codec; the other targets get half)
 set -eu
 cd "$(dirname "$0")/../.."
 seconds=${1:-60}
+short=$(( (seconds + 1) / 2 ))
 dir=build/fuzz
 CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1" \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" -DVARNEL_SANITIZE=ON >/dev/null
-cmake --build "$dir" --target fuzz_codec -j "${FUZZ_JOBS:-2}"
-mkdir -p "$dir/corpus" "$dir/crashes"
-ASAN_OPTIONS=detect_leaks=1 "$dir/bin/fuzz_codec" -max_total_time="$seconds" -print_final_stats=1 \
-  -artifact_prefix="$dir/crashes/" "$dir/corpus" tools/fuzz/seeds tests/driver/codec/regressions
+cmake --build "$dir" --target fuzz_codec fuzz_brask_reply -j "${FUZZ_JOBS:-2}"
+
+# fuzz <target> <seconds> <seed and regression folders...>
+fuzz() {
+  target=$1 time=$2
+  shift 2
+  mkdir -p "$dir/corpus-$target" "$dir/crashes-$target"
+  ASAN_OPTIONS=detect_leaks=1 "$dir/bin/$target" -max_total_time="$time" -print_final_stats=1 \
+    -artifact_prefix="$dir/crashes-$target/" "$dir/corpus-$target" "$@"
+}
+
+fuzz fuzz_codec "$seconds" tools/fuzz/seeds tests/driver/codec/regressions
+fuzz fuzz_brask_reply "$short" tools/fuzz/brask_seeds tests/driver/brask/regressions
