@@ -92,23 +92,38 @@ Status send_all(int fd, const std::uint8_t* buf, std::size_t count, const Deadli
   return kSuccess;
 }
 
-Status receive_exact(int fd, std::uint8_t* buf, std::size_t count, const Deadline& deadline) {
+Status receive_exact(int fd, std::uint8_t* buf, std::size_t count, const Deadline& deadline,
+                     std::size_t* got) {
   std::size_t n = 0;
+  Status s = kSuccess;
   while (n < count) {
     ssize_t r = ::recv(fd, buf + n, count - n, MSG_DONTWAIT);
     if (r > 0) {
       n += static_cast<std::size_t>(r);
       continue;
     }
-    if (r == 0) return kErrorConnLost;
+    if (r == 0) {
+      s = kErrorConnLost;
+      break;
+    }
     if (errno == EINTR) continue;
-    if (errno != EAGAIN) return errno == ECONNRESET ? kErrorConnLost : kErrorIo;
+    if (errno != EAGAIN) {
+      s = errno == ECONNRESET ? kErrorConnLost : kErrorIo;
+      break;
+    }
     pollfd p{fd, POLLIN, 0};
     int rc = ::poll(&p, 1, deadline.remaining_ms());
-    if (rc == 0) return kErrorTimeout;
-    if (rc < 0 && errno != EINTR) return kErrorIo;
+    if (rc == 0) {
+      s = kErrorTimeout;
+      break;
+    }
+    if (rc < 0 && errno != EINTR) {
+      s = kErrorIo;
+      break;
+    }
   }
-  return kSuccess;
+  if (got) *got = n;
+  return s;
 }
 
 }  // namespace varnel::io::detail

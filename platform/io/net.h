@@ -16,7 +16,9 @@ int tcp_connect(const std::string& host, std::uint16_t port, const Deadline& dea
 
 // Sends all bytes before the deadline; kErrorTimeout, kErrorConnLost or kErrorIo.
 Status send_all(int fd, const std::uint8_t* buf, std::size_t count, const Deadline& deadline);
-// Receives exactly count bytes before the deadline.
-Status receive_exact(int fd, std::uint8_t* buf, std::size_t count, const Deadline& deadline);
+// Receives exactly count bytes before the deadline; *got (when given) says how many came,
+// also when it fails.
+Status receive_exact(int fd, std::uint8_t* buf, std::size_t count, const Deadline& deadline,
+                     std::size_t* got = nullptr);
 
 }  // namespace varnel::io::detail

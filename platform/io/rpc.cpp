@@ -1,7 +1,5 @@
 #include "platform/io/rpc.h"
 
-#include <algorithm>
-
 #include "platform/io/net.h"
 
 namespace varnel::io::rpc {
@@ -101,32 +99,37 @@ Status send_record(int fd, const std::vector<std::uint8_t>& payload, const detai
   return detail::send_all(fd, record.data(), record.size(), deadline);
 }
 
-Status receive_record(int fd, std::vector<std::uint8_t>* payload, const detail::Deadline& deadline) {
+Status RecordReader::receive(int fd, std::vector<std::uint8_t>* payload, const detail::Deadline& deadline) {
   payload->clear();
-  // Once a record has begun, its rest gets at least a second: giving up half-way would
-  // leave the stream out of step.
-  detail::Deadline rest = deadline.infinite()
-                              ? deadline
-                              : detail::Deadline::in_ms(std::max(deadline.remaining_ms(), 1000));
-  bool first = true;
-  while (true) {
-    std::uint8_t mark[4];
-    Status s = detail::receive_exact(fd, mark, 1, first ? deadline : rest);
-    first = false;
-    if (s >= 0) s = detail::receive_exact(fd, mark + 1, 3, rest);
-    if (s < 0) return s;
-    std::uint32_t word = (std::uint32_t{mark[0]} << 24) | (std::uint32_t{mark[1]} << 16) |
-                         (std::uint32_t{mark[2]} << 8) | mark[3];
-    std::size_t length = word & 0x7FFFFFFFu;
-    if (payload->size() + length > kMaxRecord) return kErrorInputProtocol;
-    std::size_t at = payload->size();
-    payload->resize(at + length);
-    if (length) {
-      s = detail::receive_exact(fd, payload->data() + at, length, rest);
+  while (!broken_) {
+    std::size_t got = 0;
+    if (!in_body_) {
+      Status s = detail::receive_exact(fd, mark_ + mark_got_, sizeof mark_ - mark_got_, deadline, &got);
+      mark_got_ += got;
+      if (s < 0) return s;
+      mark_got_ = 0;
+      std::uint32_t word = (std::uint32_t{mark_[0]} << 24) | (std::uint32_t{mark_[1]} << 16) |
+                           (std::uint32_t{mark_[2]} << 8) | mark_[3];
+      body_left_ = word & 0x7FFFFFFFu;
+      last_ = (word & 0x80000000u) != 0;
+      if (record_.size() + body_left_ > kMaxRecord) break;
+      record_.resize(record_.size() + body_left_);
+      in_body_ = true;
+    }
+    if (body_left_ > 0) {
+      Status s = detail::receive_exact(fd, record_.data() + record_.size() - body_left_, body_left_, deadline, &got);
+      body_left_ -= got;
       if (s < 0) return s;
     }
-    if (word & 0x80000000u) return kSuccess;
+    in_body_ = false;
+    if (last_) {
+      payload->swap(record_);
+      record_.clear();
+      return kSuccess;
+    }
   }
+  broken_ = true;
+  return kErrorInputProtocol;
 }
 
 }  // namespace varnel::io::rpc

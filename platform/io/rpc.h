@@ -67,6 +67,12 @@ inline constexpr std::int32_t kErrChannelEstablished = 29;
 
 // Largest record either side accepts.
 inline constexpr std::size_t kMaxRecord = 1 << 20;
+// Room beside the data in the record of one device_write call or device_read reply: the
+// call or reply header with the largest authentication bodies (400 bytes each) and the
+// fixed words of the arguments or results. More data than kMaxData per call would make
+// a record the other side refuses.
+inline constexpr std::size_t kMaxHeaders = 1024;
+inline constexpr std::size_t kMaxData = kMaxRecord - kMaxHeaders;
 
 class XdrWriter {
  public:
@@ -121,6 +127,23 @@ void begin_reply(XdrWriter& w, std::uint32_t xid, std::uint32_t accept_stat);
 
 // One record (all its fragments) over a stream socket.
 Status send_record(int fd, const std::vector<std::uint8_t>& payload, const detail::Deadline& deadline);
-Status receive_record(int fd, std::vector<std::uint8_t>* payload, const detail::Deadline& deadline);
+
+// Takes records off one stream socket. A receive that ends half-way through a record (a
+// time-out) keeps what came, and the next receive goes on from there: a stalled record is
+// finished, never its rest read as the start of another. A record over kMaxRecord leaves
+// the stream unusable: every later receive fails with kErrorInputProtocol.
+class RecordReader {
+ public:
+  Status receive(int fd, std::vector<std::uint8_t>* payload, const detail::Deadline& deadline);
+
+ private:
+  std::vector<std::uint8_t> record_;  // fragments so far
+  std::uint8_t mark_[4] = {};
+  std::size_t mark_got_ = 0;  // bytes of the fragment's mark so far
+  std::size_t body_left_ = 0;
+  bool in_body_ = false;
+  bool last_ = false;
+  bool broken_ = false;
+};
 
 }  // namespace varnel::io::rpc

@@ -85,6 +85,11 @@ Status StreamLink::read(std::uint8_t* buf, std::uint32_t count, std::uint32_t* g
   return status;
 }
 
+bool StreamLink::peer_closed() const {
+  pollfd p{fd_, POLLRDHUP, 0};
+  return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLRDHUP | POLLERR));
+}
+
 ssize_t StreamLink::raw_write(const std::uint8_t* buf, std::size_t count) {
   return ::write(fd_, buf, count);
 }
@@ -92,6 +97,12 @@ ssize_t StreamLink::raw_write(const std::uint8_t* buf, std::size_t count) {
 Status StreamLink::write(const std::uint8_t* buf, std::uint32_t count, std::uint32_t* sent,
                          const WriteRequest& request) {
   std::uint32_t n = 0;
+  // A send to a peer that has closed still succeeds once (the bytes only go to our own
+  // buffer), so ask first whether the peer has gone.
+  if (peer_gone_ || peer_closed()) {
+    *sent = 0;
+    return kErrorConnLost;
+  }
   while (n < count) {
     ssize_t w = raw_write(buf + n, count - n);
     if (w > 0) {

@@ -36,6 +36,8 @@ class StreamLink : public Link {
  private:
   // Waits for input and takes what is there into the buffer; kSuccess when bytes came.
   Status fill(const Deadline& deadline);
+  // Whether the other end has closed (a socket's peer, a pseudo-terminal's master).
+  bool peer_closed() const;
 
   int fd_;
   std::vector<std::uint8_t> buf_;

@@ -22,7 +22,8 @@ namespace {
 
 // Extra time given to a reply beyond the instrument's own I/O time-out.
 constexpr long long kReplyMarginMs = 500;
-constexpr std::uint32_t kMaxChunk = 1 << 20;
+// Data asked for or sent per call, so that no record passes what either side accepts.
+constexpr std::uint32_t kMaxChunk = static_cast<std::uint32_t>(rpc::kMaxData);
 
 Status device_status(std::int32_t error) {
   switch (error) {
@@ -46,7 +47,9 @@ class Vxi11Link final : public Link {
   explicit Vxi11Link(const ResourceName& name) : name_(name) {}
 
   ~Vxi11Link() override {
-    if (core_ >= 0 && !lost_) {
+    // Only a link the instrument granted is ours to destroy: the id of a refused or
+    // unanswered request may be another client's link.
+    if (linked_ && !lost_) {
       Deadline d = Deadline::after_ms(1000);
       if (intr_listen_ >= 0) call_error(rpc::kDestroyIntrChan, rpc::XdrWriter(), d);
       rpc::XdrWriter w;
@@ -92,6 +95,7 @@ class Vxi11Link final : public Link {
       return detail->status;
     }
     max_receive_ = std::clamp<std::uint32_t>(max_receive, 1, kMaxChunk);
+    linked_ = true;
     return kSuccess;
   }
 
@@ -241,6 +245,7 @@ class Vxi11Link final : public Link {
         if (fd >= 0) {
           if (intr_conn_ >= 0) ::close(intr_conn_);
           intr_conn_ = fd;
+          intr_reader_ = rpc::RecordReader();
         }
       }
       if (intr_conn_ >= 0 && (p[1].revents & (POLLIN | POLLHUP | POLLERR))) take_interrupt();
@@ -288,7 +293,7 @@ class Vxi11Link final : public Link {
     w.u32(0);
     std::vector<std::uint8_t> reply;
     Status s = rpc::send_record(fd, w.bytes(), deadline);
-    if (s >= 0) s = rpc::receive_record(fd, &reply, deadline);
+    if (s >= 0) s = rpc::RecordReader().receive(fd, &reply, deadline);
     ::close(fd);
     if (s < 0) {
       detail->status = s;
@@ -318,7 +323,7 @@ class Vxi11Link final : public Link {
     message.insert(message.end(), args.bytes().begin(), args.bytes().end());
     Status s = rpc::send_record(core_, message, deadline);
     while (s >= 0) {
-      s = rpc::receive_record(core_, reply, deadline);
+      s = core_reader_.receive(core_, reply, deadline);
       if (s < 0) break;
       rpc::XdrReader header(*reply);
       if (header.u32() != xid) continue;  // the late answer to a call that timed out here
@@ -373,7 +378,7 @@ class Vxi11Link final : public Link {
   void take_interrupt() {
     while (true) {
       std::vector<std::uint8_t> message;
-      Status s = rpc::receive_record(intr_conn_, &message, Deadline::in_ms(0));
+      Status s = intr_reader_.receive(intr_conn_, &message, Deadline::in_ms(0));
       if (s == kErrorTimeout) return;
       if (s < 0) {
         ::close(intr_conn_);
@@ -395,12 +400,15 @@ class Vxi11Link final : public Link {
   ResourceName name_;
   std::string address_;
   int core_ = -1;
+  rpc::RecordReader core_reader_;
+  bool linked_ = false;  // create_link granted link_id_
   bool lost_ = false;
   std::uint32_t link_id_ = 0;
   std::uint32_t max_receive_ = 1024;
   std::uint32_t xid_ = 0x56490000;
   int intr_listen_ = -1;
   int intr_conn_ = -1;
+  rpc::RecordReader intr_reader_;
   int pending_srq_ = 0;
 };
 

@@ -160,7 +160,7 @@ void LineDevice::request_service(std::uint8_t status_byte) {
   if (link) link->service_request();
 }
 
-std::vector<Response> LineDevice::receive(std::string_view bytes) {
+std::vector<Response> LineDevice::receive(std::string_view bytes, bool end_of_message) {
   std::vector<std::string> commands;
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -174,6 +174,10 @@ std::vector<Response> LineDevice::receive(std::string_view bytes) {
         start = end + 1;
       }
       pending_.erase(0, start);
+      if (end_of_message && !pending_.empty()) {
+        commands.push_back(pending_);
+        pending_.clear();
+      }
       if (pending_.size() > kMaxPending) pending_.erase(0, pending_.size() - kMaxPending);
     }
   }

@@ -7,9 +7,10 @@
 //   2. rules from on() (exact command) and on_prefix(), in the order they were added;
 //   3. the handler of set_handler();
 //   4. the default response (silence unless set_default() says otherwise).
-// A command is the text up to and including the terminator; rules compare it without the
-// terminator and without a CR just before it, so on("*IDN?") answers "*IDN?\n" and
-// "*IDN?\r\n". In raw mode (set_raw()) every chunk received is one command, compared as is.
+// A command is the text up to and including the terminator, or up to the end of a message
+// that carries an end mark (VXI-11 END); rules compare it without the terminator and
+// without a CR just before it, so on("*IDN?") answers "*IDN?\n", "*IDN?\r\n" and "*IDN?"
+// sent with END. In raw mode (set_raw()) every chunk received is one command, compared as is.
 #pragma once
 
 #include <chrono>
@@ -114,8 +115,9 @@ class LineDevice {
 
   // --- Transport side ---
   // Takes bytes from the client and returns the responses to carry out, in order.
-  // Partial commands wait for their terminator (at most 64 KiB are kept).
-  std::vector<Response> receive(std::string_view bytes);
+  // Partial commands wait for their terminator (at most 64 KiB are kept); end_of_message
+  // (a VXI-11 END) ends the command there as the terminator does.
+  std::vector<Response> receive(std::string_view bytes, bool end_of_message = false);
   // Records a control event and returns the status byte; "READSTB" (a serial poll) also
   // clears the request bit 0x40.
   std::uint8_t control(const std::string& event);

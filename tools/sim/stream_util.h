@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 
 #include "tools/sim/device.h"
@@ -16,5 +17,8 @@ bool write_fully(int fd, const std::string& bytes);
 bool make_wake_pipe(int fds[2]);
 void wake(const int fds[2]);
 void close_fd(int& fd);
+// A listening TCP socket on the loopback interface at *port (0: any free port, which
+// *port then gets); -1 on failure.
+int listen_loopback(std::uint16_t* port);
 
 }  // namespace varnel::sim::detail

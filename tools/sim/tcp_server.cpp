@@ -13,22 +13,15 @@
 namespace varnel::sim {
 
 TcpServer::TcpServer(LineDevice& device, std::uint16_t port) : device_(device) {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  std::uint16_t at = port;
+  int fd = detail::listen_loopback(&at);
   if (fd < 0) return;
-  int on = 1;
-  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = htons(port);
-  socklen_t len = sizeof addr;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 4) != 0 ||
-      getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0 || !detail::make_wake_pipe(wake_)) {
+  if (!detail::make_wake_pipe(wake_)) {
     ::close(fd);
     return;
   }
   listen_ = fd;
-  port_ = ntohs(addr.sin_port);
+  port_ = at;
   device_.attach(this);
   thread_ = std::thread([this] { run(); });
 }

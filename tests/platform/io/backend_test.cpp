@@ -132,9 +132,10 @@ TEST_P(IoBackendTest, ClosedPeerEndsTheReadAtOnce) {
   read_text(s_, 64, &st);
   EXPECT_EQ(st, kErrorConnLost);
   EXPECT_LT(std::chrono::steady_clock::now() - start, 900ms);
-  // And it stays lost.
+  // And it stays lost, for writes too.
   read_text(s_, 64, &st);
   EXPECT_EQ(st, kErrorConnLost);
+  EXPECT_EQ(write_text(s_, "X\n"), kErrorConnLost);
 }
 
 TEST_P(IoBackendTest, CommonAttributesRoundTrip) {
@@ -223,6 +224,18 @@ TEST_P(IoStreamTest, StatusByteAndTriggerAreNotOffered) {
   EXPECT_EQ(assert_trigger(s_, kTriggerProtDefault), kErrorNsupOper);
   EXPECT_EQ(enable_event(s_, kEventServiceRequest, kQueue, 0), kErrorInvEvent);
   EXPECT_EQ(device_clear(s_), kSuccess);
+}
+
+TEST_P(IoStreamTest, WriteAfterThePeerClosedIsConnectionLost) {
+  // Nothing read in between: only the write can find the peer gone.
+  if (back() == Back::Serial) {
+    bench_->pty->hangup();
+  } else {
+    ASSERT_TRUE(wait_event(device(), "CONNECT", 3s));
+    bench_->tcp->drop_connection();
+    ASSERT_TRUE(wait_event(device(), "DISCONNECT", 3s));
+  }
+  EXPECT_EQ(write_text(s_, "X\n"), kErrorConnLost);
 }
 
 INSTANTIATE_TEST_SUITE_P(IoStreamBackEnds, IoStreamTest, ::testing::Values(Back::Serial, Back::Socket),

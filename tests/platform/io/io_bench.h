@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/io/session.h"
 #include "platform/io/testing.h"
@@ -28,21 +32,30 @@ inline const char* back_name(Back b) {
 // COM numbers well above what a machine has, so the simulators never meet real ports.
 inline constexpr int kSimCom = 231;
 
+// A VXI-11 instrument around device.
+inline std::unique_ptr<sim::Vxi11Instrument> make_vxi11(Back back, sim::LineDevice& device,
+                                                        const sim::Vxi11Device::Options& options = {}) {
+  (void)back;
+  sim::Vxi11Server::Options o;
+  static_cast<sim::Vxi11Device::Options&>(o) = options;
+  return std::make_unique<sim::Vxi11Server>(device, o);
+}
+
 struct Bench {
   explicit Bench(Back back, int com = kSimCom) {
     switch (back) {
       case Back::Serial: pty = std::make_unique<sim::PtyPort>(device, com); break;
       case Back::Socket: tcp = std::make_unique<sim::TcpServer>(device); break;
-      case Back::Vxi11: vxi = std::make_unique<sim::Vxi11Server>(device); break;
+      default: vxi = make_vxi11(back, device); break;
     }
   }
-  bool ok() const { return pty ? pty->ok() : tcp ? tcp->ok() : vxi->ok(); }
+  bool ok() const { return pty ? pty->ok() : tcp ? tcp->ok() : vxi && vxi->ok(); }
   std::string resource() const { return pty ? pty->resource() : tcp ? tcp->resource() : vxi->resource(); }
 
   sim::LineDevice device;
   std::unique_ptr<sim::PtyPort> pty;
   std::unique_ptr<sim::TcpServer> tcp;
-  std::unique_ptr<sim::Vxi11Server> vxi;
+  std::unique_ptr<sim::Vxi11Instrument> vxi;
 };
 
 // Reads as text; the status goes to *status.
@@ -52,6 +65,17 @@ inline std::string read_text(Session s, std::uint32_t count, Status* status) {
   *status = io::read(s, buf.data(), count, &got);
   buf.resize(got);
   return buf;
+}
+
+// Waits until the device saw the event; false after the time-out.
+inline bool wait_event(const sim::LineDevice& device, const std::string& event, std::chrono::milliseconds timeout) {
+  auto until = std::chrono::steady_clock::now() + timeout;
+  while (true) {
+    std::vector<std::string> events = device.transcript().events();
+    if (std::find(events.begin(), events.end(), event) != events.end()) return true;
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
 }
 
 inline Status write_text(Session s, const std::string& text) {

@@ -3,34 +3,37 @@
 #include <stdio.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
 #include "tests/platform/io/io_bench.h"
+#include "tools/sim/tcp_relay.h"
 
 namespace varnel::io::test {
 namespace {
 
 using namespace std::chrono_literals;
 
-class IoVxi11Test : public ::testing::Test {
+class IoVxi11Test : public ::testing::TestWithParam<Back> {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(server_.ok());
+    server_ = make_vxi11(GetParam(), device_);
+    ASSERT_TRUE(server_ && server_->ok());
     ASSERT_EQ(open_default_rm(&rm_), kSuccess);
-    ASSERT_EQ(io::open(rm_, "TCPIP::127.0.0.1::INSTR", kNoLock, 0, &s_), kSuccess);
+    ASSERT_EQ(io::open(rm_, server_->resource(), kNoLock, 0, &s_), kSuccess);
     ASSERT_EQ(set_attribute(s_, kAttrTimeout, 1000), kSuccess);
   }
   void TearDown() override { io::close(rm_); }
 
   testing::ScopedTimeoutLimit limit_{3000};
   sim::LineDevice device_;
-  sim::Vxi11Server server_{device_};
+  std::unique_ptr<sim::Vxi11Instrument> server_;
   Session rm_ = 0;
   Session s_ = 0;
 };
 
-TEST_F(IoVxi11Test, StatusByteTriggerAndClearReachTheDevice) {
+TEST_P(IoVxi11Test, StatusByteTriggerAndClearReachTheDevice) {
   device_.set_status_byte(0x10);
   std::uint16_t stb = 0;
   ASSERT_EQ(read_status_byte(s_, &stb), kSuccess);
@@ -49,7 +52,7 @@ TEST_F(IoVxi11Test, StatusByteTriggerAndClearReachTheDevice) {
             (std::vector<std::string>{"CONNECT", "READSTB", "TRIGGER", "CLEAR"}));
 }
 
-TEST_F(IoVxi11Test, ServiceRequestEventsQueueAndWait) {
+TEST_P(IoVxi11Test, ServiceRequestEventsQueueAndWait) {
   EXPECT_EQ(wait_on_event(s_, kEventServiceRequest, 10, nullptr, nullptr), kErrorNotEnabled);
   ASSERT_EQ(enable_event(s_, kEventServiceRequest, kQueue, 0), kSuccess);
   EXPECT_EQ(enable_event(s_, kEventServiceRequest, kQueue, 0), kSuccessEventEnabled);
@@ -73,7 +76,7 @@ TEST_F(IoVxi11Test, ServiceRequestEventsQueueAndWait) {
   EXPECT_EQ(disable_event(s_, kEventServiceRequest, kQueue), kSuccessEventDisabled);
 }
 
-TEST_F(IoVxi11Test, LongWritesAreSplitAtTheServersLimit) {
+TEST_P(IoVxi11Test, LongWritesAreSplitAtTheServersLimit) {
   std::string text(3000, 'w');
   text += "\n";
   ASSERT_EQ(write_text(s_, text), kSuccess);
@@ -81,7 +84,7 @@ TEST_F(IoVxi11Test, LongWritesAreSplitAtTheServersLimit) {
   EXPECT_EQ(device_.transcript().received_text(), text);
 }
 
-TEST_F(IoVxi11Test, UnknownDeviceNameIsRefused) {
+TEST_P(IoVxi11Test, UnknownDeviceNameIsRefused) {
   Session other = 0;
   Status st = io::open(rm_, "TCPIP::127.0.0.1::inst7::INSTR", kNoLock, 0, &other);
   EXPECT_EQ(st, kErrorRsrcNotFound);
@@ -90,12 +93,131 @@ TEST_F(IoVxi11Test, UnknownDeviceNameIsRefused) {
   EXPECT_NE(std::string(text).find("inst7"), std::string::npos) << text;
 }
 
-TEST_F(IoVxi11Test, InstrumentThatGoesAwayEndsInConnectionLost) {
-  server_.drop_connections();
+TEST_P(IoVxi11Test, InstrumentThatGoesAwayEndsInConnectionLost) {
+  server_->drop_connections();
   Status st;
   read_text(s_, 8, &st);
   EXPECT_EQ(st, kErrorConnLost);
   EXPECT_EQ(write_text(s_, "X\n"), kErrorConnLost);
+}
+
+TEST_P(IoVxi11Test, EndFlagEndsAMessageWithoutLineFeed) {
+  device_.on("*IDN?", sim::reply("SIM,1\n"));
+  ASSERT_EQ(write_text(s_, "*IDN?"), kSuccess);
+  Status st;
+  EXPECT_EQ(read_text(s_, 64, &st), "SIM,1\n");
+  EXPECT_EQ(st, kSuccess);
+  // Without END the message goes on in the next write.
+  ASSERT_EQ(set_attribute(s_, kAttrSendEndEnable, 0), kSuccess);
+  ASSERT_EQ(write_text(s_, "VOLT"), kSuccess);
+  ASSERT_EQ(set_attribute(s_, kAttrSendEndEnable, 1), kSuccess);
+  ASSERT_EQ(write_text(s_, " 2"), kSuccess);
+  ASSERT_TRUE(device_.transcript().wait_received(2, 2s));
+  EXPECT_EQ(device_.transcript().received(), (std::vector<std::string>{"*IDN?", "VOLT 2"}));
+}
+
+TEST_P(IoVxi11Test, ReplyOfOneMebibyteLessHeadersComesWhole) {
+  // Asked for in one call, this reply and its headers would make a record over 1 MiB.
+  const std::string big((1u << 20) - 34, 'x');
+  device_.on("BIG?", sim::reply(big));
+  device_.on("*IDN?", sim::reply("SIM,1\n"));
+  ASSERT_EQ(write_text(s_, "BIG?\n"), kSuccess);
+  std::string buf(big.size() + 100, '\0');
+  std::uint32_t got = 0;
+  EXPECT_EQ(io::read(s_, buf.data(), static_cast<std::uint32_t>(buf.size()), &got), kSuccess);
+  ASSERT_EQ(got, big.size());
+  EXPECT_EQ(buf.compare(0, got, big), 0);
+  // The session goes on.
+  ASSERT_EQ(write_text(s_, "*IDN?\n"), kSuccess);
+  Status st;
+  EXPECT_EQ(read_text(s_, 64, &st), "SIM,1\n");
+}
+
+TEST_P(IoVxi11Test, ReplyStalledInsideItsRecordLeavesTheStreamInStep) {
+  // The reply record: 4 bytes of mark, 24 of reply header, then the results.
+  const struct {
+    const char* where;
+    std::size_t after;
+  } cases[] = {{"inside the record mark", 2}, {"inside the results", 34}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    sim::LineDevice device;
+    device.on("A?", sim::reply("FIRST\n"));
+    device.on("B?", sim::reply("SECOND\n"));
+    auto server = make_vxi11(GetParam(), device);
+    ASSERT_TRUE(server && server->ok());
+    sim::TcpRelay relay(server->core_port());
+    ASSERT_TRUE(relay.ok());
+    server->advertise_core_port(relay.port());
+    Session s = 0;
+    ASSERT_EQ(io::open(rm_, server->resource(), kNoLock, 0, &s), kSuccess);
+    ASSERT_EQ(set_attribute(s, kAttrTimeout, 50), kSuccess);
+    ASSERT_EQ(set_attribute(s, kAttrTermCharEnable, 1), kSuccess);
+    ASSERT_EQ(write_text(s, "A?\n"), kSuccess);
+    // Held past the read's time-out and the margin a begun record gets.
+    relay.stall(c.after, 1300ms);
+    Status st;
+    read_text(s, 64, &st);
+    EXPECT_EQ(st, kErrorTimeout);
+    // The rest of the stalled reply comes before the next call's reply.
+    ASSERT_EQ(set_attribute(s, kAttrTimeout, 2000), kSuccess);
+    EXPECT_EQ(write_text(s, "B?\n"), kSuccess);
+    EXPECT_EQ(read_text(s, 64, &st), "SECOND\n");
+    EXPECT_EQ(st, kSuccessTermChar);
+    EXPECT_EQ(io::close(s), kSuccess);
+  }
+}
+
+TEST_P(IoVxi11Test, FailedLinkRequestKeepsTheOpenTimeOutAndIsNotDestroyed) {
+  constexpr AttrValue kOpenTimeoutMs = 400;
+  const struct {
+    const char* name;
+    const char* device;
+    std::chrono::milliseconds link_delay;
+    Status expected;
+  } cases[] = {
+      {"refused", "inst7", 0ms, kErrorRsrcNotFound},
+      {"unanswered", "inst0", 1500ms, kErrorTimeout},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim::LineDevice device;
+    sim::Vxi11Device::Options options;
+    options.link_delay = c.link_delay;
+    auto server = make_vxi11(GetParam(), device, options);
+    ASSERT_TRUE(server && server->ok());
+    Session s = 0;
+    auto start = std::chrono::steady_clock::now();
+    std::string resource = std::string("TCPIP::127.0.0.1::") + c.device + "::INSTR";
+    EXPECT_EQ(io::open(rm_, resource, kNoLock, kOpenTimeoutMs, &s), c.expected);
+    auto took = std::chrono::steady_clock::now() - start;
+    // Waiting for the answer to a destroy_link would add its own second.
+    EXPECT_LT(took, std::chrono::milliseconds(kOpenTimeoutMs + 450));
+    // Once the instrument has seen the connection end, it has seen every call on it.
+    ASSERT_TRUE(wait_event(device, "DISCONNECT", 5s));
+    EXPECT_EQ(server->destroyed_links(), 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(IoVxi11Carriers, IoVxi11Test, ::testing::Values(Back::Vxi11),
+                         [](const auto& info) { return std::string(back_name(info.param)); });
+
+TEST(IoVxi11Server, FinishedConnectionThreadsAreJoined) {
+  testing::ScopedTimeoutLimit limit(3000);
+  sim::LineDevice device;
+  sim::Vxi11Server server(device);
+  ASSERT_TRUE(server.ok());
+  Session rm = 0;
+  ASSERT_EQ(open_default_rm(&rm), kSuccess);
+  // Each open is a port mapper connection and a core connection.
+  for (int i = 0; i < 20; ++i) {
+    Session s = 0;
+    ASSERT_EQ(io::open(rm, server.resource(), kNoLock, 0, &s), kSuccess);
+    ASSERT_EQ(io::close(s), kSuccess);
+  }
+  // Only the last few may still be running or wait to be joined.
+  EXPECT_LE(server.connection_threads(), 4u);
+  io::close(rm);
 }
 
 // --- pyvisa-py, an independent VXI-11 client, against the simulator ---
