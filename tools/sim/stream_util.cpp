@@ -75,4 +75,10 @@ int listen_loopback(std::uint16_t* port) {
   return fd;
 }
 
+int listen_with_wake(std::uint16_t* port, int wake_fds[2]) {
+  int fd = listen_loopback(port);
+  if (fd >= 0 && !make_wake_pipe(wake_fds)) close_fd(fd);
+  return fd;
+}
+
 }  // namespace varnel::sim::detail

@@ -38,13 +38,8 @@ int connect_loopback(std::uint16_t port) {
 }  // namespace
 
 TcpRelay::TcpRelay(std::uint16_t target_port) : target_port_(target_port) {
-  int fd = detail::listen_loopback(&port_);
-  if (fd < 0) return;
-  if (!detail::make_wake_pipe(wake_)) {
-    ::close(fd);
-    return;
-  }
-  listen_ = fd;
+  listen_ = detail::listen_with_wake(&port_, wake_);
+  if (listen_ < 0) return;
   thread_ = std::thread([this] { run(); });
 }
 

@@ -13,15 +13,9 @@
 namespace varnel::sim {
 
 TcpServer::TcpServer(LineDevice& device, std::uint16_t port) : device_(device) {
-  std::uint16_t at = port;
-  int fd = detail::listen_loopback(&at);
-  if (fd < 0) return;
-  if (!detail::make_wake_pipe(wake_)) {
-    ::close(fd);
-    return;
-  }
-  listen_ = fd;
-  port_ = at;
+  port_ = port;
+  listen_ = detail::listen_with_wake(&port_, wake_);
+  if (listen_ < 0) return;
   device_.attach(this);
   thread_ = std::thread([this] { run(); });
 }
