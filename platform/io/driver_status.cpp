@@ -9,6 +9,7 @@ namespace varnel::io {
 bool describe_from_table(Status status, std::span<const StatusText> table, char* message,
                          std::size_t capacity) {
   if (!message || capacity == 0) return false;
+  status = normalized_status(status);
   for (const StatusText& row : table) {
     if (row.code == status) {
       std::snprintf(message, capacity, "%s", row.text);

@@ -357,6 +357,7 @@ Status DMM_errorQuery(short slot, long* code, char* message) {
 
 Status DMM_errorMessage(short slot, Status code, char* message) {
   if (!message) return kDmmParameter2;
+  code = varnel::io::normalized_status(code);
   std::snprintf(message, kMessage, "%s", "Unknown Error Code.");
   static constexpr varnel::io::StatusText kTexts[] = {
       {kDmmFunctionNotAvailable, "Function Not Available"},

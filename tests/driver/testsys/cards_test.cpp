@@ -174,6 +174,9 @@ TEST_F(Cards, AsciiCommandsOf7821) {
   EXPECT_EQ(Sw7821_errorMessage(session, varnel::io::kErrorInputProtocol, message), 0);
   EXPECT_EQ(Sw7294_errorMessage(session, make_status(0xBFFC0004), message), 0);
   EXPECT_STREQ(message, "ERROR: Parameter 4 out of range");
+  message[0] = '\0';
+  EXPECT_EQ(Sw7294_errorMessage(session, 0xBFFC0004L, message), 0);  // not sign-extended
+  EXPECT_STREQ(message, "ERROR: Parameter 4 out of range");
   EXPECT_EQ(Sw7294_errorMessage(session, make_status(0xBFFC0005) + 0x900, message), make_status(0x3FFF0085));
   EXPECT_STREQ(message, "Unknown Error 0xBFFC0905");
 }

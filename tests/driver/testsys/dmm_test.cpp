@@ -128,6 +128,8 @@ TEST_F(DmmLayer, TextsAndRevisions) {
   char message[256] = {};
   EXPECT_EQ(DMM_errorMessage(2, -1006, message), 0);
   EXPECT_STREQ(message, "Parameter 2 Out-Of-Range.");
+  EXPECT_EQ(DMM_errorMessage(2, 0xFFFFFC12L, message), 0);  // -1006 as 32 bits, not sign-extended
+  EXPECT_STREQ(message, "Parameter 2 Out-Of-Range.");
   EXPECT_EQ(DMM_errorMessage(2, 0x3FFFFC02, message), 0);
   EXPECT_STREQ(message, "Unable to Obtain Stable Readings");
   EXPECT_EQ(DMM_errorMessage(2, -77, message), kDmmNotInstalled);
