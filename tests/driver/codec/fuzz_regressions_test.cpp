@@ -2,27 +2,16 @@
 // of the test build.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <vector>
-
 #include "driver/codec/es_decoders.h"
 #include "driver/codec/reply_codec.h"
 #include "driver/codec/state.h"
+#include "tests/driver/fuzz_replay.h"
 #include "tools/fuzz/codec_fuzz_input.h"
 
 namespace {
 
-void replay_folder(const std::filesystem::path& folder) {
-  ASSERT_TRUE(std::filesystem::is_directory(folder)) << folder;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (!entry.is_regular_file() || entry.path().filename() == "README") continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    SCOPED_TRACE(entry.path().string());
-    codec_fuzz::run_codec_input(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-  }
+void replay_folder(const char* folder) {
+  varnel::testing::replay_folder(folder, codec_fuzz::run_codec_input);
 }
 
 class FuzzRegressions : public ::testing::Test {
