@@ -4,7 +4,7 @@ set -eu
 PACKAGES="cmake ninja-build g++ make binutils libgtest-dev libgmock-dev libbenchmark-dev
 qt6-base-dev libhpdf-dev libjpeg-dev libsqlite3-dev libcups2-dev fonts-dejavu-core
 poppler-utils python3 python3-pyvisa python3-pyvisa-py clang libclang-rt-14-dev
-xdg-utils"
+libtirpc-dev rpcsvc-proto rpcbind pkgconf xdg-utils"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -18,6 +18,7 @@ constexpr AttrValue kShortTimeoutMs = 60;
 class IoBackendTest : public ::testing::TestWithParam<Back> {
  protected:
   void SetUp() override {
+    if (std::string why = unavailable(GetParam()); !why.empty()) GTEST_SKIP() << why;
     bench_ = std::make_unique<Bench>(GetParam());
     ASSERT_TRUE(bench_->ok());
     ASSERT_EQ(open_default_rm(&rm_), kSuccess);
@@ -31,6 +32,8 @@ class IoBackendTest : public ::testing::TestWithParam<Back> {
   }
   sim::LineDevice& device() { return bench_->device; }
   Back back() const { return GetParam(); }
+  // Column of the back end in tables of expected values: Serial, Socket, VXI-11.
+  int column() const { return std::min(static_cast<int>(back()), 2); }
 
   std::unique_ptr<Bench> bench_;
   testing::ScopedTimeoutLimit limit_{3000};  // nothing here may hang
@@ -72,11 +75,11 @@ TEST_P(IoBackendTest, ReadEndsAtCountTermCharOrMessageEnd) {
     if (back() == Back::Serial) {
       ASSERT_EQ(set_attribute(s_, kAttrAsrlEndIn, c.term_char ? kEndTermChar : kEndNone), kSuccess);
     }
-    ASSERT_EQ(set_attribute(s_, kAttrTimeout, c.expected[static_cast<int>(back())] == kErrorTimeout ? kShortTimeoutMs : kReplyTimeoutMs), kSuccess);
+    ASSERT_EQ(set_attribute(s_, kAttrTimeout, c.expected[column()] == kErrorTimeout ? kShortTimeoutMs : kReplyTimeoutMs), kSuccess);
     ASSERT_EQ(write_text(s_, "Q?\n"), kSuccess);
     Status st;
     EXPECT_EQ(read_text(s_, c.count, &st), c.first);
-    EXPECT_EQ(st, c.expected[static_cast<int>(back())]);
+    EXPECT_EQ(st, c.expected[column()]);
     // What the read left stays for the next read, whole.
     std::string rest = c.reply.substr(c.first.size());
     if (!rest.empty()) {
@@ -184,7 +187,7 @@ TEST_P(IoBackendTest, StatusDescriptionOfAFailedReadIsTheTimeOutText) {
   EXPECT_NE(std::string(text).find("Time-out"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(IoAllBackEnds, IoBackendTest, ::testing::Values(Back::Serial, Back::Socket, Back::Vxi11),
+INSTANTIATE_TEST_SUITE_P(IoAllBackEnds, IoBackendTest, ::testing::Values(Back::Serial, Back::Socket, Back::Vxi11, Back::Vxi11Rpcgen),
                          [](const auto& info) { return std::string(back_name(info.param)); });
 
 // --- Stream links: what arrived and was not read can be thrown away ---

@@ -14,19 +14,29 @@
 #include "platform/io/testing.h"
 #include "tools/sim/device.h"
 #include "tools/sim/pty_port.h"
+#include "tools/sim/rpcgen/rpcgen_instrument.h"
 #include "tools/sim/tcp_server.h"
 #include "tools/sim/vxi11_server.h"
 
 namespace varnel::io::test {
 
-enum class Back { Serial, Socket, Vxi11 };
+// Vxi11Rpcgen: VXI-11 served by the system's RPC library and rpcbind, not by our own.
+enum class Back { Serial, Socket, Vxi11, Vxi11Rpcgen };
 
 inline const char* back_name(Back b) {
   switch (b) {
     case Back::Serial: return "Serial";
     case Back::Socket: return "Socket";
-    default: return "Vxi11";
+    case Back::Vxi11: return "Vxi11";
+    default: return "Vxi11Rpcgen";
   }
+}
+
+// Why a back end cannot run here (rpcbind neither running nor startable); empty when it can.
+inline std::string unavailable(Back b) {
+  std::string why;
+  if (b == Back::Vxi11Rpcgen && !sim::RpcgenInstrument::available(&why)) return why;
+  return {};
 }
 
 // COM numbers well above what a machine has, so the simulators never meet real ports.
@@ -35,7 +45,7 @@ inline constexpr int kSimCom = 231;
 // A VXI-11 instrument around device.
 inline std::unique_ptr<sim::Vxi11Instrument> make_vxi11(Back back, sim::LineDevice& device,
                                                         const sim::Vxi11Device::Options& options = {}) {
-  (void)back;
+  if (back == Back::Vxi11Rpcgen) return std::make_unique<sim::RpcgenInstrument>(device, options);
   sim::Vxi11Server::Options o;
   static_cast<sim::Vxi11Device::Options&>(o) = options;
   return std::make_unique<sim::Vxi11Server>(device, o);

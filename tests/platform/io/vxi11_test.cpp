@@ -18,13 +18,16 @@ using namespace std::chrono_literals;
 class IoVxi11Test : public ::testing::TestWithParam<Back> {
  protected:
   void SetUp() override {
+    if (std::string why = unavailable(GetParam()); !why.empty()) GTEST_SKIP() << why;
     server_ = make_vxi11(GetParam(), device_);
     ASSERT_TRUE(server_ && server_->ok());
     ASSERT_EQ(open_default_rm(&rm_), kSuccess);
     ASSERT_EQ(io::open(rm_, server_->resource(), kNoLock, 0, &s_), kSuccess);
     ASSERT_EQ(set_attribute(s_, kAttrTimeout, 1000), kSuccess);
   }
-  void TearDown() override { io::close(rm_); }
+  void TearDown() override {
+    if (rm_) io::close(rm_);
+  }
 
   testing::ScopedTimeoutLimit limit_{3000};
   sim::LineDevice device_;
@@ -133,7 +136,22 @@ TEST_P(IoVxi11Test, ReplyOfOneMebibyteLessHeadersComesWhole) {
   EXPECT_EQ(read_text(s_, 64, &st), "SIM,1\n");
 }
 
-TEST_P(IoVxi11Test, ReplyStalledInsideItsRecordLeavesTheStreamInStep) {
+// Each case brings its own instrument (the rpcgen one lives once per process).
+class IoVxi11FaultTest : public ::testing::TestWithParam<Back> {
+ protected:
+  void SetUp() override {
+    if (std::string why = unavailable(GetParam()); !why.empty()) GTEST_SKIP() << why;
+    ASSERT_EQ(open_default_rm(&rm_), kSuccess);
+  }
+  void TearDown() override {
+    if (rm_) io::close(rm_);
+  }
+
+  testing::ScopedTimeoutLimit limit_{3000};
+  Session rm_ = 0;
+};
+
+TEST_P(IoVxi11FaultTest, ReplyStalledInsideItsRecordLeavesTheStreamInStep) {
   // The reply record: 4 bytes of mark, 24 of reply header, then the results.
   const struct {
     const char* where;
@@ -168,7 +186,7 @@ TEST_P(IoVxi11Test, ReplyStalledInsideItsRecordLeavesTheStreamInStep) {
   }
 }
 
-TEST_P(IoVxi11Test, FailedLinkRequestKeepsTheOpenTimeOutAndIsNotDestroyed) {
+TEST_P(IoVxi11FaultTest, FailedLinkRequestKeepsTheOpenTimeOutAndIsNotDestroyed) {
   constexpr AttrValue kOpenTimeoutMs = 400;
   const struct {
     const char* name;
@@ -199,7 +217,9 @@ TEST_P(IoVxi11Test, FailedLinkRequestKeepsTheOpenTimeOutAndIsNotDestroyed) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(IoVxi11Carriers, IoVxi11Test, ::testing::Values(Back::Vxi11),
+INSTANTIATE_TEST_SUITE_P(IoVxi11Carriers, IoVxi11Test, ::testing::Values(Back::Vxi11, Back::Vxi11Rpcgen),
+                         [](const auto& info) { return std::string(back_name(info.param)); });
+INSTANTIATE_TEST_SUITE_P(IoVxi11Carriers, IoVxi11FaultTest, ::testing::Values(Back::Vxi11, Back::Vxi11Rpcgen),
                          [](const auto& info) { return std::string(back_name(info.param)); });
 
 TEST(IoVxi11Server, FinishedConnectionThreadsAreJoined) {
