@@ -386,7 +386,12 @@ bool_t device_intr_srq_1_svc(Device_SrqParms*, void*, struct svc_req*) { return 
 
 int device_intr_1_freeresult(SVCXPRT*, xdrproc_t, caddr_t) { return 1; }
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VARNEL_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(VARNEL_ADDRESS_SANITIZER)
 // The RPC library loses a few bytes in every rpcbind registration; they are not ours.
 __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
   return "leak:libtirpc.so\n";
