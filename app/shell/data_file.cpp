@@ -271,9 +271,9 @@ std::string data_file_content(std::string_view text, TrailerKind kind) {
     const char c = text[i];
     if (c == '\n') {
       out += sys::kLineEnd;
-    } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-      // part of the line end written above
     } else {
+      // A producer's CR before its LF is data (an instrument reply's own line end) and
+      // stays before the file's CR LF.
       out += c == '\r' ? c : scramble_data_byte(c);
     }
   }

@@ -35,8 +35,9 @@ int record_section_of_header(std::string_view header, bool setup);
 // False when the section has no such key.
 bool store_record_key(int section, std::string_view key, std::string_view value, bool setup);
 
-// A producer's text (lines ended by LF, or CR LF) as stored: each line scrambled and ended
-// by CR LF, then the trailer.
+// A producer's text (lines ended by LF) as stored: each line scrambled and ended by CR LF,
+// then the trailer. A CR of the text stays as it is, also one just before an LF (a reply's
+// own line end, which the UAT reader needs), so "x\r\n" is stored as x CR CR LF.
 std::string data_file_content(std::string_view text, TrailerKind kind);
 
 // Reads the trailer of a data file into memory. Only the keys a trailer carries are taken

@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "app/capture/table_entry.h"
 #include "app/instruments/position_settings.h"
 #include "app/shell/driver_binding.h"
 #include "app/shell/folders.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
   if (!varnel::ensure_program_folders())
     std::fprintf(stderr, "varnel: cannot create the log folders in %s\n", varnel::app_folder().c_str());
   varnel::register_shell_callbacks();
+  varnel::register_capture_callbacks();
   varnel::register_instrument_callbacks();
 #ifdef VARNEL_WITH_QT_VIEW
   if (!varnel::ui::qt::install_view(argc, argv)) {

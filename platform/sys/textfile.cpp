@@ -22,7 +22,9 @@ long read_line(std::FILE* f, char* buf, std::size_t max_chars) {
   int c;
   int prev = EOF;
   bool cut = false;
-  while ((c = std::getc(f)) != EOF) {
+  // One lock per line instead of one per byte: long logs are read a line at a time.
+  flockfile(f);
+  while ((c = getc_unlocked(f)) != EOF) {
     any = true;
     if (c == '\n') break;
     if (n < max_chars)
@@ -31,6 +33,7 @@ long read_line(std::FILE* f, char* buf, std::size_t max_chars) {
       cut = true;
     prev = c;
   }
+  funlockfile(f);
   if (c == EOF && std::ferror(f)) {
     buf[0] = '\0';
     return -2;

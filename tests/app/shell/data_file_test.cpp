@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -12,6 +13,7 @@
 
 #include "app/shell/record_write.h"
 #include "app/shell/settings.h"
+#include "platform/sys/textfile.h"
 #include "tests/app/shell/shell_fixture.h"
 
 namespace varnel {
@@ -91,11 +93,19 @@ TEST_F(DataFile, StoredTextHasScrambledLinesThenThePlainTrailer) {
   EXPECT_EQ(file.substr(second, 26), "\r\n\r\n\r\n[Aircraft Summary]\r\n");
 }
 
-TEST_F(DataFile, ProducerLineEndsAreNotDoubled) {
+TEST_F(DataFile, ProducerCarriageReturnStaysBeforeTheLineEnd) {
   ASSERT_TRUE(write_data_file("a.ads", "x\r\ny\n", TrailerKind::Static));
   const std::string file = read_file("a.ads");
-  const std::string expected{scramble_data_byte('x'), '\r', '\n', scramble_data_byte('y'), '\r', '\n'};
-  EXPECT_EQ(file.substr(0, 6), expected);
+  const std::string expected{scramble_data_byte('x'), '\r', '\r', '\n', scramble_data_byte('y'), '\r', '\n'};
+  EXPECT_EQ(file.substr(0, 7), expected);
+  // Read back a line at a time, the reply keeps its own CR as data.
+  std::FILE* f = std::fopen("a.ads", "rb");
+  ASSERT_NE(f, nullptr);
+  char line[16];
+  EXPECT_EQ(sys::read_line(f, line, 15), 2);
+  EXPECT_EQ(line[1], '\r');
+  EXPECT_EQ(sys::read_line(f, line, 15), 1);
+  std::fclose(f);
 }
 
 TEST_F(DataFile, TrailerKindsCarryTheirOwnSections) {

@@ -1,0 +1,55 @@
+#include "app/capture/capture_file.h"
+
+#include <array>
+#include <string>
+
+#include "app/shell/data_file.h"
+#include "app/shell/folders.h"
+#include "app/shell/panels.h"
+#include "app/shell/record_commands.h"
+#include "app/static_analysis/static_analysis.h"
+#include "platform/ui/ui.h"
+
+namespace varnel {
+
+namespace {
+
+const std::array<char, 256>& unscramble_table() {
+  static const std::array<char, 256> table = [] {
+    std::array<char, 256> t{};
+    for (int c = 0; c < 256; ++c) t[c] = scramble_data_byte(static_cast<char>(c));
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace
+
+void unscramble_line(char* line, std::size_t length) {
+  const auto& table = unscramble_table();
+  for (std::size_t i = 0; i < length; ++i) {
+    const char c = line[i];
+    if (c != '\r' && c != '\n') line[i] = table[static_cast<unsigned char>(c)];
+  }
+}
+
+bool take_capture_file(const char* pattern, char (&path)[kPathSize], int name_control) {
+  ui::set_value(panels.ADSB, ADSB_TEXTMSG, "");
+  const std::string chosen = choose_file(ui::FileSelectMode::Load, static_log_folder(), pattern, pattern, "File Select");
+  if (chosen.empty()) return false;
+  // A cut path would name another file.
+  if (chosen.size() >= kPathSize) {
+    ui::set_value(panels.ADSB, ADSB_TEXTMSG, "Diagnostic Message:  The file's path is longer than 259 characters.");
+    return false;
+  }
+  copy_text(path, chosen);
+  if (chosen == kNoFile) return false;
+  ui::set_value(panels.ADSB, name_control, std::string(file_name_part(chosen)));
+  return true;
+}
+
+void rerun_static_analysis() {
+  run_static_analysis(panels.DATAPNL, DATAPNL_STATICANALYSIS, ui::kEventCommit, nullptr, 0, 0);
+}
+
+}  // namespace varnel
