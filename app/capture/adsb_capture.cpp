@@ -26,8 +26,6 @@ int32_t captured_message_total;
 
 namespace {
 
-bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
-
 // 14 upper-case hexadecimal digits, not all zero.
 bool is_me_field(std::string_view text) {
   if (text.size() != 14) return false;
@@ -96,17 +94,6 @@ void parse_uf4_line(const CaptureFields& f) {
   uf4.present = 1;
 }
 
-void parse_antenna_line(std::string_view line) {
-  const std::size_t comma = line.find(',');
-  const std::string_view word = comma == std::string_view::npos ? std::string_view() : trim(line.substr(comma + 1));
-  const bool known = word == "Top" || word == "Bottom";
-  for (DecodedParamStore* store : {&adsb_airborne_store, &adsb_surface_store}) {
-    DecodedParam& antenna = store->antenna_tested();
-    copy_bounded(antenna.text, sizeof antenna.text, known ? word : std::string_view());
-    antenna.present = known ? 1 : 0;
-  }
-}
-
 // A passed register reply: its address and first ME field into the section's store, and
 // the test set's position from the first position reply of the section that carries one.
 void parse_register_reply(std::string_view line, int section) {
@@ -159,7 +146,7 @@ void parse_adsb_line(std::string_view line, int section) {
     split_capture_fields(line, f);
     parse_uf4_line(f);
   } else if (starts_with(line, "ANT")) {
-    parse_antenna_line(line);
+    take_antenna_line(line, adsb_airborne_store, adsb_surface_store);
   } else {
     parse_register_reply(line, section);
   }

@@ -3,7 +3,9 @@
 #include <array>
 #include <string>
 
+#include "app/capture/capture_fields.h"
 #include "app/shell/data_file.h"
+#include "app/shell/helpers.h"
 #include "app/shell/folders.h"
 #include "app/shell/panels.h"
 #include "app/shell/record_commands.h"
@@ -46,6 +48,17 @@ bool take_capture_file(const char* pattern, char (&path)[kPathSize], int name_co
   if (chosen == kNoFile) return false;
   ui::set_value(panels.ADSB, name_control, std::string(file_name_part(chosen)));
   return true;
+}
+
+void take_antenna_line(std::string_view line, DecodedParamStore& airborne, DecodedParamStore& surface) {
+  const std::size_t comma = line.find(',');
+  const std::string_view word = comma == std::string_view::npos ? std::string_view() : trim(line.substr(comma + 1));
+  const bool known = word == "Top" || word == "Bottom";
+  for (DecodedParamStore* store : {&airborne, &surface}) {
+    DecodedParam& antenna = store->antenna_tested();
+    copy_bounded(antenna.text, sizeof antenna.text, known ? word : std::string_view());
+    antenna.present = known ? 1 : 0;
+  }
 }
 
 void rerun_static_analysis() {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "app/capture/param_store.h"
 #include "app/shell/varnel.h"
 #include "platform/sys/textfile.h"
 
@@ -36,6 +37,14 @@ bool read_capture_lines(const char* path, OnLine&& on_line) {
 // the path and its name is shown in the main window's control. False when cancelled or
 // refused (a path of 260 characters or more is refused on the diagnostic line).
 bool take_capture_file(const char* pattern, char (&path)[kPathSize], int name_control);
+
+inline bool starts_with(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+// The antenna line "ANT,Top" or "ANT,Bottom" into antenna_tested of both stores of a
+// link; any other word, or no comma, empties both.
+void take_antenna_line(std::string_view line, DecodedParamStore& airborne, DecodedParamStore& surface);
 
 // Reruns the static analysis as the Data page's button does.
 void rerun_static_analysis();

@@ -289,19 +289,6 @@ void apply_record(DecodedParamStore& s, const UatRecord& r) {
   }
 }
 
-bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
-
-void uat_antenna_line(std::string_view line) {
-  const std::size_t comma = line.find(',');
-  const std::string_view word = comma == std::string_view::npos ? std::string_view() : trim(line.substr(comma + 1));
-  const bool known = word == "Top" || word == "Bottom";
-  for (DecodedParamStore* store : {&uat_airborne_store, &uat_surface_store}) {
-    DecodedParam& antenna = store->antenna_tested();
-    copy_bounded(antenna.text, sizeof antenna.text, known ? word : std::string_view());
-    antenna.present = known ? 1 : 0;
-  }
-}
-
 }  // namespace
 
 const char* read_uat_file(const char* path) {
@@ -316,7 +303,7 @@ const char* read_uat_file(const char* path) {
       store = &uat_surface_store;
     } else if (starts_with(line, "[ANTENNA]")) {
     } else if (starts_with(line, "ANT")) {
-      uat_antenna_line(line);
+      take_antenna_line(line, uat_airborne_store, uat_surface_store);
       return false;
     } else if (store != nullptr) {
       split_record(line, record);
