@@ -28,6 +28,27 @@ long read_mode(short number, short* mode);
 long set_port(short number, short port);
 long read_port(short number, short* port);
 
+// System ----------------------------------------------------------------------------
+long set_serial_baud(short number, long baud);
+long set_serial_data_bits(short number, short bits);
+long set_serial_parity(short number, short parity);
+long set_serial_stop_bits(short number, short bits);
+long save_serial_settings(short number);
+long read_powerup_time(short number, long* month, long* day, long* year, long* hour, long* minute, long* second);
+long read_clock_time(short number, long* month, long* day, long* year, long* hour, long* minute, long* second);
+
+// The same constant in every output.
+template <auto Value>
+struct SimAll {
+  template <class... P>
+  long operator()(P*... outputs) const {
+    (sim_put(outputs, Value), ...);
+    return 0;
+  }
+};
+inline constexpr char kSimNoNumber[] = "- - - -";
+inline constexpr char kSimNoError[] = "NONE";
+
 // ADS-B Out -------------------------------------------------------------------------
 // The history readers hand the ten data and time texts over joined by ";".
 struct HistoryOfInstrument {

@@ -21,12 +21,24 @@ int WordList::find(const char* text) const {
   return -1;
 }
 
-const char* command_text(const Command& c) {
+namespace {
+
+// The key an argument gives a row chosen by argument: its value, or a text's length.
+long choice_key(const Arg& a) {
+  if (a.type == Arg::Type::kText) return a.s ? static_cast<long>(strnlen(a.s, kCommandMax + 1)) : -1;
+  return a.i;
+}
+
+const char* text_for(const Command& c, long key) {
   if (c.text) return c.text;
   for (const ModeText& m : c.by_mode)
-    if (m.text && m.mode == current_mode) return m.text;
+    if (m.text && m.mode == key) return m.text;
   return nullptr;
 }
+
+}  // namespace
+
+const char* command_text(const Command& c) { return text_for(c, current_mode); }
 
 namespace {
 
@@ -39,15 +51,35 @@ bool is_mode_word(const Param& p, const char* text) {
 
 double number_of(const Arg& a) { return a.type == Arg::Type::kDouble ? a.d : static_cast<double>(a.i); }
 
+// Index of a choice argument among its words, or -1.
+int choice_index(const Param& p, const Arg& a) {
+  if (a.type != Arg::Type::kLong) return -1;
+  if (!p.codes) return a.i >= 0 && a.i < p.words.count ? static_cast<int>(a.i) : -1;
+  for (int k = 0; k < p.words.count; ++k)
+    if (p.codes[k] == a.i) return k;
+  return -1;
+}
+
+// The range of an input in the current mode and for the other arguments.
+void input_range(const Param& p, const Arg* args, int count, double& min, double& max) {
+  min = p.min, max = p.max;
+  const AltRange& alt = p.alt;
+  bool use = alt.modes && current_mode >= 0 && current_mode < 32 && (alt.modes >> current_mode & 1u);
+  if (alt.arg >= 0 && alt.arg < count) use = use || args[alt.arg].i == alt.equals;
+  if (use) min = alt.min, max = alt.max;
+}
+
 // Whether an input argument is acceptable; `room` is what is left of the command text.
-bool valid_input(const Param& p, const Arg& a, std::size_t room) {
+bool valid_input(const Param& p, const Arg& a, std::size_t room, double min, double max) {
   switch (p.kind) {
-    case Kind::kInteger:
     case Kind::kChoice:
+      if (p.codes) return choice_index(p, a) >= 0;
+      [[fallthrough]];
+    case Kind::kInteger:
     case Kind::kOnOff:
-      return a.type == Arg::Type::kLong && a.i >= p.min && a.i <= p.max;
+      return a.type == Arg::Type::kLong && a.i >= min && a.i <= max;
     case Kind::kReal:
-      return !Brask_invalidViReal64Range(number_of(a), p.min, p.max);
+      return !Brask_invalidViReal64Range(number_of(a), min, max);
     case Kind::kWord:
     case Kind::kModeWord:
     case Kind::kText: {
@@ -56,20 +88,31 @@ bool valid_input(const Param& p, const Arg& a, std::size_t room) {
       if (t.size() > room || !command_safe(t)) return false;
       if (p.kind == Kind::kWord) return p.words.find(a.s) >= 0;
       if (p.kind == Kind::kModeWord) return is_mode_word(p, a.s);
-      return true;
+      return t.size() >= min && t.size() <= max;
     }
     default:
       return false;
   }
 }
 
-// Appends " " and the argument's text.
+// The word sent for the word at index k.
+const char* sent_word(const Param& p, int k) {
+  if (k < 0) return "";
+  return k < p.sends.count ? p.sends.words[k] : p.words.words[k];
+}
+
+// Appends the separator, the argument's text and the suffix.
 void append_input(std::string& line, const Param& p, const Arg& a) {
   char num[64];
-  line += ' ';
+  line += p.sep;
   switch (p.kind) {
     case Kind::kInteger:
-      std::snprintf(num, sizeof num, "%ld", a.i);
+      if (p.base == 16)
+        std::snprintf(num, sizeof num, "%0*lX", p.width, a.i);
+      else if (p.base == 8)
+        std::snprintf(num, sizeof num, "%0*lo", p.width, a.i);
+      else
+        std::snprintf(num, sizeof num, "%0*ld", p.width, a.i);
       line += num;
       break;
     case Kind::kReal:
@@ -77,15 +120,19 @@ void append_input(std::string& line, const Param& p, const Arg& a) {
       line += num;
       break;
     case Kind::kChoice:
-      if (a.i >= 0 && a.i < p.words.count) line += p.words.words[a.i];
+      line += sent_word(p, choice_index(p, a));
       break;
     case Kind::kOnOff:
       line += a.i ? "ON" : "OFF";
+      break;
+    case Kind::kWord:
+      line += a.s ? sent_word(p, p.words.find(a.s)) : "";
       break;
     default:
       if (a.s) line += a.s;
       break;
   }
+  line += p.suffix;
 }
 
 bool is_dash(const Param& p, const char* value) {
@@ -97,6 +144,9 @@ void store_integer(const Arg& a, long v) {
   switch (a.type) {
     case Arg::Type::kShortOut:
       *static_cast<short*>(a.out) = static_cast<short>(v);
+      break;
+    case Arg::Type::kUShortOut:
+      *static_cast<unsigned short*>(a.out) = static_cast<unsigned short>(v);
       break;
     case Arg::Type::kIntOut:
       *static_cast<int*>(a.out) = static_cast<int>(v);
@@ -124,6 +174,8 @@ IntegerRange range_of(const Arg& a) {
   switch (a.type) {
     case Arg::Type::kShortOut:
       return {SHRT_MIN, SHRT_MAX};
+    case Arg::Type::kUShortOut:
+      return {0, USHRT_MAX};
     case Arg::Type::kIntOut:
       return {INT_MIN, INT_MAX};
     case Arg::Type::kULongOut:
@@ -133,21 +185,69 @@ IntegerRange range_of(const Arg& a) {
   }
 }
 
+// The value's text after the output's "0x" rule.
+std::string_view without_prefix(const Param& p, std::string_view v) {
+  switch (p.prefix) {
+    case Prefix::kDropWhenContained:
+      if (contains_nocase(v, "0x")) v.remove_prefix(2);
+      break;
+    case Prefix::kDropLeading:
+      if (v.size() >= 2 && v[0] == '0' && (v[1] == 'x' || v[1] == 'X')) v.remove_prefix(2);
+      break;
+    case Prefix::kKeep:
+      break;
+  }
+  return v;
+}
+
+// The leading number of a value in the output's base; 32-bit values of the instrument
+// keep their sign when read in hexadecimal or octal.
+long number_in_base(const Param& p, std::string_view v) {
+  if (p.base == 10) return leading_integer(v);
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(leading_unsigned(v, p.base)));
+}
+
 // Converts one reply value into its output; returns a status when the value is refused. A
 // number its output cannot hold makes the reply malformed; the output is left.
 long convert_output(const Param& p, const Arg& a) {
   if (!a.out) return 0;
-  const char* value = Buffer[p.value - 1];
+  int n = p.value;
+  for (const ModeValue& m : p.by_mode)
+    if (m.mode >= 0 && m.mode == current_mode) n = m.value;
+  if (n == 0) return 0;
+  if (n == kDashValue) {
+    if (a.type == Arg::Type::kDoubleOut)
+      *static_cast<double*>(a.out) = p.dash;
+    else
+      store_integer(a, static_cast<long>(p.dash));
+    return 0;
+  }
+  const char* value = p.kind == Kind::kReply ? InBuffer : Buffer[n - 1];
   switch (p.kind) {
     case Kind::kNumber: {
       if (is_dash(p, value)) {
         store_integer(a, static_cast<long>(p.dash));
         return 0;
       }
+      if (p.base != 10) {
+        store_integer(a, number_in_base(p, without_prefix(p, value)));
+        return 0;
+      }
       const IntegerRange r = range_of(a);
       const std::optional<long> v = integer_within(value, r.min, r.max);
       if (!v) return kInterpretResponse;
       store_integer(a, *v);
+      return 0;
+    }
+    case Kind::kBit:
+      store_integer(a, number_in_base(p, without_prefix(p, value)) >> p.bit & 1);
+      return 0;
+    case Kind::kOnText:
+      copy_bounded(static_cast<char*>(a.out), static_cast<std::size_t>(p.size),
+                   p.words.find(value) == 0 ? "ON" : "OFF");
+      return 0;
+    case Kind::kReply: {
+      copy_bounded(static_cast<char*>(a.out), static_cast<std::size_t>(p.size), value);
       return 0;
     }
     case Kind::kFloat: {
@@ -171,12 +271,12 @@ long convert_output(const Param& p, const Arg& a) {
     }
     case Kind::kCopy:
       assert(a.type == Arg::Type::kTextOut);
-      copy_bounded(static_cast<char*>(a.out), static_cast<std::size_t>(p.size), value);
+      copy_bounded(static_cast<char*>(a.out), static_cast<std::size_t>(p.size), without_prefix(p, value));
       return 0;
     case Kind::kWordCode: {
       const int code = p.words.find(value);
       if (code >= 0) {
-        store_integer(a, code);
+        store_integer(a, p.codes ? p.codes[code] : code);
       } else if (p.unmatched >= 0) {
         store_integer(a, p.unmatched);
       } else if (p.unmatched == kUnmatchedError) {
@@ -207,7 +307,8 @@ long query(ViSession vi, const char* text, int reply_bytes) {
 
 long run_command(const Command& c, ViSession vi, const Arg* args, int count) {
   if (c.noop) return 0;
-  const char* text = command_text(c);
+  const char* text = c.choose_by >= 0 && c.choose_by < count ? text_for(c, choice_key(args[c.choose_by]))
+                                                              : command_text(c);
   const std::size_t text_len = text ? std::strlen(text) : 0;
 
   // Every argument is checked; the last one refused gives the code. Texts must leave the
@@ -217,11 +318,14 @@ long run_command(const Command& c, ViSession vi, const Arg* args, int count) {
   for (int i = 0; i < kMaxParams && i < count; ++i) {
     const Param& p = c.params[i];
     if (p.role != Role::kIn) continue;
-    const std::size_t room = used + 1 < kCommandMax ? kCommandMax - used - 1 : 0;
-    if (!valid_input(p, args[i], room))
+    const std::size_t extra = std::strlen(p.sep) + std::strlen(p.suffix);
+    const std::size_t room = used + extra < kCommandMax ? kCommandMax - used - extra : 0;
+    double min = 0, max = 0;
+    input_range(p, args, count, min, max);
+    if (!valid_input(p, args[i], room, min, max))
       range = param_out_of_range(i + 2);
     else if (args[i].s)
-      used += 1 + std::strlen(args[i].s);
+      used += extra + std::strlen(args[i].s);
   }
   if (!text) return range && c.range_first ? range : c.wrong_mode;
   if (range && !c.format_on_range_error) return range;
@@ -238,6 +342,7 @@ long run_command(const Command& c, ViSession vi, const Arg* args, int count) {
   if (c.delay_after > 0) varnel::sys::delay_seconds(c.delay_after);
   if (failed(status) || c.reply_bytes <= 0) return status;
 
+  if (c.read_delay > 0) varnel::sys::delay_seconds(c.read_delay);
   status = read_reply(vi, c.reply_bytes);
   if (failed(status)) return status;
   for (int i = 0; i < kMaxParams && i < count; ++i) {

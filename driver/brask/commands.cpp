@@ -15,6 +15,13 @@ constexpr const char* kCoherencyWords[] = {"COH", "NCOH"};
 constexpr const char* kTimeBaseWords[] = {"EXT", "INT"};
 constexpr const char* kTopWord[] = {"TOP"};
 constexpr const char* kChannelWords[] = {"TOP", "BOTT"};
+constexpr const char* kParityWords[] = {"NONE", "ODD", "EVEN"};
+constexpr const char* kZeroOne[] = {"0", "1"};
+constexpr const char* kOneWord[] = {"1"};
+constexpr const char* kCodeWords[] = {"A", "B"};
+
+// Saves wait this long per completion poll (and after a TCP/IP write).
+constexpr double kSaveWait = 1.5;
 
 // What a pulse power reading without a value gives.
 constexpr double kNoPower = -9999.99;
@@ -28,8 +35,10 @@ constexpr double kNoPower = -9999.99;
     return run(kRow, BRASK_UNPAREN args);              \
   }
 #include "driver/brask/adsbo_commands.def"
+#include "driver/brask/comsec_commands.def"
 #include "driver/brask/interrogator_commands.def"
 #include "driver/brask/setup_commands.def"
+#include "driver/brask/system_commands.def"
 #undef BRASK_COMMAND
 
 }  // namespace brask

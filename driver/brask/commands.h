@@ -10,9 +10,25 @@ namespace brask {
 
 #define BRASK_COMMAND(name, params, args, row) long name params;
 #include "driver/brask/adsbo_commands.def"
+#include "driver/brask/comsec_commands.def"
 #include "driver/brask/interrogator_commands.def"
 #include "driver/brask/setup_commands.def"
+#include "driver/brask/system_commands.def"
 #undef BRASK_COMMAND
+
+// The baud-rate command goes straight to the session with its line end: no acknowledgement,
+// no completion poll, `waittime` neither used nor changed.
+long Brask_Sys_Serial_Baudrate(ViSession vi, long baud);
+
+// Self-calibration data: up to 21 blocks of 1000 characters joined; data holds 21,001 bytes.
+inline constexpr int kCalibrationBlocks = 21;
+inline constexpr int kCalibrationBlockSize = 1000;
+inline constexpr int kCalibrationDataSize = kCalibrationBlocks * kCalibrationBlockSize + 1;
+long Brask_read_Sys_SCalibration_Data(ViSession vi, char* data);
+
+// Serial numbers of the instrument and of its six modules (80-byte texts).
+long Brask_read_System_SN(ViSession vi, char* instrument, char* digital, char* top, char* bottom,
+                          char* generator, char* control, char* rear_io);
 
 // Squitter history, the oldest entry first: counts, hex squitters without "0x" (49 digits
 // at most), time stamps (19 characters at most), channels (0 top, 1 bottom) and, for the

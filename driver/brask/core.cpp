@@ -150,6 +150,16 @@ long poll_completion(ViSession vi, bool query, long opc_status) {
   return seen ? opc_status : kNoCompletion;
 }
 
+// The event-summary bit of an earlier "*OPC" stays latched until the event status register
+// is read; reading it (not "*CLS", which would also empty the error queue) lets the next
+// completion poll wait for its own command.
+void clear_event_status(ViSession vi) {
+  if (failed(write_line(vi, "*ESR?\r\n"))) return;
+  char register_text[33] = {};
+  std::uint32_t got = 0;
+  io().read(vi, register_text, sizeof register_text - 1, &got);
+}
+
 std::string_view trim(std::string_view t) {
   while (!t.empty() && std::isspace(static_cast<unsigned char>(t.front()))) t.remove_prefix(1);
   while (!t.empty() && std::isspace(static_cast<unsigned char>(t.back()))) t.remove_suffix(1);
@@ -223,6 +233,7 @@ long Brask_writeInstrData(ViSession vi, const char* writeBuffer) {
   if (command != std::string_view(OutBuffer)) copy_bounded(OutBuffer, command);
 
   const Link link = link_of(vi);
+  if (link == Link::kGpib && !is_query(command) && !command.starts_with(":SYST:RES:CBUF")) clear_event_status(vi);
   long status = 0;
   for (int attempt = 1; attempt <= kAttempts; ++attempt) {
     if (link == Link::kSerial) {

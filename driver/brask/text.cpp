@@ -39,6 +39,17 @@ long leading_integer(std::string_view text) {
   return std::strtol(buf, nullptr, 10);
 }
 
+unsigned long leading_unsigned(std::string_view text, int base) {
+  char buf[kNumberText];
+  copy_bounded(buf, text);
+  const char* p = buf;
+  while (*p == ' ' || *p == '\t') ++p;
+  // Only digits of the base: no sign, no "0x" of the C library's own reading.
+  if (!std::isxdigit(static_cast<unsigned char>(*p))) return 0;
+  if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) return 0;
+  return std::strtoul(p, nullptr, base);
+}
+
 double leading_real(std::string_view text) {
   char buf[kNumberText];
   copy_bounded(buf, text);

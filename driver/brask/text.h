@@ -23,6 +23,9 @@ inline bool contains_nocase(std::string_view hay, std::string_view needle) {
 // The leading decimal integer of a text as the C library reads it (blanks, sign, digits);
 // 0 when there is none. Saturates at the range of long.
 long leading_integer(std::string_view text);
+// The leading unsigned number of a text in base 8 or 16 (blanks, digits); 0 when there is
+// none. Saturates.
+unsigned long leading_unsigned(std::string_view text, int base);
 // The leading real number of a text as the C library reads it; 0.0 when there is none.
 double leading_real(std::string_view text);
 

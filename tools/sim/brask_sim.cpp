@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <algorithm>
 
 namespace varnel::sim {
 
@@ -19,9 +21,47 @@ std::string fixed2(double v) {
 
 std::string line(const std::string& fields) { return fields + "\r\n"; }
 
+// Query replies in the test set's value order. "{H}" is the value last set by the command
+// with header H; "{P}" stands for the mode prefix of the query (":INT:", ":TRAN:", ...).
+struct Layout {
+  const char* query;
+  const char* reply;
+};
+constexpr Layout kLayouts[] = {
+    {":SYST:SER?", "BAUD={:SYST:SER:BAUD};PAR={:SYST:SER:PAR};SBIT={:SYST:SER:SBIT};DBIT={:SYST:SER:DBIT}"},
+    {":SYST:LAN?",
+     "IPAD={:SYST:LAN:IPAD};DGAT={:SYST:LAN:DGAT};SMAS={:SYST:LAN:SMAS};PDNS={:SYST:LAN:PDNS};"
+     "SDNS={:SYST:LAN:SDNS};DNAM={:SYST:LAN:DNAM};DHCP={:SYST:LAN:DHCP};MAC=00:1B:2C:3D:4E:5F"},
+    {":SYST:STAT:ERR?", "ERR={:SYST:STAT:ERR}"},
+    {":CAL:SELF:STAT?", "STAT={:CAL:SELF:STAT}"},
+    {":CAL:SELF:STAT:DEB?", "STAT={:CAL:SELF:STAT};FREQ=1030;CHAN=1;STEP=4;PROC=2"},
+    {":SYST:SNUM?", "SNUM=BR0001234"},
+    {":SYST:MOD?", "DIG=D-100;TOP=T-200;BOTT=B-300;GEN=G-400;CONT=C-500;RIO=R-600"},
+    {":SYST:VERS?", "HOST=2.15;DSP=1.4;FPGA=3.1;RFFPGA=3.2;RIO=1.0"},
+    {":SYST:HARD:VERS?", "GEN=A;TOP=B;BOTT=C;CONT=D"},
+    {":SYST:POWUP?", "DATE=07-04-2025;TIME=08:00:00"},
+    {":SYST:RTC?", "DATE={:SYST:RTC:DATE};TIME={:SYST:RTC:TIME}"},
+    {":COMS:MODE4?", "TYPE={:COMS:MODE4:TYPE};CWOR={:COMS:MODE4:CWOR};VBIT={:COMS:MODE4:VBIT}"},
+    {":COMS:STAT?", "TYPE=INT;STAT=READY;FAULT=NONE;AVA=YES"},
+};
+
+// Values before any command set them.
+const std::map<std::string, std::string>& initial_settings() {
+  static const std::map<std::string, std::string> kInitial = {
+      {":SYST:SER:BAUD", "9600"}, {":SYST:SER:PAR", "NONE"},       {":SYST:SER:SBIT", "1"},
+      {":SYST:SER:DBIT", "8"},    {":SYST:LAN:DHCP", "0"},         {":SYST:STAT:ERR", "0x0000"},
+      {":CAL:SELF:STAT", "0"},    {":SYST:RTC:DATE", "01-01-2025"}, {":SYST:RTC:TIME", "00:00:00"},
+      {":COMS:MODE4:TYPE", "EXT"}, {":COMS:MODE4:CWOR", "A"},       {":COMS:MODE4:VBIT", "OFF"},
+  };
+  return kInitial;
+}
+
+constexpr const char* kPrefixes[] = {":INT:", ":TRAN:", ":TAC:", ":CW:", ":ADSBO:"};
+constexpr std::size_t kCalibrationBlock = 900;
+
 }  // namespace
 
-BraskSim::BraskSim(bool acknowledge) : acknowledge_(acknowledge) {
+BraskSim::BraskSim(bool acknowledge) : acknowledge_(acknowledge), settings_(initial_settings()) {
   device_.set_handler([this](const std::string& command) { return answer(command); });
 }
 
@@ -55,6 +95,28 @@ void BraskSim::queue_squitter(BraskSquitter squitter) {
   squitters_.push_back(std::move(squitter));
 }
 
+std::string BraskSim::setting(const std::string& header) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const auto it = settings_.find(header);
+  return it == settings_.end() ? "" : it->second;
+}
+
+void BraskSim::push_error(std::string entry) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  errors_.push_back(std::move(entry));
+}
+
+void BraskSim::set_calibration(std::string data) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  calibration_ = std::move(data);
+  calibration_at_ = 0;
+}
+
+void BraskSim::set_reading(const std::string& header, std::string value) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  settings_[header] = std::move(value);
+}
+
 std::vector<std::string> BraskSim::commands() const {
   std::vector<std::string> out;
   for (std::string c : device_.transcript().received()) {
@@ -74,11 +136,23 @@ Response BraskSim::answer(const std::string& command) {
       return silence();
     }
     if (command == "*OPC") {
-      // Completion of the previous command or query, as the status byte shows it.
+      // Completion of the previous command or query, as the status byte shows it; the
+      // event summary stays until the event status register is read or cleared.
+      event_summary_ = true;
       device_.set_status_byte(last_was_query_ ? kEventSummary | kMessageAvailable : kEventSummary);
       return silence();
     }
-    device_.set_status_byte(0);
+    if (command == "*ESR?" || command == "*CLS") {
+      const bool was = event_summary_;
+      event_summary_ = false;
+      device_.set_status_byte(0);
+      if (command == "*CLS") {
+        errors_.clear();
+        return silence();
+      }
+      return reply(line(was ? "1" : "0"));
+    }
+    device_.set_status_byte(event_summary_ ? kEventSummary : 0);
     last_was_query_ = query;
     if (nak_ > 0) {
       --nak_;
@@ -109,6 +183,7 @@ Response BraskSim::answer(const std::string& command) {
 
 void BraskSim::apply(const std::string& header, const std::string& argument) {
   BraskState& s = state_;
+  settings_[header] = argument;
   auto number = [&] { return std::atoi(argument.c_str()); };
   auto real = [&] { return std::atof(argument.c_str()); };
   if (header == ":SYST:RES:CBUF")
@@ -183,7 +258,58 @@ std::string BraskSim::reply_to_query(const std::string& query) {
     return line(
         "DATA=1,0x8D4840D6202CC371C32CE0576098;COUN=12,10,22;TOP=-40.10,-41.00,-39.50;"
         "BOTT=-45.20,-46.00,-44.80;COMB=-40.10,-41.00,-39.50");
+  if (query == ":SYST:ERR?") {
+    if (errors_.empty()) return line("0,\"No error\"");
+    const std::string entry = errors_.front();
+    errors_.pop_front();
+    return line(entry);
+  }
+  if (query == ":CAL:SELF:BLOC?") return calibration_block();
+  const std::string layout = from_layout(query);
+  if (!layout.empty()) return line(layout);
   return line("ERR=UNKNOWN");
+}
+
+std::string BraskSim::from_layout(const std::string& query) {
+  std::string key = query, prefix;
+  for (const char* p : kPrefixes) {
+    if (query.rfind(p, 0) == 0) {
+      prefix = p;
+      key = "{P}" + query.substr(prefix.size());
+      break;
+    }
+  }
+  const Layout* found = nullptr;
+  for (const Layout& l : kLayouts)
+    if (key == l.query || query == l.query) found = &l;
+  if (!found) return "";
+  std::string out;
+  for (const char* c = found->reply; *c;) {
+    if (*c != '{') {
+      out += *c++;
+      continue;
+    }
+    const char* end = std::strchr(c, '}');
+    std::string header(c + 1, end);
+    if (header.rfind("{P", 0) == 0) {  // "{P}" inside a placeholder
+      end = std::strchr(end + 1, '}');
+      header = prefix + std::string(c + 4, end);
+    }
+    const auto it = settings_.find(header);
+    out += it == settings_.end() || it->second.empty() ? "--" : it->second;
+    c = end + 1;
+  }
+  return out;
+}
+
+std::string BraskSim::calibration_block() {
+  std::string block = calibration_.substr(std::min(calibration_at_, calibration_.size()), kCalibrationBlock);
+  calibration_at_ += block.size();
+  if (calibration_at_ >= calibration_.size()) {
+    calibration_at_ = 0;
+    return block + "; STAT=END\r\n";
+  }
+  return block + "\n";  // blocks are data: only the last one ends as a reply does
 }
 
 std::string BraskSim::history_reply(bool types) {

@@ -6,6 +6,8 @@
 // whose device name names a GPIB gateway it also completes "*OPC" in the status byte.
 #pragma once
 
+#include <deque>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -68,17 +70,33 @@ class BraskSim {
   // Commands received so far, without their line ends.
   std::vector<std::string> commands() const;
 
+  // A setting as the last command with this header left it ("" when never set).
+  std::string setting(const std::string& header) const;
+  // An entry for the error queue (read one at a time by ":SYST:ERR?").
+  void push_error(std::string entry);
+  // The self-calibration data, handed out in blocks ending "; STAT=END" at its end.
+  void set_calibration(std::string data);
+  // A reading's value as a query reports it ("--": no value).
+  void set_reading(const std::string& header, std::string value);
+
  private:
   Response answer(const std::string& command);
   std::string reply_to_query(const std::string& query);                // mutex_ held
   void apply(const std::string& header, const std::string& argument);  // mutex_ held
   std::string history_reply(bool types);                               // mutex_ held
+  std::string from_layout(const std::string& query);                   // mutex_ held; "" unknown
+  std::string calibration_block();                                     // mutex_ held
 
   const bool acknowledge_;
   LineDevice device_;
   mutable std::mutex mutex_;
   BraskState state_;
   std::vector<BraskSquitter> squitters_;
+  std::map<std::string, std::string> settings_;  // by command header, mode prefix included
+  std::deque<std::string> errors_;
+  std::string calibration_;
+  std::size_t calibration_at_ = 0;
+  bool event_summary_ = false;  // latched by "*OPC" until "*ESR?" or "*CLS"
   int nak_ = 0, silence_ = 0, echo_ = 0;
   bool last_was_query_ = false;
 };

@@ -13,35 +13,13 @@
 #include "driver/brask/text.h"
 #include "driver/codec/state.h"
 #include "platform/sys/clock.h"
-#include "tests/driver/brask/fake_io.h"
+#include "tests/driver/brask/command_fixture.h"
 
 namespace brask {
 namespace {
 
-using testing::FakeIoScope;
-
-class Commands : public ::testing::Test {
- protected:
-  void SetUp() override {
-    reset_driver_to_load();
-    ASSERT_GE(Brask_init("TCPIP::sim::INSTR", 0, 0, &vi), 0);
-    fake.io().clear_record();
-  }
-  void TearDown() override { reset_driver_to_load(); }
-
-  varnel::sys::VirtualClock clock_;
-  varnel::sys::ScopedClock scoped_{clock_};
-  FakeIoScope fake;
-  ViSession vi = 0;
-};
-
-struct SetterCase {
-  const char* what;
-  std::function<long(ViSession)> call;
-  int mode;
-  long status;
-  const char* wire;  // nullptr: nothing written
-};
+using testing::SetterCase;
+class Commands : public testing::CommandTest {};
 
 TEST_F(Commands, SettersWriteTheirCommandOrRefuse) {
   const SetterCase cases[] = {
@@ -143,16 +121,7 @@ TEST_F(Commands, SettersWriteTheirCommandOrRefuse) {
       {"channel CW and 2: the mode first", [](ViSession v) { return Brask_Meas_Channel(v, 2); }, kModeCw,
        kNotInThisMode, nullptr},
   };
-  for (const auto& c : cases) {
-    fake.io().clear_record();
-    current_mode = c.mode;
-    EXPECT_EQ(c.call(vi), c.status) << c.what;
-    if (c.wire) {
-      EXPECT_EQ(fake.io().written(), std::string(c.wire) + "\r\n") << c.what;
-    } else if (c.status) {
-      EXPECT_TRUE(fake.io().writes.empty()) << c.what;
-    }
-  }
+  run_setter_cases(fake.io(), vi, cases);
 }
 
 TEST_F(Commands, CommandTextsUpToTheLimitAreSent) {

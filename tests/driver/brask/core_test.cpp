@@ -202,7 +202,8 @@ TEST_F(Core, GpibCommandPollsEventSummaryUntilItIsSet) {
   fake.io().status_bytes.assign(15, 0);
   fake.io().status_bytes.push_back(0x20);  // on the 16th poll
   EXPECT_EQ(Brask_writeInstrData(vi, ":INST ADSBO"), 0);
-  EXPECT_EQ(fake.io().written(), ":INST ADSBO\r\n*OPC\r\n");
+  // The event status register is read first, so a bit latched by an earlier command is gone.
+  EXPECT_EQ(fake.io().written(), "*ESR?\r\n:INST ADSBO\r\n*OPC\r\n");
   EXPECT_EQ(fake.io().stb_polls, 16);
   EXPECT_NEAR(elapsed(), 16 * 0.08, 1e-9);
   EXPECT_DOUBLE_EQ(waittime, 0.06);

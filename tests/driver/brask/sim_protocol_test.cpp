@@ -195,6 +195,69 @@ TEST_P(SimProtocol, HistoryPlaysTheQueuedSquitters) {
   EXPECT_STREQ(time[9], "9.5");
 }
 
+TEST_P(SimProtocol, SystemSettingsRoundTrip) {
+  EXPECT_GE(Brask_System_Rtc_Date(vi, 2, 29, 2024), 0);
+  EXPECT_GE(Brask_System_Rtc_Time(vi, 7, 5, 9), 0);
+  EXPECT_GE(Brask_Sys_Lan_Name(vi, "bench-7"), 0);
+  EXPECT_GE(Brask_Sys_Lan_DHCP(vi, "ON"), 0);
+  EXPECT_GE(Brask_Sys_Serial_Parity(vi, 2), 0);
+  EXPECT_GE(Brask_Comsec_Mode4_Type(vi, 1), 0);
+  EXPECT_GE(Brask_Comsec_Mode4_Code(vi, "B"), 0);
+  EXPECT_GE(Brask_Comsec_Mode4_Verify_Bit(vi, 1), 0);
+
+  char date[80], time[80];
+  EXPECT_GE(Brask_read_System_Rtc(vi, date, time), 0);
+  EXPECT_STREQ(date, "02-29-2024");
+  EXPECT_STREQ(time, "07:05:09");
+  char t[8][80];
+  EXPECT_GE(Brask_read_Sys_Lan(vi, t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7]), 0);
+  EXPECT_STREQ(t[5], "bench-7");
+  EXPECT_STREQ(t[6], "ON");
+  long baud = 0;
+  short parity = -1, stop = -1, data = -1;
+  EXPECT_GE(Brask_read_Sys_Serial(vi, &baud, &parity, &stop, &data), 0);
+  EXPECT_EQ(parity, 2);
+  EXPECT_EQ(data, 8);
+  long type = -1, verify = -1;
+  char code[80];
+  EXPECT_GE(Brask_read_Comsec_Mode4(vi, &type, code, &verify), 0);
+  EXPECT_EQ(type, 1);
+  EXPECT_STREQ(code, "B");
+  EXPECT_EQ(verify, 1);
+}
+
+TEST_P(SimProtocol, ErrorQueueAndCalibrationData) {
+  bench.sim.push_error("-113,\"Undefined header\"");
+  char error[150];
+  EXPECT_GE(Brask_read_System_Error(vi, error), 0);
+  EXPECT_STREQ(error, "-113,\"Undefined header\"\r");
+  EXPECT_GE(Brask_read_System_Error(vi, error), 0);
+  EXPECT_STREQ(error, "0,\"No error\"\r");
+
+  // 2000 characters come in three blocks, each ending at its LF.
+  std::string expected;
+  for (int i = 0; i < 2000; ++i) expected += static_cast<char>('A' + i % 26);
+  bench.sim.set_calibration(expected);
+  std::string data(kCalibrationDataSize, 'x');
+  EXPECT_GE(Brask_read_Sys_SCalibration_Data(vi, data.data()), 0);
+  EXPECT_EQ(std::string(data.c_str()), expected + "\n");
+}
+
+TEST_P(SimProtocol, SavesCompleteOneAfterTheOther) {
+  // On the GPIB gateway the event summary of the first save stays latched: each command
+  // must wait for its own completion.
+  EXPECT_GE(Brask_Sys_Serial_Save(vi), 0);
+  EXPECT_GE(Brask_Sys_Lan_Save(vi), 0);
+  EXPECT_GE(Brask_System_Rtc_Sync(vi), 0);
+  const auto c = bench.sim.commands();
+  if (GetParam() == LinkKind::kGpibGateway) {
+    const std::vector<std::string> expected = {"*ESR?", ":SYST:SER:SAVE", "*OPC", "*ESR?", ":SYST:LAN:SAVE",
+                                               "*OPC", "*ESR?", ":SYST:RTC:SYNC", "*OPC"};
+    EXPECT_TRUE(std::search(c.begin(), c.end(), expected.begin(), expected.end()) != c.end());
+  }
+  EXPECT_EQ(std::count(c.begin(), c.end(), ":SYST:LAN:SAVE"), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Links, SimProtocol,
                          ::testing::Values(LinkKind::kSerial, LinkKind::kVxi11, LinkKind::kGpibGateway),
                          [](const ::testing::TestParamInfo<LinkKind>& info) {
