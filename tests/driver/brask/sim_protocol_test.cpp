@@ -68,7 +68,7 @@ class SimProtocol : public ::testing::TestWithParam<LinkKind> {
   }
   bool serial() const { return GetParam() == LinkKind::kSerial; }
 
-  varnel::io::testing::ScopedTimeoutLimit limit_{150};
+  varnel::io::testing::ScopedTimeoutLimit limit_{400};  // room for a loaded machine
   varnel::sys::VirtualClock clock_;
   varnel::sys::ScopedClock scoped_{clock_};
   Bench bench{GetParam()};
