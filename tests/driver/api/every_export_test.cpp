@@ -25,7 +25,8 @@ using brask::testing::FakeIoScope;
 // Room for any output of any export, one area per parameter so that no two alias.
 struct Scratch {
   static constexpr std::size_t kBytes = 4096;
-  alignas(std::max_align_t) unsigned char area[16][kBytes];
+  static constexpr std::size_t kAreas = 24;  // more than the longest parameter list
+  alignas(std::max_align_t) unsigned char area[kAreas][kBytes];
   void fill(unsigned char byte) {
     for (auto& a : area)
       for (auto& b : a) b = byte;
@@ -43,6 +44,7 @@ P argument(std::size_t position, bool null_pointers, Scratch& s) {
 template <class... P, std::size_t... I>
 long call(long (*f)(short, P...), short slot, [[maybe_unused]] bool null_pointers,
           [[maybe_unused]] Scratch& s, std::index_sequence<I...>) {
+  static_assert(sizeof...(P) <= Scratch::kAreas);
   return f(slot, argument<P>(I, null_pointers, s)...);
 }
 
