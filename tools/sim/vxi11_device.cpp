@@ -35,7 +35,10 @@ Vxi11Device::LinkReply Vxi11Device::create_link(const std::string& device_name) 
   detail::sleep_unless(options_.link_delay, stop_);
   LinkReply reply;
   reply.max_receive_size = options_.max_receive_size;
-  if (lower(device_name) != lower(options_.device_name)) {
+  LineDevice* further = nullptr;
+  for (const auto& [name, device] : options_.more_devices)
+    if (lower(device_name) == lower(name)) further = device;
+  if (!further && lower(device_name) != lower(options_.device_name)) {
     reply.error = rpc::kErrNotAccessible;
     return reply;
   }
@@ -43,6 +46,7 @@ Vxi11Device::LinkReply Vxi11Device::create_link(const std::string& device_name) 
     std::lock_guard<std::mutex> lock(mutex_);
     reply.link = next_link_++;
     drop_requested_ = false;
+    if (further) link_devices_[reply.link] = further;
   }
   ++links_;
   device_.reset_input();
@@ -50,8 +54,14 @@ Vxi11Device::LinkReply Vxi11Device::create_link(const std::string& device_name) 
   return reply;
 }
 
-void Vxi11Device::write(const std::string& data, bool end) {
-  std::vector<Response> responses = device_.receive(data, end);
+void Vxi11Device::write(const std::string& data, bool end, std::int32_t link) {
+  LineDevice* target = &device_;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = link_devices_.find(link);
+    if (it != link_devices_.end()) target = it->second;
+  }
+  std::vector<Response> responses = target->receive(data, end);
   std::lock_guard<std::mutex> lock(mutex_);
   queue_responses(responses);
 }

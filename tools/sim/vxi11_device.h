@@ -11,8 +11,11 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tools/sim/device.h"
 
@@ -21,7 +24,10 @@ namespace varnel::sim {
 class Vxi11Device final : public LineDevice::Link {
  public:
   struct Options {
-    std::string device_name = "inst0";  // the one device name create_link accepts
+    std::string device_name = "inst0";  // the device name create_link accepts
+    // Further names, each with a device of its own that takes the writes of its links
+    // (a relay unit's boards); reads and control events stay with the first device.
+    std::vector<std::pair<std::string, LineDevice*>> more_devices;
     std::uint32_t max_receive_size = 1024;
     Millis link_delay{0};  // create_link answers only after this (an instrument slow to link)
   };
@@ -50,8 +56,9 @@ class Vxi11Device final : public LineDevice::Link {
     std::uint32_t max_receive_size = 0;
   };
   LinkReply create_link(const std::string& device_name);
-  // The data of one device_write. end (the END flag) ends a message as a line feed does.
-  void write(const std::string& data, bool end);
+  // The data of one device_write on a link. end (the END flag) ends a message as a line
+  // feed does.
+  void write(const std::string& data, bool end, std::int32_t link = 0);
   struct ReadReply {
     std::int32_t error = 0;
     std::uint32_t reason = 0;
@@ -100,6 +107,7 @@ class Vxi11Device final : public LineDevice::Link {
   std::condition_variable changed_;
   std::deque<Message> output_;
   std::int32_t next_link_ = 1;
+  std::map<std::int32_t, LineDevice*> link_devices_;  // links to a further device
   bool drop_requested_ = false;
   bool srq_enabled_ = false;
   std::string srq_handle_;

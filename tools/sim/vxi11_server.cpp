@@ -203,13 +203,13 @@ bool Vxi11Server::handle_call(int fd, const std::vector<std::uint8_t>& message, 
       return send(0, &w);
     }
     case rpc::kDeviceWrite: {
-      r.i32();  // link
+      const std::int32_t link = r.i32();
       r.u32();  // io time-out
       r.u32();  // lock time-out
       std::uint32_t flags = r.u32();
       std::string data;
       if (!r.opaque(&data, rpc::kMaxRecord)) return send(4, nullptr);
-      core_.write(data, (flags & rpc::kFlagEnd) != 0);
+      core_.write(data, (flags & rpc::kFlagEnd) != 0, link);
       w.i32(rpc::kErrNone);
       w.u32(static_cast<std::uint32_t>(data.size()));
       return send(0, &w);

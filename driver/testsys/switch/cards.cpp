@@ -9,6 +9,7 @@
 
 #include "driver/testsys/operator.h"
 #include "driver/testsys/switch/controller7936.h"
+#include "driver/testsys/switch/popup_text.h"
 #include "platform/io/rs232.h"
 #include "platform/io/session.h"
 #include "platform/sys/clock.h"
@@ -48,17 +49,6 @@ const CardVariant k7821{Family::k7821, "SPST Relay Error", 502, 5, 4, 32, 9, 14,
                         {"OPEN (0)", "CLOSE (1)"}, "Sw7821.lib, Rev 1.0", false};
 
 constexpr std::size_t kMessage = 256;
-
-// "Valid Range:  " and the items, one per line, the later ones indented.
-std::string range_list(const std::vector<std::string>& items, int indent, bool last_line_end) {
-  std::string text = "\n\nValid Range:  ";
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (i > 0) text += std::string(static_cast<std::size_t>(indent), ' ');
-    text += items[i];
-    if (i + 1 < items.size() || last_line_end) text += "\n";
-  }
-  return text;
-}
 
 class CardDriver {
  public:

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "driver/testsys/switch/cards.h"
 #include "platform/io/testing.h"
@@ -25,13 +26,15 @@ class Cards : public ::testing::Test {
  protected:
   void SetUp() override { testsys::cards_reset_to_load(); }
   void TearDown() override { testsys::cards_reset_to_load(); }
-  // The bytes the card system received since the last call.
-  static std::string take(CardSystemSim& sim) {
+  // The bytes the card system received since the last call, once at least count arrived.
+  static std::string take(CardSystemSim& sim, std::size_t count = 0) {
+    for (int i = 0; i < 400 && sim.device().transcript().received_text().size() < count; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     std::string t = sim.device().transcript().received_text();
     sim.device().transcript().clear();
     return t;
   }
-  varnel::io::testing::ScopedTimeoutLimit limit{60};
+  varnel::io::testing::ScopedTimeoutLimit limit{250};  // a 7821 reply read waits this long for 12 bytes
   varnel::sys::VirtualClock clock;
   varnel::sys::ScopedClock scoped{clock};
   testing::RecordingOperator op;
@@ -68,8 +71,7 @@ TEST_F(Cards, BinaryFramesOf7294) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.relay) + " " + std::to_string(c.state));
     EXPECT_EQ(Sw7294_State(c.relay, c.state), c.status);
-    ASSERT_TRUE(c.bytes.empty() || sim.device().transcript().wait_received(1, varnel::sim::Millis{2000}));
-    EXPECT_EQ(take(sim), c.bytes);
+    EXPECT_EQ(take(sim, c.bytes.size()), c.bytes);
   }
   EXPECT_EQ(Sw7294_Done(), 0);
 
@@ -84,8 +86,7 @@ TEST_F(Cards, BinaryFramesOf7294) {
 
   // Reset: the single byte 0x00 and an empty image.
   EXPECT_EQ(Sw7294_reset(), 0);
-  ASSERT_TRUE(sim.device().transcript().wait_received(1, varnel::sim::Millis{2000}));
-  EXPECT_EQ(take(sim), std::string(1, '\0'));
+  EXPECT_EQ(take(sim, 1), std::string(1, '\0'));
   EXPECT_EQ(Sw7294_Status(0, states), 0);
   EXPECT_EQ(states[2], 0);
 
@@ -116,8 +117,7 @@ TEST_F(Cards, TriStateImageOf7517) {
   EXPECT_EQ(Sw7517_State(507.32, 3), 0);  // byte 7, pair 6: bits 6 and 7
   EXPECT_EQ(Sw7517_State(500.01, 1), kBadState);
   EXPECT_EQ(Sw7517_State(500.33, 0), kBadNumber);
-  ASSERT_TRUE(sim.device().transcript().wait_received(1, varnel::sim::Millis{2000}));
-  EXPECT_EQ(take(sim), std::string("\xF0\x03\x80\xF0\x01\x80\xF0\x02\x80\xF0\xC0\xF7", 12));
+  EXPECT_EQ(take(sim, 12), std::string("\xF0\x03\x80\xF0\x01\x80\xF0\x02\x80\xF0\xC0\xF7", 12));
   Sw7517_Done();
   short states[65] = {};
   EXPECT_EQ(Sw7517_Status(0, states), 0);

@@ -1,0 +1,271 @@
+#include "platform/sql/sql.h"
+
+#include <dlfcn.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <mutex>
+
+namespace varnel::sql {
+
+namespace {
+
+struct Binding {
+  int column;
+  char* buffer;
+  std::size_t width;
+  long* status;
+};
+
+struct Statement {
+  int connection = 0;
+  sqlite3_stmt* stmt = nullptr;
+  std::string sql;
+  std::vector<std::string> parameters;
+  std::vector<Binding> bindings;
+  bool done = false;
+};
+
+std::mutex g_mutex;
+std::map<int, sqlite3*> g_connections;
+std::map<int, Statement> g_statements;
+int g_next_handle = 1;
+std::string g_source_file;  // guarded by g_mutex
+thread_local std::string t_error;
+
+int fail(int code, std::string text) {
+  t_error = std::move(text);
+  return code;
+}
+
+// A data-source name: 1 to 23 letters, digits, '_', '-', '.' or inner blanks.
+bool valid_name(std::string_view name) {
+  if (name.empty() || name.size() > 23 || name.front() == ' ' || name.back() == ' ') return false;
+  return std::all_of(name.begin(), name.end(), [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return std::isalnum(u) || c == '_' || c == '-' || c == '.' || c == ' ';
+  });
+}
+
+std::string upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// Entries "NAME=/absolute/path" separated by separator; others are ignored.
+void parse_entries(const std::string& text, char separator, std::map<std::string, std::string>& out) {
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find(separator, start);
+    if (end == std::string::npos) end = text.size();
+    std::string entry = text.substr(start, end - start);
+    while (!entry.empty() && (entry.back() == '\r' || entry.back() == ' ' || entry.back() == '\t')) entry.pop_back();
+    const std::size_t at = entry.find('=');
+    if (!entry.empty() && entry[0] != '#' && at != std::string::npos) {
+      const std::string name = entry.substr(0, at), path = entry.substr(at + 1);
+      if (valid_name(name) && !path.empty() && path[0] == '/') out[upper(name)] = path;
+    }
+    start = end + 1;
+  }
+}
+
+std::string library_folder() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&data_source_path), &info) && info.dli_fname) {
+    std::string path = info.dli_fname;
+    const std::size_t slash = path.rfind('/');
+    if (slash != std::string::npos) return path.substr(0, slash);
+  }
+  return ".";
+}
+
+Statement* statement_of(int handle) {
+  auto it = g_statements.find(handle);
+  return it == g_statements.end() ? nullptr : &it->second;
+}
+
+int prepare(sqlite3* db, const std::string& sql, const std::vector<std::string>& parameters, sqlite3_stmt** out) {
+  if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), out, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(*out);
+    *out = nullptr;
+    return fail(kSqlStatementFailed, sqlite3_errmsg(db));
+  }
+  for (std::size_t i = 0; i < parameters.size(); ++i) {
+    if (sqlite3_bind_text(*out, static_cast<int>(i + 1), parameters[i].data(), static_cast<int>(parameters[i].size()),
+                          SQLITE_TRANSIENT) != SQLITE_OK) {
+      sqlite3_finalize(*out);
+      *out = nullptr;
+      return fail(kSqlStatementFailed, sqlite3_errmsg(db));
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+void set_data_source_file(const std::string& path) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_source_file = path;
+}
+
+std::string data_source_path(std::string_view name) {
+  std::map<std::string, std::string> sources;
+  std::string file;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    file = g_source_file;
+  }
+  if (file.empty()) file = library_folder() + "/" + kDataSourceFileName;
+  std::ifstream in(file, std::ios::binary);
+  if (in) {
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (text.size() <= 1 << 20) parse_entries(text, '\n', sources);
+  }
+  if (const char* env = std::getenv(kDataSourceEnvVar)) parse_entries(env, ';', sources);
+  auto it = sources.find(upper(name));
+  return it == sources.end() ? std::string() : it->second;
+}
+
+int connect(std::string_view text) {
+  if (text.substr(0, 4) != "DSN=" || !valid_name(text.substr(4)))
+    return fail(kSqlBadConnectText, "The connection text is not \"DSN=\" and a data-source name.");
+  const std::string name(text.substr(4));
+  const std::string path = data_source_path(name);
+  if (path.empty()) return fail(kSqlUnknownSource, "No data source is named \"" + name + "\".");
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    return fail(kSqlCannotOpen, "The file of data source \"" + name + "\" does not exist: " + path);
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    const std::string why = db ? sqlite3_errmsg(db) : "out of memory";
+    sqlite3_close(db);
+    return fail(kSqlCannotOpen, "Data source \"" + name + "\" cannot be opened: " + why);
+  }
+  sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+  // A file that is no database fails here rather than at the first statement.
+  if (sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    const std::string why = sqlite3_errmsg(db);
+    sqlite3_close(db);
+    return fail(kSqlCannotOpen, "Data source \"" + name + "\" is not a database: " + why);
+  }
+  std::lock_guard<std::mutex> lock(g_mutex);
+  const int handle = g_next_handle++;
+  g_connections[handle] = db;
+  return handle;
+}
+
+int disconnect(int connection) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  auto it = g_connections.find(connection);
+  if (it == g_connections.end()) return fail(kSqlBadHandle, "Not an open connection.");
+  for (auto s = g_statements.begin(); s != g_statements.end();) {
+    if (s->second.connection == connection) {
+      sqlite3_finalize(s->second.stmt);
+      s = g_statements.erase(s);
+    } else {
+      ++s;
+    }
+  }
+  sqlite3_close(it->second);
+  g_connections.erase(it);
+  return 0;
+}
+
+int activate(int connection, std::string_view sql, const std::vector<std::string>& parameters) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  auto it = g_connections.find(connection);
+  if (it == g_connections.end()) return fail(kSqlBadHandle, "Not an open connection.");
+  Statement s;
+  s.connection = connection;
+  s.sql = std::string(sql);
+  s.parameters = parameters;
+  if (int e = prepare(it->second, s.sql, parameters, &s.stmt)) return e;
+  if (sqlite3_column_count(s.stmt) == 0) {
+    const int rc = sqlite3_step(s.stmt);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+      const std::string why = sqlite3_errmsg(it->second);
+      sqlite3_finalize(s.stmt);
+      return fail(kSqlStatementFailed, why);
+    }
+    s.done = true;
+  }
+  const int handle = g_next_handle++;
+  g_statements[handle] = std::move(s);
+  return handle;
+}
+
+int bind_column(int statement, int column, char* buffer, std::size_t width, long* status) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  Statement* s = statement_of(statement);
+  if (!s) return fail(kSqlBadHandle, "Not an active statement.");
+  if (column < 1 || column > sqlite3_column_count(s->stmt) || !buffer || width == 0)
+    return fail(kSqlBadColumn, "No such column, or no room to bind it to.");
+  s->bindings.push_back(Binding{column, buffer, width, status});
+  return 0;
+}
+
+int record_count(int statement) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  Statement* s = statement_of(statement);
+  if (!s) return fail(kSqlBadHandle, "Not an active statement.");
+  if (s->done && sqlite3_column_count(s->stmt) == 0) return 0;
+  sqlite3_stmt* counter = nullptr;
+  sqlite3* db = g_connections[s->connection];
+  if (int e = prepare(db, s->sql, s->parameters, &counter)) return e;
+  int count = 0;
+  int rc;
+  while ((rc = sqlite3_step(counter)) == SQLITE_ROW) ++count;
+  sqlite3_finalize(counter);
+  if (rc != SQLITE_DONE) return fail(kSqlFetchFailed, sqlite3_errmsg(db));
+  return count;
+}
+
+int fetch_next(int statement) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  Statement* s = statement_of(statement);
+  if (!s) return fail(kSqlBadHandle, "Not an active statement.");
+  if (s->done) return kNoMoreRows;
+  const int rc = sqlite3_step(s->stmt);
+  if (rc == SQLITE_DONE) {
+    s->done = true;
+    return kNoMoreRows;
+  }
+  if (rc != SQLITE_ROW) return fail(kSqlFetchFailed, sqlite3_errmsg(g_connections[s->connection]));
+  for (const Binding& b : s->bindings) {
+    const int index = b.column - 1;
+    if (sqlite3_column_type(s->stmt, index) == SQLITE_NULL) {
+      b.buffer[0] = '\0';
+      if (b.status) *b.status = kColumnNull;
+      continue;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s->stmt, index));
+    const std::size_t length = static_cast<std::size_t>(sqlite3_column_bytes(s->stmt, index));
+    const std::size_t n = std::min(length, b.width - 1);
+    if (text && n) std::memcpy(b.buffer, text, n);
+    b.buffer[n] = '\0';
+    if (b.status) *b.status = static_cast<long>(length);
+  }
+  return kFetchRow;
+}
+
+int deactivate(int statement) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  auto it = g_statements.find(statement);
+  if (it == g_statements.end()) return fail(kSqlBadHandle, "Not an active statement.");
+  sqlite3_finalize(it->second.stmt);
+  g_statements.erase(it);
+  return 0;
+}
+
+std::string last_error_text() { return t_error; }
+
+}  // namespace varnel::sql

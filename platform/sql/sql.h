@@ -1,0 +1,64 @@
+// Databases for the test-system library: connections to SQLite files named through data
+// sources, statements, columns bound by width, fetching and bound parameters. Every call
+// returns 0 (or a handle > 0) or a negative kSql* error; last_error_text() explains the
+// last failure of the calling thread.
+//
+// Data sources (lowest to highest precedence):
+//   1. the file "datasources.cfg" beside the library that holds this code (beside
+//      libQuorvin2.so), one "NAME=/absolute/path" per line, '#' starting a comment line;
+//   2. the environment variable VARNEL_DATASOURCES="A=/p/a.db;B=/p/b.db".
+// A connection text is exactly "DSN=" and a name of 1 to 23 letters, digits, '_', '-',
+// '.' or inner blanks; names match without regard to case. The file must exist (nothing
+// is created); it is opened without URI names, in defensive mode, with an untrusted
+// schema and without extensions.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace varnel::sql {
+
+inline constexpr int kSqlBadConnectText = -1;   // not "DSN=<name>"
+inline constexpr int kSqlUnknownSource = -2;    // no data source of that name
+inline constexpr int kSqlCannotOpen = -3;       // the file is missing or not a database
+inline constexpr int kSqlBadHandle = -4;
+inline constexpr int kSqlStatementFailed = -5;  // preparing or running the statement
+inline constexpr int kSqlBadColumn = -6;
+inline constexpr int kSqlFetchFailed = -7;
+
+// Column status after a fetch: the value's length, or one of these.
+inline constexpr long kColumnNull = -1;
+// The value did not fit its width: the status is the full length, above the width - 1.
+
+inline constexpr char kDataSourceFileName[] = "datasources.cfg";
+inline constexpr char kDataSourceEnvVar[] = "VARNEL_DATASOURCES";
+
+// Tests: read data sources from this file instead of the one beside the library ("" restores).
+void set_data_source_file(const std::string& path);
+// The path of a data source, empty when there is none.
+std::string data_source_path(std::string_view name);
+
+// Opens "DSN=<name>"; a connection handle > 0 or an error.
+int connect(std::string_view connection_text);
+int disconnect(int connection);
+
+// Runs a constant SQL text; every outside value is a parameter ("?"), bound as text in
+// order. A statement handle > 0 or an error; a statement that gives no rows (INSERT ...)
+// has run to its end when this returns.
+int activate(int connection, std::string_view sql, const std::vector<std::string>& parameters = {});
+// Binds column (from 1) to a buffer of width bytes (the value cut to width - 1 and
+// terminated); *status (may be null) gets the column status after each fetch.
+int bind_column(int statement, int column, char* buffer, std::size_t width, long* status);
+// The number of records the statement gives (reads ahead; fetching still starts at the first).
+int record_count(int statement);
+inline constexpr int kFetchRow = 0;
+inline constexpr int kNoMoreRows = 1;
+// The next row into the bound columns: kFetchRow, kNoMoreRows or an error.
+int fetch_next(int statement);
+int deactivate(int statement);
+
+std::string last_error_text();
+
+}  // namespace varnel::sql

@@ -1,0 +1,65 @@
+// Connection-map databases in a temp folder, and the data source the switch layer reads
+// them through (every map is copied to the one work file that the data source names).
+#pragma once
+
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/sql/sql.h"
+
+namespace quorvin::testing {
+
+// card type, relay, point A, column 4, point B, column 6, open group, close group
+using MapRow = std::vector<const char*>;
+
+struct MapFolder {
+  MapFolder() {
+    char pattern[] = "/tmp/varnel_maps_XXXXXX";
+    if (mkdtemp(pattern)) dir = pattern;
+    std::system(("mkdir -p '" + dir + "/maps' '" + dir + "/work'").c_str());
+    std::ofstream(dir + "/datasources.cfg") << "MAPS=" << dir << "/work/work.mdb\n";
+    varnel::sql::set_data_source_file(dir + "/datasources.cfg");
+  }
+  ~MapFolder() {
+    varnel::sql::set_data_source_file("");
+    std::system(("rm -rf '" + dir + "'").c_str());
+  }
+  std::string maps() const { return dir + "/maps/"; }
+  std::string work() const { return dir + "/work"; }
+
+  // Writes maps/<file> with a table Connection holding rows (nullptr: a null column).
+  bool write_map(const std::string& file, const std::vector<MapRow>& rows) const {
+    sqlite3* db = nullptr;
+    if (sqlite3_open((maps() + file).c_str(), &db) != SQLITE_OK) return false;
+    bool ok = sqlite3_exec(db,
+                           "create table Connection(CardType text, Relay text, PointA text, Col4 text, "
+                           "PointB text, Col6 text, OpenGroup text, CloseGroup text); begin",
+                           nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_stmt* st = nullptr;
+    ok = ok && sqlite3_prepare_v2(db, "insert into Connection values(?,?,?,?,?,?,?,?)", -1, &st, nullptr) == SQLITE_OK;
+    for (const MapRow& row : rows) {
+      if (!ok) break;
+      for (int c = 0; c < 8; ++c) {
+        if (row[static_cast<std::size_t>(c)])
+          sqlite3_bind_text(st, c + 1, row[static_cast<std::size_t>(c)], -1, SQLITE_TRANSIENT);
+        else
+          sqlite3_bind_null(st, c + 1);
+      }
+      ok = sqlite3_step(st) == SQLITE_DONE;
+      sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    ok = ok && sqlite3_exec(db, "commit", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+  }
+
+  std::string dir;
+};
+
+}  // namespace quorvin::testing

@@ -1,0 +1,214 @@
+// The switch layer end to end: maps read from databases, connections found both ways
+// round, groups across switches, simulated switches, cards and relay units behind it, and
+// the failures that must not be reported as switched.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "driver/testsys/abort_flag.h"
+#include "driver/testsys/switch/cards.h"
+#include "driver/testsys/switch/relays.h"
+#include "driver/testsys/switch/switch.h"
+#include "platform/io/testing.h"
+#include "platform/sys/clock.h"
+#include "tests/driver/testsys/map_fixture.h"
+#include "tests/driver/testsys/recording_operator.h"
+#include "tools/sim/card_sim.h"
+#include "tools/sim/pty_port.h"
+#include "tools/sim/relay_unit_sim.h"
+#include "tools/sim/vxi11_server.h"
+
+namespace quorvin {
+namespace {
+
+using testing::MapRow;
+using testsys::switch_row_state;
+
+class SwitchLayer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testsys::switch_reset_layer();
+    testsys::cards_reset_to_load();
+    testsys::relays_reset_to_load();
+    test_exec_abort_flag = 0;
+  }
+  void TearDown() override {
+    testsys::switch_reset_layer();
+    testsys::cards_reset_to_load();
+    testsys::relays_reset_to_load();
+    test_exec_abort_flag = 0;
+  }
+  void load() { Switch_Load_MapFile(maps.work().c_str(), "work.mdb", maps.maps().c_str(), "MAPS"); }
+  void not_installed(short from) {
+    for (short sw = from; sw <= 5; ++sw) Switch_init(sw, "NOT INSTALLED", "", "", "", "", "");
+  }
+
+  varnel::io::testing::ScopedTimeoutLimit limit{200};
+  varnel::sys::VirtualClock clock;
+  varnel::sys::ScopedClock scoped{clock};
+  testing::RecordingOperator op;
+  testing::MapFolder maps;
+};
+
+TEST_F(SwitchLayer, SimulatedSwitchWithGroups) {
+  ASSERT_TRUE(maps.write_map("map_sim.mdb", {
+                                                MapRow{"PIU", "3.07", "A1", "", "B1", "", "G1", ""},
+                                                MapRow{"PIU", "3.08", "A2", "", "B2", "", "G1", ""},
+                                                MapRow{"PIU", "", "A3", "", "B3", "", "", ""},
+                                                MapRow{"PIU", "3.09", "A1", "", "B1", "", "", ""},
+                                                MapRow{"PIU", "3.10", "A4", "", "B4", "", "", "C1"},
+                                                MapRow{"PIU", "3.11", "A5", "", "B5", "", "", "C1"},
+                                            }));
+  EXPECT_EQ(Switch_init(1, "SIMULATED", "", "", "", "", ""), 0);
+  not_installed(2);
+  op.file_answer = maps.maps() + "map_sim.mdb";
+  load();
+  EXPECT_TRUE(op.messages.empty()) << op.messages.front();
+
+  // Asked the other way round; the first matching row wins. No PIU driver is open: the
+  // rows of a simulated switch never reach one.
+  EXPECT_EQ(Switch_On(1, "B1", "A1"), 0);
+  EXPECT_EQ(switch_row_state(1, "A1", "B1"), 1);
+  EXPECT_EQ(Switch_On(1, "A2", "B2"), 0);  // opens A1-B1 first
+  EXPECT_EQ(switch_row_state(1, "A1", "B1"), 0);
+  EXPECT_EQ(switch_row_state(1, "A2", "B2"), 1);
+  EXPECT_EQ(Switch_Off(1, "A2", "B2"), 0);
+  EXPECT_EQ(switch_row_state(1, "A2", "B2"), 0);
+  EXPECT_EQ(Switch_State(1, 1, "A4", "B4"), 0);  // the companion follows
+  EXPECT_EQ(switch_row_state(1, "A5", "B5"), 1);
+  EXPECT_EQ(Switch_State(1, 2, "A4", "B4"), 0);  // but only for 0 and 1
+  EXPECT_EQ(switch_row_state(1, "A4", "B4"), 2);
+  EXPECT_EQ(switch_row_state(1, "A5", "B5"), 1);
+
+  EXPECT_EQ(Switch_On(1, "A3", "B3"), kSwitchNoRelay);
+  EXPECT_EQ(Switch_On(1, "X", "Y"), kSwitchNoConnection);
+  EXPECT_EQ(op.messages.back(), "Switch Driver Error: Connection not found in Map File.\n   Sw #: 1\nCon #1: X\nCon #2: Y\n");
+  EXPECT_EQ(Switch_On(2, "A1", "B1"), kSwitchNoConnection);  // a switch without rows
+  EXPECT_EQ(Switch_On(6, "A1", "B1"), kSwitchParameter1);
+
+  test_exec_abort_flag = 1;
+  EXPECT_EQ(Switch_On(1, "A1", "B1"), kSwitchAborted);
+  EXPECT_EQ(Switch_Off(7, "A1", "B1"), kSwitchAborted);
+  EXPECT_EQ(Switch_reset(1), 0);
+  test_exec_abort_flag = 0;
+
+  char message[256] = {};
+  EXPECT_EQ(Switch_errorMessage(1, -1010, message), 0);
+  EXPECT_STREQ(message, "Parameter 6 Out Of-Range.");
+  EXPECT_EQ(Switch_errorMessage(1, kSwitchNoConnection, message), 0);
+  EXPECT_STREQ(message, "Unknown Error Code.");
+  EXPECT_EQ(Switch_errorMessage(2, kSwitchNoConnection, message), kSwitchNotInstalled);
+  EXPECT_EQ(Switch_errorMessage(0, kSwitchNoConnection, message), kSwitchInvalidDevice);
+  char driver[256] = {}, instrument[256] = {};
+  EXPECT_EQ(Switch_revisionQuery(1, driver, instrument), 0);
+  EXPECT_STREQ(driver, "41-2908-01, Rev. 1.8:SIMULATED");
+  EXPECT_STREQ(instrument, "NA:SIMULATED");
+  EXPECT_EQ(SwTypeFromString("piu"), -1);
+  EXPECT_EQ(SwTypeFromString("7821"), 6);
+}
+
+TEST_F(SwitchLayer, CardAddressFromTheMapAndCardSwitching) {
+  ASSERT_TRUE(maps.write_map("map_7294.mdb", {
+                                                 MapRow{"7294", "508.01", "P1", "", "Q1", "", "", ""},
+                                                 MapRow{"7294-x", "508.02", "P2", "", "Q2", "", "", ""},
+                                                 MapRow{"7294 2", "508.03", "P3", "", "Q3", "", "", ""},
+                                                 MapRow{"7294 3", "508.04", "P4", "", "Q4", "", "", ""},
+                                             }));
+  ASSERT_TRUE(maps.write_map("map_7517.mdb", {MapRow{"7517 2", "500.01", "T1", "", "U1", "", "", ""}}));
+  ASSERT_TRUE(maps.write_map("map_eru.mdb", {MapRow{"ERU", "100.01", "E1", "", "F1", "", "", ""}}));
+  Switch_init(1, "7294", "", "", "ASRL", "", "");
+  Switch_init(2, "7517", "", "", "ASRL", "", "");
+  not_installed(3);
+  load();
+  ASSERT_TRUE(op.messages.empty()) << op.messages.front();
+  // The first good sixth character gave each card its port.
+  varnel::sim::CardSystemSim sim(varnel::sim::CardSystemSim::Protocol::kBinary);
+  varnel::sim::PtyPort port(sim.device(), 2);
+  ASSERT_TRUE(port.ok());
+  ASSERT_EQ(Switch_init(1, "7294", "", "", "ASRL", "", ""), 0);
+  ASSERT_EQ(Switch_init(2, "7517", "", "", "ASRL", "", ""), 0);
+
+  EXPECT_EQ(Switch_On(1, "Q1", "P1"), 0);
+  for (int i = 0; i < 400 && sim.device().transcript().received_text().size() < 3; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(sim.image(0, 0), 0x01);
+  EXPECT_EQ(switch_row_state(1, "P1", "Q1"), 1);
+  // The 7517 takes no Switch_On; Switch_State drives it.
+  EXPECT_EQ(Switch_On(2, "T1", "U1"), kSwitchInvalidDevice);
+  EXPECT_EQ(Switch_State(2, 3, "T1", "U1"), 0);
+  EXPECT_EQ(switch_row_state(2, "T1", "U1"), 3);
+  EXPECT_EQ(Switch_Off(2, "T1", "U1"), 0);
+  short states[65] = {};
+  EXPECT_EQ(Switch_Status(2, 0, states), 0);
+  EXPECT_EQ(states[2], 0);  // no longer driven
+  EXPECT_EQ(Switch_Status(1, 8, states), varnel::io::make_status(0xBFFC0001));
+  // The port is released after every call: a second open of COM 2 succeeds.
+  EXPECT_EQ(Switch_Off(1, "P1", "Q1"), 0);
+  EXPECT_EQ(Switch_close(1), 0);
+  // The ERU switch was NOT INSTALLED: its map was not loaded.
+  EXPECT_EQ(Switch_On(3, "E1", "F1"), kSwitchNoConnection);
+}
+
+TEST_F(SwitchLayer, TruncatedOrMissingColumnsEndTheLoad) {
+  ASSERT_TRUE(maps.write_map("map_piu.mdb", {
+                                                MapRow{"PIU", "3.07", "A1", "", "B1", "", "", ""},
+                                                MapRow{"PIU", "3.08", "POINT-NAME-16-CH", "", "B2", "", "", ""},
+                                            }));
+  ASSERT_TRUE(maps.write_map("map_eru.mdb", {MapRow{"ERU", "100.01", "A1", nullptr, "B1", "", "", ""}}));
+  Switch_init(1, "SIMULATED", "", "", "", "", "");
+  Switch_init(2, "PIU", "", "", "GPIB0", "1", "0");
+  Switch_init(3, "ERU", "", "", "GPIB0", "2", "0");
+  not_installed(4);
+  load();  // the simulated switch cancels its file dialog
+  ASSERT_EQ(op.messages.size(), 1u);
+  EXPECT_EQ(op.messages[0],
+            "MAP File Loading ERROR: Check Integrity Of MAP Data File: map_piu.mdb\nTruncated Data From "
+            "'Connections' Table Field!");
+  EXPECT_EQ(Switch_On(2, "A1", "B1"), kSwitchNoConnection);
+
+  // A null column likewise.
+  ASSERT_TRUE(maps.write_map("map_piu.mdb.tmp", {}));
+  std::remove((maps.maps() + "map_piu.mdb").c_str());
+  op.messages.clear();
+  load();
+  ASSERT_EQ(op.messages.size(), 1u);
+  EXPECT_NE(op.messages[0].find("map_eru.mdb"), std::string::npos) << op.messages[0];
+  // The relay units were not available: no session, so reset and close say so.
+  EXPECT_EQ(Switch_reset(2), kSwitchNotInitialized);
+  EXPECT_EQ(Switch_close(3), kSwitchNotInitialized);
+}
+
+TEST_F(SwitchLayer, FailedSwitchingIsNotRecorded) {
+  varnel::sim::RelayUnitSim sim({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+  varnel::sim::Vxi11Server::Options o;
+  o.device_name = "ctl";
+  o.more_devices = sim.board_devices();
+  varnel::sim::Vxi11Server server(sim.unit(), o);
+  ASSERT_TRUE(server.ok());
+  ASSERT_TRUE(maps.write_map("map_piu.mdb", {
+                                                MapRow{"PIU", "3.07", "A1", "", "B1", "", "G", ""},
+                                                MapRow{"PIU", "3.08", "A2", "", "B2", "", "G", ""},
+                                                MapRow{"PIU", "13.01", "A3", "", "B3", "", "", ""},
+                                            }));
+  ASSERT_EQ(Switch_init(1, "PIU", "", "", "TCPIP", "127.0.0.1", "ctl"), 0);
+  not_installed(2);
+  load();
+  sim.take_log();
+  EXPECT_EQ(Switch_On(1, "A1", "B1"), 0);
+  EXPECT_EQ(sim.take_log(), (std::vector<std::string>{"ctl 00 60", "3 00 40"}));
+  EXPECT_EQ(Switch_On(1, "A3", "B3"), varnel::io::make_status(0xBFFC0001));
+  EXPECT_EQ(switch_row_state(1, "A3", "B3"), 0);
+
+  // The unit goes away: opening A1-B1 fails, so A2-B2 must not close (break before make),
+  // and A1-B1 is still recorded closed.
+  server.drop_connections();
+  EXPECT_LT(Switch_On(1, "A2", "B2"), 0);
+  EXPECT_EQ(switch_row_state(1, "A1", "B1"), 1);
+  EXPECT_EQ(switch_row_state(1, "A2", "B2"), 0);
+  EXPECT_TRUE(sim.take_log().empty());
+}
+
+}  // namespace
+}  // namespace quorvin

@@ -1,0 +1,121 @@
+// Data sources, connection texts and the statement calls on SQLite files of a temp folder.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "platform/sql/sql.h"
+
+namespace varnel::sql {
+namespace {
+
+class Sql : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/varnel_sql_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+    std::ofstream(dir + "/maps.db").close();  // an empty file is an empty database
+    std::ofstream(dir + "/text.db") << "not a database, just text that is long enough to be read as a header";
+    std::ofstream(dir + "/datasources.cfg")
+        << "# data sources\r\nMAPS=" << dir << "/maps.db\r\nMy Maps=" << dir << "/maps.db\nTEXT=" << dir
+        << "/text.db\nGONE=" << dir << "/gone.db\nREL=relative.db\n";
+    set_data_source_file(dir + "/datasources.cfg");
+    unsetenv(kDataSourceEnvVar);
+  }
+  void TearDown() override {
+    set_data_source_file("");
+    unsetenv(kDataSourceEnvVar);
+    std::system(("rm -rf '" + dir + "'").c_str());
+  }
+  std::string dir;
+};
+
+TEST_F(Sql, ConnectionTexts) {
+  struct Case {
+    const char* text;
+    int result;  // > 0: any handle
+  };
+  const Case cases[] = {
+      {"DSN=MAPS", 1},
+      {"DSN=maps", 1},
+      {"DSN=My Maps", 1},
+      {"dsn=MAPS", kSqlBadConnectText},
+      {"DSN=", kSqlBadConnectText},
+      {"DSN= MAPS", kSqlBadConnectText},
+      {"DSN=MAPS ", kSqlBadConnectText},
+      {"DSN=MAPS;UID=admin", kSqlBadConnectText},
+      {"DSN=A=B", kSqlBadConnectText},
+      {"DSN={MAPS}", kSqlBadConnectText},
+      {"DSN=../maps", kSqlBadConnectText},
+      {"DSN=MAPS\n", kSqlBadConnectText},
+      {"DSN=ABCDEFGHIJKLMNOPQRSTUVWX", kSqlBadConnectText},  // 24 characters
+      {"DSN=ABCDEFGHIJKLMNOPQRSTUVW", kSqlUnknownSource},    // 23: a good name nobody defined
+      {"DSN=NOPE", kSqlUnknownSource},
+      {"DSN=REL", kSqlUnknownSource},  // not an absolute path
+      {"DSN=GONE", kSqlCannotOpen},
+      {"DSN=TEXT", kSqlCannotOpen},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const int r = connect(c.text);
+    if (c.result > 0) {
+      EXPECT_GT(r, 0) << last_error_text();
+      EXPECT_EQ(disconnect(r), 0);
+    } else {
+      EXPECT_EQ(r, c.result);
+    }
+  }
+  EXPECT_EQ(connect("DSN=NOPE"), kSqlUnknownSource);
+  EXPECT_NE(last_error_text().find("NOPE"), std::string::npos) << last_error_text();
+  struct stat st {};
+  EXPECT_NE(::stat((dir + "/gone.db").c_str(), &st), 0);  // nothing was created
+
+  // The variable overrides the file.
+  setenv(kDataSourceEnvVar, ("NOPE=" + dir + "/maps.db;MAPS=" + dir + "/gone.db").c_str(), 1);
+  const int db = connect("DSN=nope");
+  EXPECT_GT(db, 0);
+  disconnect(db);
+  EXPECT_EQ(connect("DSN=MAPS"), kSqlCannotOpen);
+}
+
+TEST_F(Sql, ValuesTravelAsParametersAndColumnsByWidth) {
+  const int db = connect("DSN=MAPS");
+  ASSERT_GT(db, 0) << last_error_text();
+  ASSERT_GT(activate(db, "create table T(a text, b text)"), 0) << last_error_text();
+  const std::string tricky = "O'Brien\"; drop table T; --";
+  ASSERT_GT(activate(db, "insert into T values(?, ?)", {tricky, "abcdef"}), 0) << last_error_text();
+  ASSERT_GT(activate(db, "insert into T(a) values(?)", {"x"}), 0);
+
+  const int st = activate(db, "select a, b from T");
+  ASSERT_GT(st, 0);
+  EXPECT_EQ(record_count(st), 2);
+  char a[64] = {}, b[4] = {};
+  long sa = 0, sb = 0;
+  ASSERT_EQ(bind_column(st, 1, a, sizeof a, &sa), 0);
+  ASSERT_EQ(bind_column(st, 2, b, sizeof b, &sb), 0);
+  EXPECT_EQ(bind_column(st, 3, b, sizeof b, &sb), kSqlBadColumn);
+  ASSERT_EQ(fetch_next(st), kFetchRow);
+  EXPECT_EQ(std::string(a), tricky);
+  EXPECT_STREQ(b, "abc");  // cut to the width, terminated
+  EXPECT_EQ(sb, 6);        // the full length tells it was cut
+  ASSERT_EQ(fetch_next(st), kFetchRow);
+  EXPECT_STREQ(a, "x");
+  EXPECT_EQ(sb, kColumnNull);
+  EXPECT_EQ(fetch_next(st), kNoMoreRows);
+  EXPECT_EQ(deactivate(st), 0);
+  EXPECT_EQ(fetch_next(st), kSqlBadHandle);
+
+  EXPECT_EQ(activate(db, "select * from Missing"), kSqlStatementFailed);
+  EXPECT_FALSE(last_error_text().empty());
+  EXPECT_EQ(disconnect(db), 0);
+  EXPECT_EQ(activate(db, "select 1"), kSqlBadHandle);
+}
+
+}  // namespace
+}  // namespace varnel::sql
