@@ -1,5 +1,8 @@
 #include "driver/testsys/driver_codes.h"
 
+#include <cstdio>
+#include <string>
+
 namespace quorvin::testsys {
 
 namespace {
@@ -55,6 +58,24 @@ constexpr StatusText kCards[] = {
 #undef QUORVIN_PARAM_ROWS
 
 }  // namespace
+
+void layer_revisions(const char* prefix, const char* driver_text, const char* instrument_text,
+                     char* driver_revision, char* instrument_revision) {
+  const std::string driver_full = std::string(prefix) + driver_text;
+  const std::string instrument_full = std::string("NA:") + instrument_text;
+  std::snprintf(driver_revision, 256, "%s", driver_full.c_str());
+  std::snprintf(instrument_revision, 256, "%s", instrument_full.c_str());
+}
+
+bool layer_text(Status code, std::span<const StatusText> table, char* message) {
+  for (const StatusText& row : table) {
+    if (row.code == code) {
+      std::snprintf(message, 256, "%s", row.text);
+      return true;
+    }
+  }
+  return false;
+}
 
 std::span<const StatusText> hp34401a_texts() { return kMeter34401; }
 std::span<const StatusText> hp3478a_texts() { return kMeter3478; }

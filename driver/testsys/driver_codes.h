@@ -43,6 +43,13 @@ inline Status first_bad(int first, std::initializer_list<bool> checks) {
   return 0;
 }
 
+// The layers' revision texts: prefix + the driver's text, "NA:" + the instrument's
+// (outputs of 256 characters).
+void layer_revisions(const char* prefix, const char* driver_text, const char* instrument_text,
+                     char* driver_revision, char* instrument_revision);
+// A layer's own text of code into message (256 characters); false when it has none.
+bool layer_text(Status code, std::span<const varnel::io::StatusText> table, char* message);
+
 // Driver tables of texts, in the order they are searched.
 std::span<const varnel::io::StatusText> hp34401a_texts();
 std::span<const varnel::io::StatusText> hp3478a_texts();

@@ -10,6 +10,7 @@
 #include "driver/testsys/dmm/hp3478a.h"
 #include "driver/testsys/dmm/meter_io.h"
 #include "driver/testsys/operator.h"
+#include "driver/testsys/slot_texts.h"
 
 namespace quorvin {
 
@@ -21,12 +22,7 @@ constexpr const char* kRevisionPrefix = "41-2907-01, Rev. 1.5:";
 enum class Kind { k34401, k3478, kSimulated, kNotInstalled, kInvalid };
 
 struct DmmSlot {
-  char type[20] = {};
-  char part_number[15] = {};
-  char option[10] = {};
-  char bus[10] = {};
-  char primary_address[41] = {};
-  char secondary_address[41] = {};
+  testsys::SlotTexts<41> texts;
   Session session = 0;
   // Per slot: a second meter's set-up must not change how this one is read.
   short trigger_mode = 0;
@@ -35,10 +31,10 @@ struct DmmSlot {
 DmmSlot g_slots[2];
 
 Kind kind_of(const DmmSlot& slot) {
-  if (std::strcmp(slot.type, "HP34401A") == 0) return Kind::k34401;
-  if (std::strcmp(slot.type, "HP3478A") == 0) return Kind::k3478;
-  if (std::strcmp(slot.type, "SIMULATED") == 0) return Kind::kSimulated;
-  if (std::strcmp(slot.type, "NOT INSTALLED") == 0) return Kind::kNotInstalled;
+  if (std::strcmp(slot.texts.type, "HP34401A") == 0) return Kind::k34401;
+  if (std::strcmp(slot.texts.type, "HP3478A") == 0) return Kind::k3478;
+  if (std::strcmp(slot.texts.type, "SIMULATED") == 0) return Kind::kSimulated;
+  if (std::strcmp(slot.texts.type, "NOT INSTALLED") == 0) return Kind::kNotInstalled;
   return Kind::kInvalid;
 }
 
@@ -49,15 +45,6 @@ DmmSlot& slot_of(short slot) { return g_slots[slot - 1]; }
 Status no_driver(Kind kind) { return kind == Kind::kNotInstalled ? kDmmNotInstalled : kDmmInvalidDevice; }
 
 bool aborted() { return test_exec_abort_flag != 0; }
-
-// Copies text into a field whole, or refuses it.
-bool store(char* field, std::size_t size, const char* text) {
-  if (!text) return false;
-  const std::size_t n = std::strlen(text);
-  if (n >= size) return false;
-  std::memcpy(field, text, n + 1);
-  return true;
-}
 
 // The Virtual DMM's reading prompt.
 Status prompt_reading(double* value) {
@@ -171,19 +158,12 @@ void _dmm_entry_point(char* module_name) {
 Status DMM_init(short slot, const char* type, const char* part_number, const char* option, const char* bus,
                 const char* primary_address, const char* secondary_address) {
   if (!valid_slot(slot)) return kDmmParameter1;
-  DmmSlot fresh;
-  const bool fits[] = {store(fresh.type, sizeof fresh.type, type),
-                       store(fresh.part_number, sizeof fresh.part_number, part_number),
-                       store(fresh.option, sizeof fresh.option, option),
-                       store(fresh.bus, sizeof fresh.bus, bus),
-                       store(fresh.primary_address, sizeof fresh.primary_address, primary_address),
-                       store(fresh.secondary_address, sizeof fresh.secondary_address, secondary_address)};
-  for (int i = 0; i < 6; ++i)
-    if (!fits[i]) return testsys::param_error(i + 2);
   DmmSlot& s = slot_of(slot);
-  s = fresh;
-  const std::string resource =
-      std::string(s.bus) + "::" + s.primary_address + "::" + s.secondary_address;
+  testsys::SlotTexts<41> texts;
+  if (Status st = texts.assign(type, part_number, option, bus, primary_address, secondary_address)) return st;
+  s.texts = texts;
+  s.session = 0;
+  const std::string resource = s.texts.resource();
   Status st = 0;
   switch (kind_of(s)) {
     case Kind::k34401: st = hp34401a_init(resource.c_str(), 0, 0, &s.session); break;
@@ -369,12 +349,7 @@ Status DMM_errorMessage(short slot, Status code, char* message) {
       {kDmmNotInitialized, "Instrument Not Initialized"},
       {kDmmUnstable, "Unable to Obtain Stable Readings"},
   };
-  for (const auto& row : kTexts) {
-    if (row.code == code) {
-      std::snprintf(message, kMessage, "%s", row.text);
-      return 0;
-    }
-  }
+  if (testsys::layer_text(code, kTexts, message)) return 0;
   if (!valid_slot(slot)) return kDmmParameter1;
   DmmSlot& s = slot_of(slot);
   switch (kind_of(s)) {
@@ -401,10 +376,7 @@ Status DMM_revisionQuery(short slot, char* driver_revision, char* instrument_rev
     case Kind::kSimulated: break;
     default: return no_driver(kind_of(s));
   }
-  const std::string driver_full = std::string(kRevisionPrefix) + driver_text;
-  const std::string instrument_full = std::string("NA:") + instrument_text;
-  std::snprintf(driver_revision, kMessage, "%s", driver_full.c_str());
-  std::snprintf(instrument_revision, kMessage, "%s", instrument_full.c_str());
+  testsys::layer_revisions(kRevisionPrefix, driver_text, instrument_text, driver_revision, instrument_revision);
   return st;
 }
 

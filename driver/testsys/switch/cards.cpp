@@ -151,12 +151,8 @@ class CardDriver {
                                       card_texts(v_.family == Family::k7821), message, kMessage);
   }
 
-  Status revision(char* driver_revision, char* instrument_revision) {
-    if (!driver_revision) return param_error(2);
-    if (!instrument_revision) return param_error(3);
-    std::snprintf(driver_revision, kMessage, "%s", v_.revision);
-    std::snprintf(instrument_revision, kMessage, "%s", "NA");
-    return 0;
+  Status revision(char* driver_revision, char* instrument_revision) const {
+    return copy_revisions(v_.revision, driver_revision, instrument_revision);
   }
 
   Status close() {
@@ -341,30 +337,15 @@ void cards_reset_to_load() {
 
 }  // namespace testsys
 
-#define QUORVIN_CARD_DRIVER_DEF(P, D)                                                                       \
-  Status P##init(const char* resource, unsigned short id_query, unsigned short reset, long* session) {     \
-    return testsys::D.init(resource, id_query, reset, session);                                            \
-  }                                                                                                         \
-  Status P##Config() { return testsys::D.config(); }                                                        \
-  Status P##Done() { return testsys::D.done(); }                                                            \
-  Status P##State(double relay, short state) { return testsys::D.state(relay, state); }                     \
-  Status P##reset() { return testsys::D.reset(); }                                                          \
-  Status P##Status(short card, short* states) { return testsys::D.status(card, states); }                  \
-  Status P##selfTest() { return testsys::kSelfTestNotSupported; }                                           \
-  Status P##errorQuery() { return testsys::kErrorQueryNotSupported; }                                       \
-  Status P##errorMessage(long session, Status status, char* message) {                                      \
-    return testsys::D.error_message(session, status, message);                                              \
-  }                                                                                                         \
-  Status P##revisionQuery(long, char* driver_revision, char* instrument_revision) {                         \
-    return testsys::D.revision(driver_revision, instrument_revision);                                       \
-  }                                                                                                         \
-  Status P##close(long) { return testsys::D.close(); }                                                      \
-  Status P##initCleanUp(Session rm, Session* session, Status status) {                                      \
-    if (session && *session) varnel::io::close(*session);                                                   \
-    if (rm) varnel::io::close(rm);                                                                          \
-    if (session) *session = 0;                                                                              \
-    return status;                                                                                          \
-  }
+#define QUORVIN_CARD_DRIVER_DEF(P, D)                                                                   \
+  Status P##init(const char* resource, unsigned short id_query, unsigned short reset, long* session) { \
+    return testsys::D.init(resource, id_query, reset, session);                                        \
+  }                                                                                                     \
+  Status P##Config() { return testsys::D.config(); }                                                    \
+  Status P##Done() { return testsys::D.done(); }                                                        \
+  Status P##State(double relay, short state) { return testsys::D.state(relay, state); }                 \
+  Status P##reset() { return testsys::D.reset(); }                                                      \
+  QUORVIN_SWITCH_DRIVER_DEF(P, D)
 
 QUORVIN_CARD_DRIVER_DEF(Sw7294_, g_7294)
 QUORVIN_CARD_DRIVER_DEF(Sw7517_, g_7517)

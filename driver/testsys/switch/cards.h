@@ -10,29 +10,22 @@
 #pragma once
 
 #include "driver/testsys/driver_codes.h"
-#include "driver/testsys/range_check.h"
+#include "driver/testsys/switch/driver_template.h"
 
 namespace quorvin {
 
 using testsys::Session;
 using testsys::Status;
 
-// One family's functions; the three sets differ only in their prefix.
-#define QUORVIN_CARD_DRIVER_DECL(P)                                                                 \
+// One family's functions; the three sets differ only in their prefix. Status takes a
+// card index and fills 65 entries (7821: 33).
+#define QUORVIN_CARD_DRIVER_DECL(P)                                                                  \
   Status P##init(const char* resource, unsigned short id_query, unsigned short reset, long* session); \
   Status P##Config();                                                                                \
   Status P##Done();                                                                                  \
   Status P##State(double relay, short state);                                                        \
   Status P##reset();                                                                                 \
-  /* states: 65 entries (7821: 33). */                                                               \
-  Status P##Status(short card, short* states);                                                       \
-  Status P##selfTest();                                                                              \
-  Status P##errorQuery();                                                                            \
-  Status P##errorMessage(long session, Status status, char* message);                                \
-  Status P##revisionQuery(long session, char* driver_revision, char* instrument_revision);           \
-  Status P##close(long session);                                                                     \
-  Status P##initCleanUp(Session rm, Session* session, Status status);                                \
-  QUORVIN_RANGE_CHECKS(P)
+  QUORVIN_SWITCH_DRIVER_DECL(P)
 
 QUORVIN_CARD_DRIVER_DECL(Sw7294_)
 QUORVIN_CARD_DRIVER_DECL(Sw7517_)

@@ -146,11 +146,7 @@ class RelayUnit {
   }
 
   Status revision(char* driver_revision, char* instrument_revision) const {
-    if (!driver_revision) return param_error(2);
-    if (!instrument_revision) return param_error(3);
-    std::snprintf(driver_revision, kMessage, "%s", v_.revision);
-    std::snprintf(instrument_revision, kMessage, "%s", "NA");
-    return 0;
+    return copy_revisions(v_.revision, driver_revision, instrument_revision);
   }
 
   Status close() {
@@ -305,25 +301,10 @@ void relays_reset_to_load() {
 
 }  // namespace testsys
 
-#define QUORVIN_UNIT_DRIVER_DEF(P, D)                                                                 \
-  Status P##State(double relay, unsigned short state) { return testsys::D.state(relay, state); }     \
-  Status P##reset(long) { return testsys::D.reset(); }                                                \
-  Status P##Status(short board, short* states) { return testsys::D.status(board, states); }          \
-  Status P##selfTest() { return testsys::kSelfTestNotSupported; }                                     \
-  Status P##errorQuery() { return testsys::kErrorQueryNotSupported; }                                 \
-  Status P##errorMessage(long session, Status status, char* message) {                                \
-    return testsys::D.error_message(session, status, message);                                        \
-  }                                                                                                   \
-  Status P##revisionQuery(long, char* driver_revision, char* instrument_revision) {                   \
-    return testsys::D.revision(driver_revision, instrument_revision);                                 \
-  }                                                                                                   \
-  Status P##close(long) { return testsys::D.close(); }                                                \
-  Status P##initCleanUp(Session rm, Session* session, Status status) {                                \
-    if (session && *session) varnel::io::close(*session);                                             \
-    if (rm) varnel::io::close(rm);                                                                    \
-    if (session) *session = 0;                                                                        \
-    return status;                                                                                    \
-  }
+#define QUORVIN_UNIT_DRIVER_DEF(P, D)                                                             \
+  Status P##State(double relay, unsigned short state) { return testsys::D.state(relay, state); } \
+  Status P##reset(long) { return testsys::D.reset(); }                                            \
+  QUORVIN_SWITCH_DRIVER_DEF(P, D)
 
 QUORVIN_UNIT_DRIVER_DEF(PiuRelay_, g_piu)
 QUORVIN_UNIT_DRIVER_DEF(EruRelay_, g_eru)

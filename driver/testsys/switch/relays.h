@@ -7,25 +7,18 @@
 #pragma once
 
 #include "driver/testsys/driver_codes.h"
-#include "driver/testsys/range_check.h"
+#include "driver/testsys/switch/driver_template.h"
 
 namespace quorvin {
 
 using testsys::Session;
 using testsys::Status;
 
-#define QUORVIN_UNIT_DRIVER_DECL(P)                                                        \
-  Status P##State(double relay, unsigned short state);                                     \
-  Status P##reset(long session);                                                           \
-  /* states: 13 entries for an 8043 board, 23 for an 8079 board. */                        \
-  Status P##Status(short board, short* states);                                            \
-  Status P##selfTest();                                                                    \
-  Status P##errorQuery();                                                                  \
-  Status P##errorMessage(long session, Status status, char* message);                      \
-  Status P##revisionQuery(long session, char* driver_revision, char* instrument_revision); \
-  Status P##close(long session);                                                           \
-  Status P##initCleanUp(Session rm, Session* session, Status status);                      \
-  QUORVIN_RANGE_CHECKS(P)
+// Status takes a board number and fills 13 entries for an 8043 board, 23 for an 8079 board.
+#define QUORVIN_UNIT_DRIVER_DECL(P)                    \
+  Status P##State(double relay, unsigned short state); \
+  Status P##reset(long session);                       \
+  QUORVIN_SWITCH_DRIVER_DECL(P)
 
 QUORVIN_UNIT_DRIVER_DECL(PiuRelay_)
 QUORVIN_UNIT_DRIVER_DECL(EruRelay_)

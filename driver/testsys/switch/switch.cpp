@@ -13,6 +13,7 @@
 
 #include "driver/testsys/abort_flag.h"
 #include "driver/testsys/operator.h"
+#include "driver/testsys/slot_texts.h"
 #include "driver/testsys/switch/cards.h"
 #include "driver/testsys/switch/relays.h"
 #include "platform/sql/sql.h"
@@ -69,12 +70,7 @@ const SwitchDriver kDrivers[] = {
 const SwitchDriver* driver_of(long code) { return code >= kPiu && code <= k7821 ? &kDrivers[code] : nullptr; }
 
 struct SwitchSlot {
-  char type[20] = {};
-  char part_number[15] = {};
-  char option[10] = {};
-  char bus[10] = {};
-  char primary_address[64] = {};
-  char secondary_address[64] = {};
+  testsys::SlotTexts<64> texts;
   long row_count = 0;
   long type_code = -1;
   int first = 0;
@@ -117,14 +113,6 @@ bool g_card_port_open[3] = {false, false, false};
 
 bool valid_switch(short sw) { return sw >= 1 && sw <= 5; }
 SwitchSlot& slot_of(short sw) { return g_slots[sw - 1]; }
-
-bool store(char* field, std::size_t size, const char* text) {
-  if (!text) return false;
-  const std::size_t n = std::strlen(text);
-  if (n >= size) return false;
-  std::memcpy(field, text, n + 1);
-  return true;
-}
 
 // The driver of a row by its own card type (exact for the units and the 7517, by the first
 // four characters for the other cards), or kNotInstalled for none.
@@ -331,18 +319,9 @@ Status Switch_init(short sw, const char* type, const char* part_number, const ch
   if (!valid_switch(sw)) return kSwitchParameter1;
   SwitchSlot& s = slot_of(sw);
   s.session = 0;
-  SwitchSlot fresh = s;
-  const bool fits[] = {store(fresh.type, sizeof fresh.type, type),
-                       store(fresh.part_number, sizeof fresh.part_number, part_number),
-                       store(fresh.option, sizeof fresh.option, option),
-                       store(fresh.bus, sizeof fresh.bus, bus),
-                       store(fresh.primary_address, sizeof fresh.primary_address, primary_address),
-                       store(fresh.secondary_address, sizeof fresh.secondary_address, secondary_address)};
-  for (int i = 0; i < 6; ++i)
-    if (!fits[i]) return testsys::param_error(i + 2);
-  s = fresh;
-  s.type_code = SwTypeFromString(s.type);
-  const std::string resource = std::string(s.bus) + "::" + s.primary_address + "::" + s.secondary_address;
+  if (Status st = s.texts.assign(type, part_number, option, bus, primary_address, secondary_address)) return st;
+  s.type_code = SwTypeFromString(s.texts.type);
+  const std::string resource = s.texts.resource();
   Status st;
   switch (s.type_code) {
     case kPiu: st = PiuRelay_init(resource.c_str(), 0, 1, &s.session, 0); break;
@@ -351,7 +330,7 @@ Status Switch_init(short sw, const char* type, const char* part_number, const ch
     case k7517:
     case k7294:
     case k7821: {
-      const std::string card = std::string(s.bus) + "::" + std::to_string(g_card_bus_address[driver_of(s.type_code)->card]);
+      const std::string card = std::string(s.texts.bus) + "::" + std::to_string(g_card_bus_address[driver_of(s.type_code)->card]);
       using Init = Status (*)(const char*, unsigned short, unsigned short, long*);
       const Init inits[] = {Sw7517_init, Sw7294_init, Sw7821_init};
       st = inits[driver_of(s.type_code)->card](card.c_str(), 0, 0, &s.session);
@@ -378,7 +357,7 @@ void Switch_Load_MapFile(const char* work_folder, const char* work_file, const c
     s.first = 0;
     s.last = -1;
     s.index.clear();
-    if (std::strcmp(s.type, "SIMULATED") == 0) {
+    if (std::strcmp(s.texts.type, "SIMULATED") == 0) {
       testsys::FileRequest request;
       request.title = "Select Map File for Switch #" + std::to_string(sw);
       request.start_folder = map_folder;
@@ -403,7 +382,7 @@ void Switch_Load_MapFile(const char* work_folder, const char* work_file, const c
                                 "MAXIMUM NUMBER OF FILES OPEN!\n\nCLOSE SOME FILES AND TRY AGAIN.");
         continue;
       }
-      if (std::strcmp(kMapFiles[e].map_type, s.type) == 0) {
+      if (std::strcmp(kMapFiles[e].map_type, s.texts.type) == 0) {
         marked[e] = sw;
         chosen[e] = path;
       }
@@ -414,7 +393,7 @@ void Switch_Load_MapFile(const char* work_folder, const char* work_file, const c
     if (!marked[e]) continue;
     if (!load_map(kMapFiles[e].file, chosen[e], work, data_source, marked[e])) return;
   }
-  for (SwitchSlot& s : g_slots) s.type_code = SwTypeFromString(s.type);
+  for (SwitchSlot& s : g_slots) s.type_code = SwTypeFromString(s.texts.type);
 }
 
 Status Switch_On(short sw, const char* a, const char* b) { return switch_connection(Call::kOn, sw, 1, a, b); }
@@ -536,12 +515,7 @@ Status Switch_errorMessage(short sw, Status status, char* message) {
       {-1012, "Parameter 8 Out-Of-Range."},
       {kSwitchNotInitialized, "Instrument Not Initialized"},
   };
-  for (const auto& row : kTexts) {
-    if (row.code == status) {
-      std::snprintf(message, kMessage, "%s", row.text);
-      return 0;
-    }
-  }
+  if (testsys::layer_text(status, kTexts, message)) return 0;
   if (!valid_switch(sw)) return kSwitchInvalidDevice;
   const SwitchDriver* d = nullptr;
   SwitchSlot* s = nullptr;
@@ -560,10 +534,7 @@ Status Switch_revisionQuery(short sw, char* driver_revision, char* instrument_re
   if (st == 1) st = 0;
   else if (st == 0) st = d->revision(s->session, driver_text, instrument_text);
   else return st;
-  const std::string driver_full = std::string(kRevision) + driver_text;
-  const std::string instrument_full = std::string("NA:") + instrument_text;
-  std::snprintf(driver_revision, kMessage, "%s", driver_full.c_str());
-  std::snprintf(instrument_revision, kMessage, "%s", instrument_full.c_str());
+  testsys::layer_revisions(kRevision, driver_text, instrument_text, driver_revision, instrument_revision);
   return st;
 }
 
