@@ -2,6 +2,7 @@
 // all under 100 ms) and switching a simulated switch of 6,000 rows (target: under 20 us).
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -17,9 +18,13 @@ std::vector<MapRow> rows(const char* card, int count, std::vector<std::string>& 
   text.clear();
   text.reserve(static_cast<std::size_t>(count) * 3);
   for (int i = 0; i < count; ++i) {
-    text.push_back("P" + std::to_string(i));
-    text.push_back("Q" + std::to_string(i));
-    text.push_back(std::to_string(i % 12 + 1) + "." + std::to_string(i % 12 + 1));
+    char p[16], q[16], relay[16];
+    std::snprintf(p, sizeof p, "P%d", i);
+    std::snprintf(q, sizeof q, "Q%d", i);
+    std::snprintf(relay, sizeof relay, "%d.%02d", i % 12 + 1, i % 12 + 1);
+    text.emplace_back(p);
+    text.emplace_back(q);
+    text.emplace_back(relay);
   }
   std::vector<MapRow> out;
   for (int i = 0; i < count; ++i) {

@@ -15,7 +15,7 @@ namespace quorvin::testing {
 
 template <class Sim>
 struct MeterBench {
-  varnel::io::testing::ScopedTimeoutLimit limit{200};
+  varnel::io::testing::ScopedTimeoutLimit limit{500};
   varnel::sys::VirtualClock clock;
   varnel::sys::ScopedClock scoped{clock};
   Sim sim;

@@ -2,7 +2,11 @@
 // replies' parsing and the failures.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -164,6 +168,31 @@ TEST_F(Meter34401, ErrorTexts) {
   char message[256] = {};
   EXPECT_EQ(hp34401a_errorMessage(vi, varnel::io::kErrorTimeout, message), 0);
   EXPECT_NE(std::string(message).find("Time-out"), std::string::npos) << message;
+}
+
+TEST_F(Meter34401, FileTransferInChunks) {
+  std::string data;
+  for (int i = 0; i < 600; ++i) data += static_cast<char>('A' + i % 26);
+  char pattern[] = "/tmp/varnel_meter_XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string in = std::string(pattern) + "/in.bin", out = std::string(pattern) + "/out.bin";
+  bench.sim.device().send(data);
+  long count = 0;
+  EXPECT_GE(hp34401a_readToFile(vi, in.c_str(), 600, &count), 0);
+  EXPECT_EQ(count, 600);
+  std::ifstream read_back(in, std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(read_back)), std::istreambuf_iterator<char>()), data);
+
+  // Back out in chunks of 256, 256 and 88 bytes.
+  EXPECT_GE(hp34401a_writeFromFile(vi, in.c_str(), 600, &count), 0);
+  const auto chunks = bench.take_commands();
+  ASSERT_FALSE(chunks.empty());
+  std::string sent;
+  for (const auto& c : chunks) sent += c;
+  EXPECT_EQ(sent, data);
+  EXPECT_EQ(hp34401a_readToFile(vi, (std::string(pattern) + "/no/such/folder").c_str(), 10, &count),
+            make_status(0xBFFC0800));
+  std::system(("rm -rf '" + std::string(pattern) + "'").c_str());
 }
 
 TEST(Meter34401Open, ForeignIdentityAndGpib) {

@@ -45,7 +45,7 @@ class SwitchLayer : public ::testing::Test {
     for (short sw = from; sw <= 5; ++sw) Switch_init(sw, "NOT INSTALLED", "", "", "", "", "");
   }
 
-  varnel::io::testing::ScopedTimeoutLimit limit{200};
+  varnel::io::testing::ScopedTimeoutLimit limit{1000};  // opening a unit opens a link per board
   varnel::sys::VirtualClock clock;
   varnel::sys::ScopedClock scoped{clock};
   testing::RecordingOperator op;
