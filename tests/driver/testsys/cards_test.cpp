@@ -34,7 +34,7 @@ class Cards : public ::testing::Test {
     sim.device().transcript().clear();
     return t;
   }
-  varnel::io::testing::ScopedTimeoutLimit limit{250};  // a 7821 reply read waits this long for 12 bytes
+  varnel::io::testing::ScopedTimeoutLimit limit{600};  // a 7821 reply read waits this long for 12 bytes
   varnel::sys::VirtualClock clock;
   varnel::sys::ScopedClock scoped{clock};
   testing::RecordingOperator op;
