@@ -1,6 +1,7 @@
 #include "platform/sys/process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -15,16 +16,41 @@ namespace varnel::sys {
 
 namespace {
 constexpr char kRaise = 'R';
+// A name held by another user counts as no instance (anyone can bind an abstract name),
+// and the next name of this user is tried, so nobody else can keep the program from
+// starting. Every copy of this user walks the same names in the same order.
+constexpr int kNameAttempts = 8;
 
 // Abstract-namespace socket address: it disappears with the process, so a crash
 // never leaves a stale lock behind.
-socklen_t make_address(const std::string& name, sockaddr_un& addr) {
+socklen_t make_address(const std::string& name, int attempt, sockaddr_un& addr) {
   std::memset(&addr, 0, sizeof addr);
   addr.sun_family = AF_UNIX;
-  const std::string key = name + "-" + std::to_string(::getuid());
+  std::string key = name + "-" + std::to_string(::geteuid());
+  if (attempt > 0) key += "-" + std::to_string(attempt);
   const std::size_t n = std::min(key.size(), sizeof addr.sun_path - 2);
   std::memcpy(addr.sun_path + 1, key.data(), n);
   return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + n);
+}
+
+// True when the socket at addr is this user's program (checked by the listener's user
+// id); with activate it is asked to come to the front. A socket that takes no connection
+// now (not listening, or its queue full: the connect does not wait) is not ours.
+bool held_by_this_user(const sockaddr_un& addr, socklen_t len, bool activate) {
+  const int c = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (c < 0) return false;
+  bool mine = false;
+  if (::connect(c, reinterpret_cast<const sockaddr*>(&addr), len) == 0) {
+    ucred cred{};
+    socklen_t n = sizeof cred;
+    mine = ::getsockopt(c, SOL_SOCKET, SO_PEERCRED, &cred, &n) == 0 && cred.uid == ::geteuid();
+    if (mine && activate) {
+      const char msg = kRaise;
+      [[maybe_unused]] auto w = ::write(c, &msg, 1);
+    }
+  }
+  ::close(c);
+  return mine;
 }
 }  // namespace
 
@@ -37,43 +63,45 @@ void SingleInstance::release() {
 
 InstanceCheck SingleInstance::acquire(const std::string& name, bool activate_other) {
   if (fd_ >= 0) return InstanceCheck::First;
-  sockaddr_un addr;
-  const socklen_t len = make_address(name, addr);
-  const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (s < 0) return InstanceCheck::Error;
-  if (::bind(s, reinterpret_cast<sockaddr*>(&addr), len) == 0) {
-    if (::listen(s, 4) != 0) {
-      ::close(s);
-      return InstanceCheck::Error;
-    }
-    fd_ = s;
-    return InstanceCheck::First;
-  }
-  const int err = errno;
-  ::close(s);
-  if (err != EADDRINUSE) return InstanceCheck::Error;
-  if (activate_other) {
-    const int c = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (c >= 0) {
-      if (::connect(c, reinterpret_cast<sockaddr*>(&addr), len) == 0) {
-        const char msg = kRaise;
-        [[maybe_unused]] auto w = ::write(c, &msg, 1);
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    sockaddr_un addr;
+    const socklen_t len = make_address(name, attempt, addr);
+    const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (s < 0) return InstanceCheck::Error;
+    if (::bind(s, reinterpret_cast<sockaddr*>(&addr), len) == 0) {
+      if (::listen(s, 4) != 0) {
+        ::close(s);
+        return InstanceCheck::Error;
       }
-      ::close(c);
+      fd_ = s;
+      return InstanceCheck::First;
     }
+    const int err = errno;
+    ::close(s);
+    if (err != EADDRINUSE) return InstanceCheck::Error;
+    if (held_by_this_user(addr, len, activate_other)) return InstanceCheck::OtherRunning;
   }
-  return InstanceCheck::OtherRunning;
+  // Every name is held by others: run all the same, without raise requests.
+  return InstanceCheck::First;
 }
 
 bool SingleInstance::take_raise_request() {
   if (fd_ < 0) return false;
-  const int c = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
-  if (c < 0) return false;
-  // The request byte may trail the connection slightly; a connection alone counts.
-  char msg = 0;
-  [[maybe_unused]] auto r = ::recv(c, &msg, 1, MSG_DONTWAIT);
-  ::close(c);
-  return true;
+  // Every pending connection is taken; only a request byte from a copy of this user counts
+  // (a second start that only looks for this one, or someone else, raises nothing).
+  bool raise = false;
+  for (int c; (c = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;) {
+    ucred cred{};
+    socklen_t n = sizeof cred;
+    if (::getsockopt(c, SOL_SOCKET, SO_PEERCRED, &cred, &n) == 0 && cred.uid == ::geteuid()) {
+      // The byte follows the connection at once; the sender closes right after it.
+      pollfd p{c, POLLIN, 0};
+      char msg = 0;
+      if (::poll(&p, 1, 200) > 0 && ::recv(c, &msg, 1, MSG_DONTWAIT) == 1 && msg == kRaise) raise = true;
+    }
+    ::close(c);
+  }
+  return raise;
 }
 
 bool start_detached(const std::string& program, const std::vector<std::string>& args,

@@ -22,7 +22,8 @@ class SingleInstance {
   // name identifies the program; the check is per user. With activate_other, a running
   // instance is asked to bring its window to the front.
   InstanceCheck acquire(const std::string& name, bool activate_other);
-  // True once per raise request that arrived since the last call; never blocks.
+  // True when a copy of this user asked for a raise since the last call (several requests
+  // count as one); waits only for a connected copy's request byte.
   bool take_raise_request();
   // Lets another instance start (the next acquire of that name succeeds).
   void release();

@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstddef>
+#include <cstring>
 
 #include <chrono>
 #include <filesystem>
@@ -28,6 +35,62 @@ TEST(SingleInstance, SecondStartFindsTheFirstAndAsksItToRaise) {
 
   first.release();
   EXPECT_EQ(second.acquire(name, true), InstanceCheck::First);
+}
+
+// Anyone can bind an abstract socket name: a name held by someone else must not stop this
+// user's program, and two copies of this user must still find each other.
+TEST(SingleInstance, ANameHeldBySomeoneElseCountsAsNoInstance) {
+  const struct {
+    const char* name;
+    bool other_user;  // a listener of another user; else a socket that takes no connection
+  } cases[] = {{"another user's listener", true}, {"a socket that is not listening", false}};
+  for (const auto& c : cases) {
+    if (c.other_user && ::geteuid() != 0) continue;  // needs root to act as another user; CI runs as root
+    const std::string name = "varnel-squat-" + std::to_string(::getpid()) + "-" + std::to_string(c.other_user);
+    // The first name this user's program tries.
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const std::string key = name + "-" + std::to_string(::geteuid());
+    std::memcpy(addr.sun_path + 1, key.data(), key.size());
+    const auto len = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + key.size());
+
+    pid_t squatter = -1;
+    int held = -1;
+    if (c.other_user) {
+      int ready[2];
+      ASSERT_EQ(::pipe(ready), 0);
+      squatter = ::fork();
+      ASSERT_GE(squatter, 0);
+      if (squatter == 0) {
+        if (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0) ::_exit(1);
+        const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (s < 0 || ::bind(s, reinterpret_cast<sockaddr*>(&addr), len) != 0 || ::listen(s, 4) != 0) ::_exit(2);
+        const char ok = 1;
+        [[maybe_unused]] auto w = ::write(ready[1], &ok, 1);
+        for (;;) ::pause();
+      }
+      ::close(ready[1]);
+      char ok = 0;
+      ASSERT_EQ(::read(ready[0], &ok, 1), 1) << "the squatter could not bind";
+      ::close(ready[0]);
+    } else {
+      held = ::socket(AF_UNIX, SOCK_STREAM, 0);
+      ASSERT_EQ(::bind(held, reinterpret_cast<sockaddr*>(&addr), len), 0);
+    }
+
+    SingleInstance first;
+    EXPECT_EQ(first.acquire(name, true), InstanceCheck::First) << c.name;
+    EXPECT_TRUE(first.held()) << c.name;
+    SingleInstance second;
+    EXPECT_EQ(second.acquire(name, true), InstanceCheck::OtherRunning) << c.name;
+    EXPECT_TRUE(first.take_raise_request()) << c.name;
+
+    if (squatter > 0) {
+      ::kill(squatter, SIGKILL);
+      ::waitpid(squatter, nullptr, 0);
+    }
+    if (held >= 0) ::close(held);
+  }
 }
 
 TEST(StartDetached, RunsTheProgramWithArgumentsInItsFolderWithoutAShell) {
