@@ -501,6 +501,7 @@ Status Switch_Status(short sw, short index, short* states) {
 
 Status Switch_errorMessage(short sw, Status status, char* message) {
   if (!message) return testsys::param_error(3);
+  status = varnel::io::normalized_status(status);
   std::snprintf(message, kMessage, "%s", "Unknown Error Code.");
   static constexpr varnel::io::StatusText kTexts[] = {
       {kSwitchInvalidDevice, "Invalid Device Selected"},
