@@ -12,6 +12,7 @@
 #include "app/shell/panels.h"
 #include "app/shell/settings.h"
 #include "app/shell/varnel.h"
+#include "app/static_analysis/row_checks.h"
 #include "app/static_analysis/static_report.h"
 #include "platform/ui/ui.h"
 
@@ -49,7 +50,9 @@ int32_t label_altitude(int panel, int control) {
 
 void analyze_static_compliance() {
   position_reference.altitude_ft = label_altitude(panels.POSITION, POSITION_ALTREF);
+  check_static_rows(kAirborne);
   position_reference.altitude_ft = label_altitude(panels.POS_GND, POS_GND_ALTREF);
+  check_static_rows(kSurface);
   write_error_log();
 }
 
