@@ -14,6 +14,7 @@
 #include "app/shell/varnel.h"
 #include "app/static_analysis/row_checks.h"
 #include "app/static_analysis/static_report.h"
+#include "app/static_analysis/verdicts.h"
 #include "platform/ui/ui.h"
 
 namespace varnel {
@@ -53,6 +54,8 @@ void analyze_static_compliance() {
   check_static_rows(kAirborne);
   position_reference.altitude_ft = label_altitude(panels.POS_GND, POS_GND_ALTREF);
   check_static_rows(kSurface);
+  judge_adsb_ac20165();
+  judge_uat_ac20165();
   write_error_log();
 }
 

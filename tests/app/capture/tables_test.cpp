@@ -118,7 +118,9 @@ TEST_F(DataTables, AdsbMenuLoadFillsTheAdsbColumn) {
   // Two addresses among the surface messages; its position status was not PASS.
   EXPECT_EQ(cell(panels.ADDR_GND, 3, 1), "Various");
   EXPECT_EQ(cell(panels.ADDR_GND, 3, 2), "- - - -");
-  EXPECT_EQ(cell(panels.ADDR_GND, 5, 1), "X");
+  // The table filler's "X" for two addresses is judged again by the analysis that follows
+  // every load: no expected address and one link give no comparison.
+  EXPECT_EQ(cell(panels.ADDR_GND, 5, 1), "- - - -");
   EXPECT_EQ(cell(panels.POS_GND, 3, 7), "- - - -");
   EXPECT_EQ(text(panels.PHYSICAL, PHYSICAL_ADSB_ANT), "Bottom");
   EXPECT_EQ(text(panels.PHYS_GND, PHYS_GND_ADSB_ANT), "Bottom");
@@ -169,7 +171,9 @@ TEST_F(DataTables, UatMenuLoadFillsTheUatColumn) {
 
   // A file without a complete record: its message, and the column from the stores.
   load(MENUBAR_FILE_UAT_OPEN, capture("bad.uat", "[AIRBORNE]\n" + r.text(60)));
-  EXPECT_EQ(text(panels.ADSB, ADSB_TEXTMSG), "Diagnostic Message:  No valid UAT data found!!!");
+  // The analysis after the load logs the missing values, and the error log's notice
+  // replaces the reader's message on the diagnostic line.
+  EXPECT_EQ(text(panels.ADSB, ADSB_TEXTMSG), "Diagnostic Message:  See 'error_log.err' for details of failed items.");
   EXPECT_EQ(cell(panels.ADDRESS, 4, 1), "840001 (41000001)");
   EXPECT_EQ(cell(panels.ADDRESS, 4, 10), "- - - -");
 }
