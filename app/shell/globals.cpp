@@ -11,6 +11,8 @@ char adsb_file_path[kPathSize] = "None";
 char nmea_file_path[kPathSize] = "None";
 char uat_file_path[kPathSize] = "None";
 
+ProgressState progress_state = {};
+
 double test_elapsed_seconds = 0.0;
 
 }  // namespace varnel

@@ -25,6 +25,15 @@ extern char adsb_file_path[kPathSize];
 extern char nmea_file_path[kPathSize];
 extern char uat_file_path[kPathSize];
 
+// The shared progress dialog of long operations: its handle (0 when none is shown) and
+// the step of the operation that runs out of its total steps.
+struct ProgressState {
+  int32_t handle;
+  int32_t progress_step;
+  int32_t progress_total;
+};
+extern ProgressState progress_state;
+
 // Elapsed time of the last dynamic test, seconds.
 extern double test_elapsed_seconds;
 
