@@ -1,6 +1,8 @@
 // The toolkit's own popups (message, confirm, generic), the file dialog and the progress
 // dialog. Popups and progress dialogs are panels of the model, so a view draws them like
 // any other and the scripted operator answers them with the same input.
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "platform/ui/model.h"
@@ -179,8 +181,33 @@ int file_select_popup(const FileSelect& request, std::string& path) {
     path.clear();
     return kFileSelectCancelled;
   }
+  int result = st == kFileSelectNew ? kFileSelectNew : kFileSelectExisting;
+  const std::string ext = request.mode == FileSelectMode::Save ? file_select_extension(request) : std::string();
+  const std::size_t slash = chosen.rfind('/');
+  const std::string_view name = std::string_view(chosen).substr(slash == std::string::npos ? 0 : slash + 1);
+  if (!ext.empty() && !name.empty() && name.find('.') == std::string_view::npos) {
+    chosen += "." + ext;
+    result = ::access(chosen.c_str(), F_OK) == 0 ? kFileSelectExisting : kFileSelectNew;
+  }
   path = std::move(chosen);
-  return st == kFileSelectNew ? kFileSelectNew : kFileSelectExisting;
+  return result;
+}
+
+std::string file_select_extension(const FileSelect& request) {
+  auto of = [](std::string_view pattern) -> std::string {
+    const std::size_t b = pattern.find_first_not_of(' ');
+    const std::size_t e = pattern.find_last_not_of(' ');
+    if (b == std::string_view::npos) return {};
+    pattern = pattern.substr(b, e - b + 1);
+    const std::size_t dot = pattern.rfind('.');
+    if (dot == std::string_view::npos) return {};
+    const std::string_view ext = pattern.substr(dot + 1);
+    if (ext.empty() || ext.find_first_of("*?/;") != std::string_view::npos) return {};
+    return std::string(ext);
+  };
+  std::string ext = of(request.default_pattern);
+  if (ext.empty()) ext = of(std::string_view(request.type_list).substr(0, request.type_list.find(';')));
+  return ext;
 }
 
 // ---- Progress dialog --------------------------------------------------------------------

@@ -461,8 +461,13 @@ inline constexpr int kFileSelectCancelled = 0;
 inline constexpr int kFileSelectExisting = 1;
 inline constexpr int kFileSelectNew = 2;
 // Returns kFileSelectExisting or kFileSelectNew with the chosen path, or
-// kFileSelectCancelled with the path emptied.
+// kFileSelectCancelled with the path emptied. Paths are the file system's bytes. In a save
+// dialog a file name typed without an extension gets the dialog's.
 int file_select_popup(const FileSelect& request, std::string& path);
+// The dialog's extension without its dot: that of the proposed file or pattern ("*.usr",
+// "Setup_4840D6.usr"), else of the first entry of the type list; empty when it names
+// none ("*.*", "*").
+std::string file_select_extension(const FileSelect& request);
 
 // Progress dialog: a panel (the handle is a panel handle, so it can be moved).
 // cancel_label empty: no Cancel button.

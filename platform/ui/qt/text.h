@@ -1,4 +1,5 @@
 // The one crossing of text between the model (Windows-1252 bytes) and Qt (Unicode).
+// File paths are no panel text: they cross as the file system's bytes (QFile::encodeName).
 #pragma once
 
 #include <QString>

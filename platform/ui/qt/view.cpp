@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
@@ -179,7 +180,9 @@ class View : public QObject, public Driver {
 
   int select_file(const FileSelect& request, std::string& path) override {
     flush();
-    QFileDialog dialog(active_window(), from_1252(request.title), from_1252(request.start_folder));
+    // Paths cross as the file system's bytes; only what the dialog shows is panel text.
+    QFileDialog dialog(active_window(), from_1252(request.title),
+                       QFile::decodeName(QByteArray::fromStdString(request.start_folder)));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(request.mode == FileSelectMode::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.mode == FileSelectMode::Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -189,8 +192,10 @@ class View : public QObject, public Driver {
       filters.prepend(from_1252(request.default_pattern));
     filters << "*";
     dialog.setNameFilters(filters);
+    // Added before Qt asks whether to replace a file, so the question names the real file.
+    if (request.mode == FileSelectMode::Save) dialog.setDefaultSuffix(QString::fromStdString(file_select_extension(request)));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return kFileSelectCancelled;
-    path = to_1252(dialog.selectedFiles().front());
+    path = QFile::encodeName(dialog.selectedFiles().front()).toStdString();
     return QFileInfo::exists(dialog.selectedFiles().front()) ? kFileSelectExisting : kFileSelectNew;
   }
 

@@ -1,6 +1,10 @@
 // The scripted operator against modal loops written the way the program writes them.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/sys/clock.h"
@@ -163,6 +167,50 @@ TEST_F(UiScript, FileDialogsAreAnsweredOrCancelled) {
   EXPECT_EQ(first, "/tmp/dynamic_log/a.ads");
   EXPECT_EQ(st2, ui::kFileSelectCancelled);
   EXPECT_EQ(second, "");
+}
+
+// A name typed without the dialog's extension gets it in a save dialog ("ramp1" is saved
+// as "ramp1.usr", so the load dialog lists it); a load dialog and names with a dot keep
+// what was chosen.
+TEST_F(UiScript, ASavedNameWithoutExtensionGetsTheDialogs) {
+  char tmpl[] = "/tmp/varnel_ext_XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string dir = tmpl;
+  std::fclose(std::fopen((dir + "/old.usr").c_str(), "w"));
+  const struct {
+    ui::FileSelectMode mode;
+    const char* pattern;
+    const char* types;
+    std::string chosen;
+    std::string path;
+    int status;
+  } cases[] = {
+      {ui::FileSelectMode::Save, "*.usr", "*.usr", dir + "/ramp1", dir + "/ramp1.usr", ui::kFileSelectNew},
+      {ui::FileSelectMode::Save, "*.usr", "*.usr", dir + "/old", dir + "/old.usr", ui::kFileSelectExisting},
+      {ui::FileSelectMode::Save, "Setup_4840D6.usr", "*.usr", dir + "/a", dir + "/a.usr", ui::kFileSelectNew},
+      {ui::FileSelectMode::Save, "adsb.ads", "*.*", dir + "/cap", dir + "/cap.ads", ui::kFileSelectNew},
+      {ui::FileSelectMode::Save, "*.rep", "*.rep", dir + "/r.v2", dir + "/r.v2", ui::kFileSelectNew},
+      {ui::FileSelectMode::Save, "*", "*.ads; *.rep", dir + "/x", dir + "/x.ads", ui::kFileSelectNew},
+      {ui::FileSelectMode::Save, "*.*", "*.*", dir + "/plain", dir + "/plain", ui::kFileSelectNew},
+      {ui::FileSelectMode::Load, "*.usr", "*.usr", dir + "/ramp1", dir + "/ramp1", ui::kFileSelectExisting},
+  };
+  for (const auto& c : cases) {
+    script::Operator op;
+    op.choose_file(c.chosen, c.mode == ui::FileSelectMode::Load ? ui::kFileSelectExisting : ui::kFileSelectNew);
+    std::string path;
+    int status = -1;
+    ASSERT_TRUE(op.run([&] {
+                    ui::FileSelect fs;
+                    fs.mode = c.mode;
+                    fs.default_pattern = c.pattern;
+                    fs.type_list = c.types;
+                    status = ui::file_select_popup(fs, path);
+                  }).ok);
+    EXPECT_EQ(path, c.path) << c.chosen;
+    EXPECT_EQ(status, c.status) << c.chosen;
+  }
+  std::remove((dir + "/old.usr").c_str());
+  ::rmdir(dir.c_str());
 }
 
 TEST_F(UiScript, AFileDialogTheScriptDidNotExpectFails) {

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileDialog>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTimer>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -453,6 +455,63 @@ TEST_F(UiView, TextCrossesAsWindows1252) {
   EXPECT_EQ(from_1252("\x80\xB1"), QString::fromUtf8("\u20AC\u00B1"));
   EXPECT_EQ(to_1252(QString::fromUtf8("DD\u00B0 MM.MMM'\u20AC")), "DD\xB0 MM.MMM'\x80");
   EXPECT_EQ(to_1252(QString::fromUtf8("\u4E2D")), "?");
+}
+
+// Paths cross between Qt and the program as the file system's bytes: a folder named with
+// "é" (UTF-8 on disk) opens, a file saved there lands under those bytes with the dialog's
+// extension added, and a file chosen there comes back as its bytes. The dialog carries the
+// title it was given.
+TEST_F(UiView, FileDialogsTakeAndGiveTheFileSystemsBytes) {
+  const std::string folder = (dir / "Pr\xC3\xBC" "fung \xC3\xA9" "t\xC3\xA9").string();  // "Prüfung été"
+  fs::create_directories(folder);
+  std::ofstream(folder + "/cap\xC3\xA9.ads") << "x";
+  struct Seen {
+    QString title, folder;
+  };
+  // Answers the dialog once it is up: types name (or picks it), then accepts.
+  auto answer = [](const QString& name, Seen& seen) {
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, name, &seen] {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        if (!dialog || !dialog->isVisible()) continue;
+        timer->stop();
+        timer->deleteLater();
+        seen.title = dialog->windowTitle();
+        seen.folder = dialog->directory().absolutePath();
+        dialog->selectFile(name);
+        static_cast<QDialog*>(dialog)->accept();  // QFileDialog takes the typed name here
+        return;
+      }
+    });
+    timer->start(10);
+  };
+  const struct {
+    ui::FileSelectMode mode;
+    const char* title;
+    QString typed;
+    std::string path;
+    int status;
+  } cases[] = {
+      {ui::FileSelectMode::Save, "User-defined Setup", "ramp1", folder + "/ramp1.usr", ui::kFileSelectNew},
+      {ui::FileSelectMode::Load, "File Select", QString::fromUtf8("cap\xC3\xA9.ads"), folder + "/cap\xC3\xA9.ads",
+       ui::kFileSelectExisting},
+  };
+  for (const auto& c : cases) {
+    ui::FileSelect request;
+    request.start_folder = folder;
+    request.title = c.title;
+    request.mode = c.mode;
+    request.default_pattern = c.mode == ui::FileSelectMode::Save ? "*.usr" : "*.ads";
+    request.type_list = request.default_pattern;
+    Seen seen;
+    answer(c.typed, seen);
+    std::string path;
+    EXPECT_EQ(ui::file_select_popup(request, path), c.status) << c.title;
+    EXPECT_EQ(path, c.path);
+    EXPECT_EQ(seen.title.toStdString(), c.title);
+    EXPECT_EQ(seen.folder.toStdString(), folder);  // UTF-8 both, as the file system has it
+  }
 }
 
 TEST_F(UiView, WithoutAViewThereIsNoBitmap) {
