@@ -19,6 +19,7 @@ constexpr const char* kParityWords[] = {"NONE", "ODD", "EVEN"};
 constexpr const char* kZeroOne[] = {"0", "1"};
 constexpr const char* kOneWord[] = {"1"};
 constexpr const char* kCodeWords[] = {"A", "B"};
+constexpr const char* kInterModeWords[] = {"NORM", "PAMP", "INT", "SDIF", "ECHO"};
 
 // Saves wait this long per completion poll (and after a TCP/IP write).
 constexpr double kSaveWait = 1.5;
