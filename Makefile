@@ -1,31 +1,34 @@
 # make run   installs what is missing, builds the program (optimised) and starts it
-# make test  installs what is missing, builds with sanitizers and runs every test
+# make test  installs what is missing (test tools too), builds with sanitizers and runs every test
 # make bench builds the benchmarks (optimised) and runs them
 
 JOBS ?= $(shell nproc)
 RUN_DIR := build/release
 TEST_DIR := build/test
 
-.PHONY: deps run build test bench clean
+.PHONY: deps test-deps run build test bench clean
 
 deps:
-	@sh scripts/install-deps.sh
+	@sh scripts/install-deps.sh run
+
+test-deps:
+	@sh scripts/install-deps.sh test
 
 build: deps
 	@cmake -S . -B $(RUN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(RUN_DIR) -j $(JOBS)
 
-# The program's folder is its working folder: varnel.cfg and the log folders live there.
+# The program folder is the folder of the executable: varnel.cfg and the log folders live there.
 run: build
 	cd $(RUN_DIR)/bin && ./varnel $(ARGS)
 
-test: deps
+test: test-deps
 	@cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
 	  -DCMAKE_C_FLAGS_DEBUG="-g -O1" -DVARNEL_TESTS=ON -DVARNEL_SANITIZE=ON >/dev/null
 	@cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 300
 
-bench: deps
+bench: test-deps
 	@cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVARNEL_BENCH=ON >/dev/null
 	@cmake --build build/bench -j $(JOBS)
 	@for b in build/bench/bin/bench_*; do [ -x "$$b" ] && "$$b"; done; true

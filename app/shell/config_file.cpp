@@ -1,12 +1,14 @@
 #include "app/shell/config_file.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <string_view>
 
@@ -17,6 +19,7 @@
 #include "app/shell/settings.h"
 #include "app/shell/shell_ui.h"
 #include "platform/sys/clock.h"
+#include "platform/sys/textfile.h"
 
 namespace varnel {
 
@@ -317,11 +320,44 @@ int32_t read_config_file(const char* path, int* keys_stored) {
 namespace {
 // Set while the last pass found the file unreadable; the operator was told when it was set.
 bool config_protected = false;
+
+constexpr std::size_t kMaxConfigCopyBytes = 1 << 20;
+std::string g_config_path = kConfigFileName;
+bool g_config_read_only = false;
+
+void remove_config_copy() {
+  if (g_config_read_only && !g_config_path.empty()) ::unlink(g_config_path.c_str());
+}
+
 }  // namespace
+
+const std::string& config_file_path() { return g_config_path; }
+
+bool keep_config_read_only() {
+  if (g_config_read_only) return true;
+  std::error_code ec;
+  std::string copy = (std::filesystem::temp_directory_path(ec) / "varnel_cfg_XXXXXX").string();
+  const int fd = ec ? -1 : ::mkstemp(copy.data());
+  // Unwritable from now on either way: a path that cannot exist.
+  g_config_read_only = true;
+  g_config_path = fd < 0 ? std::string() : copy;
+  if (fd < 0) return false;
+  ::close(fd);
+  std::atexit(remove_config_copy);
+  std::string text;
+  if (sys::read_file(kConfigFileName, text, kMaxConfigCopyBytes)) sys::rewrite_file(g_config_path, text);
+  return true;
+}
+
+void end_config_read_only() {
+  remove_config_copy();
+  g_config_read_only = false;
+  g_config_path = kConfigFileName;
+}
 
 void read_config_at_pass_start() {
   int stored = 0;
-  const int32_t r = read_config_file(kConfigFileName, &stored);
+  const int32_t r = read_config_file(g_config_path.c_str(), &stored);
   const int err = errno;
   std::string reason;
   if (r == kConfigNoInfo || r == kConfigCannotOpen) {
@@ -329,7 +365,7 @@ void read_config_at_pass_start() {
   } else if (r >= 0 && stored == 0) {
     struct stat st{};
     // An empty file holds nothing to lose.
-    if (::stat(kConfigFileName, &st) == 0 && st.st_size > 0) reason = "It holds no settings";
+    if (::stat(g_config_path.c_str(), &st) == 0 && st.st_size > 0) reason = "It holds no settings";
   }
   const bool told = config_protected;
   config_protected = !reason.empty();
@@ -344,7 +380,8 @@ bool config_file_protected() { return config_protected; }
 std::string write_config_file() {
   take_settings_from_panels();
   if (config_protected) return "ERROR: Unable To Open File";
-  const WriteOutcome outcome = rewrite_with_outcome(kConfigFileName, config_file_text(sys::date_text()));
+  if (g_config_path.empty()) return "PASS";
+  const WriteOutcome outcome = rewrite_with_outcome(g_config_path, config_file_text(sys::date_text()));
   return report_write_outcome(outcome, std::string("Configuration File: ") + kConfigFileName, true);
 }
 

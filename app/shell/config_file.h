@@ -16,6 +16,17 @@ inline constexpr int32_t kConfigMissing = kKeyFileMissing;
 inline constexpr int32_t kConfigNoInfo = kKeyFileNoInfo;
 inline constexpr int32_t kConfigCannotOpen = kKeyFileCannotOpen;
 
+// Where the settings are read and written: varnel.cfg in the working folder, or after
+// keep_config_read_only() a private copy of it, so that a program folder that cannot be
+// written is never written while a mode change still carries the settings over.
+const std::string& config_file_path();
+// Copies varnel.cfg (when there is one) to a private file in the temporary folder and uses
+// that from now on. False when the copy cannot be made (the settings then still go nowhere
+// near varnel.cfg, but do not survive a mode change).
+bool keep_config_read_only();
+// Back to varnel.cfg, the private copy removed (for tests).
+void end_config_read_only();
+
 // Reads key lines into the settings records. Returns the OR of (section number + 1) of
 // every key line met (0 when none), or one of the negative results above (errno then
 // says why). keys_stored, when given, counts the lines that set a setting.
@@ -35,10 +46,10 @@ bool config_file_protected();
 std::string config_file_text(const std::string& date);
 
 // Takes the settings shown on the panels of the mode on screen into memory, then
-// replaces varnel.cfg in the working folder atomically. Returns "PASS", or the title of
-// the popup that reported the failure (the old file is then left whole); while the file
-// is protected it writes nothing and returns "ERROR: Unable To Open File" without a popup
-// (the operator was told when it was found unreadable).
+// replaces config_file_path() (varnel.cfg in the working folder) atomically. Returns
+// "PASS", or the title of the popup that reported the failure (the old file is then left
+// whole); while the file is protected it writes nothing and returns "ERROR: Unable To Open
+// File" without a popup (the operator was told when it was found unreadable).
 std::string write_config_file();
 
 // Settings on the panels into the records (the first step of write_config_file).

@@ -3,9 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "app/shell/settings.h"
+#include "platform/sys/shared_library.h"
 
 namespace varnel {
 
@@ -29,6 +31,19 @@ bool ensure_program_folders() {
     if (::mkdir(dir.c_str(), 0755) != 0 && !(::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) ok = false;
   }
   return ok;
+}
+
+bool enter_program_folder() { return ::chdir(sys::program_folder().c_str()) == 0; }
+
+bool folder_writable(const std::string& folder) {
+  std::string probe = folder;
+  if (probe.empty() || probe.back() != '/') probe += '/';
+  probe += ".varnel_write_XXXXXX";
+  const int fd = ::mkstemp(probe.data());
+  if (fd < 0) return false;
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return true;
 }
 
 std::string_view file_name_part(std::string_view path) {

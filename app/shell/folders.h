@@ -1,5 +1,6 @@
-// Folders of the program's files. The program folder is the folder that holds varnel.cfg:
-// the working folder the program runs in (main reads and writes varnel.cfg by bare name).
+// Folders of the program's files. The program folder is the folder of the varnel
+// executable; main makes it the working folder at start-up, so varnel.cfg is read and
+// written there by bare name wherever the program was started from.
 #pragma once
 
 #include <string>
@@ -19,6 +20,12 @@ std::string mode_log_folder();
 // that the first capture, log or setup file of a new installation has a place to go.
 // False when one of them does not exist afterwards.
 bool ensure_program_folders();
+
+// Makes the folder of the running executable the working folder. False when it cannot.
+bool enter_program_folder();
+// True when a file can be created in the folder (tried, not guessed from permissions, so
+// that read-only mounts and removed folders count too).
+bool folder_writable(const std::string& folder);
 
 // Part of a path after its last '/' (the whole path when it has none).
 std::string_view file_name_part(std::string_view path);

@@ -63,7 +63,7 @@ NumericEntry numeric_entry_setup(double maximum, double minimum, int decimals, s
 }
 
 void numeric_entry_key(NumericEntry& e, int key) {
-  const char* empty_entry = e.int_max <= 0 ? "-" : "";
+  const std::string empty_entry = e.int_max <= 0 ? "-" : "";
   switch (key) {
     case kKeyClearEntry:
       e.first_key = true;

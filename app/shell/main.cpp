@@ -1,32 +1,67 @@
 #include <cstdio>
+#include <string>
 
 #include "app/capture/table_entry.h"
 #include "app/instruments/position_settings.h"
+#include "app/shell/config_file.h"
 #include "app/shell/driver_binding.h"
 #include "app/shell/folders.h"
 #include "app/shell/mode_loop.h"
 #include "app/shell/shell_callbacks.h"
 #include "app/ui/panel_files.h"
+#include "platform/sys/shared_library.h"
 #include "platform/ui/ui.h"
 
 #ifdef VARNEL_WITH_QT_VIEW
 #include "platform/ui/qt/view.h"
 #endif
 
+namespace {
+
+constexpr char kStartUpTitle[] = "Varnel";
+
+// Started from a desktop there is no terminal: a failure before the windows also gets one.
+void show_failure_window([[maybe_unused]] int& argc, [[maybe_unused]] char** argv,
+                         [[maybe_unused]] const std::string& message) {
+#ifdef VARNEL_WITH_QT_VIEW
+  if (!varnel::ui::qt::install_view(argc, argv)) return;
+  varnel::ui::message_popup(kStartUpTitle, message);
+  varnel::ui::qt::uninstall_view();
+#endif
+}
+
+// The folder's problem for the operator, or empty when the settings can be saved there.
+std::string check_program_folder(bool entered) {
+  const std::string folder = varnel::sys::program_folder();
+  if (!entered || !varnel::folder_writable(folder)) {
+    varnel::keep_config_read_only();
+    return "The program folder " + folder +
+           " cannot be written.\n\nThe settings are used as read from varnel.cfg and are not saved;\n"
+           "logs and setup files cannot be saved in this folder.";
+  }
+  if (!varnel::ensure_program_folders())
+    return "The folders static_log, dynamic_log and user_defined cannot be made in " + folder + ".";
+  return {};
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   varnel::store_route_defaults();
+  const bool entered = varnel::enter_program_folder();
   static varnel::sys::SharedLibrary library;
   const auto bound = varnel::bind_driver_library(library);
   if (!bound.ok) {
     std::fprintf(stderr, "varnel: %s\n", bound.message.c_str());
+    show_failure_window(argc, argv, bound.message);
     return 1;
   }
   if (varnel::register_panel_files() < 0) {
     std::fprintf(stderr, "varnel: the panel files are not valid\n");
     return -1;
   }
-  if (!varnel::ensure_program_folders())
-    std::fprintf(stderr, "varnel: cannot create the log folders in %s\n", varnel::app_folder().c_str());
+  const std::string folder_problem = check_program_folder(entered);
+  if (!folder_problem.empty()) std::fprintf(stderr, "varnel: %s\n", folder_problem.c_str());
   varnel::register_shell_callbacks();
   varnel::register_capture_callbacks();
   varnel::register_instrument_callbacks();
@@ -36,6 +71,7 @@ int main(int argc, char** argv) {
     return -1;
   }
 #endif
+  if (!folder_problem.empty()) varnel::ui::message_popup(kStartUpTitle, folder_problem);
   const int result = varnel::run_mode_loop(argc, argv);
 #ifdef VARNEL_WITH_QT_VIEW
   varnel::ui::qt::uninstall_view();

@@ -1,16 +1,15 @@
 #include "platform/io/port_map.h"
 
 #include <dirent.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
 
+#include "platform/sys/shared_library.h"
 #include "platform/sys/textfile.h"
 
 namespace varnel::io {
@@ -54,15 +53,6 @@ void machine_ports(std::map<int, std::string>& map) {
   for (const ComPort& p : default_com_ports(names, uart_present)) map[p.number] = p.path;
 }
 
-std::string program_folder() {
-  char buf[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return {};
-  std::string path(buf, static_cast<std::size_t>(n));
-  std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-
 // Applies entries over map: a device named by an entry keeps only that number.
 void overlay(std::map<int, std::string>& map, const std::vector<ComPort>& entries) {
   for (const auto& e : entries) {
@@ -90,13 +80,10 @@ std::map<int, std::string> build_map() {
   std::map<int, std::string> map;
   if (machine) machine_ports(map);
 
-  if (file.empty()) {
-    std::string folder = program_folder();
-    if (!folder.empty()) file = folder + "/" + kPortMapFileName;
-  }
+  if (file.empty()) file = sys::program_folder() + "/" + kPortMapFileName;
   std::string text;
   std::vector<ComPort> entries;
-  if (!file.empty() && sys::read_file(file, text, kMaxMapFileBytes)) {
+  if (sys::read_file(file, text, kMaxMapFileBytes)) {
     parse_port_map_entries(text, '\n', entries);
     overlay(map, entries);
   }

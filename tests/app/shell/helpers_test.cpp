@@ -274,3 +274,16 @@ TEST(ProgramFolders, AreCreatedWhereMissingAndKeptWhereThere) {
   std::filesystem::current_path(old);
   std::filesystem::remove_all(dir);
 }
+
+TEST(ProgramFolders, WritableMeansAFileCanBeMadeThere) {
+  char tmpl[] = "/tmp/varnel_writableXXXXXX";
+  const std::filesystem::path dir = mkdtemp(tmpl);
+  { std::ofstream(dir / "plain") << "x"; }
+  EXPECT_TRUE(varnel::folder_writable(dir.string()));
+  EXPECT_TRUE(varnel::folder_writable(dir.string() + "/"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1) << "the probe is removed";
+  // Holds for root too, where permission bits would not.
+  EXPECT_FALSE(varnel::folder_writable((dir / "plain").string()));
+  EXPECT_FALSE(varnel::folder_writable((dir / "gone").string()));
+  std::filesystem::remove_all(dir);
+}

@@ -537,5 +537,35 @@ TEST_F(StartUp, AnUnreadableSettingsFileIsReportedAndKept) {
   }
 }
 
+// A program folder that cannot be written: varnel.cfg stays as it was, yet the switch still
+// reaches the other mode with the settings of the panels being left.
+TEST_F(StartUp, ReadOnlyConfigurationIsNeverWrittenButCarriesTheModeSwitch) {
+  write_file("varnel.cfg", kBeforeSwitch);
+  ASSERT_TRUE(keep_config_read_only());
+  ASSERT_NE(config_file_path(), kConfigFileName);
+  ui::register_callback("change_mode", &switch_mode);
+  ui::script::Operator op;
+  op.wait_for(ui::script::panel(kVarnelUir, ADSB))
+      .choose_menu_item(ui::script::panel(kVarnelUir, ADSB), MENUBAR_MODE_DYNAMIC)
+      .wait_for(ui::script::panel(kDynamicMainUir, DYNA_MAIN))
+      .call([&] {
+        EXPECT_EQ(app_settings.app_mode, 1);
+        EXPECT_STREQ(instrument_identity.pellam_sn, "P-3");
+        ui::quit_user_interface();
+      });
+  const auto result = op.run([] {
+    char arg0[] = "varnel";
+    char* argv[] = {arg0, nullptr};
+    EXPECT_EQ(run_mode_loop(1, argv), 0);
+  });
+  const std::string copy = config_file_path();
+  end_config_read_only();
+  ASSERT_TRUE(result.ok) << result.message;
+  EXPECT_TRUE(op.done());
+  EXPECT_EQ(read_file("varnel.cfg"), kBeforeSwitch);
+  EXPECT_FALSE(std::filesystem::exists(copy)) << "the private copy is removed";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1) << "nothing else written";
+}
+
 }  // namespace
 }  // namespace varnel
