@@ -57,8 +57,9 @@ void write_error_log();
 // error_log.err in the program folder, whatever is loaded; otherwise as write_error_log.
 void write_error_log_plain();
 // Fills error_log_text from the mode's error_log.err; a file that cannot be opened is
-// reported on the diagnostic line and the buffer keeps its text.
-void read_error_log();
+// reported on the diagnostic line and the buffer keeps its text. Returns 0, or the errno of
+// the failed open.
+int read_error_log();
 // The error-log buttons of both main windows and the viewers' CLOSE buttons.
 int display_error_log(int panel, int control, int event, void* callback_data, int event_data1, int event_data2);
 // Panel callback of both viewers: the close box.

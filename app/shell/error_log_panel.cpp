@@ -1,3 +1,5 @@
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "app/shell/busy_lock.h"
@@ -19,12 +21,12 @@ bool is_none(const char* path) { return std::string(path) == kNoFile; }
 
 std::string error_log_path() { return mode_log_folder() + kErrorLogFileName; }
 
-void fill_viewer() {
+void fill_viewer(const char* text) {
   const int viewer = panels.error_log_panel;
   int lines = 0;
   ui::get_num_text_box_lines(viewer, STATERRLOG_TEXTBOX, lines);
   if (lines > 0) ui::delete_text_box_lines(viewer, STATERRLOG_TEXTBOX, 0, -1);
-  ui::reset_text_box(viewer, STATERRLOG_TEXTBOX, error_log_text);
+  ui::reset_text_box(viewer, STATERRLOG_TEXTBOX, text);
 }
 
 void discard_viewer() {
@@ -58,8 +60,11 @@ void write_error_log() {
 
 void write_error_log_plain() { write_log_file(app_folder() + kErrorLogFileName, false); }
 
-void read_error_log() {
-  if (!read_error_log_file(error_log_path())) set_diagnostic_line("Diagnostic Message:  Unable to open 'error_log.err'.");
+int read_error_log() {
+  if (read_error_log_file(error_log_path())) return 0;
+  const int error = errno;
+  set_diagnostic_line("Diagnostic Message:  Unable to open 'error_log.err'.");
+  return error;
 }
 
 int display_error_log(int panel, int control, int event, void*, int, int) {
@@ -81,8 +86,12 @@ int display_error_log(int panel, int control, int event, void*, int, int) {
     set_dynamic_ui_busy(1);
     ui::display_panel(panels.DYNAREAD);
   }
-  read_error_log();
-  fill_viewer();
+  // The viewer says why it is empty, not only the main window's status line.
+  const int read_error = read_error_log();
+  if (read_error == 0)
+    fill_viewer(error_log_text);
+  else
+    fill_viewer(("Unable to open '" + error_log_path() + "': " + std::strerror(read_error) + ".").c_str());
   if (dynamic_button) {
     ui::hide_panel(panels.DYNAREAD);
     set_dynamic_ui_busy(0);

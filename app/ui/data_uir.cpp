@@ -311,7 +311,8 @@ const ui::ControlDef kKpdtxt[] = {
     BUTTON(KPDTXT_BTN_CLR, "CLR", 36, 340, 26, 60, "KpdText_key"),
     BUTTON(KPDTXT_BTN_DONE, "Done", 240, 10, 30, 90, "KpdText_key"),
     BUTTON(KPDTXT_BTN_CANCEL, "Cancel", 240, 110, 30, 90, "KpdText_key"),
-    BUTTON(KPDTXT_BTN_DUMMY, "", 240, 440, 4, 4, nullptr),
+    // Holds the keyboard focus for the panel; nothing of it shows.
+    BUTTON(KPDTXT_BTN_DUMMY, "", 240, 440, 0, 0, nullptr),
 };
 #undef TKEY
 #undef KEY

@@ -8,7 +8,8 @@ namespace {
 
 const ui::ControlDef kClosedyna[] = {
     BUTTON(CLOSEDYNA_YES, "YES", 60, 50, 26, 80, "close_confirm"),
-    BUTTON(CLOSEDYNA_NO, "NO", 60, 170, 26, 80, "close_confirm"),
+    CTRL(CLOSEDYNA_NO, CommandButton, .label = "NO", AT(60, 170, 26, 80), .callback = "close_confirm",
+         .shortcut_key = ui::kKeyEscape),
     CAPTION(CLOSEDYNA_DESC, "Do you want to exit the program?", 20, 20, 260),
 };
 

@@ -37,7 +37,8 @@ const ui::ControlDef kAdsb[] = {
 
 const ui::ControlDef kClosemsg[] = {
     BUTTON(CLOSEMSG_YES, "YES", 60, 50, 26, 80, "close_confirm"),
-    BUTTON(CLOSEMSG_NO, "NO", 60, 170, 26, 80, "close_confirm"),
+    CTRL(CLOSEMSG_NO, CommandButton, .label = "NO", AT(60, 170, 26, 80), .callback = "close_confirm",
+         .shortcut_key = ui::kKeyEscape),
     CAPTION(CLOSEMSG_DESC, "Do you want to exit the program?", 20, 20, 260),
 };
 

@@ -28,6 +28,18 @@ inline constexpr int kLightGray = 0xF0F0F0;
 inline constexpr int kPanelGray = 0xE0E0E0;
 inline constexpr int kTransparent = -1;  // "not set": the view's default colour
 
+// Key codes: printable characters are their Windows-1252 byte; these are the others.
+inline constexpr int kKeyBackspace = 8;
+inline constexpr int kKeyTab = 9;
+inline constexpr int kKeyEnter = 13;
+inline constexpr int kKeyEscape = 27;
+inline constexpr int kKeyDelete = 127;
+inline constexpr int kKeyUp = 0x101;
+inline constexpr int kKeyDown = 0x102;
+inline constexpr int kKeyLeft = 0x103;
+inline constexpr int kKeyRight = 0x104;
+inline constexpr int kKeyShiftTab = 0x105;
+
 enum class ControlKind {
   Numeric,        // integer or real value with range and precision
   String,         // one-line text entry

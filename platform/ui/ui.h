@@ -70,18 +70,6 @@ inline constexpr int kEventLostFocus = 9;
 inline constexpr int kEventClose = 11;
 inline constexpr int kEventTabChanged = 6000;
 
-// Key codes: printable characters are their Windows-1252 byte; these are the others.
-inline constexpr int kKeyBackspace = 8;
-inline constexpr int kKeyTab = 9;
-inline constexpr int kKeyEnter = 13;
-inline constexpr int kKeyEscape = 27;
-inline constexpr int kKeyDelete = 127;
-inline constexpr int kKeyUp = 0x101;
-inline constexpr int kKeyDown = 0x102;
-inline constexpr int kKeyLeft = 0x103;
-inline constexpr int kKeyRight = 0x104;
-inline constexpr int kKeyShiftTab = 0x105;
-
 // ---- Callbacks ------------------------------------------------------------------------
 // Control callback; for a key press a non-zero result means "handled": the key goes no
 // further (no panel callback, no default action).

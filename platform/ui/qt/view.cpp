@@ -14,6 +14,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
+#include <QGraphicsOpacityEffect>
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -49,6 +50,8 @@ const char* const kControlProperty = "varnel_control";
 const char* const kNativeKeysProperty = "varnel_native_keys";
 
 constexpr int kCaptionHeight = 16;
+// How much of a dimmed control shows over its panel.
+constexpr double kDimmedOpacity = 0.45;
 // Title strip of a child panel, above its client area.
 constexpr int kTitleStripHeight = 18;
 
@@ -320,8 +323,13 @@ class View : public QObject, public Driver {
       if (ControlView* cv = find(h, c)) sync_table(h, c, *cv);
     auto cells = std::move(dirty_cells_);
     dirty_cells_.clear();
+    std::set<std::pair<int, int>> cell_tables;
     for (auto [h, c, extra] : cells)
-      if (ControlView* cv = find(h, c); cv && !tables.count({h, c})) sync_cell(h, c, *cv, Cell{extra & 0xFFFF, extra >> 16});
+      if (ControlView* cv = find(h, c); cv && !tables.count({h, c})) {
+        sync_cell(h, c, *cv, Cell{extra & 0xFFFF, extra >> 16});
+        cell_tables.emplace(h, c);
+      }
+    for (auto [h, c] : cell_tables) show_current_cell(h, c, static_cast<QTableWidget*>(find(h, c)->body));
     auto graphs = std::move(dirty_graphs_);
     dirty_graphs_.clear();
     for (auto [h, c] : graphs)
@@ -488,8 +496,12 @@ class View : public QObject, public Driver {
       }
       case ControlKind::Graph: body = new GraphWidget(h, id, parent); break;
       case ControlKind::Decoration: {
+        // Drawn round controls, never over them: beneath its panel's controls, and clicks
+        // go through it to what lies under.
         auto* f = new QFrame(parent);
         f->setFrameStyle(QFrame::Box | QFrame::Sunken);
+        f->setAttribute(Qt::WA_TransparentForMouseEvents);
+        f->lower();
         body = f;
         break;
       }
@@ -559,8 +571,12 @@ class View : public QObject, public Driver {
     const int active = get_active_ctrl(h);
     int focus_panel = 0, focus_control = 0;
     if (QWidget* f = QApplication::focusWidget()) owner(f, focus_panel, focus_control);
-    if (visible && active > 0 && (get_active_panel() == h || focus_panel == h))
+    if (visible && active > 0 && (get_active_panel() == h || focus_panel == h)) {
       if (ControlView* cv = find(h, active)) cv->body->setFocus();
+    } else if (visible && active <= 0 && get_active_panel() == h && focus_panel != h) {
+      // With no active control the panel itself takes the keys (Escape on a confirmation).
+      pv.client->setFocus();
+    }
   }
 
   // The client area stays where the panel's definition puts it; a dialog-like child gets a
@@ -576,7 +592,7 @@ class View : public QObject, public Driver {
     } else {
       pv.frame->setFrameStyle(QFrame::WinPanel | QFrame::Raised);
       const int b = pv.frame->frameWidth();
-      pv.title->setText(from_1252(title));
+      pv.title->setText(from_1252(strip_title(h, title)));
       pv.title->setGeometry(b, b, width, kTitleStripHeight);
       pv.title->show();
       pv.client->setGeometry(b, b + kTitleStripHeight, width, height);
@@ -593,6 +609,16 @@ class View : public QObject, public Driver {
     pv.page = page;
     pv.visible = visible;
     if (restack) restack_children(pv.parent);
+  }
+
+  // A child without a title of its own (a confirmation, an about box) shows the title of the
+  // nearest panel above it that has one, never an empty strip.
+  static std::string strip_title(int h, std::string title) {
+    for (int p = h; title.empty() && p != 0;) {
+      if (get_panel_attribute(p, PanelAttr::Parent, p) != kOk || p == 0) break;
+      get_panel_attribute(p, PanelAttr::Title, title);
+    }
+    return title;
   }
 
   // Tab pages over the parent's controls, dialog-like children over the pages, the one
@@ -736,6 +762,34 @@ class View : public QObject, public Driver {
     const bool on = dimmed == 0 && !(it != panels_.end() && it->second.dimmed);
     cv.body->setEnabled(on);
     if (cv.caption) cv.caption->setEnabled(on);
+    // The program's own colours hold in every palette group, so a disabled widget would look
+    // like an enabled one: fade it instead, caption and all.
+    for (QWidget* w : {cv.body, static_cast<QWidget*>(cv.caption)}) {
+      if (!w || on == (w->graphicsEffect() == nullptr)) continue;
+      if (on) {
+        w->setGraphicsEffect(nullptr);
+      } else {
+        auto* fade = new QGraphicsOpacityEffect(w);
+        fade->setOpacity(kDimmedOpacity);
+        w->setGraphicsEffect(fade);
+      }
+    }
+  }
+
+  // A table the operator cannot edit (results, verdicts) shows no current cell: nothing in it
+  // is to be chosen.
+  static void show_current_cell(int h, int id, QTableWidget* t) {
+    int rows = 0, columns = 0;
+    get_num_table_rows(h, id, rows);
+    get_num_table_columns(h, id, columns);
+    bool editable = false;
+    CellState s;
+    for (int r = 1; r <= rows && !editable; ++r)
+      for (int c = 1; c <= columns && !editable; ++c)
+        editable = get_cell_state(h, id, Cell{c, r}, s) == kOk && s.mode == CellMode::Hot;
+    t->setSelectionMode(editable ? QAbstractItemView::SingleSelection : QAbstractItemView::NoSelection);
+    t->setFocusPolicy(editable ? Qt::StrongFocus : Qt::NoFocus);
+    if (!editable) t->clearSelection();
   }
 
   void sync_cell(int h, int id, ControlView& cv, Cell cell) {
@@ -793,6 +847,7 @@ class View : public QObject, public Driver {
     for (int r = 0; r < rows; ++r) t->setRowHeight(r, row_height);
     for (int r = 1; r <= rows; ++r)
       for (int c = 1; c <= columns; ++c) sync_cell(h, id, cv, Cell{c, r});
+    show_current_cell(h, id, t);
     Cell active;
     if (get_active_cell(h, id, active) == kOk) t->setCurrentCell(active.row - 1, active.column - 1);
   }

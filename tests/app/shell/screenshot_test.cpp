@@ -2,8 +2,18 @@
 // shows more than a blank panel. The pictures are kept beside the test for a look.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QWindow>
 #include <set>
 
+#include "app/shell/shell_callbacks.h"
+#include "platform/ui/driver.h"
 #include "platform/ui/qt/view.h"
 #include "tests/app/shell/window_fixture.h"
 
@@ -51,6 +61,72 @@ TEST_F(Screenshot, BothMainWindowsRender) {
   ASSERT_EQ(build_dynamic_window(1, nullptr), 1);
   check_rendered(panels.DYNA_MAIN, "dynamic_main_window.jpg");
   discard_dynamic_panels();
+}
+
+// The widget the view made for a control of a panel.
+template <class W>
+W* control_widget(int panel, int control) {
+  for (QWidget* top : QApplication::topLevelWidgets())
+    for (W* w : top->findChildren<W*>())
+      if (w->property("varnel_control").toInt() == control && w->parentWidget() &&
+          w->parentWidget()->property("varnel_panel").toInt() == panel)
+        return w;
+  return nullptr;
+}
+
+// A frame drawn round controls leaves them to the mouse: a real press on each ring inside the
+// Instrument tab's frame reaches the ring and opens its list.
+TEST_F(Screenshot, RingsInsideAFrameTakeTheMouse) {
+  app_settings.app_mode = 1;
+  ASSERT_EQ(build_dynamic_window(1, nullptr), 1);
+  for (int i = 0; i < 5; ++i) ui::process_system_events();
+  for (int ring : {int(INST_SETUP_ATC), int(INST_SETUP_COMMPORT), int(INST_SETUP_BAUDRATE), int(INST_SETUP_RFPORT_ATC)}) {
+    SCOPED_TRACE(ring);
+    auto* combo = control_widget<QComboBox>(panels.INST_SETUP, ring);
+    ASSERT_NE(combo, nullptr);
+    ASSERT_TRUE(combo->isVisible());
+    QWidget* window = combo->window();
+    const QPoint at = combo->mapTo(window, combo->rect().center());
+    QWidget* hit = window->childAt(at);
+    EXPECT_TRUE(hit == combo || combo->isAncestorOf(hit)) << (hit ? hit->metaObject()->className() : "nothing");
+    ASSERT_NE(window->windowHandle(), nullptr);
+    QMouseEvent press(QEvent::MouseButtonPress, at, window->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, window->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QGuiApplication::sendEvent(window->windowHandle(), &press);
+    QGuiApplication::sendEvent(window->windowHandle(), &release);
+    EXPECT_TRUE(combo->view()->isVisible()) << "the list did not open";
+    combo->hidePopup();
+  }
+  discard_dynamic_panels();
+}
+
+// The close confirmation as the operator meets it through the view: its strip shows the
+// window's title, and Escape answers NO (the window stays, nothing is aborted).
+TEST_F(Screenshot, EscapeAnswersNoOnTheCloseConfirmation) {
+  register_shell_callbacks();
+  ASSERT_EQ(build_static_window(), 1);
+  abort_flag = 0;
+  ui::input::close_panel(panels.ADSB);
+  for (int i = 0; i < 5; ++i) ui::process_system_events();
+  ASSERT_GT(panels.close_popup, 0);
+  QLabel* strip = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    for (QFrame* f : top->findChildren<QFrame*>())
+      if (f->property("varnel_panel").toInt() == panels.close_popup && !f->property("varnel_control").isValid())
+        strip = f->findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+  ASSERT_NE(strip, nullptr);
+  EXPECT_EQ(strip->text(), kStaticTitle);
+  QWidget* focus = QApplication::focusWidget();
+  ASSERT_NE(focus, nullptr);
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QCoreApplication::sendEvent(focus, &escape);
+  for (int i = 0; i < 5; ++i) ui::process_system_events();
+  EXPECT_EQ(panels.close_popup, 0);
+  EXPECT_EQ(abort_flag, 0);
+  EXPECT_GT(panels.ADSB, 0);
+  discard_static_panels();
 }
 
 }  // namespace

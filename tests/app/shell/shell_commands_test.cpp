@@ -264,6 +264,25 @@ TEST_F(ShellCommands, PlainErrorLogIsTheBufferAloneInTheProgramFolder) {
   EXPECT_EQ(text(panels.ADSB, ADSB_TEXTMSG), "Diagnostic Message:  See 'error_log.err' for details of failed items.");
 }
 
+// With no log to show, the viewer itself says why it is empty.
+TEST_F(ShellCommands, ErrorLogViewerWithoutAFileSaysWhy) {
+  ASSERT_EQ(build_static_window(), 1);
+  ui::script::Operator op;
+  std::string shown;
+  op.press(panel(kVarnelUir, ADSB), ADSB_ERRLOGBTN)
+      .wait_for(panel(kVarnelUir, STATERRLOG))
+      .call([&] { ui::get_value(panels.error_log_panel, STATERRLOG_TEXTBOX, shown); })
+      .close(panel(kVarnelUir, STATERRLOG))
+      .call([] { ui::quit_user_interface(); });
+  const auto run = op.run([] {
+    abort_flag = 0;
+    ui::run_user_interface();
+  });
+  ASSERT_TRUE(run.ok) << run.message;
+  EXPECT_EQ(shown, "Unable to open '" + (dir_ / "static_log/error_log.err").string() + "': No such file or directory.");
+  EXPECT_EQ(text(panels.ADSB, ADSB_TEXTMSG), "Diagnostic Message:  Unable to open 'error_log.err'.");
+}
+
 TEST_F(ShellCommands, NoCaptureLoadedWritesNoErrorLog) {
   ASSERT_EQ(build_static_window(), 1);
   write_file("static_log/error_log.err", "previous\r\n");

@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTimer>
 #include <array>
 #include <cstdio>
@@ -446,6 +447,74 @@ TEST_F(UiView, AChildPanelHasATitleStripATabPageHasNone) {
   const auto inside = pixel(60 + 180, 420 + 50);
   EXPECT_GT(inside[0], 150);  // the child's grey, not the page's blue
   EXPECT_EQ(pixel(20 + 370, 420 + 50)[2], 255);  // beside the child the page shows
+}
+
+// A confirmation or about box has no title of its own: its strip shows its window's title.
+TEST_F(UiView, AChildWithoutATitleShowsTheTitleOfItsWindow) {
+  const int demo = filled_demo();
+  const int child = ui::load_panel(demo, "demo.uir", MODAL);
+  ui::set_panel_attribute(child, ui::PanelAttr::Title, "");
+  ui::display_panel(child);
+  ui::process_system_events();
+  QLabel* strip = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    for (QFrame* f : top->findChildren<QFrame*>())
+      if (f->property("varnel_panel").toInt() == child && !f->property("varnel_control").isValid())
+        for (QLabel* l : f->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) strip = l;
+  ASSERT_NE(strip, nullptr);
+  EXPECT_EQ(strip->text(), "Demo Panel");
+  ui::set_panel_attribute(child, ui::PanelAttr::Title, "Own");
+  ui::process_system_events();
+  EXPECT_EQ(strip->text(), "Own");
+}
+
+// Results and verdicts cannot be edited: such a table shows no current cell and takes no
+// keyboard focus; one editable cell brings both back.
+TEST_F(UiView, AReadOnlyTableShowsNoCurrentCell) {
+  const int demo = filled_demo();
+  QTableWidget* table = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    for (QTableWidget* t : top->findChildren<QTableWidget*>())
+      if (t->property("varnel_control").toInt() == DEMO_TABLE) table = t;
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->selectionMode(), QAbstractItemView::SingleSelection);  // its User Defined column
+  for (int row = 1; row <= 4; ++row)
+    ui::set_cell_attribute(demo, DEMO_TABLE, {2, row}, ui::CellAttr::Mode, static_cast<int>(ui::CellMode::Indicator));
+  ui::set_active_cell(demo, DEMO_TABLE, {1, 1});
+  ui::process_system_events();
+  EXPECT_EQ(table->selectionMode(), QAbstractItemView::NoSelection);
+  EXPECT_EQ(table->focusPolicy(), Qt::NoFocus);
+  EXPECT_TRUE(table->selectedItems().isEmpty());
+  ui::set_cell_attribute(demo, DEMO_TABLE, {2, 3}, ui::CellAttr::Mode, static_cast<int>(ui::CellMode::Hot));
+  ui::process_system_events();
+  EXPECT_EQ(table->selectionMode(), QAbstractItemView::SingleSelection);
+}
+
+// A dimmed panel's controls look dimmed, not only refuse input: the button is drawn
+// differently while its panel is dimmed and as before once it is not.
+TEST_F(UiView, ControlsOfADimmedPanelLookDimmed) {
+  const int demo = filled_demo();
+  int top = 0, left = 0, height = 0, width = 0;
+  ui::get_attribute(demo, DEMO_OK, ui::CtrlAttr::Top, top);
+  ui::get_attribute(demo, DEMO_OK, ui::CtrlAttr::Left, left);
+  ui::get_attribute(demo, DEMO_OK, ui::CtrlAttr::Height, height);
+  ui::get_attribute(demo, DEMO_OK, ui::CtrlAttr::Width, width);
+  auto button_pixels = [&] {
+    ui::Bitmap bitmap;
+    EXPECT_EQ(ui::get_panel_display_bitmap(demo, bitmap), ui::kOk);
+    std::vector<unsigned char> area;
+    for (int y = top; y < top + height; ++y)
+      area.insert(area.end(), bitmap.rgb.begin() + (static_cast<std::ptrdiff_t>(y) * bitmap.width + left) * 3,
+                  bitmap.rgb.begin() + (static_cast<std::ptrdiff_t>(y) * bitmap.width + left + width) * 3);
+    return area;
+  };
+  const auto normal = button_pixels();
+  ui::set_panel_attribute(demo, ui::PanelAttr::Dimmed, 1);
+  ui::process_system_events();
+  EXPECT_NE(button_pixels(), normal);
+  ui::set_panel_attribute(demo, ui::PanelAttr::Dimmed, 0);
+  ui::process_system_events();
+  EXPECT_EQ(button_pixels(), normal);
 }
 
 TEST_F(UiView, TextCrossesAsWindows1252) {
