@@ -18,12 +18,12 @@ using ui::ListItemDef;
 // column with the current cell is drawn bold); the table fills the page's width.
 const ColumnDef kDataColumns[] = {
     {.heading = "Field", .width = 160},
-    {.heading = "User Defined", .width = 180, .mode = CellMode::Hot},
+    {.heading = "User Defined", .width = 204, .mode = CellMode::Hot},
     {.heading = "ADS-B", .width = 160},
-    {.heading = "UAT", .width = 88},
-    {.heading = "Compare Alert", .width = 112},
-    {.heading = "ADS-B AC Alert", .width = 116},
-    {.heading = "   UAT   AC Alert", .width = 120},
+    {.heading = "UAT", .width = 108},
+    {.heading = "Compare Alert", .width = 100},
+    {.heading = "ADS-B AC Alert", .width = 100},
+    {.heading = "   UAT   AC Alert", .width = 104},
 };
 
 // Rings of column 2 start with a blank item: nothing expected.
@@ -148,8 +148,9 @@ const ui::TableDef kQualityTable{.rows = kQualityRows, .columns = 7, .column_def
 constexpr int kPageHeight = 540;
 constexpr int kPageWidth = 950;
 
+// The column labels are as high as a row; the frame takes 2 pixels on each side.
 #define DATA_TABLE(constant_, table_, rows_) \
-  CTRL(constant_, Table, .label = "", AT(36, 5, 48 + (rows_) * 24, 940), .callback = "update_table", .table = &table_)
+  CTRL(constant_, Table, .label = "", AT(36, 5, ((rows_) + 1) * 24 + 4, 940), .callback = "update_table", .table = &table_)
 
 const ui::ControlDef kAddress[] = {
     CAPTION(ADDRESS_CAPTION, "Airborne: Address and Call Sign", 8, 10, 400),

@@ -82,17 +82,21 @@ const ui::ControlDef kTest[] = {
 };
 #undef ROUTE_BUTTON
 
-#define TIME_FIELD(constant_, label_, t, l, lo, hi) \
-  CTRL(constant_, Numeric, .label = label_, AT(t, l, 20, 50), .callback = "set_start_time", .value = lo, .min = lo, .max = hi)
+// The page is the 96 pixels under its tab strip: captions go left of their fields.
+#define TIME_FIELD(constant_, t, l, lo, hi) \
+  CTRL(constant_, Numeric, .label = "", AT(t, l, 20, 50), .callback = "set_start_time", .value = lo, .min = lo, .max = hi)
 const ui::ControlDef kStarttime[] = {
-    CTRL(STARTTIME_CLOCK, Ring, .label = "Clock", AT(6, 10, 22, 150), .callback = "set_start_time",
+    CTRL(STARTTIME_CLOCK, Ring, .label = "", AT(6, 110, 22, 150), .callback = "set_start_time",
          .data_type = ui::DataType::String, .items = lists::clock_sources),
-    TIME_FIELD(STARTTIME_MO, "Mo", 36, 10, 1, 12),
-    TIME_FIELD(STARTTIME_DD, "Day", 36, 70, 1, 31),
-    TIME_FIELD(STARTTIME_YY, "Year", 36, 130, 1900, 2200),
-    TIME_FIELD(STARTTIME_HH, "Hr", 64, 10, 0, 23),
-    TIME_FIELD(STARTTIME_MM, "Min", 64, 70, 0, 59),
-    TIME_FIELD(STARTTIME_SS, "Sec", 64, 130, 0, 59),
+    TIME_FIELD(STARTTIME_MO, 38, 110, 1, 12),
+    TIME_FIELD(STARTTIME_DD, 38, 165, 1, 31),
+    TIME_FIELD(STARTTIME_YY, 38, 220, 1900, 2200),
+    TIME_FIELD(STARTTIME_HH, 66, 110, 0, 23),
+    TIME_FIELD(STARTTIME_MM, 66, 165, 0, 59),
+    TIME_FIELD(STARTTIME_SS, 66, 220, 0, 59),
+    CAPTION(STARTTIME_LBLCLOCK, "Clock:", 8, 10, 95),
+    CAPTION(STARTTIME_LBLDATE, "Mo/Day/Year:", 39, 10, 95),
+    CAPTION(STARTTIME_LBLTIME, "Hr/Min/Sec:", 67, 10, 95),
 };
 #undef TIME_FIELD
 

@@ -90,6 +90,9 @@ enum StarttimeControls : int {
   STARTTIME_HH,
   STARTTIME_MM,
   STARTTIME_SS,
+  STARTTIME_LBLCLOCK,
+  STARTTIME_LBLDATE,
+  STARTTIME_LBLTIME,
 };
 enum DynainitControls : int { DYNAINIT_DESC = 2, DYNAINIT_ABORT = 3 };
 enum DynainterControls : int { DYNAINTER_OK = 2, DYNAINTER_CHECKBOX = 3, DYNAINTER_DESC = 4 };

@@ -41,9 +41,9 @@ const ui::ControlDef kDistance[] = {
     SERIES_CHECK(DISTANCE_VELCB, "Velocity", 480),
     SERIES_CHECK(DISTANCE_DISTERRCB, "Distance Error", 240),
     RANGE(DISTANCE_VELMIN, "min", 380, 815),
-    RANGE(DISTANCE_VELMAX, "max", 10, 815),
+    RANGE(DISTANCE_VELMAX, "max", 26, 815),
     RANGE(DISTANCE_POSMIN, "min", 380, 0),
-    RANGE(DISTANCE_POSMAX, "max", 10, 0),
+    RANGE(DISTANCE_POSMAX, "max", 26, 0),
     HINT(DISTANCE_HINT),
 };
 const ui::ControlDef kInsttime[] = {
@@ -51,9 +51,9 @@ const ui::ControlDef kInsttime[] = {
     SERIES_CHECK(INSTTIME_AVGCB, "Average Latency", 480),
     SERIES_CHECK(INSTTIME_INSTCB, "Instantaneous Latency", 240),
     RANGE(INSTTIME_AVGMIN, "min", 380, 815),
-    RANGE(INSTTIME_AVGMAX, "max", 10, 815),
+    RANGE(INSTTIME_AVGMAX, "max", 26, 815),
     RANGE(INSTTIME_INSTMIN, "min", 380, 0),
-    RANGE(INSTTIME_INSTMAX, "max", 10, 0),
+    RANGE(INSTTIME_INSTMAX, "max", 26, 0),
     HINT(INSTTIME_HINT),
 };
 const ui::ControlDef kPlot2[] = {
@@ -61,9 +61,9 @@ const ui::ControlDef kPlot2[] = {
     SERIES_CHECK(PLOT2_PERPENDICULAR, "Perpendicular to Travel", 480),
     SERIES_CHECK(PLOT2_TRAVEL, "Direction of Travel", 240),
     RANGE(PLOT2_DISTYMIN, "min", 380, 815),
-    RANGE(PLOT2_DISTYMAX, "max", 10, 815),
+    RANGE(PLOT2_DISTYMAX, "max", 26, 815),
     RANGE(PLOT2_DISTXMIN, "min", 380, 0),
-    RANGE(PLOT2_DISTXMAX, "max", 10, 0),
+    RANGE(PLOT2_DISTXMAX, "max", 26, 0),
     HINT(PLOT2_HINT),
 };
 #undef GRAPH

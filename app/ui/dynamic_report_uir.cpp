@@ -30,8 +30,8 @@ const ui::ControlDef kPrintsetup[] = {
 // A report value: caption and a white display field, in a grid of 26-pixel rows and
 // 300-pixel columns.
 #define VALUE(P, NAME, caption_, row_, col_)                                  \
-  CAPTION(P##_LBL_##NAME, caption_, 44 + (row_) * 26, 10 + (col_) * 305, 130), \
-      DISPLAY(P##_##NAME, "", 44 + (row_) * 26, 142 + (col_) * 305, 165)
+  CAPTION(P##_LBL_##NAME, caption_, 44 + (row_) * 26, 10 + (col_) * 300, 140), \
+      DISPLAY(P##_##NAME, "", 44 + (row_) * 26, 152 + (col_) * 300, 140)
 #define PAGE_TITLE(constant_, text_) \
   CTRL(constant_, TextMessage, .label = "", AT(8, 10, 24, 600), .text = text_, .point_size = 14, .bold = true)
 #define PAGE_NUMBER(constant_, text_) CAPTION(constant_, text_, 486, 790, 120)
@@ -51,8 +51,8 @@ const ui::ControlDef kRepPg1[] = {
 const ui::ControlDef kRepPg2[] = {
     PAGE_TITLE(REP_PG2_TITLE, "Aircraft and Test Summary"),
     PAGE_NUMBER(REP_PG2_TEXTMSG_2, ""),
-    CAPTION(REP_PG2_TEXTMSG_44, "Calder Serial Number:", 44 + 0 * 26, 10 + 2 * 305, 130),
-    DISPLAY(REP_PG2_ATCSN, "", 44 + 0 * 26, 142 + 2 * 305, 165),
+    CAPTION(REP_PG2_TEXTMSG_44, "Calder Serial Number:", 44 + 0 * 26, 10 + 2 * 300, 140),
+    DISPLAY(REP_PG2_ATCSN, "", 44 + 0 * 26, 152 + 2 * 300, 140),
     VALUE(REP_PG2, ATCEXP, "Cal Exp Date:", 1, 2),
     VALUE(REP_PG2, PELLAMSN, "Pellam Serial Number:", 2, 2),
     VALUE(REP_PG2, PELLAMEXP, "Pellam Cal Exp Date:", 3, 2),

@@ -50,7 +50,7 @@ const ui::ControlDef kBrask[] = {
 
 // Start date and time of the simulation (used with the "USER" clock).
 #define DATE_FIELD(constant_, label_, l, lo, hi, cb) \
-  CTRL(constant_, Numeric, .label = label_, AT(290, l, 22, 60), .callback = cb, .value = lo, .min = lo, .max = hi)
+  CTRL(constant_, Numeric, .label = label_, AT(310, l, 22, 60), .callback = cb, .value = lo, .min = lo, .max = hi)
 
 const ui::ControlDef kPellam[] = {
     CTRL(PELLAM_CAPTION, TextMessage, .label = "", AT(8, 10, 22, 400), .text = "Pellam GPS Generator", .bold = true),

@@ -689,7 +689,13 @@ class View : public QObject, public Driver {
         e->setReadOnly(indicator != 0);
         break;
       }
-      case ControlKind::TextMessage: static_cast<QLabel*>(b)->setText(from_1252(label)); break;
+      case ControlKind::TextMessage: {
+        auto* l = static_cast<QLabel*>(b);
+        l->setText(from_1252(label));
+        // A message given room for several lines breaks into them instead of being cut.
+        l->setWordWrap(height >= 2 * l->fontMetrics().lineSpacing());
+        break;
+      }
       case ControlKind::Hyperlink: {
         std::string url;
         get_attribute(h, id, CtrlAttr::HyperlinkUrl, url);
@@ -844,6 +850,8 @@ class View : public QObject, public Driver {
     }
     t->setHorizontalHeaderLabels(labels);
     t->horizontalHeader()->setVisible(headings);
+    // Column labels as high as a row, so a table's height in its panel file is exact.
+    t->horizontalHeader()->setFixedHeight(row_height);
     for (int r = 0; r < rows; ++r) t->setRowHeight(r, row_height);
     for (int r = 1; r <= rows; ++r)
       for (int c = 1; c <= columns; ++c) sync_cell(h, id, cv, Cell{c, r});

@@ -9,12 +9,16 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QTableWidget>
 #include <QWindow>
 #include <set>
+#include <sstream>
+#include <vector>
 
 #include "app/shell/shell_callbacks.h"
 #include "platform/ui/driver.h"
 #include "platform/ui/qt/view.h"
+#include "platform/ui/qt/widgets.h"
 #include "tests/app/shell/window_fixture.h"
 
 namespace varnel {
@@ -60,6 +64,72 @@ TEST_F(Screenshot, BothMainWindowsRender) {
   app_settings.app_mode = 1;
   ASSERT_EQ(build_dynamic_window(1, nullptr), 1);
   check_rendered(panels.DYNA_MAIN, "dynamic_main_window.jpg");
+  discard_dynamic_panels();
+}
+
+// What a technician would see wrong on the panels on screen: a control or caption sticking
+// out of its panel (hidden under a tab strip or cut off), two of them on top of each other,
+// or a text longer than its label. Frames drawn round controls and tab strips are meant to
+// lie under other controls and are left out.
+// Room a table cell's text needs beside it (the style's margins on both sides).
+constexpr int kCellMargins = 8;
+
+std::string layout_faults() {
+  std::ostringstream faults;
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    for (QWidget* client : top->findChildren<QWidget*>()) {
+      if (!client->property("varnel_panel").isValid() || qobject_cast<QFrame*>(client)) continue;
+      const int panel = client->property("varnel_panel").toInt();
+      std::vector<QWidget*> parts;
+      for (QWidget* w : client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!w->isVisibleTo(client) || w->property("varnel_panel").isValid()) continue;  // child panels
+        if (w->testAttribute(Qt::WA_TransparentForMouseEvents) || dynamic_cast<ui::qt::TabStrip*>(w)) continue;
+        if (w->geometry().isEmpty()) continue;  // a focus holder
+        parts.push_back(w);
+      }
+      auto name = [&](QWidget* w) {
+        std::ostringstream n;
+        n << "panel " << panel << " ";
+        if (w->property("varnel_control").isValid())
+          n << "control " << w->property("varnel_control").toInt();
+        else if (auto* l = qobject_cast<QLabel*>(w))
+          n << "caption \"" << l->text().toStdString() << "\"";
+        return n.str();
+      };
+      for (std::size_t i = 0; i < parts.size(); ++i) {
+        QWidget* a = parts[i];
+        if (!client->rect().contains(a->geometry()))
+          faults << name(a) << " sticks out of its panel\n";
+        if (auto* l = qobject_cast<QLabel*>(a); l && l->textFormat() != Qt::RichText && !l->text().contains('<') &&
+                                                    !l->text().contains('\n') && !l->wordWrap() &&
+                                                    l->fontMetrics().horizontalAdvance(l->text()) > l->width())
+          faults << name(a) << " is cut off: \"" << l->text().toStdString() << "\"\n";
+        if (auto* t = qobject_cast<QTableWidget*>(a))
+          for (int r = 0; r < t->rowCount(); ++r)
+            for (int c = 0; c < t->columnCount(); ++c)
+              if (QTableWidgetItem* item = t->item(r, c);
+                  item && t->fontMetrics().horizontalAdvance(item->text()) + kCellMargins > t->columnWidth(c))
+                faults << name(a) << " cell (" << c + 1 << ", " << r + 1 << ") is cut off: \""
+                       << item->text().toStdString() << "\"\n";
+        for (std::size_t j = i + 1; j < parts.size(); ++j)
+          if (a->geometry().intersects(parts[j]->geometry()))
+            faults << name(a) << " overlaps " << name(parts[j]) << "\n";
+      }
+    }
+  }
+  return faults.str();
+}
+
+TEST_F(Screenshot, NothingIsCutOffOrOverlapsInEitherWindow) {
+  write_file("varnel.cfg", "[Pellam]\r\nPellam Position Source=1\r\n");
+  ASSERT_EQ(build_static_window(), 1);
+  for (int i = 0; i < 5; ++i) ui::process_system_events();
+  EXPECT_EQ(layout_faults(), "") << "static window";
+  discard_static_panels();
+  app_settings.app_mode = 1;
+  ASSERT_EQ(build_dynamic_window(1, nullptr), 1);
+  for (int i = 0; i < 5; ++i) ui::process_system_events();
+  EXPECT_EQ(layout_faults(), "") << "dynamic window";
   discard_dynamic_panels();
 }
 
