@@ -234,7 +234,7 @@ const ui::ControlDef kKeypad[] = {
 };
 
 const ui::ControlDef kHexoctkpd[] = {
-    CTRL(HEXOCTKPD_TITLE, TextMessage, .label = "", AT(8, 10, 20, 300), .text = "Title", .bold = true),
+    CTRL(HEXOCTKPD_TITLE, TextMessage, .label = "", AT(8, 10, 20, 260), .text = "Title", .bold = true),
     CTRL(HEXOCTKPD_VALUE, String, .label = "", AT(36, 10, 26, 180), .data_type = ui::DataType::String,
          .text = "", .max_length = 8),
     BUTTON(HEXOCTKPD_BTN_FMT, "HEX", 36, 200, 26, 60, "kpddata_press"),

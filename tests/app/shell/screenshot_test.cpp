@@ -131,6 +131,21 @@ TEST_F(Screenshot, NothingIsCutOffOrOverlapsInEitherWindow) {
   for (int i = 0; i < 5; ++i) ui::process_system_events();
   EXPECT_EQ(layout_faults(), "") << "dynamic window";
   discard_dynamic_panels();
+  // The dialogs and popups loaded only when needed, each on its own.
+  const std::pair<const char*, int> on_demand[] = {
+      {kVarnelUir, CLOSEMSG},       {kVarnelUir, STATERRLOG},      {kDynamicMainUir, CLOSEDYNA},
+      {kDynamicMainUir, DYNAERRLOG}, {kDataUir, KEYPAD},            {kDataUir, HEXOCTKPD},
+      {kDataUir, GPS_KEYPAD},       {kDataUir, KPDTXT},            {kDynamicInstrumentUir, LOSSENTRY},
+      {kInstrumentUir, STATICINIT},
+  };
+  for (auto [file, id] : on_demand) {
+    const int panel = ui::load_panel(0, file, id);
+    ASSERT_GT(panel, 0) << file << " " << id;
+    ui::display_panel(panel);
+    for (int i = 0; i < 3; ++i) ui::process_system_events();
+    EXPECT_EQ(layout_faults(), "") << file << " panel " << id;
+    ui::discard_panel(panel);
+  }
 }
 
 // The widget the view made for a control of a panel.
