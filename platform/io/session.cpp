@@ -410,7 +410,9 @@ Status flush(Session s, std::uint16_t mask) {
   if (mask == 0 || mask > 0xFF) return fail(*obj, kErrorInvMask);
   Status st = kSuccess;
   if (mask & (kReadBuf | kReadBufDiscard | kIoInBuf | kIoInBufDiscard)) st = obj->link->discard_input();
-  if (st >= 0 && (mask & (kWriteBufDiscard | kIoOutBufDiscard))) st = obj->link->flush_output(true);
+  // Writes are unbuffered here, so the session's own write buffer is always empty; only
+  // the low-level discard drops bytes a write already handed to the device driver.
+  if (st >= 0 && (mask & kIoOutBufDiscard)) st = obj->link->flush_output(true);
   if (st >= 0 && (mask & (kWriteBuf | kIoOutBuf))) st = obj->link->flush_output(false);
   return fail(*obj, st);
 }

@@ -60,7 +60,9 @@ Status get_attribute_text(Session s, Attr attr, char* text, std::size_t size);
 Status set_buffer(Session s, std::uint16_t mask, std::uint32_t size);
 // Discards (kReadBufDiscard, kIoInBufDiscard, kReadBuf: every byte received and not yet
 // read, in the session and in the device driver, as tcflush does) or sends
-// (kWriteBuf, kIoOutBuf) or discards (kWriteBufDiscard, kIoOutBufDiscard) pending output.
+// (kWriteBuf, kIoOutBuf) or discards (kIoOutBufDiscard) pending output. kWriteBufDiscard
+// discards the session's write buffer, which unbuffered writes leave empty: bytes already
+// written still go out.
 Status flush(Session s, std::uint16_t mask);
 
 // Reads at most count bytes into buf; *ret_count (may be null) gets the number stored.
