@@ -1,5 +1,7 @@
 #include "app/instruments/position_settings.h"
 
+#include "app/instruments/static/static_sequence.h"
+
 #include "app/shell/aircraft_summary.h"
 #include "app/shell/helpers.h"
 #include "app/shell/panels.h"
@@ -46,6 +48,7 @@ int position_sourc_toggle(int panel, int control, int event, void*, int, int) {
 void register_instrument_callbacks() {
   ui::register_callback("set_position_format", set_position_format);
   ui::register_callback("position_sourc_toggle", position_sourc_toggle);
+  register_static_callbacks();
 }
 
 }  // namespace varnel

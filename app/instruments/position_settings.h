@@ -12,7 +12,7 @@ void set_position_format(int menu_bar, int menu_item, void* callback_data, int p
 int position_sourc_toggle(int panel, int control, int event, void* callback_data, int event_data1,
                           int event_data2);
 
-// Makes the callbacks above known to the panel files.
+// Makes the callbacks above and those of the static tests known to the panel files.
 void register_instrument_callbacks();
 
 }  // namespace varnel

@@ -20,6 +20,8 @@ extern int32_t mode_switch_flag;
 extern int32_t comm_debug_enabled;
 // Cancel of an instrument set-up or port search.
 extern int32_t setup_cancel_flag;
+// Stop request of the static register reading and the raw dump (1 = stopped).
+extern int32_t sequence_stop_flag;
 
 extern char adsb_file_path[kPathSize];
 extern char nmea_file_path[kPathSize];

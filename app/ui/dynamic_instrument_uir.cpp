@@ -101,8 +101,8 @@ const ui::ControlDef kStarttime[] = {
 #undef TIME_FIELD
 
 const ui::ControlDef kDynainit[] = {
-    CTRL(DYNAINIT_DESC, TextMessage, .label = "", AT(20, 20, 40, 320), .text = "Initializing..."),
     BUTTON(DYNAINIT_ABORT, "Abort", 80, 130, 28, 100, "abort_test_cb"),
+    CTRL(DYNAINIT_DESC, TextMessage, .label = "", AT(20, 20, 40, 320), .text = "Initializing..."),
 };
 const ui::ControlDef kDynainter[] = {
     BUTTON(DYNAINTER_OK, "OK", 110, 150, 28, 100, "user_dynamic_intervention_done"),

@@ -94,7 +94,7 @@ enum StarttimeControls : int {
   STARTTIME_LBLDATE,
   STARTTIME_LBLTIME,
 };
-enum DynainitControls : int { DYNAINIT_DESC = 2, DYNAINIT_ABORT = 3 };
+enum DynainitControls : int { DYNAINIT_ABORT = 2, DYNAINIT_DESC = 3 };
 enum DynainterControls : int { DYNAINTER_OK = 2, DYNAINTER_CHECKBOX = 3, DYNAINTER_DESC = 4 };
 enum LossentryControls : int {
   LOSSENTRY_DONE = 2,

@@ -15,14 +15,14 @@ const ui::ControlDef kCalder[] = {
     CTRL(CALDER_CAPTION, TextMessage, .label = "", AT(8, 10, 22, 400), .text = "Calder Ramp Test Set", .bold = true),
     BUTTON(CALDER_ADSB_QUERY, "ADS-B Query", 40, 10, 30, 140, "adsb_data_query"),
     BUTTON(CALDER_UAT_QUERY, "UAT Query", 40, 160, 30, 140, "uat_data_query"),
-    BUTTON(CALDER_UAT_DUMP, "UAT Monitor", 40, 310, 30, 140, "monitor_rs232"),
+    BUTTON(CALDER_UAT_DUMP, "UAT Data Dump Start", 40, 310, 30, 140, "acquisition_calder"),
     CAPTION(CALDER_LBLCOMMPORT, "COM Port:", 90, 10, 100),
     CAPTION(CALDER_LBLBAUDRATE, "Baud Rate:", 120, 10, 100),
     CAPTION(CALDER_LBLRFPORT, "RF Port:", 150, 10, 100),
     RING_OF(CALDER_RFPORT, lists::calder_rf_ports, 148, 115, 160, nullptr),
     CHECK(CALDER_POSITIONSOURC, "GPS Generator Supplies the Position", 180, 10, 280, "position_sourc_toggle"),
     BUTTON(CALDER_HELP, "Help", 40, 610, 30, 80, "help"),
-    BUTTON(CALDER_DATA_DUMP, "ADS-B Monitor", 40, 460, 30, 140, "monitor_rs232"),
+    BUTTON(CALDER_DATA_DUMP, "ADS-B Data Dump Start", 40, 460, 30, 140, "acquisition_calder"),
     CTRL(CALDER_GPSFIX, Led, .label = "No GPS Position Fix", AT(90, 320, 20, 200)),
     CAPTION(CALDER_LBLTESTTIME, "Test Time:", 120, 320, 80),
     DISPLAY(CALDER_TESTTIME, "00:00:00", 120, 405, 90),
@@ -35,9 +35,9 @@ const ui::ControlDef kCalder[] = {
 
 const ui::ControlDef kBrask[] = {
     CTRL(BRASK_CAPTION, TextMessage, .label = "", AT(8, 10, 22, 400), .text = "Brask Test Set", .bold = true),
-    BUTTON(BRASK_ADSB_QUERY, "ADS-B Monitor", 40, 10, 30, 140, "brask_data_query"),
+    BUTTON(BRASK_ADSB_QUERY, "ADS-B Data Monitor Start", 40, 10, 30, 180, "brask_data_query"),
     RING_OF(BRASK_COMMPORT, lists::com_ports, 88, 115, 160, nullptr),
-    RING_OF(BRASK_PORT, lists::brask_ports, 148, 115, 160, nullptr),
+    RING_OF(BRASK_PORT, lists::brask_ports, 148, 115, 160, "port_select"),
     RING_OF(BRASK_BAUDRATE, lists::baud_rates, 118, 115, 160, nullptr),
     CAPTION(BRASK_LBLCOMMPORT, "COM Port:", 90, 10, 100),
     CAPTION(BRASK_LBLBAUDRATE, "Baud Rate:", 120, 10, 100),
@@ -112,8 +112,8 @@ const ui::ControlDef kIntervent[] = {
     CTRL(INTERVENT_DESC, TextMessage, .label = "", AT(20, 20, 70, 360), .text = ""),
 };
 const ui::ControlDef kStaticinit[] = {
-    CTRL(STATICINIT_DESC, TextMessage, .label = "", AT(20, 20, 40, 320), .text = "Initializing..."),
     BUTTON(STATICINIT_ABORT, "Abort", 80, 130, 28, 100, "abort_test_cb"),
+    CTRL(STATICINIT_DESC, TextMessage, .label = "", AT(20, 20, 40, 320), .text = "Initializing..."),
 };
 
 #define PAGE(constant_, cb, controls_)                                                                   \

@@ -89,7 +89,7 @@ enum InstpnlControls : int { INSTPNL_CHILD_CANVAS = 2 };
 enum InstrbraskControls : int { INSTRBRASK_TEXT = 2, INSTRBRASK_OK = 3 };
 enum InstrcalderControls : int { INSTRCALDER_TEXT = 2, INSTRCALDER_OK = 3 };
 enum InterventControls : int { INTERVENT_OK = 2, INTERVENT_SKIP = 3, INTERVENT_DESC = 4 };
-enum StaticinitControls : int { STATICINIT_DESC = 2, STATICINIT_ABORT = 3 };
+enum StaticinitControls : int { STATICINIT_ABORT = 2, STATICINIT_DESC = 3 };
 
 extern const ui::PanelFile kInstrumentUirFile;
 

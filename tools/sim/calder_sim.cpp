@@ -89,6 +89,12 @@ void CalderSim::queue_uf4(std::string reply) {
   std::lock_guard<std::mutex> lock(mutex_);
   uf4_.push_back(std::move(reply));
 }
+void CalderSim::clear_replies() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  registers_.clear();
+  payloads_.clear();
+  uf4_.clear();
+}
 void CalderSim::queue_history(CalderRecord record) {
   std::lock_guard<std::mutex> lock(mutex_);
   records_.push_back(std::move(record));
@@ -105,6 +111,11 @@ void CalderSim::fault_next(Fault fault, int n) {
   std::lock_guard<std::mutex> lock(mutex_);
   for (int i = 0; i < n; ++i) faults_.push_back(fault);
 }
+void CalderSim::fault_query(const std::string& query, Fault fault, int n) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  query_faults_[query] = {fault, n};
+}
+
 int CalderSim::resets() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return resets_;
@@ -172,9 +183,16 @@ Response CalderSim::answer(const std::string& command) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (port_ && port_->line_settings().baud != baud_) return silence();
   const bool query = !command.empty() && command.back() == '?';
-  if (query && !faults_.empty()) {
-    const Fault f = faults_.front();
-    faults_.pop_front();
+  auto targeted = query_faults_.find(command);
+  if (query && (!faults_.empty() || (targeted != query_faults_.end() && targeted->second.second > 0))) {
+    Fault f;
+    if (targeted != query_faults_.end() && targeted->second.second > 0) {
+      f = targeted->second.first;
+      --targeted->second.second;
+    } else {
+      f = faults_.front();
+      faults_.pop_front();
+    }
     switch (f) {
       case Fault::kSilence: return silence();
       case Fault::kGarbage: return garbage(40);

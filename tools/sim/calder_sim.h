@@ -47,6 +47,8 @@ class CalderSim {
   void queue_register(int index, std::string reply);
   void queue_payload(int index, std::string reply);
   void queue_uf4(std::string reply);
+  // Forgets the queued register, payload and UF4 replies.
+  void clear_replies();
   void queue_history(CalderRecord record);
   // The whole next history reply as given (the line end included).
   void queue_history_reply(std::string raw);
@@ -56,6 +58,8 @@ class CalderSim {
   enum class Fault { kSilence, kGarbage, kEmpty, kHangUp };
   // The next n queries get the fault instead of their reply.
   void fault_next(Fault fault, int n = 1);
+  // The next n times this query comes (without its line end), the fault instead.
+  void fault_query(const std::string& query, Fault fault, int n = 1);
 
   // Raw output of the test set (the data dump): sent as given.
   void stream(const std::string& bytes) { device_.send(bytes); }
@@ -87,6 +91,7 @@ class CalderSim {
   std::deque<std::string> history_raw_;
   std::function<std::vector<CalderRecord>()> source_;
   std::deque<Fault> faults_;
+  std::map<std::string, std::pair<Fault, int>> query_faults_;
   int resets_ = 0;
 };
 

@@ -1,0 +1,28 @@
+#include "app/instruments/instrument_identity.h"
+
+namespace varnel {
+
+namespace {
+
+struct IdentityRow {
+  InstrumentKind kind;
+  std::string_view makers[3];
+  std::string_view model_prefix;
+};
+
+constexpr IdentityRow kIdentities[] = {
+    {InstrumentKind::kCalder, {"CALDERTEK", "Caldertek", "CALDER TEK"}, "600"},
+};
+
+}  // namespace
+
+bool identity_matches(InstrumentKind kind, std::string_view maker, std::string_view model) {
+  for (const IdentityRow& row : kIdentities) {
+    if (row.kind != kind || !model.starts_with(row.model_prefix)) continue;
+    for (std::string_view name : row.makers)
+      if (!name.empty() && maker.starts_with(name)) return true;
+  }
+  return false;
+}
+
+}  // namespace varnel

@@ -1,0 +1,220 @@
+#include "app/instruments/static/static_sequence.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "app/instruments/calder/atc_calder.h"
+#include "app/instruments/generator.h"
+#include "app/instruments/static/calder_prepare.h"
+#include "app/instruments/static/setup_busy.h"
+#include "app/instruments/static/static_progress.h"
+#include "app/shell/folders.h"
+#include "app/shell/helpers.h"
+#include "app/shell/keypads.h"
+#include "app/shell/panels.h"
+#include "app/shell/record_commands.h"
+#include "app/shell/settings.h"
+#include "app/shell/varnel.h"
+#include "platform/sys/clock.h"
+#include "platform/ui/ui.h"
+
+namespace varnel {
+
+int32_t popup_skip_flag = 0;
+
+namespace {
+
+// What tells the two static tests apart.
+struct StaticLinkRow {
+  StaticLink link;
+  int control;
+  const char* prefix;
+  const char* extension;
+  char* path;
+  int file_control;
+};
+
+const StaticLinkRow kLinks[] = {
+    {StaticLink::k1090, CALDER_ADSB_QUERY, "adsb_log_", ".ads", adsb_file_path, ADSB_ADSBFILE},
+    {StaticLink::kUat, CALDER_UAT_QUERY, "uat_log_", ".uat", uat_file_path, ADSB_UATFILE},
+};
+
+void diagnostic(const std::string& text) { ui::set_value(panels.ADSB, ADSB_TEXTMSG, text); }
+
+void show_popup_text(const char* desc) {
+  const int popup = panels.initializing_popup;
+  ui::set_value(popup, STATICINIT_DESC, desc);
+  ui::set_attribute(popup, STATICINIT_ABORT, ui::CtrlAttr::Visible, 1);
+  ui::set_panel_attribute(popup, ui::PanelAttr::Height, 83);
+}
+
+// Shows the instruction until OK, SKIP, Abort or the program's abort.
+void intervention(const char* instruction) {
+  ui::set_value(panels.INTERVENT, INTERVENT_DESC, instruction);
+  ui::display_panel(panels.INTERVENT);
+  popup_done_flag = 0;
+  popup_skip_flag = 0;
+  while (!abort_flag && !setup_cancel_flag && !popup_done_flag) ui::process_system_events();
+  ui::hide_panel(panels.INTERVENT);
+}
+
+void store_static_capture(const StaticLinkRow& row) {
+  if (capture_text.length == 0) {
+    diagnostic("Diagnostic Message:  No data to store.");
+    return;
+  }
+  const std::string name = static_capture_name(row.prefix, row.extension);
+  const std::string result = store_data_file(std::string_view(capture_text.text, capture_text.length), name.c_str(), 0);
+  if (result == "PASS") {
+    std::snprintf(row.path, kPathSize, "%s", name.c_str());
+    ui::set_value(panels.ADSB, row.file_control, std::string(file_name_part(name)));
+  } else {
+    std::snprintf(row.path, kPathSize, "%s", kNoFile);
+    ui::set_value(panels.ADSB, row.file_control, kNoFile);
+    diagnostic("Diagnostic Message:  " + result);
+  }
+  clear_capture_text();
+}
+
+void common_exit() {
+  if (setup_cancel_flag) generator_running_flag = 0;
+  ui::hide_panel(panels.initializing_popup);
+  ui::hide_panel(panels.INTERVENT);
+  set_static_setup_busy(0);
+  discard_static_progress();
+  if (setup_cancel_flag) {
+    diagnostic("Diagnostic Message:  Acquisition was aborted.");
+    setup_cancel_flag = 0;
+  }
+  ui::set_value(panels.CALDER, CALDER_GPSFIX, 1);
+  ui::set_attribute(panels.CALDER, CALDER_GPSFIX, ui::CtrlAttr::OnColor, 0xFF0000);
+  ui::set_attribute(panels.CALDER, CALDER_GPSFIX, ui::CtrlAttr::LabelText, "No GPS Position Fix");
+}
+
+// Releases the Calder and leaves when the operator pressed Abort.
+bool cancel_check() {
+  if (!setup_cancel_flag) return false;
+  release_calder();
+  common_exit();
+  return true;
+}
+
+void run_static_test(const StaticLinkRow& row) {
+  progress_state.progress_total = 120;
+  progress_state.progress_step = 0;
+  copy_text(app_settings.atc_generator, kCalderModel);
+  close_block_flag = 0;
+  setup_cancel_flag = 0;
+  start_static_progress();
+  diagnostic("");
+  ui::set_value(panels.CALDER, CALDER_TESTTIME, "00:00:00");
+  ui::delete_text_box_lines(panels.CALDER, CALDER_TEXTBOX, 0, -1);
+  sequence_stop_flag = 0;
+  ui::get_value(panels.CALDER, CALDER_COMMPORT, calder_link.comm_port);
+  ui::get_value(panels.CALDER, CALDER_BAUDRATE, calder_link.baud_rate);
+  calder_link.data_bits = 8;
+  calder_link.parity = 0;
+  calder_link.stop_bits = 1;
+
+  set_static_setup_busy(1);
+  if (panels.initializing_popup > 0) ui::discard_panel(panels.initializing_popup);
+  panels.initializing_popup = ui::load_panel(panels.CALDER, kInstrumentUir, STATICINIT);
+  if (panels.initializing_popup <= 0) {
+    panels.initializing_popup = 0;
+    discard_static_progress();
+    set_static_setup_busy(0);
+    return;
+  }
+  ui::set_panel_position(panels.initializing_popup, 200, 200);
+  show_popup_text("Initializing...");
+  ui::display_panel(panels.initializing_popup);
+  refresh_static_progress();
+
+  ui::get_value(panels.CALDER, CALDER_RFPORT, calder_link.port);
+  switch (prepare_calder(kSequencePreparation)) {
+    case PrepareResult::kCancelled:
+      common_exit();
+      return;
+    case PrepareResult::kFailed:
+      ui::hide_panel(panels.initializing_popup);
+      set_static_setup_busy(0);
+      discard_static_progress();
+      return;
+    case PrepareResult::kReady:
+      break;
+  }
+  refresh_static_progress();
+  if (!setup_cancel_flag) check_status(AtcCalder_Sys_Antenna_Connect(1, calder_link.port));
+  show_static_progress(false);
+  if (cancel_check()) return;
+
+  wait_for_gps_fix(row.link);
+  check_status(row.link == StaticLink::k1090 ? AtcCalder_History_State(1, 0) : AtcCalder_Uat_Adsb_Monitor_Stop(1));
+  if (cancel_check()) return;
+
+  show_popup_text("Acquiring...");
+  ui::process_system_events();
+  intervention("Set the UUT to Airborne.");
+  if (row.link == StaticLink::kUat) clear_capture_text();
+  if (!popup_skip_flag && !setup_cancel_flag) {
+    double t0 = sys::timer_seconds();
+    if (row.link == StaticLink::k1090) {
+      measure_uf4(&t0);
+      if (cancel_check()) return;
+    }
+    capture_register_pass(row.link == StaticLink::k1090 ? CapturePass::kAirborne1090 : CapturePass::kAirborneUat, t0);
+  }
+  if (cancel_check()) return;
+  intervention("Set the UUT to Ground.");
+  if (!popup_skip_flag && !setup_cancel_flag)
+    capture_register_pass(row.link == StaticLink::k1090 ? CapturePass::kSurface1090 : CapturePass::kSurfaceUat, 0.0);
+  if (cancel_check()) return;
+  capture_antenna();
+
+  store_static_capture(row);
+  release_calder();
+  common_exit();
+}
+
+int run_for(StaticLink link, int panel, int control, int event) {
+  if (event != ui::kEventCommit || panel != panels.CALDER) return 0;
+  for (const StaticLinkRow& row : kLinks)
+    if (row.link == link && row.control == control) run_static_test(row);
+  return 0;
+}
+
+}  // namespace
+
+std::string static_capture_name(const char* prefix, const char* extension) {
+  copy_text(aircraft_summary.test_date, sys::date_text());
+  copy_text(aircraft_summary.test_time, sys::time_text());
+  std::string date = aircraft_summary.test_date, time = aircraft_summary.test_time;
+  std::replace(date.begin(), date.end(), '-', '_');
+  std::replace(time.begin(), time.end(), ':', '_');
+  return static_log_folder() + prefix + date + "_" + time + extension;
+}
+
+int adsb_data_query(int panel, int control, int event, void*, int, int) {
+  return run_for(StaticLink::k1090, panel, control, event);
+}
+
+int uat_data_query(int panel, int control, int event, void*, int, int) {
+  return run_for(StaticLink::kUat, panel, control, event);
+}
+
+int user_intervention_done(int panel, int control, int event, void*, int, int) {
+  if (event != ui::kEventCommit || panel != panels.INTERVENT) return 0;
+  popup_done_flag = 1;
+  popup_skip_flag = control == INTERVENT_SKIP ? 1 : 0;
+  return 0;
+}
+
+void register_static_callbacks() {
+  ui::register_callback("adsb_data_query", adsb_data_query);
+  ui::register_callback("uat_data_query", uat_data_query);
+  ui::register_callback("user_intervention_done", user_intervention_done);
+  ui::register_callback("abort_test_cb", abort_test_cb);
+}
+
+}  // namespace varnel

@@ -1,0 +1,242 @@
+// The static 1090ES and UAT tests end to end on the simulated Calder, and the preparation
+// of the Calder around them.
+#include <string>
+
+#include "app/instruments/static/calder_prepare.h"
+#include "app/shell/data_file.h"
+#include "app/shell/folders.h"
+#include "tests/app/instruments/static/static_bench.h"
+
+namespace varnel {
+namespace {
+
+using Fault = sim::CalderSim::Fault;
+
+class StaticTest : public StaticBench {
+ protected:
+  void SetUp() override {
+    StaticBench::SetUp();
+    feed_nics(11, {{8, 1}});
+    good_aircraft();
+    abort_flag = 0;
+  }
+  ui::script::RunResult run(ui::script::Operator& op, int control = CALDER_ADSB_QUERY) {
+    return op.run([control] {
+      if (control == CALDER_ADSB_QUERY)
+        adsb_data_query(panels.CALDER, control, ui::kEventCommit, nullptr, 0, 0);
+      else
+        uat_data_query(panels.CALDER, control, ui::kEventCommit, nullptr, 0, 0);
+    });
+  }
+  int count(const std::string& command) const {
+    int n = 0;
+    for (const std::string& c : sim_.commands()) n += c == command;
+    return n;
+  }
+  // Advances time inside the operator's script.
+  std::function<void()> pass(double seconds) {
+    return [this, seconds] {
+      const double until = clock_.seconds() + seconds;
+      while (clock_.seconds() < until) ui::process_system_events();
+    };
+  }
+  static std::string replies(const std::string& reply, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += reply + "\n";
+    return s;
+  }
+  const std::string reg_ = sim::CalderSim::register_reply(true, 11259375, "58C382D690C8AC", 39.5, -77.25);
+};
+
+TEST_F(StaticTest, AdsbQueryStoresTheCaptureAndRestoresTheOperatorsSettings) {
+  sim_.set_setting(":XPDR:CLOS:ANT", "2.5");
+  sim_.set_setting("XPDR:ANT:SEL", "BOTT");
+  ui::script::Operator op;
+  op.press(kIntervent, INTERVENT_OK).press(kIntervent, INTERVENT_OK);
+  const auto r = run(op);
+  ASSERT_TRUE(r.ok) << r.message;
+
+  const std::string expected = "UF4," + sim::CalderSim::uf4_reply(true, 2500) + "\n[AIRBORNE]\n" + replies(reg_, 11) +
+                               "[SURFACE]\n" + replies(reg_, 11) + "[ANTENNA]\nANT,Bottom\n";
+  EXPECT_EQ(textbox(), expected);
+  const auto files = stored(".ads");
+  ASSERT_EQ(files.size(), 1u);
+  // adsb_log_MM_DD_YYYY_HH_MM_SS.ads from the clock (the run takes a few minutes).
+  EXPECT_EQ(files[0].rfind("adsb_log_07_04_2026_09_3", 0), 0u) << files[0];
+  EXPECT_EQ(files[0].size(), std::string("adsb_log_07_04_2026_09_30_00.ads").size());
+  EXPECT_EQ(text(panels.ADSB, ADSB_ADSBFILE), files[0]);
+  EXPECT_EQ(std::string(adsb_file_path), static_log_folder() + files[0]);
+  EXPECT_STREQ(aircraft_summary.test_date, "07-04-2026");
+  EXPECT_EQ(read_file("static_log/" + files[0]), data_file_content(expected, TrailerKind::Static));
+  EXPECT_EQ(diagnostic(), "");
+
+  EXPECT_EQ(sim_.resets(), 1);
+  EXPECT_EQ(sim_.setting(":XPDR:CLOS:ANT"), "2.5");
+  EXPECT_EQ(last_command("SYST:SER:FCON XON"), "SYST:SER:FCON XON");
+  EXPECT_EQ(calder_slots[0].session, 0u);
+  EXPECT_STREQ(app_settings.atc_generator, "Calder");
+  EXPECT_EQ(attribute(panels.CALDER, CALDER_GPSFIX, ui::CtrlAttr::OnColor), 0xFF0000);
+  EXPECT_EQ(attribute(panels.CALDER, CALDER_ADSB_QUERY, ui::CtrlAttr::Dimmed), 0);
+  EXPECT_EQ(progress_state.handle, 0);
+}
+
+TEST_F(StaticTest, AbortInTheAirborneWindowStoresNothing) {
+  ui::script::Operator op;
+  op.press(kIntervent, INTERVENT_OK).call(pass(20.0)).press(kInitPopup, STATICINIT_ABORT);
+  const auto r = run(op);
+  ASSERT_TRUE(r.ok) << r.message;
+  EXPECT_TRUE(stored(".ads").empty());
+  EXPECT_EQ(diagnostic(), "Diagnostic Message:  Acquisition was aborted.");
+  EXPECT_EQ(setup_cancel_flag, 0);
+  EXPECT_EQ(last_command("SYST:SER:FCON XON"), "SYST:SER:FCON XON");
+  EXPECT_EQ(calder_slots[0].session, 0u);
+  EXPECT_STREQ(adsb_file_path, "None");
+}
+
+TEST_F(StaticTest, SkippingBothStatesKeepsOnlyTheAntenna) {
+  ui::script::Operator op;
+  op.press(kIntervent, INTERVENT_SKIP).press(kIntervent, INTERVENT_SKIP);
+  ASSERT_TRUE(run(op).ok);
+  EXPECT_EQ(textbox(), "[ANTENNA]\nANT,Top\n");
+  EXPECT_EQ(stored(".ads").size(), 1u);
+  EXPECT_EQ(count("XPDR:MEAS:MS:UF4:STAR"), 0);
+}
+
+TEST_F(StaticTest, AFailedOrEmptyFirstPositionRepeatsTheAirborneWindow) {
+  struct Case {
+    std::string first;
+    bool repeats;
+  };
+  const Case cases[] = {
+      {sim::CalderSim::register_reply(false, 11259375, "58C382D690C8AC", 39.5, -77.25), true},
+      {"PASS,1,0,0,0,0,11259375,\"58C382D690C8AC\",0,PASS,0,0,0,NORT,PASS,0,0,0,EAST", true},
+      {reg_, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first);
+    sim_.device().transcript().clear();
+    sim_.clear_replies();
+    sim_.queue_register(0, c.first);
+    sim_.queue_register(0, reg_);
+    good_aircraft(1);
+    ui::set_value(panels.ADSB, ADSB_TEXTMSG, "");
+    ui::script::Operator op;
+    op.press(kIntervent, INTERVENT_OK).press(kIntervent, INTERVENT_SKIP);
+    ASSERT_TRUE(run(op).ok);
+    EXPECT_EQ(count("ADSB:MON:ALL"), c.repeats ? 2 : 1);
+    const std::string box = textbox();
+    const std::size_t airborne = box.find("[AIRBORNE]\n");
+    ASSERT_NE(airborne, std::string::npos);
+    EXPECT_EQ(box.substr(airborne + 11, reg_.size() + 1), reg_ + "\n");
+    EXPECT_EQ(box.find(c.first + "\n") == std::string::npos, c.repeats && c.first != reg_);
+  }
+}
+
+TEST_F(StaticTest, UatQueryMakesTheCalderTheTestSetAndStoresAUatCapture) {
+  copy_text(app_settings.atc_generator, "Brask");
+  ui::script::Operator op;
+  op.press(kIntervent, INTERVENT_OK).press(kIntervent, INTERVENT_OK);
+  const auto r = run(op, CALDER_UAT_QUERY);
+  ASSERT_TRUE(r.ok) << r.message;
+  const std::string payload = sim::CalderSim::payload_reply(true, 8, false);
+  EXPECT_EQ(textbox(), "[AIRBORNE]\n" + replies(payload, 3) + "[SURFACE]\n" + replies(payload, 3) +
+                           "[ANTENNA]\nANT,Top\n");
+  const auto files = stored(".uat");
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0].rfind("uat_log_07_04_2026_", 0), 0u);
+  EXPECT_EQ(text(panels.ADSB, ADSB_UATFILE), files[0]);
+  EXPECT_STREQ(app_settings.atc_generator, "Calder");
+  EXPECT_EQ(count("UAT:ADSB:MON:STOP"), 3);  // after the fix wait and each window
+}
+
+TEST_F(StaticTest, AFailedStoreIsShownAndNamesNoFile) {
+  std::filesystem::remove("static_log");
+  write_file("static_log", "not a folder");
+  ui::script::Operator op;
+  op.press(kIntervent, INTERVENT_SKIP).press(kIntervent, INTERVENT_SKIP);
+  ASSERT_TRUE(run(op).ok);
+  EXPECT_EQ(diagnostic().rfind("Diagnostic Message:  ERROR", 0), 0u) << diagnostic();
+  EXPECT_STREQ(adsb_file_path, "None");
+  EXPECT_EQ(text(panels.ADSB, ADSB_ADSBFILE), "None");
+}
+
+// ---- preparation ----
+
+class Prepare : public StaticBench {
+ protected:
+  void SetUp() override {
+    StaticBench::SetUp();
+    calder_link = {kCom, 9600, 8, 0, 1, 0};
+    abort_flag = 0;
+  }
+  PrepareResult prepare() {
+    PrepareResult result = PrepareResult::kFailed;
+    ui::script::Operator op;
+    EXPECT_TRUE(op.run([&] { result = prepare_calder(kSequencePreparation); }).ok);
+    return result;
+  }
+  static int error_shown() {
+    int v = -1;
+    ui::get_panel_attribute(panels.ERRORMSG, ui::PanelAttr::Visible, v);
+    return v;
+  }
+  bool sent(const std::string& prefix) const {
+    for (const std::string& c : sim_.commands())
+      if (c.rfind(prefix, 0) == 0) return true;
+    return false;
+  }
+};
+
+TEST_F(Prepare, FirmwareAndIdentityDecideTheCprReferenceAndTheSerialNumber) {
+  struct Case {
+    const char* idn;
+    bool cpr;
+    const char* serial;
+  };
+  const Case cases[] = {
+      {"CALDERTEK,6000A,100234,4.15.0", false, "100234"},
+      {"CALDERTEK,6000A,100235,4.15.1", true, "100235"},
+      {"CALDERTEK,6000A,100236,5.0.0", true, "100236"},
+      {"OTHERMAKER,6000A,999,4.16.0", true, "kept"},
+      {"CALDERTEK,7000,998,4", false, "kept"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.idn);
+    sim_.device().transcript().clear();
+    sim_.set_identity(c.idn);
+    copy_text(instrument_identity.calder_sn, "kept");
+    EXPECT_EQ(prepare(), PrepareResult::kReady);
+    EXPECT_EQ(sent("ADSB:CPR:LONG?"), c.cpr);
+    EXPECT_EQ(sent("ADSB:CPR:LAT "), c.cpr);
+    EXPECT_STREQ(instrument_identity.calder_sn, c.serial);
+    release_calder();
+  }
+}
+
+TEST_F(Prepare, OnlySettingsThatWereReadAreWrittenBack) {
+  sim_.fault_query(":XPDR:CLOS:ANT?", Fault::kSilence, 2);
+  sim_.fault_query("XPDR:ADDR:VAL?", Fault::kSilence, 1);
+  EXPECT_EQ(prepare(), PrepareResult::kReady);
+  EXPECT_FALSE(sent(":XPDR:CLOS:ANT "));
+  EXPECT_FALSE(sent("XPDR:ADDR:VAL "));
+  EXPECT_TRUE(sent(":XPDR:CLOS:DIR "));
+  EXPECT_TRUE(sent("XPDR:ADDR:STAT "));
+  EXPECT_EQ(error_shown(), 1);
+}
+
+TEST_F(Prepare, AFailedOpenWritesNothingAndEndsAtTheOptionRead) {
+  calder_link.comm_port = 9;  // nothing there
+  EXPECT_EQ(prepare(), PrepareResult::kFailed);
+  EXPECT_TRUE(sim_.commands().empty());
+  EXPECT_EQ(error_shown(), 1);
+}
+
+TEST_F(Prepare, TwoFailedOptionReadsReleaseTheCalder) {
+  sim_.fault_query("*OPT?", Fault::kSilence, 3);  // the gain write back reads the options first
+  EXPECT_EQ(prepare(), PrepareResult::kFailed);
+  EXPECT_EQ(calder_slots[0].session, 0u);
+  EXPECT_EQ(last_command("SYST:SER:FCON XON"), "SYST:SER:FCON XON");
+}
+
+}  // namespace
+}  // namespace varnel
