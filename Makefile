@@ -1,4 +1,5 @@
 # make run   installs what is missing, builds the program (optimised) and starts it
+# make run-sim  the same against simulated instruments (varnel-sim)
 # make test  installs what is missing (test tools too), builds with sanitizers and runs every test
 # make bench builds the benchmarks (optimised) and runs them
 
@@ -6,7 +7,7 @@ JOBS ?= $(shell nproc)
 RUN_DIR := build/release
 TEST_DIR := build/test
 
-.PHONY: deps test-deps run build test bench clean
+.PHONY: deps test-deps run run-sim build test bench clean
 
 deps:
 	@sh scripts/install-deps.sh run
@@ -21,6 +22,10 @@ build: deps
 # The program folder is the folder of the executable: varnel.cfg and the log folders live there.
 run: build
 	cd $(RUN_DIR)/bin && ./varnel $(ARGS)
+
+# The program against simulated instruments (varnel-sim) instead of hardware.
+run-sim: build
+	@sh scripts/run-sim.sh $(ARGS)
 
 test: test-deps
 	@cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \

@@ -116,6 +116,11 @@ void CalderSim::fault_query(const std::string& query, Fault fault, int n) {
   query_faults_[query] = {fault, n};
 }
 
+void CalderSim::stream_after_options(std::string bytes) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  after_options_ = std::move(bytes);
+}
+
 int CalderSim::resets() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return resets_;
@@ -207,7 +212,11 @@ Response CalderSim::answer(const std::string& command) {
     return silence();
   }
   if (command == "*IDN?") return line(idn_);
-  if (command == "*OPT?") return line(opt_);
+  if (command == "*OPT?") {
+    std::string bytes = opt_ + "\n" + after_options_;
+    after_options_.clear();
+    return reply(bytes);
+  }
   if (command == ":I:VARNL:HIST:DATA?") return reply(history_reply());
   if (command == ":I:VARNL:HIST:ERP?") return line("PASS, 51.3");
   if (command == ":I:VARNL:HIST:SYNC?") return line(settings_[":I:VARNL:HIST:SYNC"] == "ON" ? "1" : "0");

@@ -61,6 +61,8 @@ class CalderSim {
   // The next n times this query comes (without its line end), the fault instead.
   void fault_query(const std::string& query, Fault fault, int n = 1);
 
+  // Bytes sent right after the next reply to "*OPT?" (the data dump starts after it).
+  void stream_after_options(std::string bytes);
   // Raw output of the test set (the data dump): sent as given.
   void stream(const std::string& bytes) { device_.send(bytes); }
 
@@ -93,6 +95,7 @@ class CalderSim {
   std::deque<Fault> faults_;
   std::map<std::string, std::pair<Fault, int>> query_faults_;
   int resets_ = 0;
+  std::string after_options_;
 };
 
 }  // namespace varnel::sim

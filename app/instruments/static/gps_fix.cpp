@@ -6,6 +6,7 @@
 
 #include "app/capture/capture_text.h"
 #include "app/instruments/calder/atc_calder.h"
+#include "app/instruments/dynamic/squitter_log.h"
 #include "app/instruments/static/calder_prepare.h"
 #include "app/instruments/static/static_progress.h"
 #include "app/shell/driver_binding.h"
@@ -131,14 +132,11 @@ void wait_1090(FixState& f) {
     short antennas[4] = {}, types[4] = {};
     char messages[256] = "", times[128] = "";
     check_status(AtcCalder_read_History_Data(1, counts, messages, sizeof messages, times, sizeof times, antennas, types));
-    std::string_view list(messages);
-    for (int i = 0; i < 4 && !f.accepted && counts[i] != 0; ++i) {
-      const std::size_t semi = list.find(';');
-      const std::string_view message = semi == std::string_view::npos ? list : list.substr(0, semi);
-      list = semi == std::string_view::npos ? std::string_view{} : list.substr(semi + 1);
-      if (semi == std::string_view::npos && message.size() != 14 && message.size() != 28) continue;
+    for_each_history_entry(messages, times, counts, 4, [&f](std::string_view message, std::string_view, int) {
+      if (f.accepted) return false;
       if (message.size() == 28) rate_squitter(f, message);
-    }
+      return true;
+    });
     show_elapsed(f);
     ui::process_system_events();
     no_fix_notice(f);

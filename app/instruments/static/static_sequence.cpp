@@ -7,6 +7,7 @@
 #include "app/instruments/calder/atc_calder.h"
 #include "app/instruments/generator.h"
 #include "app/instruments/static/calder_prepare.h"
+#include "app/instruments/static/raw_monitors.h"
 #include "app/instruments/static/setup_busy.h"
 #include "app/instruments/static/static_progress.h"
 #include "app/shell/folders.h"
@@ -215,6 +216,9 @@ void register_static_callbacks() {
   ui::register_callback("uat_data_query", uat_data_query);
   ui::register_callback("user_intervention_done", user_intervention_done);
   ui::register_callback("abort_test_cb", abort_test_cb);
+  ui::register_callback("acquisition_calder", acquisition_calder);
+  ui::register_callback("brask_data_query", brask_data_query);
+  ui::register_callback("port_select", port_select);
 }
 
 }  // namespace varnel

@@ -1,0 +1,98 @@
+// varnel-sim: the instruments of a ramp test on pseudo-terminals, for running the program
+// without hardware. It prints the COM-port map for the program's VARNEL_COMPORTS and runs
+// until it is stopped (SIGINT or SIGTERM).
+//
+//   COM3: a Calder ramp test set at 9600 baud, watching a simulated aircraft on the ramp
+//   COM4: a Brask test set whose squitter history hears the same aircraft
+#include <poll.h>
+#include <signal.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "tools/sim/aircraft.h"
+#include "tools/sim/brask_sim.h"
+#include "tools/sim/calder_sim.h"
+#include "tools/sim/pty_port.h"
+
+namespace {
+
+std::atomic<bool> stop{false};
+void on_signal(int) { stop = true; }
+
+using Clock = std::chrono::steady_clock;
+
+double seconds_since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+}  // namespace
+
+int main() {
+  using namespace varnel::sim;
+  signal(SIGINT, on_signal);
+  signal(SIGTERM, on_signal);
+  signal(SIGPIPE, SIG_IGN);
+
+  SimulatedAircraft aircraft;
+  const AircraftState& a = aircraft.state();
+  const Clock::time_point start = Clock::now();
+  std::mutex mutex;
+  double calder_heard = 0.0;
+
+  CalderSim calder(9600);
+  PtyPort calder_port(calder.device(), 3);
+  calder.attach_port(&calder_port);
+  calder.set_history_source([&] {
+    std::lock_guard<std::mutex> lock(mutex);
+    const double now = seconds_since(start);
+    std::vector<CalderRecord> records;
+    for (const TimedSquitter& s : aircraft.due(calder_heard, now))
+      records.push_back({s.hex, s.time_s * 1000.0, s.top, s.type, 1});
+    calder_heard = now;
+    return records;
+  });
+  const std::string position = aircraft.position_me(false), ident = aircraft.identification_me(),
+                    velocity = aircraft.velocity_me(), status = aircraft.status_me(), none = "00000000000000";
+  const std::string* me[11] = {&position, &position, &ident, &velocity, &none, &none,
+                               &none,     &none,     &none,  &status,   &status};
+  for (int i = 0; i < 11; ++i)
+    calder.queue_register(i, CalderSim::register_reply(true, a.address, *me[i], a.latitude_deg, a.longitude_deg));
+  calder.queue_uf4(CalderSim::uf4_reply(true, a.altitude_ft));
+  for (int i = 0; i < 3; ++i) calder.queue_payload(i, CalderSim::payload_reply(true, 8, false));
+
+  BraskSim brask(true);
+  PtyPort brask_port(brask.device(), 4);
+
+  if (!calder_port.ok() || !brask_port.ok()) {
+    std::fprintf(stderr, "varnel-sim: no pseudo-terminal\n");
+    return 1;
+  }
+  std::printf("VARNEL_COMPORTS=COM3=%s;COM4=%s\n", calder_port.slave_path().c_str(), brask_port.slave_path().c_str());
+  std::fflush(stdout);
+
+  double brask_heard = 0.0, last_dump = 0.0;
+  while (!stop) {
+    poll(nullptr, 0, 250);
+    const double now = seconds_since(start);
+    // The Brask's history collects only while it is on.
+    for (const TimedSquitter& s : aircraft.due(brask_heard, now)) {
+      if (brask.state().history != "ON") break;
+      char t[32];
+      std::snprintf(t, sizeof t, "%.3f", s.time_s);
+      brask.queue_squitter({s.hex, t, s.top, s.type, 1});
+    }
+    brask_heard = now;
+    // The Calder's raw output while a data dump waits for it (its options were read last).
+    const auto commands = calder.commands();
+    if (!commands.empty() && commands.back() == "*OPT?" && now - last_dump >= 1.0) {
+      calder.stream("*" + aircraft.position_me(false) + ";\r\n");
+      last_dump = now;
+    }
+  }
+  return 0;
+}
