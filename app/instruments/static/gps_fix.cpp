@@ -196,7 +196,6 @@ void wait_for_gps_fix(StaticLink link) {
   ui::set_value(popup, STATICINIT_DESC, "Monitoring for GPS Fix...");
   ui::set_attribute(popup, STATICINIT_ABORT, ui::CtrlAttr::LabelText, "Skip");
   ui::set_attribute(popup, STATICINIT_ABORT, ui::CtrlAttr::Visible, 1);
-  ui::set_panel_attribute(popup, ui::PanelAttr::Height, 83);
   FixState f;
   if (link == StaticLink::k1090)
     wait_1090(f);

@@ -43,16 +43,21 @@ const StaticLinkRow kLinks[] = {
 
 void diagnostic(const std::string& text) { ui::set_value(panels.ADSB, ADSB_TEXTMSG, text); }
 
+// Where the popups stand: beside the page's settings, lamp and test time, and the
+// intervention over the text box, so that neither hides the other.
+constexpr int kInitTop = 90, kInitLeft = 560;
+constexpr int kInterventionTop = 430, kInterventionLeft = 300;
+
 void show_popup_text(const char* desc) {
   const int popup = panels.initializing_popup;
   ui::set_value(popup, STATICINIT_DESC, desc);
   ui::set_attribute(popup, STATICINIT_ABORT, ui::CtrlAttr::Visible, 1);
-  ui::set_panel_attribute(popup, ui::PanelAttr::Height, 83);
 }
 
 // Shows the instruction until OK, SKIP, Abort or the program's abort.
 void intervention(const char* instruction) {
   ui::set_value(panels.INTERVENT, INTERVENT_DESC, instruction);
+  ui::set_panel_position(panels.INTERVENT, kInterventionTop, kInterventionLeft);
   ui::display_panel(panels.INTERVENT);
   popup_done_flag = 0;
   popup_skip_flag = 0;
@@ -127,7 +132,7 @@ void run_static_test(const StaticLinkRow& row) {
     set_static_setup_busy(0);
     return;
   }
-  ui::set_panel_position(panels.initializing_popup, 200, 200);
+  ui::set_panel_position(panels.initializing_popup, kInitTop, kInitLeft);
   show_popup_text("Initializing...");
   ui::display_panel(panels.initializing_popup);
   refresh_static_progress();
