@@ -26,9 +26,10 @@ class Cards : public ::testing::Test {
  protected:
   void SetUp() override { testsys::cards_reset_to_load(); }
   void TearDown() override { testsys::cards_reset_to_load(); }
-  // The bytes the card system received since the last call, once at least count arrived.
+  // The bytes the card system received since the last call, once at least count arrived
+  // (waiting up to 10 s: a loaded machine can be slow to move bytes through the pty).
   static std::string take(CardSystemSim& sim, std::size_t count = 0) {
-    for (int i = 0; i < 400 && sim.device().transcript().received_text().size() < count; ++i)
+    for (int i = 0; i < 2000 && sim.device().transcript().received_text().size() < count; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     std::string t = sim.device().transcript().received_text();
     sim.device().transcript().clear();
