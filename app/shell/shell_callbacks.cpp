@@ -96,7 +96,7 @@ bool take_dynamic_path(char (&record)[kPathSize], const std::string& chosen, int
 void stop_gps_generator() {
   if (!generator_running_flag) return;
   char state[50] = "";
-  last_status = PellamGen_read_Sim_TRun(1, state);
+  last_status = PellamGen_read_Sim_TRun(1, state, sizeof state);
   state[sizeof state - 1] = '\0';
   if (last_status < 0) {
     show_error(last_status);
