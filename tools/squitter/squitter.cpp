@@ -1,5 +1,6 @@
 #include "tools/squitter/squitter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -79,31 +80,54 @@ unsigned altitude_code(int feet) {
   return ((v >> 4) << 5) | 0x10u | (v & 0xFu);
 }
 
-void cpr_encode(double lat, double lon, bool odd, unsigned* yz, unsigned* xz) {
+void cpr_encode(double lat, double lon, bool odd, unsigned* yz, unsigned* xz, bool surface) {
   const int i = odd ? 1 : 0;
-  const double dlat = 360.0 / (4.0 * kNz - i);
+  const double span = surface ? 90.0 : 360.0;
+  const double dlat = span / (4.0 * kNz - i);
   const double y = std::floor(131072.0 * mod(lat, dlat) / dlat + 0.5);
   const double rlat = dlat * (y / 131072.0 + std::floor(lat / dlat));
   const int zones = nl(rlat) - i;
-  const double dlon = 360.0 / (zones > 0 ? zones : 1);
+  const double dlon = span / (zones > 0 ? zones : 1);
   const double x = std::floor(131072.0 * mod(lon, dlon) / dlon + 0.5);
   *yz = static_cast<unsigned>(mod(y, 131072.0));
   *xz = static_cast<unsigned>(mod(x, 131072.0));
 }
 
-Me airborne_position(int type_code, double lat, double lon, int altitude_ft, bool odd) {
-  Me me{};
+namespace {
+
+void put_cpr(Me& me, double lat, double lon, bool odd, bool surface) {
   unsigned yz = 0, xz = 0;
-  cpr_encode(lat, lon, odd, &yz, &xz);
-  put(me, 1, 5, static_cast<std::uint32_t>(type_code));
-  put(me, 9, 12, altitude_code(altitude_ft));
+  cpr_encode(lat, lon, odd, &yz, &xz, surface);
   put(me, 22, 1, odd ? 1 : 0);
   put(me, 23, 17, yz);
   put(me, 40, 17, xz);
+}
+
+}  // namespace
+
+Me airborne_position_field(int type_code, double lat, double lon, unsigned altitude_field, bool odd) {
+  Me me{};
+  put(me, 1, 5, static_cast<std::uint32_t>(type_code));
+  put(me, 9, 12, altitude_field & 0xFFFu);
+  put_cpr(me, lat, lon, odd, false);
   return me;
 }
 
-Me airborne_velocity(double east_kt, double north_kt, int vertical_fpm, int nac_v) {
+Me airborne_position(int type_code, double lat, double lon, int altitude_ft, bool odd) {
+  return airborne_position_field(type_code, lat, lon, altitude_code(altitude_ft), odd);
+}
+
+Me surface_position(int type_code, double lat, double lon, int movement, double track_deg, bool odd) {
+  Me me{};
+  put(me, 1, 5, static_cast<std::uint32_t>(type_code));
+  put(me, 6, 7, static_cast<std::uint32_t>(movement));
+  put(me, 13, 1, 1);
+  put(me, 14, 7, static_cast<std::uint32_t>(std::lround(mod(track_deg, 360.0) / 2.8125)) & 0x7Fu);
+  put_cpr(me, lat, lon, odd, true);
+  return me;
+}
+
+Me airborne_velocity(double east_kt, double north_kt, int vertical_fpm, int nac_v, int geo_minus_baro_ft) {
   Me me{};
   put(me, 1, 5, 19);
   put(me, 6, 3, 1);
@@ -116,17 +140,21 @@ Me airborne_velocity(double east_kt, double north_kt, int vertical_fpm, int nac_
   put(me, 36, 1, 1);  // barometric vertical rate
   put(me, 37, 1, vertical_fpm < 0 ? 1 : 0);
   put(me, 38, 9, static_cast<std::uint32_t>(std::min(511L, std::lround(std::abs(vertical_fpm) / 64.0) + 1)));
+  if (geo_minus_baro_ft != kNoBaroDifference) {
+    put(me, 49, 1, geo_minus_baro_ft < 0 ? 1 : 0);  // 1: geometric below barometric
+    put(me, 50, 7, static_cast<std::uint32_t>(std::min(127L, std::lround(std::abs(geo_minus_baro_ft) / 25.0) + 1)));
+  }
   return me;
 }
 
-Me identification(int category, const std::string& callsign) {
+Me identification(int category, const std::string& callsign, int type_code) {
   static const char kChars[] = "#ABCDEFGHIJKLMNOPQRSTUVWXYZ##### ###############0123456789######";
   Me me{};
-  put(me, 1, 5, 4);
+  put(me, 1, 5, static_cast<std::uint32_t>(type_code));
   put(me, 6, 3, static_cast<std::uint32_t>(category));
   for (int i = 0; i < 8; ++i) {
     const char c = i < static_cast<int>(callsign.size()) ? callsign[i] : ' ';
-    std::uint32_t code = 32;
+    std::uint32_t code = c == '-' ? 0 : c == '*' ? 27 : 32;
     for (std::uint32_t k = 0; k < 64; ++k)
       if (kChars[k] == c && c != '#') code = k;
     put(me, 9 + 6 * i, 6, code);
@@ -134,16 +162,58 @@ Me identification(int category, const std::string& callsign) {
   return me;
 }
 
-Me operational_status(int nic_a, int nac_p, int sil) {
+unsigned mode_a_field(int squawk) {
+  const unsigned a = (squawk >> 9) & 7u, b = (squawk >> 6) & 7u, c = (squawk >> 3) & 7u, d = squawk & 7u;
+  const auto bit = [](unsigned digit, unsigned weight) { return (digit & weight) ? 1u : 0u; };
+  // C1 A1 C2 A2 C4 A4 X B1 D1 B2 D2 B4 D4, most significant first.
+  const unsigned bits[13] = {bit(c, 1), bit(a, 1), bit(c, 2), bit(a, 2), bit(c, 4), bit(a, 4), 0,
+                             bit(b, 1), bit(d, 1), bit(b, 2), bit(d, 2), bit(b, 4), bit(d, 4)};
+  unsigned field = 0;
+  for (const unsigned b1 : bits) field = (field << 1) | b1;
+  return field;
+}
+
+Me aircraft_status(int squawk, int emergency) {
   Me me{};
-  put(me, 1, 5, 31);
-  put(me, 6, 3, 0);          // airborne
-  put(me, 41, 3, 2);         // version 2
-  put(me, 44, 1, static_cast<std::uint32_t>(nic_a));
-  put(me, 45, 4, static_cast<std::uint32_t>(nac_p));
-  put(me, 51, 2, static_cast<std::uint32_t>(sil));
-  put(me, 53, 1, 1);         // NIC baro
+  put(me, 1, 5, 28);
+  put(me, 6, 3, 1);
+  put(me, 9, 3, static_cast<std::uint32_t>(emergency));
+  put(me, 12, 13, mode_a_field(squawk));
   return me;
+}
+
+Me operational_status(const OperationalStatus& s) {
+  Me me{};
+  const auto u = [](int v) { return static_cast<std::uint32_t>(v); };
+  put(me, 1, 5, 31);
+  put(me, 6, 3, u(s.subtype));
+  put(me, 12, 1, s.es_in ? 1 : 0);
+  if (s.subtype == 0) {
+    put(me, 19, 1, s.uat_in ? 1 : 0);
+    put(me, 49, 2, u(s.gva));
+    put(me, 53, 1, s.nic_baro ? 1 : 0);
+  } else {
+    put(me, 16, 1, s.uat_in ? 1 : 0);
+    put(me, 17, 3, u(s.nac_v));
+    put(me, 20, 1, u(s.nic_c));
+  }
+  put(me, 30, 1, s.single_antenna ? 1 : 0);
+  put(me, 31, 2, u(s.sda));
+  put(me, 41, 3, u(s.version));
+  put(me, 44, 1, u(s.nic_a));
+  put(me, 45, 4, u(s.nac_p));
+  put(me, 51, 2, u(s.sil));
+  return me;
+}
+
+Me operational_status(int nic_a, int nac_p, int sil) {
+  OperationalStatus s;
+  s.nic_a = nic_a;
+  s.nac_p = nac_p;
+  s.sil = sil;
+  s.sda = 0;
+  s.gva = 0;
+  return operational_status(s);
 }
 
 }  // namespace varnel::squitter

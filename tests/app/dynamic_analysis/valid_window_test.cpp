@@ -11,13 +11,13 @@
 #include "app/shell/driver_binding.h"
 #include "app/shell/varnel.h"
 #include "driver/codec/codec_exports.h"
-#include "tests/app/dynamic_analysis/dynamic_log.h"
+#include "tools/fixtures/dynamic_log.h"
 #include "tests/app/shell/shell_fixture.h"
 
 namespace varnel {
 namespace {
 
-using testing::Flight;
+using fixtures::Flight;
 
 class ValidWindowTest : public ShellFixture {
  protected:
@@ -25,8 +25,8 @@ class ValidWindowTest : public ShellFixture {
     ShellFixture::SetUp();
     driver = {};
     driver.Quorvin2_ADS_B_Convert_Raw_To_Fields = &::Quorvin2_ADS_B_Convert_Raw_To_Fields;
-    position_reference.latitude_deg = testing::kStartLat;
-    position_reference.longitude_deg = testing::kStartLon;
+    position_reference.latitude_deg = fixtures::kStartLat;
+    position_reference.longitude_deg = fixtures::kStartLon;
     abort_flag = 0;
   }
   void TearDown() override {
@@ -42,8 +42,7 @@ class ValidWindowTest : public ShellFixture {
   }
 };
 
-// Legs of the same speed, appended.
-void legs(Flight& f, int count, double knots) { f.leg_knots.insert(f.leg_knots.end(), count, knots); }
+void legs(Flight& f, int count, double knots) { fixtures::add_legs(f, count, knots); }
 
 // The gate opens at position 2 (after one even and one odd frame), so the window is full
 // at position 11 and every tenth qualifying position after it (20, 30, 40) averages the
@@ -78,7 +77,7 @@ TEST_F(ValidWindowTest, WindowOfWrittenFlights) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_TRUE(testing::write_dynamic_log("flight.ads", c.flight));
+    ASSERT_TRUE(fixtures::write_dynamic_log("flight.ads", c.flight));
     const int lines = line_count("flight.ads");
     int first = -7, last = -7, end = -7;
     EXPECT_STREQ(find_valid_data_window("flight.ads", &first, &last, &end), c.result.c_str());
@@ -90,7 +89,7 @@ TEST_F(ValidWindowTest, WindowOfWrittenFlights) {
 }
 
 TEST_F(ValidWindowTest, ShortLogHasNoStopLine) {
-  ASSERT_TRUE(testing::write_dynamic_log("short.ads", accelerate_then_steady(40)));
+  ASSERT_TRUE(fixtures::write_dynamic_log("short.ads", accelerate_then_steady(40)));
   ASSERT_LE(line_count("short.ads"), 200);
   int first = 0, last = 0, end = -1;
   EXPECT_STREQ(find_valid_data_window("short.ads", &first, &last, &end), "PASS");
@@ -105,7 +104,7 @@ TEST_F(ValidWindowTest, TakesDateTimeAndDynamicKeysButKeepsFormEntries) {
   std::strcpy(aircraft_summary.tail_number, "N12345");
   aircraft_summary.military = 1;
   std::strcpy(instrument_identity.calder_sn, "C-1");
-  ASSERT_TRUE(testing::write_dynamic_log("flight.ads", accelerate_then_steady(70)));
+  ASSERT_TRUE(fixtures::write_dynamic_log("flight.ads", accelerate_then_steady(70)));
 
   // What the run read from the form just before pass 0.
   aircraft_summary.test_date[0] = aircraft_summary.test_time[0] = '\0';
