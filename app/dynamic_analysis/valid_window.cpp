@@ -17,16 +17,11 @@
 
 namespace varnel {
 
-int32_t progress_cancelled = 0;
-
 namespace {
 
-constexpr std::size_t kLineSize = 1024;
 constexpr int kWindow = 10;
 constexpr double kMinKnots = 50.0;
 constexpr double kMaxKnots = 600.0;
-constexpr int kProgressEvery = 5000;
-constexpr int kProgressScaleLines = 100000;
 
 struct Fix {
   double lat, lon, time;
@@ -39,17 +34,6 @@ void take_after_key(char (&field)[N], std::string_view line) {
   const std::size_t n = std::min(value.size(), N - 1);
   if (n > 0) std::memcpy(field, value.data(), n);
   field[n] = '\0';
-}
-
-// The value of label up to the next ';'; false when the label or the ';' is missing.
-bool item_value(std::string_view text, std::string_view label, std::string_view& value) {
-  const std::size_t at = text.find(label);
-  if (at == std::string_view::npos) return false;
-  const std::size_t from = at + label.size();
-  const std::size_t end = text.find(';', from);
-  if (end == std::string_view::npos) return false;
-  value = text.substr(from, end - from);
-  return true;
 }
 
 // Positions are kept in single precision as the log's decoded text is read.
@@ -78,19 +62,13 @@ void take_dynamic_keys(const char* path) {
   show_aircraft_summary();
 }
 
-int progress_percent(int count) {
-  const int total = progress_state.progress_total > 0 ? progress_state.progress_total : 1;
-  const int own = std::min(100 * count / (kProgressScaleLines * total), 100 / total);
-  return 100 * progress_state.progress_step / total + own;
-}
-
 }  // namespace
 
 const char* find_valid_data_window(const char* path, int* first_line, int* last_line, int* end_line) {
   static constexpr char kUnableToOpen[] = "Unable To Open File!!!";
-  if (path == nullptr || std::strcmp(path, kNoFile) == 0) return kUnableToOpen;
-  std::FILE* f = std::fopen(path, "rb");
-  if (f == nullptr) return kUnableToOpen;
+  // Reads to the end and keeps every decoded line for the passes that follow.
+  PassReader reader(path, 0, 0, PassReader::Decode::FillStore);
+  if (!reader.is_open()) return kUnableToOpen;
   *first_line = 0;
   *last_line = 0;
   *end_line = 0;
@@ -101,45 +79,18 @@ const char* find_valid_data_window(const char* path, int* first_line, int* last_
   double highest = 0.0;
   bool even_seen = false, odd_seen = false, gate = false;
   Fix start{};
-  double time_stamp = 0.0;
-  int lines = 0;
 
-  char raw[kLineSize + 1];
-  char line[kLineSize + 1];
-  long n;
-  while (abort_flag == 0 && (n = sys::read_line(f, raw, kLineSize)) >= 0) {
-    const auto length = static_cast<std::size_t>(n);
-    for (std::size_t i = 0; i < length; ++i)
-      line[i] = raw[i] == '\r' ? raw[i] : scramble_data_byte(raw[i]);
-    line[length] = '\0';
-    ++lines;
-
-    const std::string_view text(line, length);
-    const std::size_t semi = text.find(';');
-    if (semi != 28 && semi != 14) {
-      // Trailers are stored plain: the line as read is its text.
-      const std::string_view plain(raw, length);
-      if (plain.find("Test Date=") != std::string_view::npos)
-        take_after_key(aircraft_summary.test_date, plain);
-      else if (plain.find("Test Time=") != std::string_view::npos)
-        take_after_key(aircraft_summary.test_time, plain);
-      continue;
-    }
-    const std::size_t semi2 = text.find(';', semi + 1);
-    if (semi2 != std::string_view::npos) {
-      line[semi2] = '\0';
-      time_stamp = std::strtod(line + semi + 1, nullptr);
-    }
-    line[semi] = '\0';
-
-    decode_text[0] = '\0';
-    if (driver.Quorvin2_ADS_B_Convert_Raw_To_Fields != nullptr) {
-      short df = 0, ca = 0, ii = 0;
-      char aa[32] = {};
-      driver.Quorvin2_ADS_B_Convert_Raw_To_Fields(line, &df, &ca, aa, &ii, decode_text, position_reference.longitude_deg,
-                                                  position_reference.latitude_deg);
-    }
-    const std::string_view decoded(decode_text, strnlen(decode_text, kDecodeTextSize));
+  // Trailers are stored plain: the line as read is its text.
+  reader.on_other_line([](std::string_view plain) {
+    if (plain.find("Test Date=") != std::string_view::npos)
+      take_after_key(aircraft_summary.test_date, plain);
+    else if (plain.find("Test Time=") != std::string_view::npos)
+      take_after_key(aircraft_summary.test_time, plain);
+  });
+  while (reader.next()) {
+    const int lines = reader.line_number();
+    const double time_stamp = reader.now();
+    const std::string_view decoded = reader.decoded_view();
     const bool airborne = decoded.starts_with("Register=05");
 
     if (airborne) {
@@ -151,15 +102,17 @@ const char* find_valid_data_window(const char* path, int* first_line, int* last_
         odd_seen = true;
     }
 
-    if (gate && airborne) {
-      if (contains_nocase(decoded, "No Position Information")) continue;
+    // A position that is skipped still counts for progress.
+    if (gate && airborne) [&] {
+      if (contains_nocase(decoded, "No Position Information")) return;
       std::string_view lat_text, lon_text;
-      if (item_value(decoded, "Latitude=", lat_text) && item_value(decoded, "Longitude=", lon_text)) {
-        if (lat_text.find("NA") != std::string_view::npos || lon_text.find("NA") != std::string_view::npos) continue;
+      if (find_item(decoded, "Latitude=", lat_text) == ItemFind::Found &&
+          find_item(decoded, "Longitude=", lon_text) == ItemFind::Found) {
+        if (lat_text.find("NA") != std::string_view::npos || lon_text.find("NA") != std::string_view::npos) return;
         const Fix fix{read_degrees(lat_text), read_degrees(lon_text), time_stamp};
         std::copy(window + 1, window + kWindow, window);
         window[kWindow - 1] = fix;
-        if (window[0].time == 0.0) continue;
+        if (window[0].time == 0.0) return;
         for (int i = 0; i < kWindow - 1; ++i) {
           double range = 0.0, bearing = 0.0;
           great_circle_range_bearing(window[i + 1].lat, window[i + 1].lon, window[i].lat, window[i].lon, &range,
@@ -189,17 +142,12 @@ const char* find_valid_data_window(const char* path, int* first_line, int* last_
           if (range > 15.0 && range < 25.0) *last_line = lines - 1;
         }
       }
-    }
+    }();
 
-    if (lines % kProgressEvery == 0 && progress_state.handle != 0) {
-      progress_cancelled = ui::update_progress_dialog(progress_state.handle, progress_percent(lines)) == 1;
-      if (progress_cancelled) {
-        std::fclose(f);
-        return kPassCancelled;
-      }
-    }
+    reader.done_with_line();
   }
-  std::fclose(f);
+  if (reader.cancelled()) return kPassCancelled;
+  const int lines = reader.line_number();
 
   // The passes' stop line: they judge no line of the last 200.
   if (lines > 200) *end_line = lines - 200;

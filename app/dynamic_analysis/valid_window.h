@@ -1,16 +1,9 @@
 // Pass 0 of the compliance test: the part of a dynamic log that the checks judge.
 #pragma once
 
-#include <cstdint>
+#include "app/dynamic_analysis/pass_frame.h"
 
 namespace varnel {
-
-// Answer of the last update of the compliance run's progress dialog: 1 once Cancel was
-// pressed. Cleared by the run at its start; the run and every pass store into it.
-extern int32_t progress_cancelled;
-
-inline constexpr char kPassOk[] = "PASS";
-inline constexpr char kPassCancelled[] = "Cancelled";
 
 // Reads the whole log once. The window starts at the line where the aircraft's ground
 // speed (from its own airborne positions) has stopped rising and ends before the first

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "app/capture/table_entry.h"
+#include "app/dynamic_analysis/print_handler.h"
 #include "app/instruments/position_settings.h"
 #include "app/shell/config_file.h"
 #include "app/shell/driver_binding.h"
@@ -65,6 +66,7 @@ int main(int argc, char** argv) {
   varnel::register_shell_callbacks();
   varnel::register_capture_callbacks();
   varnel::register_instrument_callbacks();
+  varnel::register_dynamic_analysis_callbacks();
 #ifdef VARNEL_WITH_QT_VIEW
   if (!varnel::ui::qt::install_view(argc, argv)) {
     std::fprintf(stderr, "varnel: cannot open the user interface (is a display available?)\n");

@@ -1,0 +1,396 @@
+// The compliance passes' shared reader, tallies, result cells and durations.
+#include "app/dynamic_analysis/pass_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/dynamic_analysis/print_handler.h"
+#include "app/shell/data_file.h"
+#include "app/shell/error_log.h"
+#include "app/shell/keypads.h"
+#include "platform/ui/script/operator.h"
+#include "tests/app/shell/window_fixture.h"
+
+namespace varnel {
+namespace {
+
+constexpr char kLong[] = "8D4840D6202CC371C32CE0576098";
+constexpr char kShort[] = "8D4840D6202CC3";
+
+class PassFrameTest : public WindowFixture {
+ protected:
+  void SetUp() override {
+    WindowFixture::SetUp();
+    panels.REP_PG4 = ui::load_panel(0, kDynamicReportUir, REP_PG4);
+    ASSERT_GT(panels.REP_PG4, 0);
+    abort_flag = 0;
+    progress_state = {};
+    progress_cancelled = 0;
+    clear_error_log_text();
+    std::memset(failed_test_flags, 0, sizeof failed_test_flags);
+    decode_store.clear();
+  }
+  void TearDown() override {
+    decode_store.clear();
+    clear_error_log_text();
+    std::memset(failed_test_flags, 0, sizeof failed_test_flags);
+    progress_state = {};
+    WindowFixture::TearDown();
+  }
+
+  struct Seen {
+    int line;
+    std::string message;
+    double now;
+  };
+  // Every data line a pass examines, each counted (no line ends early).
+  static std::vector<Seen> examine(const char* path, int start_line, int stop_line) {
+    std::vector<Seen> seen;
+    PassReader reader(path, start_line, stop_line);
+    EXPECT_TRUE(reader.is_open());
+    while (reader.next()) {
+      seen.push_back({reader.line_number(), std::string(reader.message()), reader.now()});
+      reader.done_with_line();
+    }
+    return seen;
+  }
+  static std::vector<int> lines_of(const std::vector<Seen>& seen) {
+    std::vector<int> out;
+    for (const Seen& s : seen) out.push_back(s.line);
+    return out;
+  }
+  std::string cell(int column, int row) const {
+    std::string text;
+    ui::get_cell_value(panels.REP_PG4, REP_PG4_PG4_TBL1, ui::Cell{column, row}, text);
+    return text;
+  }
+  int colour(int column, int row) const {
+    int c = -1;
+    ui::get_cell_attribute(panels.REP_PG4, REP_PG4_PG4_TBL1, ui::Cell{column, row}, ui::CellAttr::BackColor, c);
+    return c;
+  }
+};
+
+std::string data_line(int k) { return std::string(kLong) + "; " + std::to_string(k) + ".000; Top; 17"; }
+
+// Lines 1-9 data, 10 blank, 11-14 data, 15 not data, 16-20 data; then the trailer.
+std::string numbered_log() {
+  std::string text;
+  for (int k = 1; k <= 20; ++k) {
+    if (k == 10)
+      text += "\n";
+    else if (k == 15)
+      text += std::string(kLong) + "\n";  // 28 digits without ';'
+    else
+      text += data_line(k) + "\n";
+  }
+  return data_file_content(text, TrailerKind::Dynamic);
+}
+
+TEST_F(PassFrameTest, SkipsToTheWindowAndStopsAtTheStopLine) {
+  write_file("log.ads", numbered_log());
+  const std::string text = numbered_log();
+  int file_lines = 0;
+  for (const char c : text) file_lines += c == '\n';
+  struct Case {
+    const char* name;
+    int start, stop;
+    std::vector<int> lines;
+  };
+  const std::vector<Case> cases = {
+      {"stop line is a data line: the pass stops after it", 10, 12, {11, 12}},
+      {"stop line is no data line: the next data line stops", 14, 15, {16}},
+      {"stop at or below start: exactly one data line", 10, 5, {11}},
+      {"stop 0 (short log): to the end of the file", 16, 0, {17, 18, 19, 20}},
+      {"stop beyond the file: to the end", 18, 500, {19, 20}},
+      {"window after the last data line", 20, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(lines_of(examine("log.ads", c.start, c.stop)), c.lines);
+  }
+  ASSERT_GT(file_lines, 20);  // the trailer follows, and is never taken for data
+}
+
+TEST_F(PassFrameTest, DataLinesMessagesAndTimeStamps) {
+  const std::string text = std::string(kShort) + ";no time\n" +                  // first ';' only: 0.0 kept
+                           std::string(kLong) + "; 12.345; Top; 7\n" +           // 28 digits
+                           std::string(kShort) + "; 1.5; Btm; 3\n" +             // 14 digits
+                           std::string(kLong) + ";\n" +                          // no second ';': 1.5 kept
+                           "8D4840D6202CC371C32CE05760; 9.0; Top; 7\n" +         // ';' at 26: no data
+                           std::string(kLong) + "\n";                            // no ';'
+  write_file("log.ads", data_file_content(text, TrailerKind::Dynamic));
+  const auto seen = examine("log.ads", 0, 0);
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen[0].message, kShort);
+  EXPECT_EQ(seen[0].now, 0.0);
+  EXPECT_EQ(seen[1].message, kLong);
+  EXPECT_DOUBLE_EQ(seen[1].now, 12.345);
+  EXPECT_EQ(seen[2].message, kShort);
+  EXPECT_DOUBLE_EQ(seen[2].now, 1.5);
+  EXPECT_EQ(seen[3].line, 4);
+  EXPECT_DOUBLE_EQ(seen[3].now, 1.5);
+}
+
+TEST_F(PassFrameTest, NoFileOpens) {
+  write_file("None", data_line(1) + "\n");  // a file of that name is still not opened
+  for (const char* path : {"None", "missing.ads"}) {
+    SCOPED_TRACE(path);
+    PassReader reader(path, 0, 0);
+    EXPECT_FALSE(reader.is_open());
+    EXPECT_FALSE(reader.next());
+  }
+}
+
+TEST_F(PassFrameTest, PassesTakeTheDecodedLinesOfTheStore) {
+  write_file("log.ads", numbered_log());
+  write_file("other.ads", numbered_log());
+  // No codec is bound here: what pass 0 kept is what the passes see.
+  decode_store.begin("log.ads");
+  decode_store.add(12, "Register=05 (0x5); NIC=8; ", "ABC123");
+  EXPECT_FALSE(decode_store.ready_for("log.ads"));  // incomplete: nobody uses it
+  decode_store.complete();
+  ASSERT_TRUE(decode_store.ready_for("log.ads"));
+
+  PassReader reader("log.ads", 10, 12);
+  ASSERT_TRUE(reader.next());
+  EXPECT_STREQ(reader.decoded(), "");  // line 11 is not in the store: decoded afresh
+  reader.done_with_line();
+  ASSERT_TRUE(reader.next());
+  EXPECT_STREQ(reader.decoded(), "Register=05 (0x5); NIC=8; ");
+  EXPECT_STREQ(reader.address(), "ABC123");
+  reader.done_with_line();
+  EXPECT_FALSE(reader.next());
+
+  PassReader other("other.ads", 10, 12);
+  ASSERT_TRUE(other.next());
+  EXPECT_STREQ(other.decoded(), "");
+}
+
+TEST_F(PassFrameTest, FillingKeepsEveryDataLineUntilTheEnd) {
+  write_file("log.ads", numbered_log());
+  PassReader fill("log.ads", 0, 0, PassReader::Decode::FillStore);
+  int count = 0;
+  while (fill.next()) {
+    ++count;
+    EXPECT_FALSE(decode_store.ready_for("log.ads"));
+    fill.done_with_line();
+  }
+  EXPECT_EQ(count, 18);
+  EXPECT_TRUE(decode_store.ready_for("log.ads"));
+  const char* text = nullptr;
+  const char* address = nullptr;
+  std::size_t length = 0;
+  EXPECT_TRUE(decode_store.find(20, text, length, address));
+  EXPECT_FALSE(decode_store.find(10, text, length, address));  // the blank line
+  EXPECT_FALSE(decode_store.find(15, text, length, address));
+}
+
+TEST_F(PassFrameTest, CancelIsNoticedEvery5000DataLines) {
+  std::string text;
+  for (int k = 1; k <= 12000; ++k) text += data_line(k) + "\n";
+  write_file("long.ads", data_file_content(text, TrailerKind::Dynamic));
+  progress_state.progress_total = 6;
+  progress_state.progress_step = 3;
+  progress_state.handle = ui::create_progress_dialog("Analyzing Data", "Percent Complete", false, "Cancel");
+  int examined = 0;
+  bool cancelled = false;
+  ui::script::Operator op;
+  op.cancel_progress();
+  const auto run = op.run([&] {
+    PassReader reader("long.ads", 0, 11800);
+    while (reader.next()) {
+      ++examined;
+      reader.done_with_line();
+    }
+    cancelled = reader.cancelled();
+  });
+  ASSERT_TRUE(run.ok) << run.message;
+  EXPECT_TRUE(cancelled);
+  EXPECT_EQ(progress_cancelled, 1);
+  // The first update (line 5000) or the second (10000) sees the press.
+  EXPECT_TRUE(examined == 5000 || examined == 10000) << examined;
+}
+
+TEST_F(PassFrameTest, ProgressStaysInsideThePassesSixth) {
+  progress_state.progress_total = 6;
+  progress_state.progress_step = 2;
+  EXPECT_EQ(pass_progress_percent(5000, 10000), 33 + 8);  // 5000 * 100 / 60000
+  EXPECT_EQ(pass_progress_percent(5000, 5000), 33 + 16);
+  EXPECT_EQ(pass_progress_percent(5000, 3), 33 + 16);  // never into the next pass's sixth
+  EXPECT_EQ(pass_progress_percent(5000, 0), 33 + 0);   // 100,000 lines without a store
+}
+
+TEST_F(PassFrameTest, Durations) {
+  struct Case {
+    double seconds;
+    const char* text;
+  };
+  const Case cases[] = {
+      {3725.9, "01:02:05"},          {61.0, "00:01:01"},   {16.028 - 13.028, "00:00:03"}, {15.5, "00:00:15"},
+      {0.0, "00:00:00"},             {-4.0, "00:00:00"},   {59.9996, "00:01:00"},         {360000.0, "100:00:00"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(format_hh_mm_ss(c.seconds), c.text) << c.seconds;
+}
+
+// A tally fed a sequence of reports: 'g' good, 'm' missing, at one second each from t0.
+PassTally feed(const std::string& reports, double t0 = 1.0) {
+  PassTally t;
+  double now = t0;
+  for (const char r : reports) {
+    if (r == 'g')
+      t.good(now);
+    else
+      t.miss(now);
+    now += 1.0;
+  }
+  t.end(now - 1.0);
+  return t;
+}
+
+TEST_F(PassFrameTest, TallyRunsAndGaps) {
+  PassTally closed;
+  closed.miss(10.0);
+  closed.miss(12.0);
+  closed.good(25.5);
+  closed.end(30.0);
+  EXPECT_DOUBLE_EQ(closed.max_gap, 15.5);
+  EXPECT_EQ(closed.max_run, 2);
+  EXPECT_EQ(closed.good_count, 1);
+  EXPECT_EQ(closed.miss_count, 2);
+
+  PassTally from_zero;  // a run that starts at 0.0 gives no gap
+  from_zero.miss(0.0);
+  from_zero.good(20.0);
+  from_zero.end(20.0);
+  EXPECT_DOUBLE_EQ(from_zero.max_gap, 0.0);
+  EXPECT_EQ(from_zero.max_run, 1);
+
+  PassTally open;  // still open at the end: counts up to the last line's time
+  open.good(5.0);
+  open.miss(7.0);
+  open.miss(8.0);
+  open.miss(9.0);
+  open.end(40.0);
+  EXPECT_DOUBLE_EQ(open.max_gap, 33.0);
+  EXPECT_EQ(open.max_run, 3);
+  EXPECT_EQ(open.in_run, 1);
+
+  PassTally parts;  // a report of three parts counts once when all are good
+  parts.good(1.0, false);
+  parts.good(1.0, false);
+  parts.good(1.0, true);
+  parts.miss(2.0);
+  parts.good(2.0, false);
+  EXPECT_EQ(parts.good_count, 1);
+  EXPECT_EQ(parts.miss_count, 1);
+  EXPECT_EQ(parts.max_run, 1);
+}
+
+TEST_F(PassFrameTest, TallyBlocksAndVerdicts) {
+  const PassRules rules{"Missing Element", "100.0%", 2.0, 10};
+  struct Case {
+    const char* name;
+    PassTally tally;
+    const char* percent;
+    const char* max_dt;
+    const char* mcf;
+    bool passed;
+    const char* finding;  // "" none
+  };
+  const std::string one_in_50 = std::string(25, 'g') + "m" + std::string(24, 'g');
+  const std::string two_in_50 = std::string(20, 'g') + "m" + std::string(10, 'g') + "m" + std::string(18, 'g');
+  const std::string one_in_60 = std::string(30, 'g') + "m" + std::string(29, 'g');
+  const std::string eleven = std::string(500, 'g') + std::string(11, 'm') + std::string(489, 'g');
+  const std::string five_in_201 = "mgmgmgmgm" + std::string(192, 'g');
+  const std::vector<Case> cases = {
+      {"no data", PassTally{}, "100.0%", " 00:00:00", "0", false, ""},
+      {"1 of 50 passes", feed(one_in_50), "2.00%", " 00:00:01", "1", true, ""},
+      {"2 of 50 fails on percent", feed(two_in_50), "4.00%", " 00:00:01", "1", false,
+       "Missing Element NACP Percent fail Limit: 2.0; Result: 4.0\n"},
+      {"1 of 60 passes", feed(one_in_60), "1.67%", " 00:00:01", "1", true, ""},
+      {"11 in a row of 1000 fails on the run", feed(eleven), "1.10%", " 00:00:11", "11", false,
+       "Missing Element NACP Consecutive miss Limit: 10; Result: 11\n"},
+      {"5 of 201 shows its own percentage", feed(five_in_201), "2.49%", " 00:00:01", "1", false,
+       "Missing Element NACP Percent fail Limit: 2.0; Result: 2.5\n"},
+      {"only misses", feed("mmm"), "100.0%", " 00:00:02", "3", false,
+       "Missing Element NACP Percent fail Limit: 2.0; Result: 100.0\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clear_error_log_text();
+    std::memset(failed_test_flags, 0, sizeof failed_test_flags);
+    write_tally_block(c.tally, {REP_PG4_PG4_TBL1, 2, "NACP Percent fail Limit:", "NACP Consecutive miss Limit:", 2},
+                      rules);
+    EXPECT_EQ(cell(2, 2), c.percent);
+    EXPECT_EQ(cell(2, 3), c.max_dt);
+    EXPECT_EQ(cell(2, 4), c.mcf);
+    for (int row = 2; row <= 4; ++row) EXPECT_EQ(colour(2, row), c.passed ? 0xFFFFFF : 0xFF0000) << row;
+    EXPECT_STREQ(error_log_text, c.finding);
+    EXPECT_EQ(failed_test_flags[2], c.passed ? 0 : 1);
+  }
+  // An item without a flag row sets none.
+  std::memset(failed_test_flags, 0, sizeof failed_test_flags);
+  write_tally_block(PassTally{}, {REP_PG4_PG4_TBL1, 6, "x", "y", -1}, rules);
+  for (const int32_t f : failed_test_flags) EXPECT_EQ(f, 0);
+}
+
+TEST_F(PassFrameTest, ItemsAndCodes) {
+  const std::string_view text = "Register=65 (0x65); NACp=9 (0X9); SIL=3; Mode A=1200 (0x280)";
+  std::string_view value;
+  EXPECT_EQ(find_item(text, "NACp=", value), ItemFind::Found);
+  EXPECT_EQ(value, "9 (0X9)");
+  long code = -1;
+  EXPECT_TRUE(item_code(value, code));
+  EXPECT_EQ(code, 9);
+  EXPECT_EQ(find_item(text, "SIL=", value), ItemFind::Found);
+  EXPECT_FALSE(item_code(value, code));
+  EXPECT_EQ(find_item(text, "Mode A=", value), ItemFind::Unreadable);
+  EXPECT_EQ(find_item(text, "nacp=", value), ItemFind::Missing);
+}
+
+TEST_F(PassFrameTest, PrintDialogChoices) {
+  const int p = ui::load_panel(0, kDynamicMainUir, DYNA_PRINT);
+  ASSERT_GT(p, 0);
+  auto on = [p](int control) {
+    int v = -1;
+    ui::get_value(p, control, v);
+    return v;
+  };
+  ui::set_value(p, DYNA_PRINT_ALL, 1);
+  ui::set_value(p, DYNA_PRINT_RANGE, 1);
+  print_handler(p, DYNA_PRINT_RANGE, ui::kEventCommit, nullptr, 0, 0);
+  EXPECT_EQ(on(DYNA_PRINT_ALL), 0);
+  EXPECT_EQ(on(DYNA_PRINT_RANGE), 1);
+
+  ui::set_value(p, DYNA_PRINT_ALL, 1);
+  print_handler(p, DYNA_PRINT_ALL, ui::kEventCommit, nullptr, 0, 0);
+  EXPECT_EQ(on(DYNA_PRINT_RANGE), 0);
+
+  ui::set_value(p, DYNA_PRINT_RANGE, 0);  // switched off: the other stays as it is
+  print_handler(p, DYNA_PRINT_RANGE, ui::kEventCommit, nullptr, 0, 0);
+  EXPECT_EQ(on(DYNA_PRINT_ALL), 1);
+
+  print_handler(p, DYNA_PRINT_FIRST, ui::kEventValueChanged, nullptr, 0, 0);  // not a commit
+  EXPECT_EQ(on(DYNA_PRINT_ALL), 1);
+  for (const int field : {DYNA_PRINT_FIRST, DYNA_PRINT_LAST}) {
+    ui::set_value(p, DYNA_PRINT_ALL, 1);
+    ui::set_value(p, DYNA_PRINT_RANGE, 0);
+    print_handler(p, field, ui::kEventCommit, nullptr, 0, 0);
+    EXPECT_EQ(on(DYNA_PRINT_RANGE), 1);
+    EXPECT_EQ(on(DYNA_PRINT_ALL), 0);
+  }
+
+  popup_done_flag = 0;
+  print_handler(p, DYNA_PRINT_OK_PRINT, ui::kEventCommit, nullptr, 0, 0);
+  EXPECT_EQ(popup_done_flag, 2);
+  print_handler(p, DYNA_PRINT_CANCEL_PRINT, ui::kEventCommit, nullptr, 0, 0);
+  EXPECT_EQ(popup_done_flag, 1);
+  popup_done_flag = 0;
+}
+
+}  // namespace
+}  // namespace varnel
