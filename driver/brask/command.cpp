@@ -60,17 +60,22 @@ int choice_index(const Param& p, const Arg& a) {
   return -1;
 }
 
-// The range of an input in the current mode and for the other arguments.
-void input_range(const Param& p, const Arg* args, int count, double& min, double& max) {
-  min = p.min, max = p.max;
+// The range and words of an input in the current mode and for the other arguments.
+struct InputRange {
+  double min, max;
+  WordList words;
+};
+InputRange input_range(const Param& p, const Arg* args, int count) {
   const AltRange& alt = p.alt;
   bool use = alt.modes && current_mode >= 0 && current_mode < 32 && (alt.modes >> current_mode & 1u);
   if (alt.arg >= 0 && alt.arg < count) use = use || args[alt.arg].i == alt.equals;
-  if (use) min = alt.min, max = alt.max;
+  if (!use) return {p.min, p.max, p.words};
+  return {alt.min, alt.max, alt.words.count ? alt.words : p.words};
 }
 
 // Whether an input argument is acceptable; `room` is what is left of the command text.
-bool valid_input(const Param& p, const Arg& a, std::size_t room, double min, double max) {
+bool valid_input(const Param& p, const Arg& a, std::size_t room, const InputRange& r) {
+  const double min = r.min, max = r.max;
   switch (p.kind) {
     case Kind::kChoice:
       if (p.codes) return choice_index(p, a) >= 0;
@@ -86,7 +91,7 @@ bool valid_input(const Param& p, const Arg& a, std::size_t room, double min, dou
       if (!a.s) return false;
       const std::string_view t(a.s, strnlen(a.s, room + 1));
       if (t.size() > room || !command_safe(t)) return false;
-      if (p.kind == Kind::kWord) return p.words.find(a.s) >= 0;
+      if (p.kind == Kind::kWord) return r.words.find(a.s) >= 0;
       if (p.kind == Kind::kModeWord) return is_mode_word(p, a.s);
       return t.size() >= min && t.size() <= max;
     }
@@ -126,7 +131,8 @@ void append_input(std::string& line, const Param& p, const Arg& a) {
       line += a.i ? "ON" : "OFF";
       break;
     case Kind::kWord:
-      line += a.s ? sent_word(p, p.words.find(a.s)) : "";
+      // Words with their own sent texts come from the main list; others go as given.
+      if (a.s) line += p.sends.count ? sent_word(p, p.words.find(a.s)) : a.s;
       break;
     default:
       if (a.s) line += a.s;
@@ -289,6 +295,12 @@ long convert_output(const Param& p, const Arg& a) {
   }
 }
 
+}  // namespace
+
+long convert_value(const Param& p, const Arg& a) { return convert_output(p, a); }
+
+namespace {
+
 long read_reply(ViSession vi, int reply_bytes) {
   std::int32_t got = 0;
   const long status = Brask_readInstrData(vi, reply_bytes, InBuffer, &got);
@@ -320,9 +332,7 @@ long run_command(const Command& c, ViSession vi, const Arg* args, int count) {
     if (p.role != Role::kIn) continue;
     const std::size_t extra = std::strlen(p.sep) + std::strlen(p.suffix);
     const std::size_t room = used + extra < kCommandMax ? kCommandMax - used - extra : 0;
-    double min = 0, max = 0;
-    input_range(p, args, count, min, max);
-    if (!valid_input(p, args[i], room, min, max))
+    if (!valid_input(p, args[i], room, input_range(p, args, count)))
       range = param_out_of_range(i + 2);
     else if (args[i].s)
       used += extra + std::strlen(args[i].s);
@@ -351,6 +361,27 @@ long run_command(const Command& c, ViSession vi, const Arg* args, int count) {
     if (const long refused = convert_output(p, args[i])) return refused;
   }
   return status;
+}
+
+std::string variation_text(const char* text, int variation) {
+  std::string t = text ? text : "";
+  const std::size_t at = t.find(kVariationWords[0]);
+  if (at != std::string::npos && variation > 0 && variation < kVariations)
+    t.replace(at, std::strlen(kVariationWords[0]), kVariationWords[variation]);
+  return t;
+}
+
+long run_variation(const Command& c, int variation, ViSession vi, const Arg* args, int count) {
+  Command row = c;
+  std::string texts[kMaxModes + 1];
+  texts[kMaxModes] = variation_text(c.text, variation);
+  if (c.text) row.text = texts[kMaxModes].c_str();
+  for (int m = 0; m < kMaxModes; ++m) {
+    if (!c.by_mode[m].text) continue;
+    texts[m] = variation_text(c.by_mode[m].text, variation);
+    row.by_mode[m].text = texts[m].c_str();
+  }
+  return run_command(row, vi, args, count);
 }
 
 }  // namespace brask

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 
 #include "driver/brask/core.h"
 
@@ -54,13 +55,14 @@ enum class Prefix : std::uint8_t {
 inline constexpr int kUnmatchedError = -1;  // return kNotInThisMode, output left
 inline constexpr int kUnmatchedLeave = -2;  // output left, read status returned
 
-// A second range of an input, used in the listed modes or when another argument has a
-// given value.
+// A second range (or word list) of an input, used in the listed modes or when another
+// argument has a given value.
 struct AltRange {
   unsigned modes = 0;  // bit (1 << mode) for each mode it applies in
   int arg = -1;        // or: the argument (0 = first after the session) ...
   long equals = 0;     // ... holding this value
   double min = 0, max = 0;
+  WordList words = {};  // kWord inputs: the words admitted instead
 };
 
 // The reply value an output takes in one mode: 0 leaves the output, kDashValue stores
@@ -232,6 +234,22 @@ template <class... Ts>
 long run(const Command& c, ViSession vi, Ts... ts) {
   const Arg args[] = {Arg(ts)..., Arg()};
   return run_command(c, vi, args, static_cast<int>(sizeof...(Ts)));
+}
+
+// Converts the reply value the output names (of the last reply) into its output: 0, or
+// the status of a refused value.
+long convert_value(const Param& p, const Arg& a);
+
+// The three pulse variations share their rows: variation 1's texts name ":VAR", the
+// others (variation 0, 1, 2 here) take their own word in its place.
+inline constexpr const char* kVariationWords[] = {":VAR", ":VAR2", ":VAR3"};
+inline constexpr int kVariations = 3;
+std::string variation_text(const char* text, int variation);
+long run_variation(const Command& c, int variation, ViSession vi, const Arg* args, int count);
+template <class... Ts>
+long run_in_variation(const Command& c, int variation, ViSession vi, Ts... ts) {
+  const Arg args[] = {Arg(ts)..., Arg()};
+  return run_variation(c, variation, vi, args, static_cast<int>(sizeof...(Ts)));
 }
 
 // Puts text into OutBuffer, writes it and reads the reply (split into the value slots)

@@ -20,12 +20,32 @@ constexpr const char* kZeroOne[] = {"0", "1"};
 constexpr const char* kOneWord[] = {"1"};
 constexpr const char* kCodeWords[] = {"A", "B"};
 constexpr const char* kInterModeWords[] = {"NORM", "PAMP", "INT", "SDIF", "ECHO"};
+constexpr const char* kLocationWords[] = {"REPL", "INT"};
+constexpr const char* kControlWords[] = {"OFF", "ON", "CW"};
+constexpr const char* kOffsetWords[] = {"MARK", "NOM", "SPAC"};
+constexpr const char* kSlsWords[] = {"IGN", "RESP"};
+constexpr const char* kMeasModeWords[] = {"MODE1", "MODE2", "MODEA", "MODEC", "ACLA",
+                                          "ACLC",  "MODES", "MODE4", "MODE5"};
+constexpr const char* kTableModeWords[] = {"MODE1", "MODE2", "MODEA", "MODEC", "ACLA",
+                                           "ACLC",  "MODES", "MODE4", "MODE5", "NONE"};
+constexpr const char* kDelaySourceWords[] = {"DIST", "TIME"};
+constexpr const char* kModeCSourceWords[] = {"ALT", "CODE"};
+constexpr const char* kSifFormatWords[] = {"NORM", "IDEN", "EMER"};
+constexpr const char* kMode4SourceWords[] = {"USER", "CHAL"};
+constexpr const char* kTranVariationModes[] = {"MODE1", "MODE2", "MODEA", "MODEC", "ACLA", "ACLC", "ACSA",
+                                               "ACSC",  "MODE4", "MSL",   "MSSH",  "MODE5", "NONE"};
+constexpr const char* kIntVariationModes[] = {"MODE1", "MODE2", "MODEA", "MODEC", "ACLA", "ACLC",
+                                              "MODE4", "MODES", "M5L1",  "M5L2",  "NONE"};
+constexpr const char* kVariationActions[] = {"MOD", "DEL"};
 
 // Saves wait this long per completion poll (and after a TCP/IP write).
 constexpr double kSaveWait = 1.5;
 
 // What a pulse power reading without a value gives.
 constexpr double kNoPower = -9999.99;
+// ... a generator level, and the other pulse readings.
+constexpr double kNoLevel = -9999.9;
+constexpr double kNoReading = -9999.0;
 
 }  // namespace
 
@@ -35,11 +55,29 @@ constexpr double kNoPower = -9999.99;
     static constexpr Command kRow = BRASK_UNPAREN row; \
     return run(kRow, BRASK_UNPAREN args);              \
   }
+#define BRASK_VARIATION_ONE(name, n, params, args, row)       \
+  long name params {                                         \
+    static constexpr Command kRow = BRASK_UNPAREN row;       \
+    return run_in_variation(kRow, n, BRASK_UNPAREN args);    \
+  }
+#define BRASK_VARIATION(prefix, suffix, params, args, row)           \
+  BRASK_VARIATION_ONE(prefix##Var##suffix, 0, params, args, row)     \
+  BRASK_VARIATION_ONE(prefix##Var2##suffix, 1, params, args, row)    \
+  BRASK_VARIATION_ONE(prefix##Var3##suffix, 2, params, args, row)
+#define BRASK_VARIATION_BY(prefix, suffix, params, args, function)                           \
+  long prefix##Var##suffix params { return function(0, BRASK_UNPAREN args); }                \
+  long prefix##Var2##suffix params { return function(1, BRASK_UNPAREN args); }               \
+  long prefix##Var3##suffix params { return function(2, BRASK_UNPAREN args); }
 #include "driver/brask/adsbo_commands.def"
 #include "driver/brask/comsec_commands.def"
 #include "driver/brask/interrogator_commands.def"
 #include "driver/brask/setup_commands.def"
 #include "driver/brask/system_commands.def"
+#include "driver/brask/transponder_commands.def"
+#include "driver/brask/variation_commands.def"
 #undef BRASK_COMMAND
+#undef BRASK_VARIATION_ONE
+#undef BRASK_VARIATION
+#undef BRASK_VARIATION_BY
 
 }  // namespace brask

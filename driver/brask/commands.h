@@ -8,13 +8,59 @@
 
 namespace brask {
 
+// A command function that makes no traffic: returns 0, outputs left as they are.
+#define BRASK_NO_TRAFFIC(name, params) BRASK_COMMAND(name, params, (vi), ({.noop = true}))
+
+// The pulse variations' hand-written members, variation 0, 1 or 2.
+long read_pulse_variation(int variation, ViSession vi, char* pulse, char* mode, double* amp, double* pos,
+                          double* width, short* state, long* data, char* action);
+long select_variation_pulse(int variation, ViSession vi, const char* type);
+long set_variation_position(int variation, ViSession vi, double pos);
+
 #define BRASK_COMMAND(name, params, args, row) long name params;
+#define BRASK_VARIATION(prefix, suffix, params, args, row) \
+  long prefix##Var##suffix params;                         \
+  long prefix##Var2##suffix params;                        \
+  long prefix##Var3##suffix params;
+#define BRASK_VARIATION_BY(prefix, suffix, params, args, function) BRASK_VARIATION(prefix, suffix, params, args, )
 #include "driver/brask/adsbo_commands.def"
 #include "driver/brask/comsec_commands.def"
 #include "driver/brask/interrogator_commands.def"
 #include "driver/brask/setup_commands.def"
 #include "driver/brask/system_commands.def"
+#include "driver/brask/transponder_commands.def"
+#include "driver/brask/variation_commands.def"
 #undef BRASK_COMMAND
+#undef BRASK_VARIATION
+#undef BRASK_VARIATION_BY
+
+// The generator's top level on the port, then its control word ("ON", "OFF", "CW"; none in
+// CW mode).
+long Brask_Gen_Power_Top(ViSession vi, short port, const char* state, double dbm);
+
+// The selected reply table; the reply delay is the one of the table's mode.
+long Brask_read_Inter_Table(ViSession vi, short* table, char* mode, double* range, double* reply, short* state,
+                            short* trigger, char* source, short* efficiency);
+// The reply delay of the selected table as a time, in the range and command of its mode.
+long Brask_Inter_Table_Reply(ViSession vi, double reply);
+// The Mode S entry of the selected table: data of 7 or 21 digits (80 bytes), by format.
+long Brask_read_Inter_Table_ModeS(ViSession vi, long* address, char* data, short* dlformat, short* ulformat);
+// The 21 numbers of the interrogator status.
+inline constexpr int kInterStatusNumbers = 21;
+long Brask_read_Inter_Status(ViSession vi, short* s1, short* s2, short* s3, short* s4, short* s5, short* s6,
+                             short* s7, short* s8, short* s9, short* s10, short* s11, short* s12, short* s13,
+                             short* s14, short* s15, short* s16, short* s17, short* s18, short* s19, short* s20,
+                             short* s21);
+
+// The transponder's current interrogation table with its Mode S entry; state 2 marks the
+// table the measurements synchronise on. mode and data hold 80 bytes.
+long Brask_read_Trans_Table(ViSession vi, short* table, char* mode, short* state, char* data, short* ulformat,
+                            long* address);
+
+// Selects the measured pulse by name, by the rules of the mode and the test set's set-up.
+long Brask_Meas_Pulse(ViSession vi, const char* type);
+// Current frequency, power, selected reply spacing and 50 % width of the selected pulse.
+long Brask_read_Meas_Pulse(ViSession vi, double* curr_freq, double* curr_pwr, double* spacing, double* width);
 
 // The baud-rate command goes straight to the session with its line end: no acknowledgement,
 // no completion poll, `waittime` neither used nor changed.

@@ -1,6 +1,7 @@
 #include "driver/brask/text.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -75,6 +76,13 @@ bool command_safe(std::string_view text) {
   for (unsigned char c : text)
     if (c < 0x20 || c == 0x7F || c == ';') return false;
   return true;
+}
+
+long prefixed_number(std::string_view text, int otherwise) {
+  auto as32 = [](unsigned long v) { return static_cast<long>(static_cast<std::int32_t>(static_cast<std::uint32_t>(v))); };
+  if (contains_nocase(text, "0x")) return as32(leading_unsigned(text.substr(2), 16));
+  if (otherwise == 10) return static_cast<std::int32_t>(leading_integer(text));
+  return as32(leading_unsigned(text, otherwise));
 }
 
 }  // namespace brask

@@ -35,6 +35,11 @@ double leading_real(std::string_view text);
 std::optional<long> integer_within(std::string_view text, long min, long max);
 std::optional<double> finite_real(std::string_view text);
 
+// A value that may carry "0x" anywhere (either case): then the text after its first two
+// characters read as hexadecimal, else the value read in `otherwise` (10 or 8). Read as
+// the instrument's 32-bit numbers, so they keep their sign.
+long prefixed_number(std::string_view text, int otherwise);
+
 // Text fit to become part of a command: no control character and no ";" (either would
 // start another command on the instrument).
 bool command_safe(std::string_view text);
