@@ -6,11 +6,14 @@ namespace quorvin {
 
 int test_exec_abort_flag = 0;
 
-long AbortFlag(short value) {
-  if (value < 0 || value > 6) return -20;
-  test_exec_abort_flag = value;
+long AbortFlag(long value) {
+  long result = -20;
+  if (value >= 0 && value <= 6) {
+    test_exec_abort_flag = static_cast<int>(value);
+    result = 0;
+  }
   testsys::process_events();
-  return 0;
+  return result;
 }
 
 }  // namespace quorvin

@@ -7,7 +7,7 @@ namespace quorvin {
 extern int test_exec_abort_flag;
 
 // Sets the flag when value lies in 0..6 and returns 0; any other value leaves it as it is
-// and returns -20.
-long AbortFlag(short value);
+// and returns -20. Pending operator events are processed in both cases.
+long AbortFlag(long value);
 
 }  // namespace quorvin

@@ -37,4 +37,12 @@ void beep() {
   if (g_operator) g_operator->beep();
 }
 
+int load_panel(std::string_view file, int panel) {
+  return g_operator ? g_operator->load_panel(file, panel) : kPanelFileNotFound;
+}
+
+std::string panel_status_text(int status) {
+  return g_operator ? g_operator->status_text(status) : std::string("File not found");
+}
+
 }  // namespace quorvin::testsys

@@ -32,6 +32,13 @@ struct FileRequest {
   bool allow_cancel = true;
 };
 
+// Control settings of a library panel (the toolkit's attributes of the same names).
+enum class PanelSetting { Visible, Top, Left, Width, Height, ShortcutKey, TextStyle };
+
+// A panel file that is not there.
+inline constexpr int kPanelFileNotFound = -94;
+inline constexpr int kShortcutEnter = 13;
+
 class Operator {
  public:
   virtual ~Operator() = default;
@@ -42,6 +49,25 @@ class Operator {
   virtual bool select_file(const FileRequest& request, std::string& path) = 0;
   virtual void process_events() = 0;
   virtual void beep() = 0;
+
+  // Panels of the library's own panel files, driven by polling loops. load_panel gives a
+  // handle > 0 or a negative toolkit status; the default has no panels.
+  virtual int load_panel(std::string_view /*file*/, int /*panel*/) { return kPanelFileNotFound; }
+  virtual void discard_panel(int /*handle*/) {}
+  virtual void set_panel_title(int /*handle*/, std::string_view /*title*/) {}
+  virtual void set_panel_height(int /*handle*/, int /*height*/) {}
+  virtual void set_control(int /*handle*/, int /*control*/, PanelSetting /*setting*/, int /*value*/) {}
+  virtual void set_control_text(int /*handle*/, int /*control*/, std::string_view /*text*/) {}
+  virtual void set_control_label(int /*handle*/, int /*control*/, std::string_view /*label*/) {}
+  virtual std::string control_text(int /*handle*/, int /*control*/) { return {}; }
+  virtual void set_active_control(int /*handle*/, int /*control*/) {}
+  // Centres and shows the panel; a popup takes the input until it is discarded.
+  virtual void show_panel(int /*handle*/, bool /*popup*/) {}
+  // The control of the panel committed since the last call, 0 when none; never waits.
+  virtual int poll_commit(int /*handle*/) { return 0; }
+  // True when the mouse moved since the panel was shown.
+  virtual bool mouse_moved(int /*handle*/) { return false; }
+  virtual std::string status_text(int /*status*/) { return "File not found"; }
 };
 
 // Installs the operator (not owned); nullptr removes it.
@@ -54,5 +80,8 @@ int ask(Question& question);
 bool select_file(const FileRequest& request, std::string& path);
 void process_events();
 void beep();
+// The installed operator's panels, or "file not found" without one.
+int load_panel(std::string_view file, int panel);
+std::string panel_status_text(int status);
 
 }  // namespace quorvin::testsys

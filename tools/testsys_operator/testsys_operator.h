@@ -14,7 +14,24 @@ class ToolkitOperator final : public quorvin::testsys::Operator {
   bool select_file(const quorvin::testsys::FileRequest& request, std::string& path) override;
   void process_events() override;
   void beep() override;
+
+  // Panels of the utility panel file (utility_panels.cpp).
+  int load_panel(std::string_view file, int panel) override;
+  void discard_panel(int handle) override;
+  void set_panel_title(int handle, std::string_view title) override;
+  void set_panel_height(int handle, int height) override;
+  void set_control(int handle, int control, quorvin::testsys::PanelSetting setting, int value) override;
+  void set_control_text(int handle, int control, std::string_view text) override;
+  void set_control_label(int handle, int control, std::string_view label) override;
+  std::string control_text(int handle, int control) override;
+  void set_active_control(int handle, int control) override;
+  void show_panel(int handle, bool popup) override;
+  int poll_commit(int handle) override;
+  std::string status_text(int status) override;
 };
+
+// Registers the library's utility panel file with the toolkit (once).
+void register_utility_panels();
 
 // Installs a ToolkitOperator for the life of a scope.
 class ScopedToolkitOperator {

@@ -1,0 +1,341 @@
+// The test-program database: module table, conditions and limits, the decision by limit
+// type, report lines, the Results row and the pause panel.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "driver/testsys/abort_flag.h"
+#include "driver/testsys/utility/database.h"
+#include "driver/testsys/utility/utility.h"
+#include "platform/sql/sql.h"
+#include "platform/sys/clock.h"
+#include "platform/ui/script/operator.h"
+#include "platform/ui/ui.h"
+#include "tests/driver/testsys/answering_operator.h"
+#include "tools/testsys_operator/testsys_operator.h"
+
+namespace quorvin {
+namespace {
+
+using testing::AnsweringOperator;
+namespace script = varnel::ui::script;
+
+bool exec(const std::string& file, const std::string& sql) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) return false;
+  char* error = nullptr;
+  const bool ok = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) == SQLITE_OK;
+  if (error) ADD_FAILURE() << error;
+  sqlite3_free(error);
+  sqlite3_close(db);
+  return ok;
+}
+
+std::vector<std::string> query_row(const std::string& file, const std::string& sql) {
+  std::vector<std::string> row;
+  sqlite3* db = nullptr;
+  sqlite3_open(file.c_str(), &db);
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+    for (int c = 0; c < sqlite3_column_count(st); ++c) {
+      const unsigned char* t = sqlite3_column_text(st, c);
+      row.push_back(t ? reinterpret_cast<const char*>(t) : "<null>");
+    }
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return row;
+}
+
+constexpr char kResultsTable[] =
+    "create table Results(ResultsKey text, IndexNum integer, ModuleNum integer, LimitNum integer, ModuleName text, "
+    "RefDocStepNum text, LimitDesc text, LimitTypeCode text, LimitMinVal text, LimitMaxVal text, LimitUnitType "
+    "text, Result text, Status text, StepNum text, Diagnostic text, Comment text, TestCount integer, SeqLoop "
+    "integer, SeqCount integer, ModLoop integer, ModCount integer);";
+
+// A TPS data source (index 1: module 1 with 130 limits, module 2 with 99 conditions,
+// module 3 with 100) and a results data source.
+class TpsDatabase : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testsys::utility_reset();
+    testsys::database_reset();
+    test_exec_abort_flag = 0;
+    char pattern[] = "/tmp/varnel_tps_XXXXXX";
+    ASSERT_TRUE(mkdtemp(pattern));
+    dir = pattern;
+    std::ofstream(dir + "/datasources.cfg") << "TPS=" << tps() << "\nRES=" << results() << "\nOLD=" << dir
+                                            << "/old.db\nBROKEN=" << dir << "/broken.db\n";
+    varnel::sql::set_data_source_file(dir + "/datasources.cfg");
+    std::string sql =
+        "create table Module(IndexNum integer, ModuleNum integer, ModuleName text, ModuleTestTime real, "
+        "RefDocStepNum text, TotalCond integer, TotalLimits integer);"
+        "create table Conditions(IndexNum integer, ModuleNum integer, CondNum integer, CondDesc text, CondTypeCode "
+        "text, CondData text, CondUnitType text, CondRestriction text);"
+        "create table Limits(IndexNum integer, ModuleNum integer, LimitNum integer, LimitDesc text, LimitTypeCode "
+        "text, LimitMinVal text, LimitMaxVal text, LimitUnitType text, LimitRestriction text, LimitStepNum text);"
+        "insert into Module values(1, 1, 'Power Supply', 2.5, '3.1.2', 1, 130);"
+        "insert into Module values(2, 1, 'Other TPS', 1.0, '9', 1, 1);"
+        "insert into Module values(1, 2, 'Conditions 99', 1.0, '4', 99, 1);"
+        "insert into Module values(1, 3, 'Conditions 100', 1.0, '5', 100, 1);"
+        "insert into Conditions values(1, 1, 1, 'Header flag', '/N', '1', '', '');"
+        "insert into Limits values(1, 1, 1, 'Supply voltage', 'LU', '1.00', '2.00', ' VDC ', '', '12.3.4');"
+        "insert into Limits values(1, 1, 2, 'Status word', 'EQ', '0FF', '', 'HEX', '', '');"
+        "insert into Limits values(1, 1, 3, 'Pattern', 'B$', '1x0', '', '', '', '');"
+        "insert into Limits values(1, 1, 4, 'Mode text', 'M$', 'AUTO', '', '', '', '');"
+        "insert into Limits values(1, 1, 5, 'Octal word', 'EQ', '017', '', 'OCT', '', '');"
+        "insert into Limits values(1, 1, 6, 'Bad type', 'ZZ', '1', '', 'V', '', '');"
+        "insert into Limits values(1, 2, 1, 'Any', 'GE', '0', '', 'V', '', '');"
+        "insert into Limits values(1, 3, 1, 'Any', 'GE', '0', '', 'V', '', '');";
+    for (int n = 7; n <= 130; ++n)
+      sql += "insert into Limits values(1, 1, " + std::to_string(n) + ", 'Step " + std::to_string(n) +
+             "', 'GE', '0', '', 'V', '', '');";
+    for (int n = 1; n <= 100; ++n) {
+      if (n <= 99) sql += "insert into Conditions values(1, 2, " + std::to_string(n) + ", 'c', '', '0', '', '');";
+      sql += "insert into Conditions values(1, 3, " + std::to_string(n) + ", 'c', '', '0', '', '');";
+    }
+    ASSERT_TRUE(exec(tps(), "begin;" + sql + "commit;"));
+    ASSERT_TRUE(exec(results(), kResultsTable));
+    ASSERT_TRUE(exec(dir + "/broken.db", "create table Other(x text);"));
+  }
+  void TearDown() override {
+    varnel::sql::set_data_source_file("");
+    std::system(("rm -rf '" + dir + "'").c_str());
+    testsys::utility_reset();
+    testsys::database_reset();
+    test_exec_abort_flag = 0;
+  }
+  std::string tps() const { return dir + "/tps.db"; }
+  std::string results() const { return dir + "/results.db"; }
+
+  // Data sources set, module table and module 1 loaded.
+  void load_module_1(const char* results_source = "RES", long logging = 0, long report = 0) {
+    SetupDataFile("TPS", "", 1);
+    SetupResultsFile(results_source, "", 1, logging, report);
+    LoadTPSmoduleData();
+    ASSERT_EQ(LoadDataFileModule(1), 0);
+  }
+  std::vector<std::string> report() const {
+    std::vector<std::string> lines;
+    for (long i = 0; i < UTL_ReportLineCount(); ++i) lines.emplace_back(UTL_ReportLine(i));
+    return lines;
+  }
+
+  std::string dir;
+  varnel::sys::VirtualClock clock;
+  varnel::sys::ScopedClock scoped{clock};
+};
+
+TEST_F(TpsDatabase, DecisionsByLimitType) {
+  AnsweringOperator op;
+  load_module_1();
+  struct Case {
+    long limit;
+    double value;
+    const char* text;
+    long verdict;
+  };
+  const Case cases[] = {
+      {1, 2.004, "", 1},  {1, 2.006, "", 0},    {1, 0.996, "", 1},   {1, 0.994, "", 0},
+      {2, 255.0, "", 1},  {2, 254.0, "", 0},    {2, 255.4, "", 0},   // EQ takes the value as given
+      {3, 0, "110", 1},   {3, 0, "100", 1},     {3, 0, "111", 0},    {3, 0, "1100", 0},
+      {3, 0, "1", 0},     {4, 0, "AUTO", 1},    {4, 0, " AUTO ", 1}, {4, 0, "auto", 0},
+      {5, 15.0, "", 1},   {5, 8.0, "", 0},      {6, 1.0, "", 0},     {6, 1.0, "x", 0},
+      {0, 1.0, "", 0},    {200, 1.0, "", 0},    {100000, 1.0, "", 0}, {-3, 1.0, "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.limit) + " " + std::to_string(c.value) + " '" + c.text + "'");
+    EXPECT_EQ(CheckPassFail(c.limit, c.value, c.text), c.verdict);
+  }
+  // Integer units have no form for NaN or numbers beyond 32 bits.
+  EXPECT_EQ(CheckPassFail(2, std::nan(""), ""), 0);
+  EXPECT_EQ(CheckPassFail(2, 1e12, ""), 0);
+  EXPECT_EQ(CheckPassFail(1, std::nan(""), ""), 0);
+  EXPECT_EQ(UTL_FailureCount(), 0);  // deciding alone counts nothing
+
+  EXPECT_EQ(CompareResult(1, 1, 2.004, "", ""), 1);
+  EXPECT_EQ(CompareResult(1, 1, 2.006, "", ""), 0);
+  EXPECT_EQ(CompareResult(1, 2, 255.0, "", ""), 1);
+  EXPECT_EQ(CompareResult(1, 500, 1.0, "", ""), 0);
+  EXPECT_EQ(UTL_TestCount(), 4);
+  EXPECT_EQ(UTL_FailureCount(), 2);
+  EXPECT_TRUE(op.messages.empty()) << op.messages[0];
+
+  const auto row = query_row(results(), "select * from Results where LimitNum = 1 and Result = '2.00'");
+  const std::vector<std::string> expected{"", "1", "1", "1", "Power Supply", "3.1.2", "Supply voltage", "LU",
+                                          "1.00", "2.00", "VDC", "2.00", "", "12.3.4", "", "", "1", "0", "0",
+                                          "0", "0"};
+  EXPECT_EQ(row, expected);
+  EXPECT_EQ(query_row(results(), "select Result from Results where LimitNum = 2"), std::vector<std::string>{"0FF"});
+}
+
+TEST_F(TpsDatabase, ReportLinesAndHeaders) {
+  AnsweringOperator op;
+  TpsProgramSettings settings;
+  settings.reference_line = 1;
+  settings.failure_status = "FAILED";
+  UTL_SetProgramSettings(settings);
+  SetDiagnosticMsg("Check the fuse\nthen retry");
+  load_module_1();
+  CompareResult(1, 7, 1.0, "", "");
+  CompareResult(1, 42, 1.0, "", "");
+  CompareResult(1, 123, -1.0, "", "Comment line");
+  CompareResult(1, 1, 1.5, "", "");
+
+  auto dots = [](std::string line, std::size_t width) {
+    line.resize(width, '.');
+    return line;
+  };
+  const std::string no_ref = "     Ref: <None>     ";
+  const std::vector<std::string> expected{
+      " ",
+      std::string(54, '*'),
+      "TEST TITLE: Power Supply - MODULE REF: 1",
+      "Reference Document Step(s): 3.1.2",
+      std::string(54, '*'),
+      dots("7)   Step 7", 40) + " 1 V",
+      no_ref + "        Expected >= 0 V",
+      dots("42)  Step 42", 40) + " 1 V",
+      no_ref + "        Expected >= 0 V",
+      " ",
+      "Comment line",
+      " ",
+      dots(dots("123) Step 123", 40) + " -1 V ", 73) + " FAILED",
+      no_ref + "        Expected >= 0 V",
+      "     DIAGNOSTIC: Check the fuse",
+      "                 then retry",
+      " ",
+      dots("1)   Supply voltage", 40) + " 1.50 VDC",
+      "     Ref: 12.3.4     " + std::string("        Expected >= 1.00 and <= 2.00 VDC"),
+  };
+  EXPECT_EQ(report(), expected);
+}
+
+TEST_F(TpsDatabase, LoadLimitsAndErrors) {
+  AnsweringOperator op;
+  SetupDataFile("TPS", "", 0);  // index 0 is refused and becomes 1
+  ASSERT_EQ(op.messages.size(), 1u);
+  EXPECT_EQ(op.messages[0],
+            "TPS 'Index Number' ERROR: ERROR IN 'SetupDataFile' FUNCTION!\nPASSED INDEX NUMBER IS OUT OF RANGE!\n\n"
+            "Passed Value: 0   Expected Value Of: 1 - 99\nDefault Index Number Will Be Set To '1'.....");
+  EXPECT_EQ(UTL_IndexNumber(), 1);
+  LoadTPSmoduleData();
+  EXPECT_EQ(UTL_Module(0)->number, 1);
+  EXPECT_STREQ(UTL_Module(0)->name, "Power Supply");
+  EXPECT_EQ(UTL_Module(3)->number, 0);  // the other TPS's module is not kept
+
+  EXPECT_EQ(LoadDataFileModule(0), kUtlModuleNumberLow);
+  EXPECT_EQ(LoadDataFileModule(10000), kUtlModuleNumberHigh);
+  EXPECT_EQ(LoadDataFileModule(7), kUtlIndexNotFound);  // no conditions
+  EXPECT_EQ(LoadDataFileModule(1), 0);
+  EXPECT_EQ(UTL_FirstConditionFlag(), 1);
+  EXPECT_STREQ(UTL_Limit(1)->step, "12.3.4");
+  EXPECT_STREQ(UTL_Limit(2)->minimum, "0FF");
+  EXPECT_DOUBLE_EQ(UTL_Limit(1)->max_value, 2.0);
+  EXPECT_DOUBLE_EQ(UTL_Limit(3)->min_value, 0.0);  // text types get no numbers
+  EXPECT_DOUBLE_EQ(UTL_Limit(131)->min_value, 99999000000.0);
+
+  EXPECT_EQ(LoadDataFileModule(2), 0);  // 99 conditions load
+  EXPECT_EQ(test_exec_abort_flag, 0);
+  op.messages.clear();
+  EXPECT_EQ(LoadDataFileModule(3), kUtlAborted);  // 100 do not
+  EXPECT_EQ(test_exec_abort_flag, 5);
+  ASSERT_EQ(op.messages.size(), 1u);
+  EXPECT_NE(op.messages[0].find("Number of Conditions in database = 100\nNumber of Conditions allowed = 100"),
+            std::string::npos);
+  test_exec_abort_flag = 0;
+
+  // A Limits table without the step column loads with empty steps.
+  ASSERT_TRUE(exec(dir + "/old.db",
+                   "create table Conditions(IndexNum, ModuleNum, CondNum, CondDesc, CondTypeCode, CondData, "
+                   "CondUnitType, CondRestriction); insert into Conditions values(1, 1, 1, '', '', '0', '', '');"
+                   "create table Limits(IndexNum, ModuleNum, LimitNum, LimitDesc, LimitTypeCode, LimitMinVal, "
+                   "LimitMaxVal, LimitUnitType, LimitRestriction);"
+                   "insert into Limits values(1, 1, 1, 'Old', 'LT', '5', '', 'V', '');"));
+  SetupDataFile("OLD", "", 1);
+  EXPECT_EQ(LoadDataFileModule(1), 0);
+  EXPECT_STREQ(UTL_Limit(1)->description, "Old");
+  EXPECT_STREQ(UTL_Limit(1)->step, "");
+  EXPECT_EQ(UTL_FirstConditionFlag(), 0);
+
+  // 200 limit rows abort the program; 199 load.
+  std::string rows = "begin;";
+  for (int n = 2; n <= 199; ++n) rows += "insert into Limits values(1, 1, " + std::to_string(n) + ", 'x', 'GE', '0', '', 'V', '');";
+  ASSERT_TRUE(exec(dir + "/old.db", rows + "commit;"));
+  EXPECT_EQ(LoadDataFileModule(1), 0);
+  ASSERT_TRUE(exec(dir + "/old.db", "insert into Limits values(1, 1, 200, 'x', 'GE', '0', '', 'V', '');"));
+  op.messages.clear();
+  EXPECT_EQ(LoadDataFileModule(1), kUtlAborted);
+  EXPECT_EQ(test_exec_abort_flag, 5);
+  EXPECT_NE(op.messages.at(0).find("Number of Limits in database = 200\nNumber of Limits allowed = 200"),
+            std::string::npos);
+  test_exec_abort_flag = 0;
+
+  // A data source without the tables is a database failure.
+  SetupDataFile("BROKEN", "", 1);
+  op.messages.clear();
+  EXPECT_EQ(LoadDataFileModule(1), kUtlNoRecordToLock);
+  EXPECT_EQ(op.messages.at(0).rfind("DATABASE ERROR - Utility 1 Library - LoadConditions Function: ", 0), 0u);
+}
+
+TEST_F(TpsDatabase, LoggingFailuresAndAMissingPausePanelKeepTheVerdict) {
+  AnsweringOperator op;
+  load_module_1("BROKEN");
+  EXPECT_EQ(CompareResult(1, 1, 1.5, "", ""), 1);
+  ASSERT_EQ(op.messages.size(), 1u);
+  EXPECT_EQ(op.messages[0].rfind("DATABASE ERROR - Utility 1 Library - CompareResult Function: ", 0), 0u);
+
+  TpsProgramSettings settings;
+  settings.pause_on_failure = 1;
+  UTL_SetProgramSettings(settings);
+  SetupResultsFile("RES", "", 1, 0, 3);
+  op.messages.clear();
+  EXPECT_EQ(CompareResult(1, 1, 3.0, "", ""), 0);
+  ASSERT_EQ(op.messages.size(), 1u);
+  EXPECT_EQ(op.messages[0].rfind("Utility 1 Library - PAUSE ON STEP/FAILURE ERROR: ERROR: PAUSE On Test Step / "
+                                 "Test Failure Panel From Utility 1 Library\n       Will Not Load.  Returned Error "
+                                 "Code: -94",
+                                 0),
+            0u)
+      << op.messages[0];
+}
+
+TEST_F(TpsDatabase, PausePanelCancelAndAbort) {
+  varnel::testsys_operator::ScopedToolkitOperator seam;
+  script::Operator op;
+  load_module_1("RES", 3, 3);
+  TpsProgramSettings settings;
+  settings.pause_on_failure = 1;
+  UTL_SetProgramSettings(settings);
+  const auto pause_panel = script::panel(kUtilityPanelFile, kPausePanel);
+  std::string info;
+  op.wait_for(pause_panel)
+      .call([&] { varnel::ui::get_value(script::resolve(pause_panel), PAUSE_INFO, info); })
+      .press(pause_panel, PAUSE_CANCEL);
+  long verdict = -1;
+  auto run = op.run([&] { verdict = CompareResult(1, 1, 3.0, "", ""); });
+  ASSERT_TRUE(run.ok) << run.message;
+  EXPECT_EQ(verdict, 0);
+  EXPECT_EQ(UTL_PauseOnFailure(), 0);
+  EXPECT_EQ(info,
+            "Index Number: 1    Module Number: 1\n\nName: Power Supply\nRef.Test Step(s): 3.1.2\n\nLimit: 1 - Supply "
+            "voltage\n\nResult Value: 3.00 VDC\nExpected Value >= LL: 1.00 VDC And <= UL: 2.00 VDC");
+
+  settings.pause_on_step = 1;
+  UTL_SetProgramSettings(settings);
+  op.wait_for(pause_panel).press(pause_panel, PAUSE_ABORT);
+  run = op.run([&] { verdict = CompareResult(1, 1, 1.5, "", ""); });
+  ASSERT_TRUE(run.ok) << run.message;
+  EXPECT_EQ(verdict, 1);
+  EXPECT_EQ(test_exec_abort_flag, 1);
+  EXPECT_EQ(UTL_PauseOnStep(), 0);
+}
+
+}  // namespace
+}  // namespace quorvin
