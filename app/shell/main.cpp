@@ -9,6 +9,7 @@
 #include "app/shell/folders.h"
 #include "app/shell/mode_loop.h"
 #include "app/shell/shell_callbacks.h"
+#include "app/static_analysis/report_output.h"
 #include "app/ui/panel_files.h"
 #include "platform/sys/shared_library.h"
 #include "platform/ui/ui.h"
@@ -66,6 +67,7 @@ int main(int argc, char** argv) {
   varnel::register_shell_callbacks();
   varnel::register_capture_callbacks();
   varnel::register_instrument_callbacks();
+  varnel::register_static_report_callbacks();
   varnel::register_dynamic_analysis_callbacks();
 #ifdef VARNEL_WITH_QT_VIEW
   if (!varnel::ui::qt::install_view(argc, argv)) {

@@ -1,5 +1,6 @@
 #include "app/static_analysis/static_analysis.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -40,22 +41,110 @@ void show_expected_registration(int panel) {
 
 bool loaded(const char* path) { return std::strcmp(path, kNoFile) != 0; }
 
-// The leading integer of a reference button's label, 0 when it does not begin with one.
-int32_t label_altitude(int panel, int control) {
+// The four emitter-category records in the order the classification falls back on.
+enum Capture : int { kAdsbAir, kUatAir, kAdsbGnd, kUatGnd };
+const DecodedParam& category(int capture) {
+  switch (capture) {
+    case kAdsbAir: return adsb_store(kAirborne).emitter_category();
+    case kUatAir: return uat_store(kAirborne).emitter_category();
+    case kAdsbGnd: return adsb_store(kSurface).emitter_category();
+    default: return uat_store(kSurface).emitter_category();
+  }
+}
+
+// The first case whose captures are all present decides: all texts equal gives the
+// named capture's text.
+struct ClassCase {
+  unsigned captures;  // bit per Capture
+  int result;
+};
+constexpr unsigned bit(int c) { return 1u << c; }
+constexpr ClassCase kClassCases[] = {
+    {bit(kAdsbAir) | bit(kUatAir) | bit(kAdsbGnd) | bit(kUatGnd), kAdsbAir},
+    {bit(kAdsbAir) | bit(kUatAir) | bit(kAdsbGnd), kAdsbAir},
+    {bit(kAdsbAir) | bit(kUatAir) | bit(kUatGnd), kAdsbAir},
+    {bit(kAdsbAir) | bit(kAdsbGnd) | bit(kUatGnd), kAdsbAir},
+    {bit(kUatAir) | bit(kAdsbGnd) | bit(kUatGnd), kAdsbGnd},
+    {bit(kAdsbAir) | bit(kUatAir), kAdsbAir},
+    {bit(kAdsbGnd) | bit(kUatGnd), kAdsbGnd},
+    {bit(kAdsbAir) | bit(kAdsbGnd), kAdsbAir},
+    {bit(kUatAir) | bit(kUatGnd), kUatAir},
+};
+
+const char* classification_of_captures() {
+  unsigned present = 0;
+  for (int c = kAdsbAir; c <= kUatGnd; ++c)
+    if (category(c).present) present |= bit(c);
+  for (const ClassCase& k : kClassCases) {
+    if ((present & k.captures) != k.captures) continue;
+    for (int c = kAdsbAir; c <= kUatGnd; ++c)
+      if ((k.captures & bit(c)) && std::strcmp(category(c).text, category(k.result).text) != 0)
+        return kUnableClassification;
+    return category(k.result).text;
+  }
+  for (int c = kAdsbAir; c <= kUatGnd; ++c)
+    if (present & bit(c)) return category(c).text;
+  return kUnableClassification;
+}
+
+void show_ac20165_row(int row, int32_t flags, const int32_t (&bits)[2][3]) {
+  static const char* const kTexts[3] = {"PASS", "FAIL", "No Data"};
+  static const int kColors[3] = {0x00FF00, 0xFF0000, 0x000000};
+  for (int column = 1; column <= 2; ++column) {
+    for (int k = 0; k < 3; ++k) {
+      if (!(flags & bits[column - 1][k])) continue;
+      ui::set_cell_attribute(panels.ADSB, ADSB_AC20165TABLE, {column, row}, ui::CellAttr::TextColor, kColors[k]);
+      ui::set_cell_value(panels.ADSB, ADSB_AC20165TABLE, {column, row}, kTexts[k]);
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+int32_t reference_label_altitude(int state) {
+  const int panel = state == kAirborne ? panels.POSITION : panels.POS_GND;
+  const int control = state == kAirborne ? static_cast<int>(POSITION_ALTREF) : static_cast<int>(POS_GND_ALTREF);
   std::string label;
   ui::get_attribute(panel, control, ui::CtrlAttr::LabelText, label);
   return leading_int(label);
 }
 
-}  // namespace
+const char* classify_emitter() {
+  const char* text = classification_of_captures();
+  std::snprintf(aircraft_summary.classification, sizeof aircraft_summary.classification, "%s", text);
+  ui::set_value(panels.SUMMARY, SUMMARY_CLASSIFICATION, aircraft_summary.classification);
+  return aircraft_summary.classification;
+}
+
+void name_tested_aircraft() {
+  if (error_log_text[0] != '\0') return;
+  for (const DecodedParamStore* s : {&adsb_store(kAirborne), &uat_store(kAirborne), &adsb_store(kSurface), &uat_store(kSurface)}) {
+    if (s->address_group[kModeSAddress].ok != 1) continue;
+    std::snprintf(error_log_text, kErrorLogTextSize, "Aircraft Tested: %06X\n",
+                  static_cast<unsigned>(s->address_group[kModeSAddress].value) & 0xFFFFFFu);
+    return;
+  }
+}
+
+void show_ac20165_table(int32_t flags) {
+  static const int32_t kAdsbBits[2][3] = {{kAdsbAirPass, kAdsbAirFail, kAdsbAirNoData},
+                                          {kAdsbGndPass, kAdsbGndFail, kAdsbGndNoData}};
+  static const int32_t kUatBits[2][3] = {{kUatAirPass, kUatAirFail, kUatAirNoData},
+                                         {kUatGndPass, kUatGndFail, kUatGndNoData}};
+  if (loaded(adsb_file_path)) show_ac20165_row(1, flags, kAdsbBits);
+  if (loaded(uat_file_path)) show_ac20165_row(2, flags, kUatBits);
+}
 
 void analyze_static_compliance() {
-  position_reference.altitude_ft = label_altitude(panels.POSITION, POSITION_ALTREF);
+  position_reference.altitude_ft = reference_label_altitude(kAirborne);
   check_static_rows(kAirborne);
-  position_reference.altitude_ft = label_altitude(panels.POS_GND, POS_GND_ALTREF);
+  position_reference.altitude_ft = reference_label_altitude(kSurface);
   check_static_rows(kSurface);
-  judge_adsb_ac20165();
-  judge_uat_ac20165();
+  classify_emitter();
+  const int32_t flags = build_static_report();
+  name_tested_aircraft();
+  show_ac20165_table(flags);
   write_error_log();
 }
 
