@@ -1,15 +1,29 @@
 // The panel toolkit: loading and displaying a panel of 200 controls, 10,000 table cell
 // writes, and the processor time that a program waiting in a modal loop costs (target:
 // below 2 % of one core). Each runs on the bare model and with the Qt view (offscreen
-// unless a platform is set).
+// unless a platform is set). Then the same figure for the static tests' own waits.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "app/instruments/calder/atc_calder.h"
+#include "app/instruments/instrument_callbacks.h"
+#include "app/instruments/static/calder_prepare.h"
+#include "app/instruments/static/raw_monitors.h"
+#include "app/instruments/static/static_sequence.h"
+#include "app/shell/mode_loop.h"
+#include "app/shell/panels.h"
+#include "app/shell/shell_callbacks.h"
+#include "app/shell/varnel.h"
+#include "app/ui/panel_files.h"
+#include "platform/io/port_map.h"
 #include "platform/sys/clock.h"
+#include "tools/sim/calder_sim.h"
+#include "tools/sim/pty_port.h"
 #include "platform/ui/qt/view.h"
 #include "platform/ui/ui.h"
 
@@ -132,6 +146,86 @@ void BM_ModalWaitTwoSeconds(benchmark::State& state) {
   state.counters["cpu_percent_of_core"] = 100.0 * cpu / wall;
 }
 BENCHMARK(BM_ModalWaitTwoSeconds)->Arg(0)->Arg(1)->ArgName("view")->Iterations(1)->Unit(benchmark::kSecond);
+
+// The static tests' waits, each for 10 s on the static window with a simulated Calder on
+// a pseudo-terminal and a silent aircraft: the idle data dump, the GPS-fix wait and the
+// operator intervention (target: each below 2 % of one core). The program's abort ends
+// each wait; a driver raises it at the deadline, on the program's own thread.
+class DeadlineDriver final : public ui::Driver {
+ public:
+  explicit DeadlineDriver(double seconds) : deadline_(varnel::sys::timer_seconds() + seconds) {}
+  void pump() override {
+    if (varnel::sys::timer_seconds() >= deadline_) varnel::abort_flag = 1;
+  }
+
+ private:
+  double deadline_;
+};
+
+struct StaticWindow {
+  static constexpr int kCom = 7;
+  varnel::sim::CalderSim sim;
+  varnel::sim::PtyPort port{sim.device(), kCom};
+
+  StaticWindow() {
+    char tmpl[] = "/tmp/varnel_bench_XXXXXX";
+    if (mkdtemp(tmpl) != nullptr) std::filesystem::current_path(tmpl);
+    std::filesystem::create_directory("static_log");
+    varnel::register_panel_files();
+    varnel::register_shell_callbacks();
+    varnel::register_instrument_callbacks();
+    varnel::io::set_machine_ports_enabled(false);
+    sim.attach_port(&port);
+    ok = varnel::build_static_window() == 1;
+    ui::display_panel(varnel::panels.ADSB);
+    ui::set_attribute(varnel::panels.CALDER, varnel::CALDER_DATA_DUMP, ui::CtrlAttr::Visible, 1);
+    ui::set_value(varnel::panels.CALDER, varnel::CALDER_COMMPORT, kCom);
+    ui::set_value(varnel::panels.CALDER, varnel::CALDER_BAUDRATE, 9600);
+  }
+  bool ok = false;
+};
+
+void run_wait(int which) {
+  using namespace varnel;
+  switch (which) {
+    case 0:
+      acquisition_calder(panels.CALDER, CALDER_DATA_DUMP, ui::kEventCommit, nullptr, 0, 0);
+      break;
+    case 1:
+      wait_for_gps_fix(StaticLink::k1090);
+      break;
+    default:
+      intervention("Set the UUT to Airborne.");
+      break;
+  }
+}
+
+void BM_StaticWaitTenSeconds(benchmark::State& state) {
+  static StaticWindow window;
+  if (!window.ok) return state.SkipWithError("no static window");
+  with_view(false);
+  const int which = static_cast<int>(state.range(0));
+  varnel::calder_link = {StaticWindow::kCom, 9600, 8, 0, 1, 0};
+  varnel::abort_flag = 0;
+  if (which == 1 && varnel::prepare_calder(varnel::kSequencePreparation) != varnel::PrepareResult::kReady)
+    return state.SkipWithError("the simulated Calder did not open");
+  double cpu = 0.0, wall = 0.0;
+  for (auto _ : state) {
+    DeadlineDriver deadline(10.0);
+    ui::set_driver(&deadline);
+    varnel::abort_flag = 0;
+    const double c0 = cpu_seconds(), t0 = varnel::sys::timer_seconds();
+    run_wait(which);
+    cpu += cpu_seconds() - c0;
+    wall += varnel::sys::timer_seconds() - t0;
+    ui::set_driver(nullptr);
+  }
+  if (which == 1) varnel::release_calder();
+  varnel::abort_flag = 0;
+  state.counters["cpu_percent_of_core"] = 100.0 * cpu / wall;
+}
+BENCHMARK(BM_StaticWaitTenSeconds)
+    ->Arg(0)->Arg(1)->Arg(2)->ArgName("dump_fix_intervention")->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -3,7 +3,7 @@
 
 #include "app/capture/table_entry.h"
 #include "app/dynamic_analysis/print_handler.h"
-#include "app/instruments/position_settings.h"
+#include "app/instruments/instrument_callbacks.h"
 #include "app/shell/config_file.h"
 #include "app/shell/driver_binding.h"
 #include "app/shell/folders.h"

@@ -15,7 +15,7 @@ inline constexpr ui::ListItemDef baud_rates[] = {ITEM("1200", 1200),   ITEM("240
                                                  ITEM("57600", 57600), ITEM("115200", 115200)};
 // Generator clock source; values are the settings' words.
 inline constexpr ui::ListItemDef clock_sources[] = {TEXT_ITEM("Internal", "INTERNAL"), TEXT_ITEM("User", "USER"),
-                                                    TEXT_ITEM("GPS Receiver", "GPSRX")};
+                                                    TEXT_ITEM("Gps Rx", "GPSRX")};
 // Ramp test set RF ports, and the test set's instrument ports (values are ring indexes).
 inline constexpr ui::ListItemDef calder_rf_ports[] = {ITEM("Direct", 0), ITEM("Antenna", 1),
                                                       ITEM("Direct w/ Coupler", 2)};

@@ -20,7 +20,7 @@ const ui::ControlDef kInstSetup[] = {
          .items = lists::baud_rates),
     CTRL(INST_SETUP_RFPORT_ATC, Ring, .label = "", AT(56, 100, 22, 190), .callback = "read_dynamic_inst_setup",
          .items = lists::calder_rf_ports),
-    BUTTON(INST_SETUP_CABLELOSS_BRASK, "Cable Loss...", 86, 100, 24, 150, "cable_loss_entry"),
+    BUTTON(INST_SETUP_CABLELOSS_BRASK, "Cable Loss...", 86, 100, 24, 150, "brask_cable_loss"),
     CTRL(INST_SETUP_DECORATION_9, Decoration, .label = "", AT(8, 10, 118, 410)),
     CAPTION(INST_SETUP_LBLATC, "Test Set:", 14, 20, 78),
     CAPTION(INST_SETUP_LBLCOMMPORT, "COM Port:", 36, 20, 78),
@@ -45,7 +45,7 @@ const ui::ControlDef kInstSetup[] = {
     CAPTION(INST_SETUP_LBLALTITUDE, "Altitude (ft):", 194, 430, 115),
     CAPTION(INST_SETUP_LBLBEARING, "Bearing (deg):", 222, 430, 115),
     ENTRY(INST_SETUP_IPADDR, 164, 160, 150, 19),
-    BUTTON(INST_SETUP_STARTBUTTON, "START", 16, 760, 40, 170, "dynamic_test_control"),
+    BUTTON(INST_SETUP_STARTBUTTON, "Start Data Acquisition", 16, 760, 40, 170, "dynamic_test_control"),
     CTRL(INST_SETUP_LED, Led, .label = "Test Stopped", AT(16, 440, 20, 200)),
     CTRL(INST_SETUP_GPSFIX, Led, .label = "No GPS Position Fix", AT(44, 440, 20, 200)),
     CAPTION(INST_SETUP_LBLTESTTIME, "Test Time:", 76, 440, 80),
@@ -90,7 +90,7 @@ const ui::ControlDef kStarttime[] = {
          .data_type = ui::DataType::String, .items = lists::clock_sources),
     TIME_FIELD(STARTTIME_MO, 38, 110, 1, 12),
     TIME_FIELD(STARTTIME_DD, 38, 165, 1, 31),
-    TIME_FIELD(STARTTIME_YY, 38, 220, 1900, 2200),
+    TIME_FIELD(STARTTIME_YY, 38, 220, 1999, 2078),
     TIME_FIELD(STARTTIME_HH, 66, 110, 0, 23),
     TIME_FIELD(STARTTIME_MM, 66, 165, 0, 59),
     TIME_FIELD(STARTTIME_SS, 66, 220, 0, 59),
@@ -107,11 +107,12 @@ const ui::ControlDef kDynainit[] = {
 const ui::ControlDef kDynainter[] = {
     BUTTON(DYNAINTER_OK, "OK", 110, 150, 28, 100, "user_dynamic_intervention_done"),
     CHECK(DYNAINTER_CHECKBOX, "Do not show this again", 80, 20, 220, nullptr),
-    CTRL(DYNAINTER_DESC, TextMessage, .label = "", AT(20, 20, 50, 360), .text = ""),
+    CTRL(DYNAINTER_DESC, TextMessage, .label = "", AT(20, 20, 50, 360),
+         .text = "Ensure that the UUT is set to Airborne."),
 };
 
 const ui::ControlDef kLossentry[] = {
-    BUTTON(LOSSENTRY_DONE, "Done", 130, 110, 28, 100, "cable_loss_entry"),
+    BUTTON(LOSSENTRY_DONE, "Done", 144, 110, 28, 100, "cable_loss_entry"),
     BUTTON(LOSSENTRY_DIRTOP, "0.00", 10, 215, 22, 90, "cable_loss_entry"),
     BUTTON(LOSSENTRY_DIRBTM, "0.00", 38, 215, 22, 90, "cable_loss_entry"),
     BUTTON(LOSSENTRY_ANTTOP, "0.00", 66, 215, 22, 90, "cable_loss_entry"),
@@ -120,6 +121,7 @@ const ui::ControlDef kLossentry[] = {
     CAPTION(LOSSENTRY_LBLDIRBTM, "Bottom Direct Cable Loss (dB):", 40, 10, 200),
     CAPTION(LOSSENTRY_LBLANTTOP, "Top Antenna Cable Loss (dB):", 68, 10, 200),
     CAPTION(LOSSENTRY_LBLANTBTM, "Bottom Antenna Cable Loss (dB):", 96, 10, 200),
+    CAPTION(LOSSENTRY_LBLNOTE, "Negative Value = Loss", 122, 10, 200),
 };
 
 const ui::ControlDef kPnlbrask[] = {CAPTION(PNLBRASK_CAPTION, "Brask Settings", 10, 10, 200)};
@@ -138,7 +140,7 @@ const ui::PanelDef kPanels[] = {
      .controls = kDynainter},
     {UI_ID(INST_SETUP), .title = "", .top = 0, .left = 0, .height = layout::kMainPageHeight, .width = 950,
      .callback = "dynamic_tab_select", .controls = kInstSetup},
-    {UI_ID(LOSSENTRY), .title = "Brask Cable Loss", .top = 120, .left = 300, .height = 170, .width = 320,
+    {UI_ID(LOSSENTRY), .title = "Brask Cable Loss", .top = 120, .left = 300, .height = 180, .width = 320,
      .controls = kLossentry},
     {UI_ID(PNLBRASK), .title = "", .height = 100, .width = 300, .controls = kPnlbrask},
     {UI_ID(PNLCALDER), .title = "", .height = 100, .width = 300, .controls = kPnlcalder},

@@ -106,6 +106,7 @@ enum LossentryControls : int {
   LOSSENTRY_LBLDIRBTM,
   LOSSENTRY_LBLANTTOP,
   LOSSENTRY_LBLANTBTM,
+  LOSSENTRY_LBLNOTE,
 };
 enum PnlbraskControls : int { PNLBRASK_CAPTION = 2 };
 enum PnlcalderControls : int { PNLCALDER_CAPTION = 2 };

@@ -67,7 +67,7 @@ const ui::ControlDef kPellam[] = {
          .data_type = ui::DataType::String, .items = lists::clock_sources),
     DATE_FIELD(PELLAM_MO, "Month", 10, 1, 12, "set_position_source_start_time"),
     DATE_FIELD(PELLAM_DD, "Day", 80, 1, 31, "set_position_source_start_time"),
-    DATE_FIELD(PELLAM_YY, "Year", 150, 1900, 2200, "set_position_source_start_time"),
+    DATE_FIELD(PELLAM_YY, "Year", 150, 1999, 2078, "set_position_source_start_time"),
     DATE_FIELD(PELLAM_HH, "Hour", 230, 0, 23, "set_position_source_start_time"),
     DATE_FIELD(PELLAM_MM, "Minute", 300, 0, 59, "set_position_source_start_time"),
     DATE_FIELD(PELLAM_SS, "Second", 370, 0, 59, "set_position_source_start_time"),

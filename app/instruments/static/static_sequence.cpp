@@ -54,17 +54,6 @@ void show_popup_text(const char* desc) {
   ui::set_attribute(popup, STATICINIT_ABORT, ui::CtrlAttr::Visible, 1);
 }
 
-// Shows the instruction until OK, SKIP, Abort or the program's abort.
-void intervention(const char* instruction) {
-  ui::set_value(panels.INTERVENT, INTERVENT_DESC, instruction);
-  ui::set_panel_position(panels.INTERVENT, kInterventionTop, kInterventionLeft);
-  ui::display_panel(panels.INTERVENT);
-  popup_done_flag = 0;
-  popup_skip_flag = 0;
-  while (!abort_flag && !setup_cancel_flag && !popup_done_flag) ui::process_system_events();
-  ui::hide_panel(panels.INTERVENT);
-}
-
 void store_static_capture(const StaticLinkRow& row) {
   if (capture_text.length == 0) {
     diagnostic("Diagnostic Message:  No data to store.");
@@ -191,6 +180,16 @@ int run_for(StaticLink link, int panel, int control, int event) {
 }
 
 }  // namespace
+
+void intervention(const char* instruction) {
+  ui::set_value(panels.INTERVENT, INTERVENT_DESC, instruction);
+  ui::set_panel_position(panels.INTERVENT, kInterventionTop, kInterventionLeft);
+  ui::display_panel(panels.INTERVENT);
+  popup_done_flag = 0;
+  popup_skip_flag = 0;
+  while (!abort_flag && !setup_cancel_flag && !popup_done_flag) ui::process_system_events();
+  ui::hide_panel(panels.INTERVENT);
+}
 
 std::string static_capture_name(const char* prefix, const char* extension) {
   copy_text(aircraft_summary.test_date, sys::date_text());

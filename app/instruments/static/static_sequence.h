@@ -35,6 +35,9 @@ void capture_antenna();
 
 int adsb_data_query(int panel, int control, int event, void* callback_data, int event_data1, int event_data2);
 int uat_data_query(int panel, int control, int event, void* callback_data, int event_data1, int event_data2);
+// Shows the INTERVENT popup with the instruction until OK, SKIP, Abort or the program's
+// abort.
+void intervention(const char* instruction);
 int user_intervention_done(int panel, int control, int event, void* callback_data, int event_data1, int event_data2);
 
 // "Diagnostic Message:  " and the store's result, or the loaded file's name, after a store.

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "app/instruments/position_settings.h"
+#include "app/instruments/instrument_callbacks.h"
 #include "app/shell/busy_lock.h"
 #include "app/shell/config_file.h"
 #include "app/shell/data_file.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/instruments/calder/atc_calder.h"
-#include "app/instruments/position_settings.h"
+#include "app/instruments/instrument_callbacks.h"
 #include "app/instruments/static/static_sequence.h"
 #include "app/shell/error_panel.h"
 #include "app/shell/shell_callbacks.h"

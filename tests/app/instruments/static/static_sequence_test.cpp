@@ -2,6 +2,8 @@
 // of the Calder around them.
 #include <string>
 
+#include "app/capture/adsb_capture.h"
+#include "app/capture/data_tables.h"
 #include "app/instruments/static/calder_prepare.h"
 #include "app/shell/data_file.h"
 #include "app/shell/folders.h"
@@ -158,6 +160,73 @@ TEST_F(StaticTest, AFailedStoreIsShownAndNamesNoFile) {
   EXPECT_EQ(diagnostic().rfind("Diagnostic Message:  ERROR", 0), 0u) << diagnostic();
   EXPECT_STREQ(adsb_file_path, "None");
   EXPECT_EQ(text(panels.ADSB, ADSB_ADSBFILE), "None");
+}
+
+TEST_F(StaticTest, TheUf4MeasurementKeepsAPassedFirstTryElseTheSecondWhateverItSays) {
+  struct Case {
+    std::vector<std::string> replies;
+    int starts;
+    std::string kept;
+  };
+  const std::string pass = sim::CalderSim::uf4_reply(true, 2500), fail1 = sim::CalderSim::uf4_reply(false, 100),
+                    fail2 = sim::CalderSim::uf4_reply(false, 200);
+  const Case cases[] = {{{pass, fail1}, 1, pass}, {{fail1, pass}, 2, pass}, {{fail1, fail2}, 2, fail2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kept);
+    sim_.device().transcript().clear();
+    sim_.clear_replies();
+    for (const std::string& r : c.replies) sim_.queue_uf4(r);
+    for (int i = 0; i < 11; ++i) sim_.queue_register(i, reg_);
+    ui::script::Operator op;
+    op.press(kIntervent, INTERVENT_OK).press(kIntervent, INTERVENT_SKIP);
+    ASSERT_TRUE(run(op).ok);
+    EXPECT_EQ(count("XPDR:MEAS:MS:UF4:STAR"), c.starts);
+    EXPECT_EQ(textbox().rfind("UF4," + c.kept + "\n[AIRBORNE]\n", 0), 0u) << textbox();
+  }
+}
+
+TEST_F(StaticTest, AFailedAntennaQueryLeavesTheAntennaHeaderLast) {
+  sim_.fault_query("XPDR:ANT:SEL?", Fault::kSilence, 2);
+  ui::script::Operator op;
+  op.press(kIntervent, INTERVENT_SKIP).press(kIntervent, INTERVENT_SKIP);
+  ASSERT_TRUE(run(op).ok);
+  EXPECT_EQ(textbox(), "[ANTENNA]\n");
+  ASSERT_EQ(stored(".ads").size(), 1u);
+  EXPECT_EQ(read_file("static_log/" + stored(".ads")[0]), data_file_content("[ANTENNA]\n", TrailerKind::Static));
+}
+
+// The program's abort (quit, mode change) is no abort of the run: with a silent aircraft
+// every wait ends at once, no register is read, and what was captured is stored.
+TEST_F(StaticTest, TheProgramsAbortEndsEveryWaitAndStillStoresWhatWasCaptured) {
+  feed({});
+  ui::script::Operator op;
+  op.call(pass(3.0)).call([] { abort_flag = 1; });
+  const auto r = run(op);
+  abort_flag = 0;
+  ASSERT_TRUE(r.ok) << r.message;
+  const std::string expected =
+      "UF4," + sim::CalderSim::uf4_reply(true, 2500) + "\n[AIRBORNE]\n[SURFACE]\n[ANTENNA]\nANT,Top\n";
+  EXPECT_EQ(textbox(), expected);
+  for (const std::string& c : sim_.commands()) EXPECT_NE(c.rfind("ADSB:MON:BD", 0), 0u) << c;
+  ASSERT_EQ(stored(".ads").size(), 1u);
+  EXPECT_EQ(calder_slots[0].session, 0u);
+}
+
+// What the sequence stores, the capture import reads back.
+TEST_F(StaticTest, TheStoredCaptureImportsIntoTheMessageAndParameterStores) {
+  ui::script::Operator op;
+  op.press(kIntervent, INTERVENT_OK).press(kIntervent, INTERVENT_OK);
+  ASSERT_TRUE(run(op).ok);
+  clear_adsb_stores();
+  EXPECT_STREQ(read_adsb_file(adsb_file_path), "PASS");
+  ASSERT_EQ(airborne_message_count, 11);
+  ASSERT_EQ(surface_message_count, 11);
+  EXPECT_EQ(airborne_messages[0].address, 11259375);
+  EXPECT_STREQ(airborne_messages[0].me_hex, "58C382D690C8AC");
+  EXPECT_EQ(surface_messages[10].address, 11259375);
+  EXPECT_EQ(adsb_store(0).uf4_altitude().value, 2500);
+  EXPECT_EQ(adsb_store(0).uf4_altitude().present, 1);
+  EXPECT_STREQ(adsb_store(1).antenna_tested().text, "Top");
 }
 
 // ---- preparation ----
