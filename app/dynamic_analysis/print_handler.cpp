@@ -1,5 +1,6 @@
 #include "app/dynamic_analysis/print_handler.h"
 
+#include "app/dynamic_analysis/compliance_run.h"
 #include "app/shell/keypads.h"
 #include "app/ui/dynamic_main_uir.h"
 #include "platform/ui/ui.h"
@@ -35,6 +36,9 @@ int print_handler(int panel, int control, int event, void*, int, int) {
   return 0;
 }
 
-void register_dynamic_analysis_callbacks() { ui::register_callback("print_handler", print_handler); }
+void register_dynamic_analysis_callbacks() {
+  ui::register_callback("print_handler", print_handler);
+  ui::register_callback("start_compliance_test", start_compliance_test);
+}
 
 }  // namespace varnel

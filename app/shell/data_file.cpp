@@ -319,8 +319,15 @@ CopyResult copy_data_file(const std::string& source, const std::string& target, 
     auto put = [&](std::string_view s) {
       if (!s.empty() && std::fwrite(s.data(), 1, s.size(), out) != s.size()) ok = false;
     };
+    // Blank lines are kept only where a data line follows: those before the old trailer
+    // would otherwise add up with the new trailer's on every copy.
+    int blank_lines = 0;
     while (read_piece(src, piece, kPiece, ended)) {
       if (!trailer && piece.starts_with("[Aircraft Summary]")) trailer = true;
+      if (!trailer && piece.empty() && ended) {
+        ++blank_lines;
+        continue;
+      }
       bool copy = false;
       if (piece.find("Test Date=") != std::string::npos) {
         take_line_value(aircraft_summary.test_date, piece);
@@ -332,6 +339,7 @@ CopyResult copy_data_file(const std::string& source, const std::string& target, 
           saw_position_reference = true;
       } else {
         copy = true;
+        for (; blank_lines > 0; --blank_lines) put(sys::kLineEnd);
         put(piece);
       }
       while (!ended && read_piece(src, piece, kPiece, ended))

@@ -211,8 +211,7 @@ TEST_F(PassFrameTest, CancelIsNoticedEvery5000DataLines) {
   ASSERT_TRUE(run.ok) << run.message;
   EXPECT_TRUE(cancelled);
   EXPECT_EQ(progress_cancelled, 1);
-  // The first update (line 5000) or the second (10000) sees the press.
-  EXPECT_TRUE(examined == 5000 || examined == 10000) << examined;
+  EXPECT_EQ(examined, 5000);
 }
 
 TEST_F(PassFrameTest, ProgressStaysInsideThePassesSixth) {

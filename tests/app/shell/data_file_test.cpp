@@ -218,12 +218,24 @@ TEST_F(DataFile, CopyKeepsLongLinesWholeAndTakesTheOldDateAndTime) {
   write_file("src.ads", old_capture(long_line));
   ASSERT_EQ(copy_data_file("src.ads", "new.ads", TrailerKind::Static), CopyResult::Done);
   const std::string out = read_file("new.ads");
-  const std::string data = long_line + "\r\n" + scramble_data_byte('b') + "\r\n\r\n\r\n";
+  // The blank lines before the old trailer go: the new trailer brings its own.
+  const std::string data = long_line + "\r\n" + scramble_data_byte('b') + "\r\n";
   EXPECT_EQ(out.substr(0, data.size()), data);
   EXPECT_EQ(out.substr(data.size()), data_file_trailer(TrailerKind::Static));
   EXPECT_STREQ(aircraft_summary.test_date, "02-29-2024");
   EXPECT_STREQ(aircraft_summary.test_time, "23:59:59");
   EXPECT_NE(out.find("Operator=Acme Air\r\n"), std::string::npos);
+}
+
+TEST_F(DataFile, CopiesOfCopiesDoNotGrow) {
+  const std::string q(3, scramble_data_byte('q'));
+  // A blank line between data lines stays; those at the end of the data go.
+  write_file("src.ads", q + "\r\n\r\n" + q + "\n\r\n\r\n");
+  ASSERT_EQ(copy_data_file("src.ads", "one.rep", TrailerKind::Dynamic), CopyResult::Done);
+  ASSERT_EQ(copy_data_file("one.rep", "two.rep", TrailerKind::Dynamic), CopyResult::Done);
+  const std::string one = read_file("one.rep");
+  EXPECT_EQ(one, q + "\r\n\r\n" + q + "\r\n" + data_file_trailer(TrailerKind::Dynamic));
+  EXPECT_EQ(read_file("two.rep"), one);
 }
 
 TEST_F(DataFile, CopyOfAFileWithoutTrailerHasEmptyDateAndTime) {

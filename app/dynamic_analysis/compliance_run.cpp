@@ -1,0 +1,98 @@
+#include "app/dynamic_analysis/compliance_run.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/dynamic_analysis/pass_integrity.h"
+#include "app/dynamic_analysis/pass_missing.h"
+#include "app/dynamic_analysis/report_file.h"
+#include "app/dynamic_analysis/valid_window.h"
+#include "app/shell/aircraft_summary.h"
+#include "app/shell/busy_lock.h"
+#include "app/shell/error_log.h"
+#include "app/shell/panels.h"
+#include "app/shell/settings.h"
+#include "app/shell/varnel.h"
+#include "app/ui/dynamic_main_uir.h"
+#include "app/ui/dynamic_report_uir.h"
+#include "platform/ui/ui.h"
+
+namespace varnel {
+
+const CompliancePass kCompliancePasses[kCompliancePassCount] = {
+    {"missing elements", check_missing_elements},
+    {"integrity and accuracy", check_integrity_accuracy},
+    {"kinematics", nullptr},     // not yet built: skipped
+    {"other checks", nullptr},   // not yet built: skipped
+    {"summary pages", nullptr},  // not yet built: skipped
+};
+
+namespace {
+
+constexpr int kPassTotal = 6;
+
+void end_run() {
+  if (progress_state.handle != 0) ui::discard_progress_dialog(progress_state.handle);
+  progress_state.handle = 0;
+  // The decoded texts are the run's alone; a later run may see another file under this name.
+  decode_store.clear();
+  set_dynamic_ui_busy(0);
+}
+
+bool stepped_and_cancelled(int percent) {
+  progress_cancelled = ui::update_progress_dialog(progress_state.handle, percent) == 1;
+  return progress_cancelled != 0;
+}
+
+}  // namespace
+
+int start_compliance_test(int panel, int control, int event, void*, int, int) {
+  progress_cancelled = 0;
+  if (event != ui::kEventCommit || panel != panels.DYNAMICREP || control != DYNAMICREP_STARTBUTTON) return 0;
+  set_dynamic_ui_busy(1);
+  progress_state.progress_total = kPassTotal;
+  ui::set_value(panels.DYNA_MAIN, DYNA_MAIN_TEXTMSG, "");
+  read_aircraft_summary();
+  if (progress_state.handle != 0) ui::discard_progress_dialog(progress_state.handle);
+  progress_state.handle = ui::create_progress_dialog("Analyzing Data", "Percent Complete", false, "Cancel");
+  if (progress_state.handle > 0) ui::set_panel_position(progress_state.handle, 180, 345);
+  clear_error_log_text();
+  std::memset(failed_test_flags, 0, sizeof failed_test_flags);
+  aircraft_summary.test_date[0] = '\0';
+  aircraft_summary.test_time[0] = '\0';
+  decode_store.clear();
+
+  // The report copy renames the loaded file; every pass reads the one it started with.
+  char path[kPathSize];
+  std::memcpy(path, adsb_file_path, sizeof path);
+  path[sizeof path - 1] = '\0';
+  // Pass 0's window: its end_line (line count - 200) is the passes' stop_line.
+  int first_line = 0, last_line = 0, end_line = 0;
+  for (int k = 0; k < kPassTotal; ++k) {
+    progress_state.progress_step = k;
+    if (stepped_and_cancelled(100 * k / kPassTotal)) {
+      end_run();
+      return 0;
+    }
+    const char* result = kPassOk;
+    if (k == 0)
+      result = find_valid_data_window(path, &first_line, &last_line, &end_line);
+    else if (kCompliancePasses[k - 1].run != nullptr)
+      result = kCompliancePasses[k - 1].run(path, first_line, last_line, end_line);
+    if (std::strcmp(result, kPassOk) != 0) {
+      char message[100];
+      std::snprintf(message, sizeof message, "Diagnostic Message:  %s", result);
+      ui::set_value(panels.DYNA_MAIN, DYNA_MAIN_TEXTMSG, message);
+      end_run();
+      return 0;
+    }
+  }
+  progress_state.progress_step = kPassTotal;
+  write_error_log();
+  write_report_file();
+  stepped_and_cancelled(100);
+  end_run();
+  return 0;
+}
+
+}  // namespace varnel
