@@ -1,7 +1,8 @@
 #!/bin/sh
-# Runs the program against simulated instruments: varnel-sim puts a Calder (COM3) and a
-# Brask (COM4) on pseudo-terminals and prints the COM-port map, which the program gets
-# through VARNEL_COMPORTS. The simulators stop when the program ends.
+# Runs the program against simulated instruments: varnel-sim puts a Calder (COM3), a
+# Brask (COM4) and a GPS generator's NMEA output (COM5) on pseudo-terminals and prints the
+# COM-port map, which the program gets through VARNEL_COMPORTS, and the loopback address of
+# the generator's command port. The simulators stop when the program ends.
 set -e
 BIN=build/release/bin
 MAP=$(mktemp)
@@ -15,5 +16,6 @@ done
 VARNEL_COMPORTS=$(sed -n 's/^VARNEL_COMPORTS=//p' "$MAP")
 [ -n "$VARNEL_COMPORTS" ] || { echo "varnel-sim did not start" >&2; exit 1; }
 echo "Simulated instruments: $VARNEL_COMPORTS"
+echo "Simulated GPS generator address: $(sed -n 's/^PELLAM_ADDRESS=//p' "$MAP")"
 export VARNEL_COMPORTS
 cd "$BIN" && ./varnel "$@"

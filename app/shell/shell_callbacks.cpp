@@ -6,7 +6,7 @@
 
 #include "app/capture/data_tables.h"
 #include "app/dynamic_analysis/report_cells.h"
-#include "app/instruments/generator.h"
+#include "app/instruments/generator/pellam_gen.h"
 #include "app/shell/aircraft_summary.h"
 #include "app/shell/antenna_picker.h"
 #include "app/shell/busy_lock.h"
@@ -44,10 +44,6 @@ void lock_mode(int on) {
 bool panel_visible(int panel) {
   int visible = 0;
   return panel > 0 && ui::get_panel_attribute(panel, ui::PanelAttr::Visible, visible) == ui::kOk && visible != 0;
-}
-
-void show_if_failed(int32_t status) {
-  if (status < 0) show_error(status);
 }
 
 // A close request of a main window: the confirmation popup, a child of that window, over
@@ -94,21 +90,7 @@ bool take_dynamic_path(char (&record)[kPathSize], const std::string& chosen, int
 // ---- Closing, quitting and the mode change ----------------------------------------------
 
 void stop_gps_generator() {
-  if (!generator_running_flag) return;
-  char state[50] = "";
-  last_status = PellamGen_read_Sim_TRun(1, state, sizeof state);
-  state[sizeof state - 1] = '\0';
-  if (last_status < 0) {
-    show_error(last_status);
-  } else if (contains_nocase(std::string_view(state, strnlen(state, 10)), "Running")) {
-    last_status = PellamGen_Sim_TRun(1);
-    show_if_failed(last_status);
-    generator_running_flag = 0;
-  }
-  last_status = PellamGen_close(1);
-  show_if_failed(last_status);
-  last_status = PellamGen_close(2);
-  show_if_failed(last_status);
+  if (generator_running_flag) release_generator();
 }
 
 int Main_Panel_Callback(int panel, int event, void*, int, int) {

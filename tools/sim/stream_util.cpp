@@ -56,14 +56,17 @@ void close_fd(int& fd) {
   fd = -1;
 }
 
-int listen_loopback(std::uint16_t* port) {
+int listen_loopback(std::uint16_t* port, const char* address) {
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;
   int on = 1;
   setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::inet_pton(AF_INET, address, &addr.sin_addr) != 1) {
+    ::close(fd);
+    return -1;
+  }
   addr.sin_port = htons(*port);
   socklen_t len = sizeof addr;
   if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 8) != 0 ||
@@ -75,8 +78,8 @@ int listen_loopback(std::uint16_t* port) {
   return fd;
 }
 
-int listen_with_wake(std::uint16_t* port, int wake_fds[2]) {
-  int fd = listen_loopback(port);
+int listen_with_wake(std::uint16_t* port, int wake_fds[2], const char* address) {
+  int fd = listen_loopback(port, address);
   if (fd >= 0 && !make_wake_pipe(wake_fds)) close_fd(fd);
   return fd;
 }

@@ -19,9 +19,9 @@ void wake(const int fds[2]);
 void close_fd(int& fd);
 // A listening TCP socket on the loopback interface at *port (0: any free port, which
 // *port then gets); -1 on failure.
-int listen_loopback(std::uint16_t* port);
+int listen_loopback(std::uint16_t* port, const char* address = "127.0.0.1");
 // A listening socket as listen_loopback gives it, with a wake pipe for the thread that
 // serves it; -1 (and no pipe) on failure.
-int listen_with_wake(std::uint16_t* port, int wake_fds[2]);
+int listen_with_wake(std::uint16_t* port, int wake_fds[2], const char* address = "127.0.0.1");
 
 }  // namespace varnel::sim::detail

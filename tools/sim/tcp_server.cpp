@@ -8,13 +8,16 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <utility>
+
 #include "tools/sim/stream_util.h"
 
 namespace varnel::sim {
 
-TcpServer::TcpServer(LineDevice& device, std::uint16_t port) : device_(device) {
+TcpServer::TcpServer(LineDevice& device, std::uint16_t port, std::string address)
+    : device_(device), address_(std::move(address)) {
   port_ = port;
-  listen_ = detail::listen_with_wake(&port_, wake_);
+  listen_ = detail::listen_with_wake(&port_, wake_, address_.c_str());
   if (listen_ < 0) return;
   device_.attach(this);
   thread_ = std::thread([this] { run(); });
@@ -30,7 +33,7 @@ TcpServer::~TcpServer() {
   detail::close_fd(wake_[1]);
 }
 
-std::string TcpServer::resource() const { return "TCPIP::127.0.0.1::" + std::to_string(port_) + "::SOCKET"; }
+std::string TcpServer::resource() const { return "TCPIP::" + address_ + "::" + std::to_string(port_) + "::SOCKET"; }
 
 void TcpServer::drop_connection() {
   std::lock_guard<std::mutex> lock(conn_mutex_);

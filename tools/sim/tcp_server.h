@@ -14,15 +14,17 @@ namespace varnel::sim {
 
 class TcpServer final : public LineDevice::Link {
  public:
-  // port 0 takes any free port.
-  explicit TcpServer(LineDevice& device, std::uint16_t port = 0);
+  // port 0 takes any free port; address is a loopback address (127.x.y.z), so that
+  // servers on one fixed port can run side by side.
+  explicit TcpServer(LineDevice& device, std::uint16_t port = 0, std::string address = "127.0.0.1");
   ~TcpServer() override;
   TcpServer(const TcpServer&) = delete;
   TcpServer& operator=(const TcpServer&) = delete;
 
   bool ok() const { return listen_ >= 0; }
   std::uint16_t port() const { return port_; }
-  std::string resource() const;  // "TCPIP::127.0.0.1::<port>::SOCKET"
+  std::string resource() const;  // "TCPIP::<address>::<port>::SOCKET"
+  const std::string& address() const { return address_; }
   int connections() const { return connections_; }
   // Closes the current connection, as a peer that goes away.
   void drop_connection();
@@ -35,6 +37,7 @@ class TcpServer final : public LineDevice::Link {
   void serve(int fd);
 
   LineDevice& device_;
+  std::string address_;
   int listen_ = -1;
   std::uint16_t port_ = 0;
   int wake_[2] = {-1, -1};

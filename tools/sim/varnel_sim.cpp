@@ -4,10 +4,14 @@
 //
 //   COM3: a Calder ramp test set at 9600 baud, watching a simulated aircraft on the ramp
 //   COM4: a Brask test set whose squitter history hears the same aircraft
+//   COM5: the NMEA output of a Pellam GPS generator, whose command port listens on 5025
+//         at a loopback address of its own (it reports that address on "GPS:IP?"); a
+//         flight it simulates moves the aircraft
 #include <poll.h>
 #include <signal.h>
 
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <mutex>
@@ -17,7 +21,9 @@
 #include "tools/sim/aircraft.h"
 #include "tools/sim/brask_sim.h"
 #include "tools/sim/calder_sim.h"
+#include "tools/sim/pellam_sim.h"
 #include "tools/sim/pty_port.h"
+#include "tools/sim/tcp_server.h"
 
 namespace {
 
@@ -68,19 +74,41 @@ int main() {
   BraskSim brask(true);
   PtyPort brask_port(brask.device(), 4);
 
-  if (!calder_port.ok() || !brask_port.ok()) {
-    std::fprintf(stderr, "varnel-sim: no pseudo-terminal\n");
+  PellamSim pellam([&] { return seconds_since(start); });
+  const std::string pellam_address = unique_loopback_address();
+  pellam.set_address(pellam_address);
+  PellamLinks pellam_links(pellam, 5, pellam_address);
+  pellam.set_position_listener([&](const PellamPosition& p) {
+    std::lock_guard<std::mutex> lock(mutex);
+    AircraftState s = aircraft.state();
+    s.latitude_deg = p.latitude_deg;
+    s.longitude_deg = p.longitude_deg;
+    s.altitude_ft = static_cast<int>(p.altitude_m * 3.28084);
+    const double course = p.course_deg * 3.14159265358979323846 / 180.0;
+    s.east_kt = p.speed_kt * std::sin(course);
+    s.north_kt = p.speed_kt * std::cos(course);
+    aircraft.set_state(s);
+  });
+
+  if (!calder_port.ok() || !brask_port.ok() || !pellam_links.ok()) {
+    std::fprintf(stderr, "varnel-sim: no pseudo-terminal or no loopback port 5025\n");
     return 1;
   }
-  std::printf("VARNEL_COMPORTS=COM3=%s;COM4=%s\n", calder_port.slave_path().c_str(), brask_port.slave_path().c_str());
+  std::printf("PELLAM_ADDRESS=%s\n", pellam_address.c_str());
+  std::printf("VARNEL_COMPORTS=COM3=%s;COM4=%s;COM5=%s\n", calder_port.slave_path().c_str(),
+              brask_port.slave_path().c_str(), pellam_links.nmea->slave_path().c_str());
   std::fflush(stdout);
 
   double brask_heard = 0.0, last_dump = 0.0;
   while (!stop) {
     poll(nullptr, 0, 250);
     const double now = seconds_since(start);
+    std::unique_lock<std::mutex> lock(mutex);
+    const std::vector<TimedSquitter> heard = aircraft.due(brask_heard, now);
+    const std::string dump = "*" + aircraft.position_me(false) + ";\r\n";
+    lock.unlock();
     // The Brask's history collects only while it is on.
-    for (const TimedSquitter& s : aircraft.due(brask_heard, now)) {
+    for (const TimedSquitter& s : heard) {
       if (brask.state().history != "ON") break;
       char t[32];
       std::snprintf(t, sizeof t, "%.3f", s.time_s);
@@ -90,7 +118,7 @@ int main() {
     // The Calder's raw output while a data dump waits for it (its options were read last).
     const auto commands = calder.commands();
     if (!commands.empty() && commands.back() == "*OPT?" && now - last_dump >= 1.0) {
-      calder.stream("*" + aircraft.position_me(false) + ";\r\n");
+      calder.stream(dump);
       last_dump = now;
     }
   }

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/instruments/calder/calder_engine.h"
+#include "app/instruments/command_table.h"
 #include "app/shell/settings.h"
 #include "platform/io/session.h"
 #include "platform/sys/clock.h"
@@ -40,7 +40,7 @@ constexpr SlotText kSlotTexts[] = {
 
 template <std::size_t N>
 void copy_field(char (&dst)[N], const char* src) {
-  calder_copy(dst, N, src ? src : "", src ? std::strlen(src) : 0);
+  bounded_copy(dst, N, src ? src : "", src ? std::strlen(src) : 0);
 }
 
 bool valid_slot(short slot) { return slot == 1 || slot == 2; }

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/instruments/calder/calder_engine.h"
+#include "app/instruments/command_table.h"
 #include "platform/io/session.h"
 #include "platform/sys/clock.h"
 
@@ -68,7 +68,7 @@ CalderStatus query(io::Session vi, int count) {
   return Calder_readInstrData(vi, count, calder_reply_buffer, &got);
 }
 
-void set_command(const char* text) { calder_copy(calder_command_buffer, sizeof calder_command_buffer, text, std::strlen(text)); }
+void set_command(const char* text) { bounded_copy(calder_command_buffer, sizeof calder_command_buffer, text, std::strlen(text)); }
 
 bool contains_nocase(const char* hay, const char* needle) {
   const std::size_t n = std::strlen(needle);
@@ -78,13 +78,6 @@ bool contains_nocase(const char* hay, const char* needle) {
 }
 
 }  // namespace
-
-void calder_copy(char* dst, std::size_t size, const char* src, std::size_t len) {
-  if (!dst || size == 0) return;
-  const std::size_t n = len < size - 1 ? len : size - 1;
-  if (n) std::memmove(dst, src, n);
-  dst[n] = '\0';
-}
 
 CalderStatus Calder_init(const char* resource, short id_query, short reset, io::Session* vi) {
   *vi = 0;
@@ -173,10 +166,10 @@ CalderStatus Calder_read_IDN(io::Session vi, CalderIdentity* id) {
     return field;
   };
   const std::string_view maker = next(false), model = next(false), serial = next(false), firmware = next(true);
-  calder_copy(id->maker, sizeof id->maker, maker.data(), maker.size());
-  calder_copy(id->model, sizeof id->model, model.data(), model.size());
-  calder_copy(id->serial, sizeof id->serial, serial.data(), serial.size());
-  calder_copy(id->firmware, sizeof id->firmware, firmware.data(), firmware.size());
+  bounded_copy(id->maker, sizeof id->maker, maker.data(), maker.size());
+  bounded_copy(id->model, sizeof id->model, model.data(), model.size());
+  bounded_copy(id->serial, sizeof id->serial, serial.data(), serial.size());
+  bounded_copy(id->firmware, sizeof id->firmware, firmware.data(), firmware.size());
   return s;
 }
 
@@ -253,7 +246,7 @@ void calder_parse_history(const char* reply, CalderHistory* h) {
     const std::size_t hex = r.find("0x");
     const std::size_t semi = r.find(';');
     if (hex == std::string_view::npos || semi == std::string_view::npos || hex > semi) return;
-    calder_copy(h->message[i], kCalderMessageSlot, r.data() + hex + 2, semi - hex - 2);
+    bounded_copy(h->message[i], kCalderMessageSlot, r.data() + hex + 2, semi - hex - 2);
     drop_past(semi);
 
     if (!value(false, &v, &end)) return;
@@ -300,9 +293,11 @@ CalderStatus Calder_read_History_Data(io::Session vi, CalderHistory* h) {
   return s;
 }
 
-// ---- The table engine ----
+// ---- The table commands ----
 
 namespace {
+
+using namespace command_rows;
 
 constexpr const char* kFlowTexts[] = {"SYST:SER:FCON NONE", "SYST:SER:FCON XON", "SYST:SER:FCON HARD"};
 constexpr const char* kConnectTexts[] = {"SYST:ANT:CONN DIR", "SYST:ANT:CONN ANT", "SYST:ANT:CONN COUP"};
@@ -322,171 +317,17 @@ constexpr const char* kRegisterQueries[] = {
     "ADSB:MON:BD62:ST1?", "ADSB:MON:BD65:AIR?", "ADSB:MON:BD65:SUR?"};
 constexpr const char* kPayloadQueries[] = {"UAT:ADSB:MON:PTC0?", "UAT:ADSB:MON:PTC1?", "UAT:ADSB:MON:PTC2?"};
 
-template <std::size_t N>
-constexpr CalderInput word(const char* const (&w)[N]) {
-  return {.kind = CalderIn::kWord, .words = w, .count = static_cast<int>(N)};
-}
-template <std::size_t N>
-constexpr CalderInput flag(const char* const (&w)[N]) {
-  return {.kind = CalderIn::kFlag, .words = w, .count = static_cast<int>(N)};
-}
-constexpr CalderInput integer(double min, double max) { return {.kind = CalderIn::kInteger, .min = min, .max = max}; }
-constexpr CalderInput real(double min, double max) { return {.kind = CalderIn::kReal, .min = min, .max = max}; }
+CalderStatus calder_query(io::Session vi, const CommandRow& row) { return query(vi, row.read); }
 
-bool valid(const CalderInput& in, const CalderArg& a) {
-  switch (in.kind) {
-    case CalderIn::kInteger:
-    case CalderIn::kReal:
-      return a.type == CalderArg::Type::kNumber && a.number >= in.min && a.number <= in.max;
-    case CalderIn::kWord:
-      if (a.type != CalderArg::Type::kText || !a.text) return false;
-      for (int i = 0; i < in.count; ++i)
-        if (std::strcmp(a.text, in.words[i]) == 0) return true;
-      return false;
-    case CalderIn::kFlag:
-      return a.type == CalderArg::Type::kNumber;
-    default:
-      return true;
-  }
-}
-
-void append(char* line, std::size_t size, const CalderInput& in, const CalderArg& a) {
-  const std::size_t used = std::strlen(line);
-  char* p = line + used;
-  const std::size_t room = size - used;
-  switch (in.kind) {
-    case CalderIn::kInteger:
-      std::snprintf(p, room, "%lld", static_cast<long long>(a.number));
-      break;
-    case CalderIn::kReal:
-      std::snprintf(p, room, "%.1f", a.number);
-      break;
-    case CalderIn::kWord:
-      std::snprintf(p, room, "%s", a.text);
-      break;
-    case CalderIn::kFlag:
-      std::snprintf(p, room, "%s", in.words[a.number != 0 ? 1 : 0]);
-      break;
-    default:
-      break;
-  }
-}
-
-// Field n (from 1) of the reply: the text after the (n-1)-th comma, or nullptr.
-const char* field(const char* reply, int n) {
-  const char* p = reply;
-  for (int i = 1; i < n; ++i) {
-    p = std::strchr(p, ',');
-    if (!p) return nullptr;
-    ++p;
-  }
-  return p;
-}
-
-void store_number(const CalderArg& a, const char* text) {
-  if (!text || !a.out) return;
-  char* end = nullptr;
-  if (a.type == CalderArg::Type::kDoubleOut) {
-    const double v = std::strtod(text, &end);
-    if (end != text) *static_cast<double*>(a.out) = v;
-    return;
-  }
-  const long v = std::strtol(text, &end, 10);
-  if (end == text) return;
-  if (a.type == CalderArg::Type::kShortOut) *static_cast<short*>(a.out) = static_cast<short>(v);
-  if (a.type == CalderArg::Type::kIntOut) *static_cast<int*>(a.out) = static_cast<int>(v);
-}
-
-void store_code(const CalderArg& a, int code) {
-  if (a.type == CalderArg::Type::kShortOut) *static_cast<short*>(a.out) = static_cast<short>(code);
-  if (a.type == CalderArg::Type::kIntOut) *static_cast<int*>(a.out) = code;
-}
-
-// The first word of text, blanks before it skipped.
-std::string_view first_word(const char* text) {
-  while (*text == ' ' || *text == '\t') ++text;
-  std::size_t n = 0;
-  while (text[n] && !std::isspace(static_cast<unsigned char>(text[n]))) ++n;
-  return {text, n};
-}
-
-std::size_t text_size(const CalderArg* outs) { return static_cast<std::size_t>(outs[1].number); }
-
-void parse(const CalderRow& row, const CalderArg* outs, int n) {
-  const char* reply = calder_reply_buffer;
-  switch (row.parse) {
-    case CalderParse::kFirstWord: {
-      const std::string_view w = first_word(reply);
-      calder_copy(static_cast<char*>(outs[0].out), text_size(outs), w.data(), w.size());
-      break;
-    }
-    case CalderParse::kCopy:
-      calder_copy(static_cast<char*>(outs[0].out), text_size(outs), reply, std::strlen(reply));
-      break;
-    case CalderParse::kNumbers:
-      for (int i = 0; i < n; ++i) store_number(outs[i], field(reply, i + 1));
-      break;
-    case CalderParse::kNumbersAndWord: {
-      for (int i = 0; i + 1 < n; ++i) store_number(outs[i], field(reply, i + 1));
-      if (const char* f = field(reply, n)) store_code(outs[n - 1], first_word(f) == row.word ? 0 : 1);
-      break;
-    }
-    case CalderParse::kBeginsWith:
-      store_code(outs[0], std::strncmp(reply, row.word, std::strlen(row.word)) == 0 ? 0 : 1);
-      break;
-    case CalderParse::kPassNumber: {
-      double v = -9999.0;
-      if (std::strncmp(reply, "PASS", 4) == 0) {
-        const char* p = reply + 4;
-        while (*p && !std::isdigit(static_cast<unsigned char>(*p)) &&
-               !((*p == '-' || *p == '+' || *p == '.') && std::isdigit(static_cast<unsigned char>(p[1]))))
-          ++p;
-        if (*p) v = std::strtod(p, nullptr);
-      }
-      *static_cast<double*>(outs[0].out) = v;
-      break;
-    }
-    default:
-      break;
-  }
-}
+constexpr CommandDriver kCalderDriver{calder_command_buffer, sizeof calder_command_buffer, Calder_writeInstrData,
+                                      calder_query, calder_reply_buffer};
 
 }  // namespace
 
-CalderStatus calder_run(const CalderRow& row, io::Session vi, const CalderArg* args, int count) {
-  int next = 0;
-  const char* head = row.text;
-  if (row.choices) {
-    const double v = args[0].number;
-    if (args[0].type != CalderArg::Type::kNumber || v < 0 || v >= row.choice_count || v != std::floor(v))
-      return calder_param_error(2);
-    head = row.choices[static_cast<int>(v)];
-    next = 1;
-  }
-  const int first_input = next;
-  int inputs = 0;
-  for (const CalderInput& in : row.in) {
-    if (in.kind == CalderIn::kNone) break;
-    if (!valid(in, args[first_input + inputs])) return calder_param_error(first_input + inputs + 2);
-    ++inputs;
-  }
-  std::snprintf(calder_command_buffer, sizeof calder_command_buffer, "%s", head);
-  for (int i = 0; i < inputs; ++i) {
-    std::strncat(calder_command_buffer, i == 0 ? " " : ", ",
-                 sizeof calder_command_buffer - std::strlen(calder_command_buffer) - 1);
-    append(calder_command_buffer, sizeof calder_command_buffer, row.in[i], args[first_input + i]);
-  }
-  if (row.read == 0) return Calder_writeInstrData(vi, calder_command_buffer);
-  const CalderStatus s = query(vi, row.read);
-  if (s < 0) return s;
-  parse(row, args + first_input + inputs, count - first_input - inputs);
-  return s;
-}
-
 #define CALDER_COMMAND(name, params, args, ...)                                         \
   CalderStatus Calder_##name(io::Session vi VARNEL_CALDER_LIST params) {                \
-    static constexpr CalderRow kRow{__VA_ARGS__};                                       \
-    return calder_run_args(kRow, vi VARNEL_CALDER_LIST args);                           \
+    static constexpr CommandRow kRow{__VA_ARGS__};                                      \
+    return run_command_args(kRow, kCalderDriver, vi VARNEL_CALDER_LIST args);           \
   }
 #define CHOICES(x) .choices = x, .choice_count = static_cast<int>(std::size(x))
 #include "app/instruments/calder/calder_commands.def"

@@ -21,7 +21,7 @@ inline constexpr PellamStatus kPellamBadResponse = io::make_status(0xBFFC0803);
 inline constexpr int kPellamBufferSize = 512;
 inline constexpr char kPellamTranscriptName[] = "tmp_debug.txt";
 // What an open with idQuery compares with the first 18 characters of "*IDN?".
-inline constexpr char kPellamIdPrefix[] = "Pellamtron,GSG-755";
+inline constexpr char kPellamIdPrefix[] = "Pellam Inc,PG-7700";
 
 // Module state, visible for the tests.
 extern char pellam_command_buffer[kPellamBufferSize];

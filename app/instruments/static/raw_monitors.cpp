@@ -6,7 +6,7 @@
 
 #include "app/instruments/calder/atc_calder.h"
 #include "app/instruments/dynamic/squitter_log.h"
-#include "app/instruments/generator.h"
+#include "app/instruments/generator/pellam_gen.h"
 #include "app/instruments/static/calder_prepare.h"
 #include "app/shell/busy_lock.h"
 #include "app/shell/driver_binding.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "app/instruments/generator.h"
+#include "app/instruments/generator/pellam_gen.h"
 #include "app/shell/panels.h"
 #include "app/shell/varnel.h"
 #include "platform/ui/ui.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/instruments/calder/atc_calder.h"
-#include "app/instruments/generator.h"
+#include "app/instruments/generator/pellam_gen.h"
 #include "app/instruments/static/calder_prepare.h"
 #include "app/instruments/static/raw_monitors.h"
 #include "app/instruments/static/setup_busy.h"

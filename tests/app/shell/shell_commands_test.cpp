@@ -13,7 +13,7 @@
 #include "app/shell/record_commands.h"
 #include "app/shell/setup_file.h"
 #include "app/shell/shell_callbacks.h"
-#include "app/instruments/generator.h"
+#include "app/instruments/generator/pellam_gen.h"
 #include "platform/ui/script/operator.h"
 #include "tests/app/shell/window_fixture.h"
 
@@ -187,9 +187,8 @@ TEST_F(ShellCommands, GeneratorStopOnQuitOnlyWhenThisProgramRunsIt) {
   stop_gps_generator();
   EXPECT_EQ(last_status, 0);
   generator_running_flag = 1;
-  stop_gps_generator();  // a simulated slot reports no state: the flag stays, the slots are closed
-  EXPECT_EQ(generator_running_flag, 1);
-  generator_running_flag = 0;
+  stop_gps_generator();  // a slot without a generator reports no state; both slots are closed
+  EXPECT_EQ(generator_running_flag, 0);
 }
 
 TEST_F(ShellCommands, ErrorLogWithTwoCauseBlocksShownInTheViewer) {

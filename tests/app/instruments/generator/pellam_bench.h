@@ -1,0 +1,87 @@
+// A simulated Pellam generator: its command port on 5025 at a loopback address of this
+// process's own and its NMEA output on a pseudo-terminal registered as a COM port, with a
+// virtual clock whose waits also give the simulator a moment of real time.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/instruments/generator/pellam_gen.h"
+#include "app/shell/settings.h"
+#include "app/shell/varnel.h"
+#include "platform/io/session.h"
+#include "platform/io/testing.h"
+#include "platform/sys/clock.h"
+#include "tools/sim/pellam_sim.h"
+#include "tools/sim/pty_port.h"
+#include "tools/sim/tcp_server.h"
+
+namespace varnel {
+
+// Virtual time; each delay also sleeps a little real time (at most 20 ms), so that a
+// simulator on its own thread can answer within a short serial time-out.
+class PacedClock final : public sys::Clock {
+ public:
+  double seconds() override { return virtual_.seconds(); }
+  sys::LocalTime local_time() override { return virtual_.local_time(); }
+  void delay(double s) override {
+    virtual_.delay(s);
+    if (s > 0) std::this_thread::sleep_for(std::chrono::duration<double>(s < 0.02 ? s : 0.02));
+  }
+  void advance(double s) { virtual_.advance(s); }
+
+ private:
+  sys::VirtualClock virtual_{100.0};
+};
+
+class PellamBench : public ::testing::Test {
+ protected:
+  static constexpr int kNmeaCom = 6;
+
+  void SetUp() override {
+    sys::set_clock(&clock_);
+    ASSERT_TRUE(links_.ok());
+    sim_.set_address(address_);
+    for (InstrumentSlot& s : pellam_slots) s = {};
+    pellam_link = {kNmeaCom, 4800, 8, 0, 1, 0};
+    comm_debug_enabled = 0;
+    pellam_wrapper_abort_flag = 0;
+  }
+  void TearDown() override {
+    for (short slot : {1, 2})
+      if (pellam_slots[slot - 1].session) PellamGen_close(slot);
+    for (InstrumentSlot& s : pellam_slots) s = {};
+    comm_debug_enabled = 0;
+    sys::set_clock(nullptr);
+  }
+
+  void open_command() { ASSERT_EQ(PellamGen_init(1, "Pellam", "", "", "ETHERNET", address_.c_str(), ""), 0); }
+  void open_nmea() {
+    ASSERT_EQ(PellamGen_init_Serial(2, "Pellam", "", "", "RS232", std::to_string(kNmeaCom).c_str(), ""), 0);
+  }
+  io::Session command_session() const { return pellam_slots[0].session; }
+  // Commands the simulator received since the last call, once at least `expected` have
+  // arrived.
+  std::vector<std::string> sent(std::size_t expected = 0) {
+    sim_.command_device().transcript().wait_received(seen_ + expected, std::chrono::milliseconds(2000));
+    std::vector<std::string> all = sim_.commands();
+    std::vector<std::string> fresh(all.begin() + static_cast<long>(seen_), all.end());
+    seen_ = all.size();
+    return fresh;
+  }
+
+  PacedClock clock_;
+  io::testing::ScopedTimeoutLimit limit_{200};
+  std::atomic<double> sim_seconds_{0.0};
+  sim::PellamSim sim_{[this] { return sim_seconds_.load(); }};
+  std::string address_ = sim::unique_loopback_address();
+  sim::PellamLinks links_{sim_, kNmeaCom, address_};
+  std::size_t seen_ = 0;
+};
+
+}  // namespace varnel
