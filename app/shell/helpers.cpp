@@ -230,13 +230,17 @@ char fold_case(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A'
 bool is_white(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 }  // namespace
 
-bool contains_nocase(std::string_view hay, std::string_view needle) {
+std::size_t find_nocase(std::string_view hay, std::string_view needle) {
   for (std::size_t i = 0; i + needle.size() <= hay.size(); ++i) {
     std::size_t k = 0;
     while (k < needle.size() && fold_case(hay[i + k]) == fold_case(needle[k])) ++k;
-    if (k == needle.size()) return true;
+    if (k == needle.size()) return i;
   }
-  return false;
+  return std::string_view::npos;
+}
+
+bool contains_nocase(std::string_view hay, std::string_view needle) {
+  return find_nocase(hay, needle) != std::string_view::npos;
 }
 
 std::string_view trim(std::string_view text) {

@@ -61,6 +61,8 @@ void previous_day(DateRecord& date);
 
 // True when needle occurs in hay, ASCII letters compared without regard to case.
 bool contains_nocase(std::string_view hay, std::string_view needle);
+// Position of the first such occurrence, or npos.
+std::size_t find_nocase(std::string_view hay, std::string_view needle);
 // text without leading and trailing white space (blank, tab, CR, LF, VT, FF).
 std::string_view trim(std::string_view text);
 
