@@ -2,7 +2,9 @@
 #include <string>
 
 #include "app/capture/table_entry.h"
+#include "app/dynamic_analysis/latency_page.h"
 #include "app/dynamic_analysis/print_handler.h"
+#include "app/dynamic_analysis/report_export.h"
 #include "app/instruments/instrument_callbacks.h"
 #include "app/shell/config_file.h"
 #include "app/shell/driver_binding.h"
@@ -69,6 +71,8 @@ int main(int argc, char** argv) {
   varnel::register_instrument_callbacks();
   varnel::register_static_report_callbacks();
   varnel::register_dynamic_analysis_callbacks();
+  varnel::register_latency_callbacks();
+  varnel::register_report_export_callbacks();
 #ifdef VARNEL_WITH_QT_VIEW
   if (!varnel::ui::qt::install_view(argc, argv)) {
     std::fprintf(stderr, "varnel: cannot open the user interface (is a display available?)\n");

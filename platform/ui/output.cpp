@@ -163,25 +163,29 @@ bool detail::write_text_pdf(std::string_view text, const TextPrint& options, con
   return HPDF_SaveToFile(pdf.doc, pdf_path.c_str()) == HPDF_OK;
 }
 
-bool detail::write_image_pdf(const std::string& jpeg_path, const PanelPrint& options, const std::string& pdf_path) {
+bool detail::write_image_pdf(std::span<const std::string> jpeg_paths, const PanelPrint& options,
+                             const std::string& pdf_path) {
   Pdf pdf;
-  if (!pdf.doc) return false;
-  HPDF_Page page = HPDF_AddPage(pdf.doc);
-  HPDF_Page_SetSize(page, HPDF_PAGE_SIZE_LETTER, options.landscape ? HPDF_PAGE_LANDSCAPE : HPDF_PAGE_PORTRAIT);
-  HPDF_Image image = HPDF_LoadJpegImageFromFile(pdf.doc, jpeg_path.c_str());
-  if (!image) return false;
-  const double iw = HPDF_Image_GetWidth(image), ih = HPDF_Image_GetHeight(image);
-  if (iw <= 0 || ih <= 0) return false;
+  if (!pdf.doc || jpeg_paths.empty()) return false;
   const double page_w = options.landscape ? kLetterHeight : kLetterWidth;
   const double page_h = options.landscape ? kLetterWidth : kLetterHeight;
   const double area_w = std::clamp(options.area_width_mm * kPointsPerMm, 1.0, page_w);
   const double area_h = std::clamp(options.area_height_mm * kPointsPerMm, 1.0, page_h);
-  const double scale = std::min(area_w / iw, area_h / ih);
-  const double w = iw * scale, h = ih * scale;
-  const double x = (page_w - area_w) / 2.0;
-  const double top = std::clamp(options.vertical_offset_mm * kPointsPerMm, 0.0, page_h - h);
-  HPDF_Page_DrawImage(page, image, static_cast<HPDF_REAL>(x), static_cast<HPDF_REAL>(page_h - top - h),
-                      static_cast<HPDF_REAL>(w), static_cast<HPDF_REAL>(h));
+  for (const std::string& jpeg_path : jpeg_paths) {
+    HPDF_Page page = HPDF_AddPage(pdf.doc);
+    if (!page) return false;
+    HPDF_Page_SetSize(page, HPDF_PAGE_SIZE_LETTER, options.landscape ? HPDF_PAGE_LANDSCAPE : HPDF_PAGE_PORTRAIT);
+    HPDF_Image image = HPDF_LoadJpegImageFromFile(pdf.doc, jpeg_path.c_str());
+    if (!image) return false;
+    const double iw = HPDF_Image_GetWidth(image), ih = HPDF_Image_GetHeight(image);
+    if (iw <= 0 || ih <= 0) return false;
+    const double scale = std::min(area_w / iw, area_h / ih);
+    const double w = iw * scale, h = ih * scale;
+    const double x = (page_w - area_w) / 2.0;
+    const double top = std::clamp(options.vertical_offset_mm * kPointsPerMm, 0.0, page_h - h);
+    HPDF_Page_DrawImage(page, image, static_cast<HPDF_REAL>(x), static_cast<HPDF_REAL>(page_h - top - h),
+                        static_cast<HPDF_REAL>(w), static_cast<HPDF_REAL>(h));
+  }
   return HPDF_SaveToFile(pdf.doc, pdf_path.c_str()) == HPDF_OK;
 }
 
@@ -251,8 +255,12 @@ int print_text(std::string_view text, const TextPrint& options) {
   return st;
 }
 
-int print_panel(int panel, const PanelPrint& options) {
-  if (!find_panel(panel)) return kErrInvalidPanel;
+int print_panel(int panel, const PanelPrint& options) { return print_panels(std::span<const int>(&panel, 1), options); }
+
+int print_panels(std::span<const int> panels, const PanelPrint& options) {
+  if (panels.empty()) return kErrInvalidArgument;
+  for (const int panel : panels)
+    if (!find_panel(panel)) return kErrInvalidPanel;
   PrinterList list;
   get_printers(list);
   if (list.names.empty()) return kErrPrinterNotFound;
@@ -266,15 +274,23 @@ int print_panel(int panel, const PanelPrint& options) {
   } else if (!pick_printer(options.printer, printer)) {
     return kErrPrinterNotFound;
   }
-  Bitmap bitmap;
-  int st = get_panel_display_bitmap(panel, bitmap);
-  if (st != kOk) return st;
-  const std::string jpeg = temp_path(".jpg"), pdf = temp_path(".pdf");
-  st = kErrPrintFailed;
-  if (!jpeg.empty() && !pdf.empty() && save_bitmap_jpeg(bitmap, jpeg, 100) == kOk &&
-      write_image_pdf(jpeg, options, pdf))
-    st = submit(printer, pdf, options.title, copies);
-  if (!jpeg.empty()) std::remove(jpeg.c_str());
+  std::vector<std::string> jpegs;
+  int st = kOk;
+  for (const int panel : panels) {
+    Bitmap bitmap;
+    st = get_panel_display_bitmap(panel, bitmap);
+    if (st != kOk) break;
+    jpegs.push_back(temp_path(".jpg"));
+    if (jpegs.back().empty() || save_bitmap_jpeg(bitmap, jpegs.back(), 100) != kOk) {
+      st = kErrPrintFailed;
+      break;
+    }
+  }
+  const std::string pdf = temp_path(".pdf");
+  if (st == kOk) st = !pdf.empty() && write_image_pdf(jpegs, options, pdf) ? submit(printer, pdf, options.title, copies)
+                                                                           : kErrPrintFailed;
+  for (const std::string& jpeg : jpegs)
+    if (!jpeg.empty()) std::remove(jpeg.c_str());
   if (!pdf.empty()) std::remove(pdf.c_str());
   return st;
 }

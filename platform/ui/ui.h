@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -506,6 +507,9 @@ struct PanelPrint {
 };
 // Returns 0, kPrintCancelled, kErrPrinterNotFound, kErrNoView or kErrPrintFailed.
 int print_panel(int panel, const PanelPrint& options);
+// The panels as the pages of one job: one dialog at most, the printer and copies chosen
+// there for every page. Nothing is sent unless every page could be rendered.
+int print_panels(std::span<const int> panels, const PanelPrint& options);
 
 // ---- Whole model ----------------------------------------------------------------------
 // Discards every panel, menu bar and font and empties the event queues; registered panel

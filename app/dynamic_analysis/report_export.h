@@ -1,0 +1,30 @@
+// The dynamic window's Report menu exports: the four performance report pages to the
+// printer (one job) or to a PDF, and the three latency graph pages to a PDF. A PDF is
+// built from screen images of the panels, one Letter page each, in a unique temporary
+// file in dynamic_log and moved to the operator's name only when every step succeeded.
+#pragma once
+
+#include <span>
+#include <string>
+
+namespace varnel {
+
+// Menu callbacks: items 9 (print) and 10 (PDF) of the performance report, item 11 (PDF
+// of the latency graphs).
+void dynamic_report(int menu_bar, int menu_item, void* callback_data, int panel);
+void latency_report(int menu_bar, int menu_item, void* callback_data, int panel);
+
+// Page layout of an export: each panel's image scaled and placed with its lower-left
+// corner at (x, y) points on its own Letter page.
+struct PdfLayout {
+  double scale;
+  double x, y;
+};
+// Writes the pages into pdf_path; false (and a reason) when a step failed.
+bool write_panel_pdf(std::span<const int> pages, const PdfLayout& layout, const std::string& jpeg_path,
+                     const std::string& pdf_path, std::string& reason);
+
+// Registers the two menu callbacks by their names.
+void register_report_export_callbacks();
+
+}  // namespace varnel
