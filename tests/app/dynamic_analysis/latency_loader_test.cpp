@@ -16,6 +16,7 @@
 #include "app/shell/varnel.h"
 #include "driver/codec/codec_exports.h"
 #include "tests/app/shell/shell_fixture.h"
+#include "tests/app/dynamic_analysis/latency_logs.h"
 #include "tools/fixtures/nmea_log.h"
 
 namespace varnel {
@@ -83,12 +84,7 @@ class LatencyLoaderTest : public ShellFixture {
     std::string nmea = nmea_plain;
     scramble_data_text(nmea);
     write_file("n.nme", nmea);
-    std::FILE* a = std::fopen("a.ads", "rb");
-    std::FILE* n = std::fopen("n.nme", "rb");
-    ASSERT_TRUE(a && n);
-    EXPECT_EQ(load_latency_data(a, n), 0);
-    std::fclose(a);
-    std::fclose(n);
+    ASSERT_TRUE(testing::load_logs("a.ads", "n.nme"));
   }
 };
 
@@ -225,22 +221,12 @@ TEST_F(LatencyLoaderTest, ShortMessagesSkippedAndCutAtARestart) {
 }
 
 TEST_F(LatencyLoaderTest, WrittenPairThroughTheCodec) {
-  driver.Quorvin2_ADS_B_Convert_Raw_To_Fields = &::Quorvin2_ADS_B_Convert_Raw_To_Fields;
   fixtures::NmeaTrack track;
   track.fixes = 30;
   track.no_fix_first = 2;
   fixtures::LaggingReports reports;
   reports.seconds = 20.0;
-  position_reference.latitude_deg = track.start_lat;
-  position_reference.longitude_deg = track.start_lon;
-  ASSERT_TRUE(fixtures::write_lagging_adsb_log("a.ads", track, reports));
-  ASSERT_TRUE(fixtures::write_nmea_log("n.nme", track));
-  std::FILE* a = std::fopen("a.ads", "rb");
-  std::FILE* n = std::fopen("n.nme", "rb");
-  ASSERT_TRUE(a && n);
-  load_latency_data(a, n);
-  std::fclose(a);
-  std::fclose(n);
+  ASSERT_TRUE(testing::load_written_pair(track, reports));
   EXPECT_EQ(truth_records.size(), 30u);
   // 41 positions, 2 a second from 1.0; the first two only open the gate.
   ASSERT_EQ(report_records.size(), 39u);

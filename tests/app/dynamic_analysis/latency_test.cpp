@@ -15,6 +15,7 @@
 #include "app/shell/varnel.h"
 #include "driver/codec/codec_exports.h"
 #include "tests/app/shell/shell_fixture.h"
+#include "tests/app/dynamic_analysis/latency_logs.h"
 #include "tools/fixtures/nmea_log.h"
 
 namespace varnel {
@@ -177,23 +178,12 @@ TEST_F(LatencyTest, SweepFilterAndRepeatedTimeStamps) {
 }
 
 TEST_F(LatencyTest, SyntheticLagRecovered) {
-  driver = {};
-  driver.Quorvin2_ADS_B_Convert_Raw_To_Fields = &::Quorvin2_ADS_B_Convert_Raw_To_Fields;
   fixtures::NmeaTrack track;
   track.fixes = 120;
   fixtures::LaggingReports reports;
   reports.lag_s = 0.3;
   reports.seconds = 100.0;
-  position_reference.latitude_deg = track.start_lat;
-  position_reference.longitude_deg = track.start_lon;
-  ASSERT_TRUE(fixtures::write_lagging_adsb_log("a.ads", track, reports));
-  ASSERT_TRUE(fixtures::write_nmea_log("n.nme", track));
-  std::FILE* a = std::fopen("a.ads", "rb");
-  std::FILE* n = std::fopen("n.nme", "rb");
-  ASSERT_TRUE(a && n);
-  load_latency_data(a, n);
-  std::fclose(a);
-  std::fclose(n);
+  ASSERT_TRUE(testing::load_written_pair(track, reports));
   driver = {};
   // Equal blocks of decoded positions differ a little: the first that is not faster stops.
   const int start = find_steady_speed_start();
