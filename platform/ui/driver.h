@@ -35,6 +35,14 @@ struct PrintDialogAnswer {
   int copies = 1;
 };
 
+// A print job handed to the print service: a PDF file, removed by the toolkit afterwards.
+struct PrintJob {
+  std::string printer;
+  std::string pdf_path;
+  std::string title;
+  int copies = 1;
+};
+
 class Driver {
  public:
   virtual ~Driver() = default;
@@ -46,6 +54,9 @@ class Driver {
   virtual void idle(double seconds);
   virtual int select_file(const FileSelect& request, std::string& path);
   virtual PrintDialogAnswer print_dialog(const PrinterList& printers);
+  // The print service's printers and job submission; the default is the system's (CUPS).
+  virtual int printers(PrinterList& list);
+  virtual int submit_print(const PrintJob& job);
   virtual int panel_bitmap(int panel, Bitmap& bitmap);
   virtual void beep();
 };

@@ -193,6 +193,11 @@ bool detail::write_image_pdf(std::span<const std::string> jpeg_paths, const Pane
 
 int get_printers(PrinterList& list) {
   list = PrinterList{};
+  return driver().printers(list);
+}
+
+int Driver::printers(PrinterList& list) {
+  list = PrinterList{};
   cups_dest_t* dests = nullptr;
   const int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
   for (int i = 0; i < n; ++i) {
@@ -234,16 +239,20 @@ std::string temp_path(const char* suffix) {
 }
 
 int submit(const std::string& printer, const std::string& pdf, const std::string& title, int copies) {
-  // An instance ("name/instance") prints on its printer.
-  const std::string dest = printer.substr(0, printer.find('/'));
-  cups_option_t* options = nullptr;
-  int n = cupsAddOption("copies", std::to_string(std::clamp(copies, 1, 999)).c_str(), 0, &options);
-  const int job = cupsPrintFile(dest.c_str(), pdf.c_str(), title.c_str(), n, options);
-  cupsFreeOptions(n, options);
-  return job > 0 ? kOk : kErrPrintFailed;
+  return driver().submit_print(PrintJob{printer, pdf, title, std::clamp(copies, 1, 999)});
 }
 
 }  // namespace
+
+int Driver::submit_print(const PrintJob& job) {
+  // An instance ("name/instance") prints on its printer.
+  const std::string dest = job.printer.substr(0, job.printer.find('/'));
+  cups_option_t* options = nullptr;
+  int n = cupsAddOption("copies", std::to_string(std::clamp(job.copies, 1, 999)).c_str(), 0, &options);
+  const int id = cupsPrintFile(dest.c_str(), job.pdf_path.c_str(), job.title.c_str(), n, options);
+  cupsFreeOptions(n, options);
+  return id > 0 ? kOk : kErrPrintFailed;
+}
 
 int print_text(std::string_view text, const TextPrint& options) {
   std::string printer;

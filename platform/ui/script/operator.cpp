@@ -1,6 +1,8 @@
 #include "platform/ui/script/operator.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <utility>
 
 #include "platform/sys/clock.h"
 #include "platform/ui/model.h"
@@ -338,6 +340,30 @@ PrintDialogAnswer Operator::print_dialog(const PrinterList&) {
   if (a.kind != Kind::PrintDialog) fail("the program opened a print dialog but the operator was to " + describe(a));
   actions_.pop_front();
   return PrintDialogAnswer{a.ok, a.text, a.number};
+}
+
+void Operator::use_printers(PrinterList list, int submit_status) {
+  own_printers_ = true;
+  printer_list_ = std::move(list);
+  submit_status_ = submit_status;
+}
+
+int Operator::printers(PrinterList& list) {
+  if (!own_printers_) return inner_ ? inner_->printers(list) : Driver::printers(list);
+  list = printer_list_;
+  return kOk;
+}
+
+int Operator::submit_print(const PrintJob& job) {
+  if (!own_printers_) return inner_ ? inner_->submit_print(job) : Driver::submit_print(job);
+  PrintedJob kept{job.printer, job.title, job.copies, {}};
+  if (std::FILE* f = std::fopen(job.pdf_path.c_str(), "rb")) {
+    char buf[65536];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) kept.pdf.append(buf, n);
+    std::fclose(f);
+  }
+  printed_.push_back(std::move(kept));
+  return submit_status_;
 }
 
 int Operator::panel_bitmap(int panel, Bitmap& bitmap) { return inner_ ? inner_->panel_bitmap(panel, bitmap) : kErrNoView; }

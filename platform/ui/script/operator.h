@@ -15,6 +15,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/ui/driver.h"
 
@@ -83,6 +84,18 @@ class Operator : public Driver {
   // one is never slept on) the program may wait with no action deliverable before the
   // script fails. Default 600.
   void set_idle_limit(double seconds) { idle_limit_ = seconds; }
+  // A print service of the test's own: the program sees these printers instead of the
+  // system's, and each job is kept (its PDF's bytes) instead of printed; submit_status is
+  // what a submission answers.
+  struct PrintedJob {
+    std::string printer;
+    std::string title;
+    int copies = 1;
+    std::string pdf;
+  };
+  void use_printers(PrinterList list, int submit_status = kOk);
+  const std::vector<PrintedJob>& printed() const { return printed_; }
+
   // Popups the program showed, "title: message", oldest first.
   const std::deque<std::string>& popups_seen() const { return popups_seen_; }
 
@@ -92,6 +105,8 @@ class Operator : public Driver {
   void idle(double seconds) override;
   int select_file(const FileSelect& request, std::string& path) override;
   PrintDialogAnswer print_dialog(const PrinterList& printers) override;
+  int printers(PrinterList& list) override;
+  int submit_print(const PrintJob& job) override;
   int panel_bitmap(int panel, Bitmap& bitmap) override;
   void beep() override;
 
@@ -120,6 +135,10 @@ class Operator : public Driver {
   Driver* previous_;
   std::deque<Action> actions_;
   std::deque<std::string> popups_seen_;
+  bool own_printers_ = false;
+  PrinterList printer_list_;
+  int submit_status_ = kOk;
+  std::vector<PrintedJob> printed_;
   double idle_limit_ = 600.0;
   static constexpr long kIdlePassLimit = 2000000;
   double idle_spent_ = 0.0;
