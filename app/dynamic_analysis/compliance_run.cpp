@@ -46,6 +46,25 @@ bool stepped_and_cancelled(int percent) {
 
 }  // namespace
 
+const char* run_compliance_passes(const char* loaded_path) {
+  // The report copy renames the loaded file; every pass reads the one it started with.
+  char path[kPathSize];
+  std::snprintf(path, sizeof path, "%s", loaded_path);
+  // Pass 0's window: its end_line (line count - 200) is the passes' stop_line.
+  int first_line = 0, last_line = 0, end_line = 0;
+  for (int k = 0; k < kPassTotal; ++k) {
+    progress_state.progress_step = k;
+    if (progress_state.handle != 0 && stepped_and_cancelled(100 * k / kPassTotal)) return nullptr;
+    const char* result = kPassOk;
+    if (k == 0)
+      result = find_valid_data_window(path, &first_line, &last_line, &end_line);
+    else if (kCompliancePasses[k - 1].run != nullptr)
+      result = kCompliancePasses[k - 1].run(path, first_line, last_line, end_line);
+    if (std::strcmp(result, kPassOk) != 0) return result;
+  }
+  return kPassOk;
+}
+
 int start_compliance_test(int panel, int control, int event, void*, int, int) {
   progress_cancelled = 0;
   if (event != ui::kEventCommit || panel != panels.DYNAMICREP || control != DYNAMICREP_STARTBUTTON) return 0;
@@ -62,30 +81,15 @@ int start_compliance_test(int panel, int control, int event, void*, int, int) {
   aircraft_summary.test_time[0] = '\0';
   decode_store.clear();
 
-  // The report copy renames the loaded file; every pass reads the one it started with.
-  char path[kPathSize];
-  std::memcpy(path, adsb_file_path, sizeof path);
-  path[sizeof path - 1] = '\0';
-  // Pass 0's window: its end_line (line count - 200) is the passes' stop_line.
-  int first_line = 0, last_line = 0, end_line = 0;
-  for (int k = 0; k < kPassTotal; ++k) {
-    progress_state.progress_step = k;
-    if (stepped_and_cancelled(100 * k / kPassTotal)) {
-      end_run();
-      return 0;
-    }
-    const char* result = kPassOk;
-    if (k == 0)
-      result = find_valid_data_window(path, &first_line, &last_line, &end_line);
-    else if (kCompliancePasses[k - 1].run != nullptr)
-      result = kCompliancePasses[k - 1].run(path, first_line, last_line, end_line);
-    if (std::strcmp(result, kPassOk) != 0) {
+  const char* result = run_compliance_passes(adsb_file_path);
+  if (result == nullptr || std::strcmp(result, kPassOk) != 0) {
+    if (result != nullptr) {
       char message[100];
       std::snprintf(message, sizeof message, "Diagnostic Message:  %s", result);
       ui::set_value(panels.DYNA_MAIN, DYNA_MAIN_TEXTMSG, message);
-      end_run();
-      return 0;
     }
+    end_run();
+    return 0;
   }
   progress_state.progress_step = kPassTotal;
   write_error_log();

@@ -1,5 +1,8 @@
 #include "app/dynamic_analysis/pass_frame.h"
 
+#include <sys/mman.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -48,28 +51,57 @@ std::size_t find_nocase(std::string_view hay, std::string_view needle, std::size
 
 // ---- DecodeStore -----------------------------------------------------------------------
 
-void DecodeStore::begin(const std::string& path) {
+void DecodeStore::begin(const std::string& path, std::size_t expected_lines) {
   clear();
+  entries_.reserve(std::min<std::size_t>(expected_lines, 4000000));
   path_ = path;
   filling_ = true;
 }
 
+void DecodeStore::FreeBlock::operator()(char* p) const { std::free(p); }
+
+const char* DecodeStore::keep(std::string_view text) {
+  for (const std::string_view r : recent_)
+    if (r.size() == text.size() && r.data() != nullptr && std::memcmp(r.data(), text.data(), text.size()) == 0)
+      return r.data();
+  if (text.size() + 1 > kBlockSize - block_used_) {
+    // Huge pages where the system gives them: a long log's texts are tens of megabytes,
+    // and faulting them in page by page costs more than copying them.
+    char* block = static_cast<char*>(std::aligned_alloc(std::size_t{2} << 20, kBlockSize));
+    if (block == nullptr) return nullptr;
+    madvise(block, kBlockSize, MADV_HUGEPAGE);
+    blocks_.emplace_back(block);
+    block_used_ = 0;
+  }
+  char* at = blocks_.back().get() + block_used_;
+  std::memcpy(at, text.data(), text.size());
+  at[text.size()] = '\0';
+  block_used_ += text.size() + 1;
+  text_bytes_ += text.size() + 1;
+  recent_[recent_next_] = std::string_view(at, text.size());
+  recent_next_ = (recent_next_ + 1) % kRecent;
+  return at;
+}
+
 void DecodeStore::add(int line, std::string_view text, std::string_view address) {
   if (!filling_ || line <= 0) return;
-  if (arena_.size() + text.size() + 1 > kMaxStoreBytes) {
+  if (text_bytes_ + text.size() + 1 > kMaxStoreBytes) {
     clear();
     return;
   }
+  text = text.substr(0, kBlockSize - 1);
   const auto index = static_cast<std::size_t>(line);
   if (index >= entries_.size()) entries_.resize(index + 1);
   Entry& e = entries_[index];
-  e.offset = static_cast<uint32_t>(arena_.size());
+  e.text = keep(text);
+  if (e.text == nullptr) {
+    clear();
+    return;
+  }
   e.length = static_cast<uint32_t>(text.size());
   const std::size_t n = std::min(address.size(), sizeof e.address - 1);
   std::memcpy(e.address, address.data(), n);
   e.address[n] = '\0';
-  arena_.append(text);
-  arena_.push_back('\0');
 }
 
 void DecodeStore::complete() {
@@ -79,7 +111,11 @@ void DecodeStore::complete() {
 
 void DecodeStore::clear() {
   path_.clear();
-  std::string().swap(arena_);
+  std::vector<std::unique_ptr<char, FreeBlock>>().swap(blocks_);
+  block_used_ = kBlockSize;
+  text_bytes_ = 0;
+  for (std::string_view& r : recent_) r = {};
+  recent_next_ = 0;
   std::vector<Entry>().swap(entries_);
   filling_ = false;
   complete_ = false;
@@ -90,14 +126,14 @@ bool DecodeStore::ready_for(const char* path) const { return complete_ && path !
 bool DecodeStore::find(int line, const char*& text, std::size_t& length, const char*& address) const {
   if (line <= 0 || static_cast<std::size_t>(line) >= entries_.size()) return false;
   const Entry& e = entries_[static_cast<std::size_t>(line)];
-  if (e.offset == kNone) return false;
-  text = arena_.data() + e.offset;
+  if (e.text == nullptr) return false;
+  text = e.text;
   length = e.length;
   address = e.address;
   return true;
 }
 
-std::size_t DecodeStore::bytes() const { return arena_.capacity() + entries_.capacity() * sizeof(Entry); }
+std::size_t DecodeStore::bytes() const { return blocks_.size() * kBlockSize + entries_.capacity() * sizeof(Entry); }
 
 int DecodeStore::lines() const { return entries_.empty() ? 0 : static_cast<int>(entries_.size() - 1); }
 
@@ -110,8 +146,12 @@ PassReader::PassReader(const char* path, int start_line, int stop_line, Decode d
   file_ = std::fopen(path, "rb");
   if (file_ == nullptr) return;
   path_ = path;
-  if (decode_ == Decode::FillStore)
-    decode_store.begin(path_);
+  if (decode_ == Decode::FillStore) {
+    // Log lines are about 45 bytes.
+    struct stat st {};
+    const std::size_t expected = fstat(fileno(file_), &st) == 0 ? static_cast<std::size_t>(st.st_size) / 40 + 16 : 0;
+    decode_store.begin(path_, expected);
+  }
   else
     from_store_ = decode_store.ready_for(path);
   while (line_number_ < start_line) {
@@ -278,7 +318,9 @@ std::string format_hh_mm_ss(double seconds) {
 void write_tally_block(const PassTally& tally, const TallyColumn& column, const PassRules& rules) {
   const int panel = panels.REP_PG4;
   ui::set_cell_value(panel, column.table, ui::Cell{column.column, 2}, fail_percent_text(tally, rules.no_data_text));
-  ui::set_cell_value(panel, column.table, ui::Cell{column.column, 3}, " " + format_hh_mm_ss(tally.max_gap));
+  std::string max_dt = " ";
+  max_dt += format_hh_mm_ss(tally.max_gap);
+  ui::set_cell_value(panel, column.table, ui::Cell{column.column, 3}, max_dt);
   ui::set_cell_value(panel, column.table, ui::Cell{column.column, 4}, std::to_string(tally.max_run));
 
   const int total = tally.total();

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,8 +48,8 @@ inline constexpr char kPassOpenError[] = "ERROR: Unable To Open File";
 // codec state of the lines before it; passes 1-5 take the texts from here.
 class DecodeStore {
  public:
-  // Starts filling for path (drops what was held).
-  void begin(const std::string& path);
+  // Starts filling for path (drops what was held); expected_lines sizes the index.
+  void begin(const std::string& path, std::size_t expected_lines = 0);
   void add(int line, std::string_view text, std::string_view address);
   // The whole file was read: the texts may be used.
   void complete();
@@ -62,13 +63,25 @@ class DecodeStore {
 
  private:
   struct Entry {
-    uint32_t offset = kNone;
+    const char* text = nullptr;  // nullptr: no data line
     uint32_t length = 0;
     char address[8] = {};
   };
-  static constexpr uint32_t kNone = 0xFFFFFFFFu;
+  // Texts live in blocks that never move; a text equal to one of the last few kept is
+  // shared (velocity, identification and status squitters of a steady flight repeat).
+  static constexpr std::size_t kBlockSize = std::size_t{4} << 20;
+  struct FreeBlock {
+    void operator()(char* p) const;
+  };
+  static constexpr int kRecent = 8;
+  const char* keep(std::string_view text);
+
   std::string path_;
-  std::string arena_;  // texts, each followed by a NUL
+  std::vector<std::unique_ptr<char, FreeBlock>> blocks_;
+  std::size_t block_used_ = kBlockSize;
+  std::size_t text_bytes_ = 0;
+  std::string_view recent_[kRecent];
+  int recent_next_ = 0;
   std::vector<Entry> entries_;  // index: line number
   bool filling_ = false;
   bool complete_ = false;
