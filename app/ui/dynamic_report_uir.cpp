@@ -91,7 +91,7 @@ const ui::ControlDef kRepPg2[] = {
     VALUE(REP_PG2, DURATION, "Duration:", 12, 2),
 };
 
-// Result tables: row 1 and column 1 carry the headings the report passes write.
+// Result tables: row 1 and column 1 carry their headings.
 template <std::size_t N>
 constexpr std::array<ui::ColumnDef, N> equal_columns(int width) {
   std::array<ui::ColumnDef, N> columns{};
@@ -103,10 +103,26 @@ constexpr std::array<ui::ColumnDef, N> equal_columns(int width) {
   const ui::TableDef name_{.rows = rows_, .columns = columns_, .column_defs = name_##Columns,   \
                            .show_column_headings = false, .row_height = 18}
 
+// The headings of a result table: cell (1, 1), then row 1 from column 2, then column 1
+// from row 2.
+#define HEADED_RESULT_TABLE(name_, rows_, columns_, width_, ...)                                               \
+  constexpr auto name_##Columns = equal_columns<columns_>(width_);                                               \
+  constexpr ui::CellDef name_##Cells[] = {__VA_ARGS__};                                                          \
+  const ui::TableDef name_{.rows = rows_, .columns = columns_, .column_defs = name_##Columns, .cells = name_##Cells, \
+                           .show_column_headings = false, .row_height = 18}
+#define FAIL_ROWS {1, 2, "% Fail"}, {1, 3, "Max dT"}, {1, 4, "MCF"}
+#define CATEGORY_COLUMNS {2, 1, "NIC"}, {3, 1, "NACp"}, {4, 1, "NACv"}, {5, 1, "SIL"}, {6, 1, "SDA"}
+
 RESULT_TABLE(kPg3Tbl1, 2, 5, 180);
-RESULT_TABLE(kPg4Tbl1, 4, 9, 100);
-RESULT_TABLE(kPg4Tbl2, 4, 6, 75);
-RESULT_TABLE(kPg4Tbl3, 4, 6, 75);
+HEADED_RESULT_TABLE(kPg4Tbl1, 4, 9, 100, {1, 1, "Missing"}, {2, 1, "NACp"}, {3, 1, "NACv"}, {4, 1, "Vel"},
+                    {5, 1, "Flight Id"}, {6, 1, "Mode 3/A"}, {7, 1, "Emit Cat"}, {8, 1, "Baro Alt"}, {9, 1, "Geo Alt"},
+                    FAIL_ROWS);
+HEADED_RESULT_TABLE(kPg4Tbl2, 4, 6, 75, {1, 1, "Integrity"}, CATEGORY_COLUMNS, FAIL_ROWS);
+HEADED_RESULT_TABLE(kPg4Tbl3, 4, 6, 75, {1, 1, "Integrity"}, CATEGORY_COLUMNS, {1, 2, "Avg"}, {1, 3, "Min"},
+                    {1, 4, "Max"});
+#undef CATEGORY_COLUMNS
+#undef FAIL_ROWS
+#undef HEADED_RESULT_TABLE
 RESULT_TABLE(kPg4Tbl4, 3, 7, 64);
 RESULT_TABLE(kPg4Tbl5, 4, 3, 150);
 RESULT_TABLE(kPg4Tbl6, 4, 11, 82);
