@@ -1,12 +1,20 @@
-// Test-system switch layer: loading connection maps (target: five maps of 30,000 rows in
-// all under 100 ms) and switching a simulated switch of 6,000 rows (target: under 20 us).
+// Test-system library: loading connection maps (target: five maps of 30,000 rows in all
+// under 100 ms), switching a simulated switch of 6,000 rows (target: under 20 us), saving
+// and loading a 10,000-test sequence of about 1.5 MB (target: under 20 ms each), and
+// comparing results with a results row each (target: at least 1,000 per second).
 #include <benchmark/benchmark.h>
+
+#include <sqlite3.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "driver/testsys/switch/switch.h"
+#include "driver/testsys/txengine/txengine.h"
+#include "driver/testsys/utility/database.h"
+#include "driver/testsys/utility/utility.h"
 #include "tests/driver/testsys/map_fixture.h"
 #include "tests/driver/testsys/recording_operator.h"
 
@@ -67,6 +75,80 @@ void BM_SwitchOnSimulated(benchmark::State& state) {
   quorvin::testsys::switch_reset_layer();
 }
 BENCHMARK(BM_SwitchOnSimulated)->Unit(benchmark::kMicrosecond);
+
+// 10,000 tests of about 150 bytes each in the file.
+void fill_sequence() {
+  quorvin::TX_RestartEngine();
+  for (int i = 0; i < 10000; ++i) {
+    const std::string name = "Test step " + std::to_string(i);
+    quorvin::TX_AddTestNext(name.c_str(), "Output voltage at full load", "/opt/ate/modules/power.so",
+                            "measure_output", "", "", "", "");
+  }
+}
+
+void BM_SaveSequence10000(benchmark::State& state) {
+  quorvin::testing::RecordingOperator op;
+  fill_sequence();
+  const std::string path = "/tmp/varnel_bench_seq_" + std::to_string(::getpid());
+  for (auto _ : state)
+    if (quorvin::TX_SaveSequence(path.c_str(), nullptr) != 0) state.SkipWithError("save failed");
+  std::remove(path.c_str());
+  quorvin::TX_RestartEngine();
+}
+BENCHMARK(BM_SaveSequence10000)->Unit(benchmark::kMillisecond);
+
+void BM_LoadSequence10000(benchmark::State& state) {
+  quorvin::testing::RecordingOperator op;
+  fill_sequence();
+  const std::string path = "/tmp/varnel_bench_seq_" + std::to_string(::getpid());
+  quorvin::TX_SaveSequence(path.c_str(), nullptr);
+  for (auto _ : state)
+    if (quorvin::TX_LoadSequence(path.c_str(), nullptr) != 0) state.SkipWithError("load failed");
+  if (quorvin::gTXEngine.numTests != 10000) state.SkipWithError("tests lost");
+  std::remove(path.c_str());
+  quorvin::TX_RestartEngine();
+}
+BENCHMARK(BM_LoadSequence10000)->Unit(benchmark::kMillisecond);
+
+// Each comparison connects to the results file, inserts its row and disconnects.
+void BM_CompareResultLogged(benchmark::State& state) {
+  quorvin::testing::MapFolder folder;  // its data-source file names MAPS; add two more
+  quorvin::testing::RecordingOperator op;
+  const std::string tps = folder.dir + "/tps.db";
+  const std::string results = folder.dir + "/results.db";
+  std::FILE* cfg = std::fopen((folder.dir + "/datasources.cfg").c_str(), "a");
+  std::fprintf(cfg, "TPS=%s\nRES=%s\n", tps.c_str(), results.c_str());
+  std::fclose(cfg);
+  sqlite3* db = nullptr;
+  sqlite3_open(tps.c_str(), &db);
+  sqlite3_exec(db,
+               "create table Module(IndexNum, ModuleNum, ModuleName, ModuleTestTime, RefDocStepNum, TotalCond, "
+               "TotalLimits); insert into Module values(1, 1, 'Power', 1.0, '1', 1, 1);"
+               "create table Conditions(IndexNum, ModuleNum, CondNum, CondDesc, CondTypeCode, CondData, "
+               "CondUnitType, CondRestriction); insert into Conditions values(1, 1, 1, '', '', '0', '', '');"
+               "create table Limits(IndexNum, ModuleNum, LimitNum, LimitDesc, LimitTypeCode, LimitMinVal, "
+               "LimitMaxVal, LimitUnitType, LimitRestriction, LimitStepNum);"
+               "insert into Limits values(1, 1, 1, 'Supply', 'LU', '1.00', '2.00', 'VDC', '', '1');",
+               nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  sqlite3_open(results.c_str(), &db);
+  sqlite3_exec(db,
+               "create table Results(a, b, c, d, e, f, g, h, i, j, k, l, m, n, o, p, q, r, s, t, u);",
+               nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  quorvin::SetupDataFile("TPS", "", 1);
+  quorvin::SetupResultsFile("RES", "", 1, 0, 3);
+  quorvin::LoadTPSmoduleData();
+  quorvin::LoadDataFileModule(1);
+  for (auto _ : state) {
+    quorvin::TestCounter(0);  // the count would stop the run at 99999
+    benchmark::DoNotOptimize(quorvin::CompareResult(1, 1, 1.5, "", ""));
+  }
+  if (!op.messages.empty()) state.SkipWithError(op.messages.front().c_str());
+  quorvin::testsys::utility_reset();
+  quorvin::testsys::database_reset();
+}
+BENCHMARK(BM_CompareResultLogged)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

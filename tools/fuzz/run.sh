@@ -4,7 +4,7 @@
 # build/fuzz/crashes-<target>. Keep it as a regression case in the folder its replay test
 # reads: tests/driver/codec/regressions (driver_codec_test) or
 # tests/driver/brask/regressions (driver_brask_test) or tests/app/shell/regressions
-# (app_shell_test).
+# (app_shell_test) or tests/driver/testsys/regressions (driver_testsys_txengine_test).
 # Usage: tools/fuzz/run.sh [seconds]   (default 60 for the codec; the other targets get half)
 set -eu
 cd "$(dirname "$0")/../.."
@@ -14,7 +14,7 @@ dir=build/fuzz
 CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1" \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" -DVARNEL_SANITIZE=ON >/dev/null
-cmake --build "$dir" --target fuzz_codec fuzz_brask_reply fuzz_shell_files -j "${FUZZ_JOBS:-2}"
+cmake --build "$dir" --target fuzz_codec fuzz_brask_reply fuzz_shell_files fuzz_sequence -j "${FUZZ_JOBS:-2}"
 
 # fuzz <target> <seconds> <seed and regression folders...>
 fuzz() {
@@ -28,3 +28,4 @@ fuzz() {
 fuzz fuzz_codec "$seconds" tools/fuzz/seeds tests/driver/codec/regressions
 fuzz fuzz_brask_reply "$short" tools/fuzz/brask_seeds tests/driver/brask/regressions
 fuzz fuzz_shell_files "$short" tools/fuzz/shell_seeds tests/app/shell/regressions
+fuzz fuzz_sequence "$short" tools/fuzz/sequence_seeds tests/driver/testsys/regressions

@@ -487,11 +487,10 @@ void log_result(int connection, const ResultRecord& r) {
       r.status,      r.step,                  r.diagnostic,             r.comment,
       std::to_string(r.test_count), std::to_string(r.seq_loop), std::to_string(r.seq_count),
       std::to_string(r.mod_loop),   std::to_string(r.mod_count)};
-  int st = connection > 0 ? sql::activate(connection,
-                                          "INSERT INTO Results VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                                          "?, ?, ?, ?, ?, ?)",
-                                          values)
-                          : sql::kSqlBadHandle;
+  if (connection <= 0) return;  // the failed connection was shown already
+  const int st = sql::activate(connection,
+                               "INSERT INTO Results VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                               values);
   if (st < 0) {
     // The verdict stands; the operator learns that its row is missing.
     testsys::show_message("DATABASE ERROR - Utility 1 Library - CompareResult Function", sql::last_error_text());

@@ -1,0 +1,43 @@
+// External test modules: shared objects loaded by path from one allow-listed folder,
+// functions looked up by name, unloaded by id. Codes are those of the test executive's
+// loader tables (negative); ids start at 0 and are never reused.
+//
+// The folder: VARNEL_TEST_MODULES (an absolute path), else "test_modules" beside the
+// library that holds this code (libQuorvin2.so). A module loads only when its path, with
+// symlinks followed, is a regular ".so" file inside that folder (after its own symlinks
+// are followed), owned by the user or root and not writable by group or others, in a folder
+// that is owned and protected the same way. A relative path is taken inside the folder.
+#pragma once
+
+#include <string>
+
+namespace varnel::sys {
+
+inline constexpr int kModuleFileNotFound = -2;
+inline constexpr int kModuleBadFormat = -4;
+inline constexpr int kModuleBadPath = -6;
+inline constexpr int kModuleBadExtension = -7;
+inline constexpr int kModuleCannotOpen = -8;
+inline constexpr int kModuleNotLoaded = -21;
+// Look-up codes.
+inline constexpr int kModuleBadId = -9;
+inline constexpr int kModuleNoSuchFunction = -10;
+
+inline constexpr char kTestModuleEnvVar[] = "VARNEL_TEST_MODULES";
+
+// Tests: use this folder instead ("" restores the environment and default).
+void set_test_module_folder(const std::string& folder);
+// The folder in use, unresolved; empty when there is none.
+std::string test_module_folder();
+
+// A module id >= 0 (the same id again for a file already loaded) or a code.
+int load_external_module(const std::string& path);
+// The address of a function defined in the module itself; nullptr with *status set to a
+// code (kModuleBadId, kModuleNoSuchFunction), else *status 0.
+void* external_module_function(int id, const std::string& name, int* status);
+// 0, or kModuleBadId.
+int unload_external_module(int id);
+// True when the address lies inside the loaded module.
+bool external_module_contains(int id, const void* address);
+
+}  // namespace varnel::sys
