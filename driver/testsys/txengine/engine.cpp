@@ -139,6 +139,15 @@ TXTest** pre_post_slot(int32_t load_unload, int32_t pre) {
   return pre ? &e.loadPreTest : &e.unloadPostTest;
 }
 
+int32_t step_cursor(bool forward) {
+  TXEngine& e = gTXEngine;
+  if (!e.currTest) return TX_ReportEngineError(-2);
+  TXTest* to = forward ? e.currTest->next : e.currTest->prev;
+  if (!to) return TX_ReportEngineError(-6);
+  e.currTest = to;
+  return 0;
+}
+
 int32_t paste(bool after) {
   const TXEngine& e = gTXEngine;
   if (!e.clipboardFull || !e.clipboardTest) return TX_ReportEngineError(-5);
@@ -187,21 +196,8 @@ int32_t TX_SetCurrTest(int32_t n) {
   return 0;
 }
 
-int32_t TX_NextTest() {
-  TXEngine& e = gTXEngine;
-  if (!e.currTest) return TX_ReportEngineError(-2);
-  if (!e.currTest->next) return TX_ReportEngineError(-6);
-  e.currTest = e.currTest->next;
-  return 0;
-}
-
-int32_t TX_PrevTest() {
-  TXEngine& e = gTXEngine;
-  if (!e.currTest) return TX_ReportEngineError(-2);
-  if (!e.currTest->prev) return TX_ReportEngineError(-6);
-  e.currTest = e.currTest->prev;
-  return 0;
-}
+int32_t TX_NextTest() { return step_cursor(true); }
+int32_t TX_PrevTest() { return step_cursor(false); }
 
 int32_t TX_CutTest() {
   TXEngine& e = gTXEngine;
