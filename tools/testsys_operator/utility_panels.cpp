@@ -14,18 +14,19 @@ using ui::ControlDef;
 using ui::ControlKind;
 
 const ControlDef kMessageControls[] = {
-    {UI_ID(MSG_FRAME), .kind = ControlKind::Decoration, .top = 10, .left = 10, .height = 180, .width = 520},
+    // Wide enough for the message box moved right for large text.
+    {UI_ID(MSG_FRAME), .kind = ControlKind::Decoration, .top = 10, .left = 10, .height = 180, .width = 740},
     {UI_ID(MSG_TEXT), .kind = ControlKind::TextBox, .top = 20, .left = 20, .height = 90, .width = 500,
      .indicator = true},
     {UI_ID(MSG_ENTRY), .kind = ControlKind::String, .top = 115, .left = 100, .height = 22, .width = 280,
      .data_type = ui::DataType::String, .max_length = 51},
     {UI_ID(MSG_REQUIRED), .kind = ControlKind::TextMessage, .label = "ENTRY REQUIRED", .top = 120, .left = 382,
      .height = 16, .width = 130, .text_color = ui::kRed},
-    {UI_ID(MSG_YES), .kind = ControlKind::CommandButton, .label = "YES", .top = 150, .left = 150, .height = 26,
+    {UI_ID(MSG_YES), .kind = ControlKind::CommandButton, .label = "YES", .top = 150, .left = 260, .height = 26,
      .width = 100},
-    {UI_ID(MSG_NO), .kind = ControlKind::CommandButton, .label = "NO", .top = 150, .left = 290, .height = 26,
+    {UI_ID(MSG_NO), .kind = ControlKind::CommandButton, .label = "NO", .top = 150, .left = 400, .height = 26,
      .width = 100},
-    {UI_ID(MSG_CONTINUE), .kind = ControlKind::CommandButton, .label = "CONTINUE", .top = 150, .left = 220,
+    {UI_ID(MSG_CONTINUE), .kind = ControlKind::CommandButton, .label = "CONTINUE", .top = 150, .left = 330,
      .height = 26, .width = 100, .shortcut_key = ui::kKeyEnter},
 };
 
@@ -51,7 +52,7 @@ const ControlDef kWarmUpControls[] = {
 };
 
 const ui::PanelDef kPanels[] = {
-    {.id = kMessagePanel, .constant = "UTIL_MESSAGE", .title = "Operator Message", .height = 200, .width = 540,
+    {.id = kMessagePanel, .constant = "UTIL_MESSAGE", .title = "Operator Message", .height = 200, .width = 760,
      .controls = kMessageControls},
     {.id = kPausePanel, .constant = "UTIL_PAUSE", .title = "PAUSE", .height = 290, .width = 520,
      .controls = kPauseControls},

@@ -261,6 +261,58 @@ TEST_F(UtilityPanels, OperatorMessageAnswersByButtonMode) {
   }
 }
 
+// Every shown control inside the panel.
+std::string clipped_controls(int panel) {
+  int height = 0, width = 0;
+  ui::get_panel_attribute(panel, ui::PanelAttr::Height, height);
+  ui::get_panel_attribute(panel, ui::PanelAttr::Width, width);
+  std::string out;
+  for (int c : ui::panel_controls(panel)) {
+    int visible = 0, top = 0, left = 0, h = 0, w = 0;
+    ui::get_attribute(panel, c, ui::CtrlAttr::Visible, visible);
+    ui::get_attribute(panel, c, ui::CtrlAttr::Top, top);
+    ui::get_attribute(panel, c, ui::CtrlAttr::Left, left);
+    ui::get_attribute(panel, c, ui::CtrlAttr::Height, h);
+    ui::get_attribute(panel, c, ui::CtrlAttr::Width, w);
+    if (visible && (top < 0 || left < 0 || top + h > height || left + w > width)) out += std::to_string(c) + " ";
+  }
+  return out;
+}
+
+TEST_F(UtilityPanels, LayoutsGrowWithTheMessageAndStayInside) {
+  struct Case {
+    long buttons, entry, large;
+    const char* message;
+    int height;      // of the panel
+    int button_top;  // of the answer buttons
+  };
+  const Case cases[] = {
+      {0, 0, 0, "one line", 200, 150},
+      {0, 0, 1, "1\n2\n3\n4\n5", 200, 150},                 // four line ends fit
+      {1, 0, 0, "1\n2\n3\n4\n5\n6\n7", 240, 190},          // six: two extra lines
+      {0, 2, 0, "1\n2\n3\n4\n5", 220, 170},                 // with an entry, three fit
+      {0, 3, 1, "1\n2\n3\n4\n5\n6", 240, 190},              // large text moved right, still inside
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    int height = 0, top = 0;
+    std::string clipped = "?";
+    op.wait_for(message_panel()).call([&] {
+      const int p = script::resolve(message_panel());
+      ui::get_panel_attribute(p, ui::PanelAttr::Height, height);
+      ui::get_attribute(p, c.buttons ? MSG_YES : MSG_CONTINUE, ui::CtrlAttr::Top, top);
+      clipped = clipped_controls(p);
+    });
+    if (c.entry) op.enter_value(message_panel(), MSG_ENTRY, std::string("x"));
+    op.press(message_panel(), c.buttons ? MSG_YES : MSG_CONTINUE);
+    auto run = op.run([&] { OperatorMessage("Layout", c.message, c.buttons, c.entry, c.large); });
+    ASSERT_TRUE(run.ok) << run.message;
+    EXPECT_EQ(height, c.height);
+    EXPECT_EQ(top, c.button_top);
+    EXPECT_EQ(clipped, "");
+  }
+}
+
 TEST_F(UtilityPanels, AnEntryIsRequiredBeforeContinue) {
   std::string answer;
   int marker_visible = 0;
