@@ -80,6 +80,50 @@ struct SimOut {
   }
 };
 
+// Simulated answers taken from one array of the record, element by element: all outputs,
+// or only the first N.
+template <auto Member, int N = -1>
+struct SimEach {
+  template <class... P>
+  long operator()(P*... outputs) const {
+    int i = 0;
+    auto put = [&i](auto* out) {
+      if (N < 0 || i < N) sim_put(out, (sim_values.*Member)[i]);
+      ++i;
+    };
+    (put(outputs), ...);
+    return 0;
+  }
+};
+
+// Interrogator -----------------------------------------------------------------------
+long read_generator_power(short number, short inst, double* top, double* bot);
+long set_generator_top(short number, short inst, short port, short state, double dbm);
+long select_pulse_measurement(short number, short instr, short measurement, double* result);
+// Simulated answers that are more than values of the record.
+long echo_of_simulation(short* delay_state, double* amp, double* delay);
+long bottom_delay_of_simulation(double* delay);
+long meas_mode_of_simulation(char* mode, char* sif, char* modes, char* mode4, char* mode5);
+long uplink_data_of_simulation(short fmt, short* dataflag, char* data);
+long pulse_of_simulation(double* freq, double* pwr, double* spacing, double* width);
+long table_of_simulation(short* table, char* mode, double* range, double* reply, short* state, short* trigger,
+                         char* source, short* efficiency);
+
+// Mode S reply-table field builders, one per downlink format.
+long build_df0(short number, unsigned short vs, unsigned short cc, unsigned short sl, unsigned short ri, long ac,
+               unsigned long ap);
+long build_df4(short number, unsigned short fs, unsigned short dr, unsigned short um, long ac, unsigned long ap);
+long build_df5(short number, unsigned short fs, unsigned short dr, unsigned short um, unsigned short id,
+               unsigned long ap);
+long build_df11(short number, unsigned short ca, unsigned short ii, unsigned long aa);
+long build_df16(short number, unsigned short vs, unsigned short sl, unsigned short ri, long ac, char* mv,
+                unsigned long ap);
+long build_df17(short number, unsigned short ca, unsigned short ii, unsigned long aa, char* me);
+long build_df20(short number, unsigned short fs, unsigned short dr, unsigned short um, long ac, char* mb,
+                unsigned long ap);
+long build_df21(short number, unsigned short fs, unsigned short dr, unsigned short um, unsigned short id, char* mb,
+                unsigned long ap);
+
 // As SimOut while the last mode handed over is ADS-B Out; otherwise the idle path.
 template <auto Member>
 struct SimInAdsbo {

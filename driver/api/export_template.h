@@ -19,6 +19,7 @@ struct Variant {
   bool connected_test = true;   // step 5
   bool stub = false;            // -1000 before anything else
   bool abort_stub = false;      // the abort test, then -1000
+  bool abort_noop = false;      // the abort test, then 0
   double trailing_wait = 0;     // seconds waited on every path but the abort test
 };
 
@@ -29,6 +30,7 @@ inline constexpr Variant kDependentAnyConnection{.mode_dependent = true, .connec
 inline constexpr Variant kSessionExport{.abort_test = false};
 inline constexpr Variant kStub{.stub = true};
 inline constexpr Variant kAbortTestedStub{.abort_stub = true};
+inline constexpr Variant kAbortTestedNoop{.abort_noop = true};
 
 // A setter's simulated answer: nothing stored, 0 returned.
 inline constexpr std::nullptr_t kSetter = nullptr;
@@ -58,6 +60,7 @@ long run_export(const Variant& v, Forward forward, Sim sim, short number, A... a
   if (v.stub) return kFunctionNotAvailable;
   if (v.abort_test && test_exec_abort_flag) return kAbortFlagSet;
   if (v.abort_stub) return kFunctionNotAvailable;
+  if (v.abort_noop) return 0;
   const long status = detail::template_steps(v, forward, sim, number, a...);
   if (v.trailing_wait > 0) varnel::sys::delay_seconds(v.trailing_wait);
   return status;

@@ -13,6 +13,18 @@ struct SimExtSquitter {
   double values[9] = {};  // current, minimum, maximum of top, bottom and combined
 };
 
+// One reply table of the interrogator side.
+struct SimReplyTable {
+  char mode[10] = {};
+  char source[10] = {};
+  double range = 0.0;
+  double reply = 0.0;
+  short state = 0;
+  short trigger = 0;
+  short efficiency = 0;
+};
+inline constexpr int kSimReplyTables = 19;  // table numbers 0 to 18
+
 struct QuorvinSimValues {
   // ADS-B Out
   unsigned long history_count[brask::kHistoryEntries] = {};
@@ -29,6 +41,86 @@ struct QuorvinSimValues {
   short setup_pulse = 0;
   char setup_modes[80] = {};
   SimExtSquitter ext_squitter[11];  // kinds 1 to 11
+
+  // Interrogator: generator
+  double gen_frequency = 0.0;
+  double gen_top_power = 0.0;
+  double gen_bottom_power = 0.0;
+  short gen_control = 0;
+  char cw_offset[80] = {};
+  // echo
+  double echo_amplitude = 0.0;
+  double echo_delay = 0.0;
+  short echo_state = 0;
+  // gates and delays
+  short gate_state = 0;
+  short suppressor_in = 0;
+  double bottom_delay = 0.0;
+  // triggers
+  short trigger_in = 0;
+  double trigger_in_delay = 0.0;
+  short trigger_out_target = 0;
+  short trigger_out_location = 0;
+  double trigger_out_position = 0.0;
+  // transponder suppressor pulse
+  short suppressor_state = 0;
+  double suppressor_amplitude = 0.0;
+  double suppressor_width = 0.0;
+  double suppressor_position = 0.0;
+  // measurement set-up; PRF of SIF, Mode S, Mode 4, Mode 5 replies
+  short samples = 0;
+  short channel = 0;
+  char meas_mode[80] = {};
+  double prf[4] = {};
+  char pulse_id[80] = {};
+  // pulse measurements: current, minimum, maximum and the deviation of each
+  double pulse_frequency[6] = {};
+  double pulse_envelope[6] = {};
+  double pulse_ripple[6] = {};
+  double pulse_rise[6] = {};
+  double pulse_fall[6] = {};
+  double pulse_width10[6] = {};
+  double pulse_width50[6] = {};
+  double pulse_width90[6] = {};
+  double pulse_sspacing[6] = {};
+  double pulse_spacing[6] = {};  // selected reply spacing
+  // pulse variation
+  char var_mode[80] = {};
+  char var_pulse[80] = {};
+  double var_amplitude = 0.0;
+  double var_position = 0.0;
+  double var_width = 0.0;
+  short var_state = 0;
+  long var_data = 0;
+  char var_action[80] = {};
+  // interference pulse
+  double interference_amplitude = 0.0;
+  double interference_position = 0.0;
+  double interference_width = 0.0;
+  double interference_spacing = 0.0;
+  short interference_state = 0;
+  char interference_data[10] = {};
+  char interference_format[10] = {};
+  // reply tables: the current table, the tables, the received-reply flags and the entries
+  short current_table = 0;
+  SimReplyTable tables[kSimReplyTables];
+  short received[9] = {};
+  long sif_code = 0;
+  long sif_actual_code = 0;
+  long sif_altitude = 0;
+  short sif_format = 0;
+  short sif_xpulse = 0;
+  char sif_source[80] = {};
+  long modes_address = 0;
+  char modes_data[30] = {};
+  short modes_dlformat = 0;
+  short modes_ulformat = 0;
+  short mode4_slot = 0;
+  char mode4_source[80] = {};
+  // squitter
+  short squitter_state = 0;
+  double squitter_rate = 0.0;
+  double squitter_range = 0.0;
 };
 
 extern QuorvinSimValues sim_values;

@@ -43,6 +43,63 @@ constexpr Layout kLayouts[] = {
     {":SYST:RTC?", "DATE={:SYST:RTC:DATE};TIME={:SYST:RTC:TIME}"},
     {":COMS:MODE4?", "TYPE={:COMS:MODE4:TYPE};CWOR={:COMS:MODE4:CWOR};VBIT={:COMS:MODE4:VBIT}"},
     {":COMS:STAT?", "TYPE=INT;STAT=READY;FAULT=NONE;AVA=YES"},
+    // Interrogator side
+    {":INT:MODE?", "MODE={:INT:MODE}"},
+    {":INT:ECHO?", "AMPL={:INT:ECHO:AMPL};DEL={:INT:ECHO:DEL}"},
+    {":TAC:ECHO?", "STAT={:TAC:ECHO:STAT};AMPL={:TAC:ECHO:AMPL}"},
+    {":INT:GATE?", "GATE={:INT:GATE}"},
+    {":INT:SUPP:GATE?", "GATE={:INT:SUPP:GATE}"},
+    {":INT:SUPP:IN?", "IN={:INT:SUPP:IN}"},
+    {":INT:GEN:BDEL?", "BDEL={:INT:GEN:BDEL}"},
+    {":TRAN:TRIG:IN?", "STAT={:TRAN:TRIG:IN};DEL={:TRAN:TRIG:IN:DEL}"},
+    {"{P}TRIG:OUT?", "TARG={:INT:TRIG:OUT:TARG};LOC={{P}TRIG:OUT:LOC};POS={{P}TRIG:OUT:POS}"},
+    {":TRAN:GEN:SUPP?",
+     "STAT={:TRAN:GEN:SUPP};AMPL={:TRAN:GEN:SUPP:AMPL};POS={:TRAN:GEN:SUPP:POS};WIDT={:TRAN:GEN:SUPP:WIDT}"},
+    {":INT:MEAS:SET?",
+     "MODE={:INT:MEAS:SET:MODE};CHAN={:INT:MEAS:SET:CHAN};SAMP={:INT:MEAS:SET:SAMP};SIF={:INT:MEAS:SET:SIF};"
+     "MODES={:INT:MEAS:SET:MODES};MODE4={:INT:MEAS:SET:MODE4};MODE5=--"},
+    {":TAC:MEAS:SET?", "MODE=--;CHAN={:TAC:MEAS:SET:CHAN};SAMP={:TAC:MEAS:SET:SAMP};PULS={:TAC:MEAS:SET:PULS}"},
+    {":TRAN:MEAS:SET?",
+     "SYNC={:TRAN:MEAS:SET:SYNC};CHAN={:TRAN:MEAS:SET:CHAN};SAMP={:TRAN:MEAS:SET:SAMP:PULS};"
+     "REPL={:TRAN:MEAS:SET:SAMP:REPL};SIF={:TRAN:MEAS:SET:SIF};MODES={:TRAN:MEAS:SET:MODES};"
+     "MODE4={:TRAN:MEAS:SET:MODE4};M5L1=--;M5L2=--;ACL={:TRAN:MEAS:SET:ACL};M5=--;RANG={:TRAN:MEAS:SET:RANG}"},
+    {"{P}GEN:FREQ?", "FREQ={{P}GEN:FREQ}"},
+    {"{P}GEN:POW?",
+     "TDIR={{P}GEN:POW:TOP:DIR};BDIR={{P}GEN:POW:BOTT:DIR};TANT={{P}GEN:POW:TOP:ANT};BANT={{P}GEN:POW:BOTT:ANT}"},
+    {"{P}GEN:POWER?",
+     "TDIR={{P}GEN:POW:TOP:DIR};BDIR={{P}GEN:POW:BOTT:DIR};TANT={{P}GEN:POW:TOP:ANT};BANT={{P}GEN:POW:BOTT:ANT}"},
+    {"{P}GEN:CONT?", "CONT={{P}GEN:CONT}"},
+    {":CW:GEN?", "CONT=CW"},
+    {"{P}GEN:CW?", "CW={{P}GEN:CW}"},
+    {":CW:GEN:OFFS?", "OFFS={:CW:GEN:OFFS}"},
+    {":INT:SLS?", "SLS={:INT:SLS}"},
+    {"{P}INT?",
+     "AMPL={{P}INT:AMPL};POS={{P}INT:POS};WIDT={{P}INT:WIDT};SPAC={{P}INT:SPAC};STAT={{P}INT:STAT};DATA=0x0;"
+     "FORM=--"},
+    {":INT:VAR?",
+     "N1={:INT:VAR:SIF};N2={:INT:VAR:MODES};N3={:INT:VAR:MODE4};A=--;B=--;MODE={:INT:VAR:MODE};"
+     "AMPL={:INT:VAR:AMPL};WIDT={:INT:VAR:WIDT};STAT=ON;POS={:INT:VAR:POS};C=--;DATA=0x0;ACT={:INT:VAR:ACT}"},
+    {":TRAN:VAR?",
+     "N1={:TRAN:VAR:SIF};N2={:TRAN:VAR:MODES};N3={:TRAN:VAR:MODE4};A=--;MODE={:TRAN:VAR:MODE};"
+     "AMPL={:TRAN:VAR:AMPL};POS={:TRAN:VAR:POS};WIDT={:TRAN:VAR:WIDT};STAT=ON;DATA=0x0;ACT={:TRAN:VAR:ACT}"},
+    // Reply and interrogation tables: the entries of the table selected last.
+    {":INT:TABL?",
+     "TABL={:INT:TABL};MODE={:INT:TABL:MODE};STAT={:INT:TABL:STAT};TRIG=INT;SOUR={:INT:TABL:SOUR};"
+     "RANG={:INT:TABL:RDEL:DIST};SIF={:INT:TABL:RDEL:TIME:SIF};MODES={:INT:TABL:RDEL:TIME:MODES};"
+     "MODE4={:INT:TABL:RDEL:TIME:MODE4};MODE5=--;EFF={:INT:TABL:EFF}"},
+    {":INT:TABL:SIF?",
+     "CODE={:INT:TABL:SIF:CODE};ACT={:INT:TABL:SIF:CODE};ALT={:INT:TABL:SIF:MODEC:ALT};"
+     "SOUR={:INT:TABL:SIF:MODEC:SOUR};FORM={:INT:TABL:SIF:FORM};XPUL={:INT:TABL:SIF:XPUL}"},
+    {":INT:TABL:MODES?",
+     "DF={:INT:TABL:MODES:DF};UF={:INT:TABL:MODES:UF};ADDR={:INT:TABL:MODES:ADDR};"
+     "SHOR={:INT:TABL:MODES:DATA:SHOR};LONG={:INT:TABL:MODES:DATA:LONG}"},
+    {":INT:TABL:MODE4?", "SLOT={:INT:TABL:MODE4:SLOT};SOUR={:INT:TABL:MODE4:SOUR}"},
+    {":INT:SQU?", "STAT={:INT:SQU};NOM={:INT:SQU:NOM};RANG={:INT:SQU:RANG}"},
+    {":INT:STAT:ERR?", "ERR={:INT:STAT:ERR}"},
+    {":TRAN:TABL?", "TABL={:TRAN:TABL};MODE={:TRAN:TABL:MODE};STAT={:TRAN:TABL:STAT}"},
+    {":TRAN:TABL:MODES?",
+     "UF={:TRAN:TABL:MODES:UF};SOUR={:TRAN:TABL:MODES:ADDR:SOUR};ADDR={:TRAN:TABL:MODES:ADDR};X=--;"
+     "SHOR={:TRAN:TABL:MODES:DATA:SHOR};LONG={:TRAN:TABL:MODES:DATA:LONG}"},
 };
 
 // Values before any command set them.
@@ -52,11 +109,35 @@ const std::map<std::string, std::string>& initial_settings() {
       {":SYST:SER:DBIT", "8"},    {":SYST:LAN:DHCP", "0"},         {":SYST:STAT:ERR", "0x0000"},
       {":CAL:SELF:STAT", "0"},    {":SYST:RTC:DATE", "01-01-2025"}, {":SYST:RTC:TIME", "00:00:00"},
       {":COMS:MODE4:TYPE", "EXT"}, {":COMS:MODE4:CWOR", "A"},       {":COMS:MODE4:VBIT", "OFF"},
+      {":INT:TABL", "1"},         {":TRAN:TABL", "1"},             {":TRAN:MEAS:SET:SYNC", "0"},
+      {":INT:STAT:ERR", "0x0000"},
   };
   return kInitial;
 }
 
 constexpr const char* kPrefixes[] = {":INT:", ":TRAN:", ":TAC:", ":CW:", ":ADSBO:"};
+
+// The setters whose argument becomes the pulse the measurement queries report.
+constexpr const char* kPulseSelectors[] = {"MEAS:SET:SIF", "MEAS:SET:MODES", "MEAS:SET:MODE4", "MEAS:SET:PULS"};
+
+// The prefix a header begins with, or "".
+std::string prefix_of(const std::string& header) {
+  for (const char* p : kPrefixes)
+    if (header.rfind(p, 0) == 0) return p;
+  return "";
+}
+
+// Variations 2 and 3 keep their own settings under their own words; the layouts name ":VAR".
+std::string variation_word(const std::string& text) {
+  for (const char* w : {":VAR2", ":VAR3"})
+    if (text.find(w) != std::string::npos) return w;
+  return "";
+}
+std::string with_variation(std::string text, const std::string& word) {
+  const std::size_t at = text.find(":VAR");
+  if (!word.empty() && at != std::string::npos) text.replace(at, 4, word);
+  return text;
+}
 constexpr std::size_t kCalibrationBlock = 900;
 
 }  // namespace
@@ -181,9 +262,23 @@ Response BraskSim::answer(const std::string& command) {
   return bytes.empty() ? silence() : reply(bytes);
 }
 
+std::string BraskSim::scoped(const std::string& header) const {
+  for (const char* table : {":INT:TABL", ":TRAN:TABL"}) {
+    const std::size_t n = std::strlen(table);
+    if (header.size() > n && header.compare(0, n, table) == 0 && header[n] == ':') {
+      const auto it = settings_.find(table);
+      return header + "@" + (it == settings_.end() ? "1" : it->second);
+    }
+  }
+  return header;
+}
+
 void BraskSim::apply(const std::string& header, const std::string& argument) {
   BraskState& s = state_;
-  settings_[header] = argument;
+  settings_[scoped(header)] = argument;
+  const std::string prefix = prefix_of(header);
+  for (const char* selector : kPulseSelectors)
+    if (!prefix.empty() && header == prefix + selector) settings_[prefix + "MEAS:PULS:IDEN"] = argument;
   auto number = [&] { return std::atoi(argument.c_str()); };
   auto real = [&] { return std::atof(argument.c_str()); };
   if (header == ":SYST:RES:CBUF")
@@ -267,10 +362,16 @@ std::string BraskSim::reply_to_query(const std::string& query) {
   if (query == ":CAL:SELF:BLOC?") return calibration_block();
   const std::string layout = from_layout(query);
   if (!layout.empty()) return line(layout);
+  // Readings tests set: the header's values, comma-separated, as one field.
+  const auto reading = settings_.find(query.substr(0, query.size() - 1));
+  if (reading != settings_.end() && query.back() == '?') return line("VAL=" + reading->second);
   return line("ERR=UNKNOWN");
 }
 
-std::string BraskSim::from_layout(const std::string& query) {
+std::string BraskSim::from_layout(const std::string& asked) {
+  const std::string variation = variation_word(asked);
+  std::string query = asked;
+  if (!variation.empty()) query.replace(query.find(variation), variation.size(), ":VAR");
   std::string key = query, prefix;
   for (const char* p : kPrefixes) {
     if (query.rfind(p, 0) == 0) {
@@ -295,7 +396,7 @@ std::string BraskSim::from_layout(const std::string& query) {
       end = std::strchr(end + 1, '}');
       header = prefix + std::string(c + 4, end);
     }
-    const auto it = settings_.find(header);
+    const auto it = settings_.find(scoped(with_variation(header, variation)));
     out += it == settings_.end() || it->second.empty() ? "--" : it->second;
     c = end + 1;
   }

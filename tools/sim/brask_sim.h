@@ -1,5 +1,6 @@
 // A simulated Brask test set for tests of the driver: it keeps the settable state of the
-// instrument set-up and ADS-B Out commands so that set/read round trips work, plays a
+// instrument set-up, system, COMSEC, interrogator and ADS-B Out commands (the reply and
+// interrogation tables' entries per selected table) so that set/read round trips work, plays a
 // queue of squitters through the history queries, acknowledges commands on a serial
 // link ("COMMAND RECEIVED") and answers NAK, silence or an echo when told to. It runs on
 // any transport of the simulator framework (PtyPort, Vxi11Server); over a VXI-11 link
@@ -70,13 +71,15 @@ class BraskSim {
   // Commands received so far, without their line ends.
   std::vector<std::string> commands() const;
 
-  // A setting as the last command with this header left it ("" when never set).
+  // A setting as the last command with this header left it ("" when never set); a table
+  // entry's header carries "@" and the table number.
   std::string setting(const std::string& header) const;
   // An entry for the error queue (read one at a time by ":SYST:ERR?").
   void push_error(std::string entry);
   // The self-calibration data, handed out in blocks ending "; STAT=END" at its end.
   void set_calibration(std::string data);
-  // A reading's value as a query reports it ("--": no value).
+  // A reading's value as a query reports it ("--": no value); a query without a layout
+  // answers the values set for its header, comma-separated.
   void set_reading(const std::string& header, std::string value);
 
  private:
@@ -85,6 +88,8 @@ class BraskSim {
   void apply(const std::string& header, const std::string& argument);  // mutex_ held
   std::string history_reply(bool types);                               // mutex_ held
   std::string from_layout(const std::string& query);                   // mutex_ held; "" unknown
+  // The key of a setting: a table's entry is kept per table (the one selected last).
+  std::string scoped(const std::string& header) const;                 // mutex_ held
   std::string calibration_block();                                     // mutex_ held
 
   const bool acknowledge_;

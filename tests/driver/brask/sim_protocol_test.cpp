@@ -10,6 +10,7 @@
 #include "driver/api/Quorvin2.h"
 #include "driver/api/slots.h"
 #include "driver/brask/commands.h"
+#include "driver/codec/reply_codec.h"
 #include "platform/io/testing.h"
 #include "platform/sys/clock.h"
 #include "tools/sim/brask_sim.h"
@@ -258,6 +259,82 @@ TEST_P(SimProtocol, SavesCompleteOneAfterTheOther) {
   EXPECT_EQ(std::count(c.begin(), c.end(), ":SYST:LAN:SAVE"), 1);
 }
 
+TEST_P(SimProtocol, InterrogatorSettingsRoundTrip) {
+  current_mode = kModeInt;
+  EXPECT_GE(Brask_Inter_Mode(vi, "PAMP"), 0);
+  EXPECT_GE(Brask_Echo_Amp(vi, -2.5), 0);
+  EXPECT_GE(Brask_Inter_Echo_Delay(vi, 3.25), 0);
+  EXPECT_GE(Brask_Trigger_Out_Position(vi, 12.5), 0);
+  EXPECT_GE(Brask_Trigger_Out_Location(vi, 0), 0);
+  EXPECT_GE(Brask_Inter_Meas_Mode(vi, "MODE4"), 0);
+  EXPECT_GE(Brask_Meas_Samples(vi, 20), 0);
+  EXPECT_GE(Brask_Gen_Power_Top(vi, 1, "ON", 20.0), 0);
+  EXPECT_GE(Brask_Gen_Power_Bot(vi, 1, 21.0), 0);
+  EXPECT_GE(Brask_Inter_Squitter_Nominal(vi, 2.5), 0);
+  EXPECT_GE(Brask_Table(vi, 3), 0);
+  EXPECT_GE(Brask_Inter_Table_Mode(vi, "MODES"), 0);
+  EXPECT_GE(Brask_Inter_Table_Reply(vi, 128.5), 0);
+  EXPECT_GE(Brask_Inter_Table_Sif_Code(vi, 4095), 0);
+  EXPECT_GE(Brask_Table(vi, 4), 0);
+  EXPECT_GE(Brask_Inter_Table_Sif_Code(vi, 8), 0);
+  EXPECT_GE(Brask_Pulse_Var2_Amp(vi, 1.5), 0);
+
+  char mode[80], t[4][80];
+  short a = 0, b = 0, c = 0;
+  double x = 0, y = 0, z = 0, w = 0;
+  EXPECT_GE(Brask_read_Inter_Mode(vi, mode), 0);
+  EXPECT_STREQ(mode, "PAMP");
+  EXPECT_GE(Brask_read_AmpDelay(vi, &a, &x, &y), 0);
+  EXPECT_DOUBLE_EQ(x, -2.5);
+  EXPECT_DOUBLE_EQ(y, 3.25);
+  EXPECT_GE(Brask_read_Trigger_Out(vi, &a, &b, &x), 0);
+  EXPECT_EQ(b, 0);
+  EXPECT_DOUBLE_EQ(x, 12.5);
+  EXPECT_GE(Brask_read_Inter_Meas_Mode(vi, mode, t[0], t[1], t[2], t[3]), 0);
+  EXPECT_STREQ(mode, "MODE4");
+  EXPECT_GE(Brask_read_Meas_Samples(vi, &a), 0);
+  EXPECT_EQ(a, 20);
+  EXPECT_GE(Brask_read_Gen_Power(vi, &x, &y, &z, &w), 0);
+  EXPECT_DOUBLE_EQ(x, -9999.9);  // never set
+  EXPECT_DOUBLE_EQ(z, 20.0);
+  EXPECT_DOUBLE_EQ(w, 21.0);
+  EXPECT_GE(Brask_read_Gen_Control(vi, &a), 0);
+  EXPECT_EQ(a, 1);
+  EXPECT_GE(Brask_read_Inter_Squitter(vi, &a, &x, &y), 0);
+  EXPECT_DOUBLE_EQ(x, 2.5);
+  // Each table keeps its own entries.
+  long code = 0, actual = 0, alt = 0;
+  EXPECT_GE(Brask_read_Inter_Table_Sif(vi, &code, &actual, &alt, &a, &b, mode), 0);
+  EXPECT_EQ(code, 8);
+  EXPECT_GE(Brask_Table(vi, 3), 0);
+  EXPECT_GE(Brask_read_Inter_Table_Sif(vi, &code, &actual, &alt, &a, &b, mode), 0);
+  EXPECT_EQ(code, 4095);
+  EXPECT_GE(Brask_read_Inter_Table(vi, &a, mode, &x, &y, &b, &c, t[0], &c), 0);
+  EXPECT_EQ(a, 3);
+  EXPECT_STREQ(mode, "MODES");
+  EXPECT_DOUBLE_EQ(y, 128.5);
+  char pulse[80], vmode[80], action[80];
+  long data = 0;
+  EXPECT_GE(Brask_read_Pulse_Var2(vi, pulse, vmode, &x, &y, &z, &a, &data, action), 0);
+  EXPECT_DOUBLE_EQ(x, 1.5);
+}
+
+TEST_P(SimProtocol, MeasuredPulseInTranLeavesTheTableAsFound) {
+  current_mode = kModeTran;
+  ASSERT_GE(Brask_Table(vi, 5), 0);
+  // Table 5 answers Mode A; measurements synchronise on table 2, an all-call table measured
+  // as Mode S.
+  bench.sim.set_reading(":TRAN:TABL:MODE@5", "MODEA");
+  bench.sim.set_reading(":TRAN:TABL:MODE@2", "ACLA");
+  bench.sim.set_reading(":TRAN:MEAS:SET:SYNC", "2");
+  bench.sim.set_reading(":TRAN:MEAS:SET:ACL", "MODES");
+  EXPECT_GE(Brask_Meas_Pulse(vi, "S56"), 0);
+  EXPECT_EQ(bench.sim.setting(":TRAN:TABL"), "5");
+  EXPECT_EQ(bench.sim.setting(":TRAN:MEAS:PULS:IDEN"), "S56");
+  const auto c = bench.sim.commands();
+  EXPECT_EQ(std::count(c.begin(), c.end(), ":TRAN:TABL 2"), 1);  // the synchronised table, on the way
+}
+
 INSTANTIATE_TEST_SUITE_P(Links, SimProtocol,
                          ::testing::Values(LinkKind::kSerial, LinkKind::kVxi11, LinkKind::kGpibGateway),
                          [](const ::testing::TestParamInfo<LinkKind>& info) {
@@ -271,16 +348,29 @@ INSTANTIATE_TEST_SUITE_P(Links, SimProtocol,
                            }
                          });
 
-// The program's road through the slot API on a serial test set: open, identity, buffer
-// resets, mode, port, min/max reset, cable losses, history on, history read, close.
-TEST(SimApplicationRoad, StaticAndDynamicSetUpOverSerial) {
-  reset_driver_to_load();
-  quorvin::reset_slots_to_load();
-  varnel::io::testing::ScopedTimeoutLimit limit(150);
+// The slot API on a serial test set, with driver, slots and codec words as at load.
+class SimApplicationRoad : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset();
+    ASSERT_TRUE(bench.ok());
+  }
+  void TearDown() override { reset(); }
+  static void reset() {
+    codec::reset_reply_words_to_load();
+    quorvin::reset_slots_to_load();
+    reset_driver_to_load();
+  }
+
+  varnel::io::testing::ScopedTimeoutLimit limit{150};
   varnel::sys::VirtualClock clock;
-  varnel::sys::ScopedClock scoped(clock);
-  Bench bench(LinkKind::kSerial);
-  ASSERT_TRUE(bench.ok());
+  varnel::sys::ScopedClock scoped{clock};
+  Bench bench{LinkKind::kSerial};
+};
+
+// The program's road through the slot API: open, identity, buffer resets, mode, port,
+// min/max reset, cable losses, history on, history read, close.
+TEST_F(SimApplicationRoad, StaticAndDynamicSetUpOverSerial) {
   char brask[] = "Brask", empty[] = "", bus[] = "RS232", port[] = "31", adsbo[] = "ADSBO";
 
   ASSERT_EQ(Quorvin2_init_Serial_Variables(1, 19200, 8, 0, 1), 0);
@@ -322,6 +412,25 @@ TEST(SimApplicationRoad, StaticAndDynamicSetUpOverSerial) {
   EXPECT_EQ(quorvin::slot(1)->port, 1);
   quorvin::reset_slots_to_load();
   reset_driver_to_load();
+}
+
+// A Mode S reply given by its fields lands in the selected table and reads back.
+TEST_F(SimApplicationRoad, ReplyTableEntryFromItsFields) {
+  char brask[] = "Brask", empty[] = "", bus[] = "RS232", port[] = "31", inter[] = "INT";
+  ASSERT_EQ(Quorvin2_init_Serial_Variables(1, 9600, 8, 0, 1), 0);
+  ASSERT_GE(Quorvin2_init(1, brask, empty, empty, bus, port, empty), 0);
+  EXPECT_GE(Quorvin2_inst(1, inter), 0);
+  EXPECT_GE(Quorvin2_Table(1, 0, 6), 0);
+  EXPECT_GE(Quorvin2_Inter_Table_MS_DF11_Field(1, 5, 3, 0xABCDEF), 0);
+  long address = 0;
+  char data[80];
+  short dl = 0, ul = 0;
+  EXPECT_GE(Quorvin2_read_Inter_Table_ModeS(1, &address, data, &dl, &ul), 0);
+  EXPECT_EQ(dl, 11);
+  EXPECT_STREQ(data, "5ABCDEF");
+  EXPECT_EQ(address, 3);
+  EXPECT_EQ(bench.sim.setting(":INT:TABL:MODES:DATA:SHOR@6"), "0x5ABCDEF");
+  EXPECT_GE(Quorvin2_close(1), 0);
 }
 
 }  // namespace
