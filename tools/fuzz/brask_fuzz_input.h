@@ -165,7 +165,7 @@ inline void run_brask_input(const std::uint8_t* data, std::size_t size) {
       double x = 0, y = 0;
       brask::current_mode = arg % 8;
       outputs(80);
-      switch (arg / 8 % 6) {
+      switch (arg / 8 % 11) {
         case 0:
           brask::Brask_read_Inst_Sense_Recovery(kVi, &a, &b);
           break;
@@ -183,6 +183,38 @@ inline void run_brask_input(const std::uint8_t* data, std::size_t size) {
           outputs(20);
           brask::Brask_readInst(kVi, text.data());
           detail::check_text(text, 20);
+          break;
+        case 5: {
+          // The status reply split by its own reader: 21 numbers.
+          short st[brask::kInterStatusNumbers];
+          brask::Brask_read_Inter_Status(kVi, &st[0], &st[1], &st[2], &st[3], &st[4], &st[5], &st[6], &st[7],
+                                         &st[8], &st[9], &st[10], &st[11], &st[12], &st[13], &st[14], &st[15],
+                                         &st[16], &st[17], &st[18], &st[19], &st[20]);
+          break;
+        }
+        case 6: {
+          long address = 0;
+          brask::Brask_read_Inter_Table_ModeS(kVi, &address, text.data(), &a, &b);
+          detail::check_text(text, 80);
+          break;
+        }
+        case 7: {
+          long address = 0;
+          brask::Brask_read_Trans_Table(kVi, &a, text.data(), &b, more.data(), &a, &address);
+          detail::check_text(text, 80);
+          detail::check_text(more, 80);
+          break;
+        }
+        case 8: {
+          long value = 0;
+          brask::Brask_read_Pulse_Var2(kVi, text.data(), more.data(), &x, &y, &x, &a, &value, third.data());
+          for (const auto* t : {&text, &more, &third}) detail::check_text(*t, 80);
+          break;
+        }
+        case 9:
+          // The selections read the set-up first, then send the name; the same bytes answer all.
+          brask::Brask_Meas_Pulse(kVi, "S5");
+          brask::Brask_Pulse_Var_Id(kVi, "P1");
           break;
         default:
           brask::Brask_read_AdsbO_Meas_Avg_Ch_Power(kVi, &x);
