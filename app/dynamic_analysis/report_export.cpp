@@ -98,7 +98,8 @@ bool move_into_place(const std::string& from, const std::string& to) {
 void export_pdf(std::span<const int> pages, const PdfLayout& layout) {
   Temporaries temporaries;
   const std::string folder = dynamic_log_folder();
-  if (!temporaries.add(unique_file(folder, "page", ".jpg")) || !temporaries.add(unique_file(folder, "export", ".pdf"))) {
+  // Hidden, so that the save dialog does not offer them.
+  if (!temporaries.add(unique_file(folder, ".page", ".jpg")) || !temporaries.add(unique_file(folder, ".export", ".pdf"))) {
     diagnostic("Unable to create a temporary file in dynamic_log.");
     return;
   }
@@ -120,7 +121,11 @@ void export_pdf(std::span<const int> pages, const PdfLayout& layout) {
   request.allow_make_folder = false;
   std::string chosen;
   if (ui::file_select_popup(request, chosen) == ui::kFileSelectCancelled || chosen.empty()) return;
-  if (!move_into_place(temporaries.paths[1], chosen)) diagnostic("Unable to save " + std::string(file_name_part(chosen)) + ".");
+  if (!move_into_place(temporaries.paths[1], chosen)) {
+    diagnostic("Unable to save " + std::string(file_name_part(chosen)) + ".");
+    return;
+  }
+  temporaries.paths[1].clear();  // it is the operator's file now, whatever its name
 }
 
 constexpr PdfLayout kReportLayout{0.75, 0.0, 30.0};
