@@ -228,7 +228,8 @@ TEST_F(ModuleFolder, RunScenarios) {
        "Run Time Error in post test post_error (in file PROBE)"},
       {"errorCode 2 fails quietly", "error_two", "", "", 0, 11, "1", {0, 0, 1, 0}, nullptr},
       {"errorCode 1", "error_one", "", "", 0, 11, "1", {-12, 0, 1, 4}, "Run Time Error in test error_one (in file PROBE)"},
-      {"a second pass", "repeat_once", "pre_ok", "post_ok", 0, 11, nullptr, {0, 1, 222, 0}, nullptr},
+      // The engine's copy of the parameter from the first pass is released (the leak checker sees it).
+      {"a second pass", "repeat_once", "pre_ok", "post_ok", 0, 11, "p", {0, 1, 222, 0}, nullptr},
       {"no parameter: still called and judged", "measure", "", "", 0, 3, nullptr, {0, 0, 1, 0}, nullptr},
   };
   for (const Case& c : cases) {
