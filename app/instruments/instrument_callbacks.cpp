@@ -1,5 +1,6 @@
 #include "app/instruments/instrument_callbacks.h"
 
+#include "app/instruments/dynamic/dynamic_test.h"
 #include "app/instruments/settings/generator_settings.h"
 #include "app/instruments/settings/position_settings.h"
 #include "app/instruments/static/static_sequence.h"
@@ -10,6 +11,7 @@ void register_instrument_callbacks() {
   register_position_settings_callbacks();
   register_generator_settings_callbacks();
   register_static_callbacks();
+  register_dynamic_callbacks();
 }
 
 }  // namespace varnel

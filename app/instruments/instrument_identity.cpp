@@ -12,6 +12,8 @@ struct IdentityRow {
 
 constexpr IdentityRow kIdentities[] = {
     {InstrumentKind::kCalder, {"CALDERTEK", "Caldertek", "CALDER TEK"}, "600"},
+    {InstrumentKind::kBrask, {"BRASK", "Brask"}, "2000"},
+    {InstrumentKind::kPellam, {"Pellam Inc", "PELLAM"}, ""},  // the whole reply is the maker field
 };
 
 }  // namespace

@@ -6,7 +6,7 @@
 
 namespace varnel {
 
-enum class InstrumentKind { kCalder };
+enum class InstrumentKind { kCalder, kBrask, kPellam };
 
 // The maker field begins with one of the kind's maker names (each compared over its own
 // length) and the model field with its model prefix.

@@ -69,6 +69,17 @@ void show_aircraft_summary() {
     ui::set_value(page, kRepPg2Fields[i], text);
     ui::set_value(form, ac_summary_field(static_cast<int>(i)), text);
   }
+  show_test_set_identity();
+  ui::set_value(page, REP_PG2_PELLAMSN, id.pellam_sn);
+  ui::set_value(form, AC_SUMMARY_PELLAMSN, id.pellam_sn);
+  ui::set_value(page, REP_PG2_PELLAMEXP, id.pellam_exp);
+  ui::set_value(form, AC_SUMMARY_PELLAMEXP, id.pellam_exp);
+}
+
+void show_test_set_identity() {
+  const int form = panels.AC_SUMMARY;
+  const int page = panels.REP_PG2;
+  const InstrumentIdentity& id = instrument_identity;
   const bool brask = brask_selected();
   const char* sn_caption = brask ? "Brask Serial Number:" : "Calder Serial Number:";
   ui::set_value(page, REP_PG2_TEXTMSG_44, sn_caption);
@@ -78,10 +89,6 @@ void show_aircraft_summary() {
   ui::set_value(form, AC_SUMMARY_TEXTMSG_15, brask ? "Brask Cal Exp Date:" : "Calder Cal Exp Date:");
   ui::set_value(page, REP_PG2_ATCEXP, brask ? id.brask_exp : id.calder_exp);
   ui::set_value(form, AC_SUMMARY_ATCEXP, brask ? id.brask_exp : id.calder_exp);
-  ui::set_value(page, REP_PG2_PELLAMSN, id.pellam_sn);
-  ui::set_value(form, AC_SUMMARY_PELLAMSN, id.pellam_sn);
-  ui::set_value(page, REP_PG2_PELLAMEXP, id.pellam_exp);
-  ui::set_value(form, AC_SUMMARY_PELLAMEXP, id.pellam_exp);
 }
 
 void show_military_fields(int military) {

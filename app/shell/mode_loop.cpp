@@ -244,23 +244,6 @@ void fill_dynamic_setup_page() {
   ui::set_value(panels.DYNA_MAIN, DYNA_MAIN_TEXTMSG, "");
 }
 
-void choose_dynamic_test_set() {
-  const int p = panels.INST_SETUP;
-  const bool brask = std::strcmp(app_settings.atc_generator, "Brask") == 0;
-  if (!brask && app_settings.atc_generator[0] == '\0') copy_text(app_settings.atc_generator, "Calder");
-  const InstrumentPortSettings& link = brask ? static_cast<const InstrumentPortSettings&>(brask_link) : calder_link;
-  ui::set_ctrl_index(p, INST_SETUP_ATC, brask ? 0 : 1);
-  ui::clear_list(p, INST_SETUP_RFPORT_ATC);
-  ui::insert_list_item(p, INST_SETUP_RFPORT_ATC, -1, "Direct", 0);
-  ui::insert_list_item(p, INST_SETUP_RFPORT_ATC, -1, "Antenna", 1);
-  if (!brask) ui::insert_list_item(p, INST_SETUP_RFPORT_ATC, -1, "Direct w/ Coupler", 2);
-  ui::set_value(p, INST_SETUP_COMMPORT, link.comm_port);
-  ui::set_value(p, INST_SETUP_BAUDRATE, link.baud_rate);
-  ui::set_value(p, INST_SETUP_RFPORT_ATC, link.port);
-  ui::set_attribute(p, INST_SETUP_CABLELOSS_BRASK, ui::CtrlAttr::Visible, brask ? 1 : 0);
-  ui::set_attribute(p, INST_SETUP_DECORATION_9, ui::CtrlAttr::Height, brask ? 118 : 80);
-}
-
 // The first command-line argument, only when the dynamic mode is entered.
 void take_diagnostics_argument(int argc, char** argv) {
   if (argc > 1 && argv[1]) comm_debug_enabled = std::strcmp(argv[1], "/d") == 0 ? 1 : 0;
@@ -278,6 +261,23 @@ void refill_rings(std::initializer_list<std::pair<int, int>> rings) {
 }
 
 }  // namespace
+
+void choose_dynamic_test_set() {
+  const int p = panels.INST_SETUP;
+  const bool brask = std::strcmp(app_settings.atc_generator, "Brask") == 0;
+  if (!brask && app_settings.atc_generator[0] == '\0') copy_text(app_settings.atc_generator, "Calder");
+  const InstrumentPortSettings& link = brask ? static_cast<const InstrumentPortSettings&>(brask_link) : calder_link;
+  ui::set_ctrl_index(p, INST_SETUP_ATC, brask ? 0 : 1);
+  ui::clear_list(p, INST_SETUP_RFPORT_ATC);
+  ui::insert_list_item(p, INST_SETUP_RFPORT_ATC, -1, "Direct", 0);
+  ui::insert_list_item(p, INST_SETUP_RFPORT_ATC, -1, "Antenna", 1);
+  if (!brask) ui::insert_list_item(p, INST_SETUP_RFPORT_ATC, -1, "Direct w/ Coupler", 2);
+  ui::set_value(p, INST_SETUP_COMMPORT, link.comm_port);
+  ui::set_value(p, INST_SETUP_BAUDRATE, link.baud_rate);
+  ui::set_value(p, INST_SETUP_RFPORT_ATC, link.port);
+  ui::set_attribute(p, INST_SETUP_CABLELOSS_BRASK, ui::CtrlAttr::Visible, brask ? 1 : 0);
+  ui::set_attribute(p, INST_SETUP_DECORATION_9, ui::CtrlAttr::Height, brask ? 118 : 80);
+}
 
 void store_route_defaults() {
   G.delay_speed_kts = 3.0;

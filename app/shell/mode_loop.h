@@ -36,6 +36,10 @@ int compare_ints(const void* a, const void* b);
 void repair_static_settings();
 void repair_dynamic_settings();
 
+// The dynamic set-up tab for the test set atc_generator names (the Brask, else the
+// Calder): ring index, RF-port items, its link values, the cable-loss button and frame.
+void choose_dynamic_test_set();
+
 // Steps of a pass, for tests: build and fill the windows without running the event loop.
 int build_static_window();
 int build_dynamic_window(int argc, char** argv);

@@ -176,6 +176,14 @@ void BraskSim::queue_squitter(BraskSquitter squitter) {
   squitters_.push_back(std::move(squitter));
 }
 
+void BraskSim::hear_squitter(BraskSquitter squitter) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (state_.history != "ON") return;
+  squitters_.push_back(std::move(squitter));
+  const std::size_t keep = state_.history_length > 0 ? static_cast<std::size_t>(state_.history_length) : 1;
+  if (squitters_.size() > keep) squitters_.erase(squitters_.begin(), squitters_.end() - static_cast<long>(keep));
+}
+
 std::string BraskSim::setting(const std::string& header) const {
   std::lock_guard<std::mutex> lock(mutex_);
   const auto it = settings_.find(header);

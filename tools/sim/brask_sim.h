@@ -67,6 +67,9 @@ class BraskSim {
 
   // Squitters for the next history query (all of them, more than ten if queued so).
   void queue_squitter(BraskSquitter squitter);
+  // A squitter heard off the air while the history is on: as the instrument does, the
+  // history keeps only the last history-length of them until the next query.
+  void hear_squitter(BraskSquitter squitter);
 
   // Commands received so far, without their line ends.
   std::vector<std::string> commands() const;

@@ -107,12 +107,11 @@ int main() {
     const std::vector<TimedSquitter> heard = aircraft.due(brask_heard, now);
     const std::string dump = "*" + aircraft.position_me(false) + ";\r\n";
     lock.unlock();
-    // The Brask's history collects only while it is on.
+    // The Brask's history collects only while it is on, and only its last entries.
     for (const TimedSquitter& s : heard) {
-      if (brask.state().history != "ON") break;
       char t[32];
       std::snprintf(t, sizeof t, "%.3f", s.time_s);
-      brask.queue_squitter({s.hex, t, s.top, s.type, 1});
+      brask.hear_squitter({s.hex, t, s.top, s.type, 1});
     }
     brask_heard = now;
     // The Calder's raw output while a data dump waits for it (its options were read last).

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/instruments/calder/atc_calder.h"
+#include "app/instruments/dynamic/acquisition_parts.h"
 #include "app/instruments/instrument_identity.h"
 #include "app/shell/error_panel.h"
 #include "app/shell/panels.h"
@@ -137,7 +138,9 @@ void release_calder() {
 PrepareResult prepare_calder(const PrepareVariant& variant) {
   char port[16];
   std::snprintf(port, sizeof port, "%d", calder_link.comm_port);
-  const bool opened = check_status(AtcCalder_init(1, kCalderModel, "", "", "RS232", port, "")) >= 0;
+  const bool opened =
+      check_status(AtcCalder_init(1, kCalderModel, "", "", "RS232", port, variant.dynamic ? "0" : "")) >= 0;
+  if (!opened && variant.dynamic) return PrepareResult::kNotOpened;
   CalderSavedSettings saved{};
   calder_firmware_version = {};
   if (opened) {
@@ -158,6 +161,19 @@ PrepareResult prepare_calder(const PrepareVariant& variant) {
       release_calder();
       return PrepareResult::kCancelled;
     }
+  } else if (variant.dynamic) {
+    AtcCalder_reset(1);
+    const long flow = twice([] { return AtcCalder_Sys_Serial_FlowControl(1, 0); });
+    if (dynamic_call(kCalderModel, flow, 1) >= 0) restore_settings(saved);
+    if (dynamic_call(kCalderModel, AtcCalder_History_State(1, 0), 2) < 0) return PrepareResult::kFailed;
+    CalderIdentity id{};
+    AtcCalder_read_IDN(1, &id);
+    if (identity_matches(InstrumentKind::kCalder, id.maker, id.model)) {
+      copy_text(instrument_identity.calder_sn, id.serial);
+      ui::set_value(panels.REP_PG2, REP_PG2_ATCSN, instrument_identity.calder_sn);
+      ui::set_value(panels.AC_SUMMARY, AC_SUMMARY_ATCSN, instrument_identity.calder_sn);
+    }
+    return PrepareResult::kReady;
   } else {
     if (check_status(AtcCalder_reset(1)) >= 0) restore_settings(saved);
     check_status(AtcCalder_Sys_Serial_FlowControl(1, 0));

@@ -31,17 +31,21 @@ struct CalderSavedSettings {
   bool read[13];
 };
 
-enum class PrepareResult { kReady, kCancelled, kFailed };
+enum class PrepareResult { kReady, kCancelled, kFailed, kNotOpened };
 
 struct PrepareVariant {
   bool cancel_checks;  // the static sequences: cancel checks, retried flow control, serial number
+  bool dynamic = false;  // the dynamic test: a failed open ends it, no option read, history off
 };
 inline constexpr PrepareVariant kSequencePreparation{true};
 inline constexpr PrepareVariant kDumpPreparation{false};
+inline constexpr PrepareVariant kDynamicPreparation{false, true};
 
 // Opens slot 1 on the Calder settings' COM port and prepares it. kCancelled: the Calder
 // was released after setup_cancel_flag; kFailed: the option read failed twice (shown) and
-// the Calder was released. The caller hides its popups and undims.
+// the Calder was released. The caller hides its popups and undims. The dynamic variant:
+// kNotOpened when the open failed, kFailed when switching the history off failed (the
+// caller closes the Calder), its serial number shown on the report and summary pages.
 PrepareResult prepare_calder(const PrepareVariant& variant);
 void release_calder();
 

@@ -132,6 +132,7 @@ void run_static_test(const StaticLinkRow& row) {
       common_exit();
       return;
     case PrepareResult::kFailed:
+    case PrepareResult::kNotOpened:  // only the dynamic preparation gives it
       ui::hide_panel(panels.initializing_popup);
       set_static_setup_busy(0);
       discard_static_progress();

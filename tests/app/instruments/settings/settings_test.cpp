@@ -310,3 +310,83 @@ TEST_F(Settings, TheGeneratorQuestionAnswersContinueOrStop) {
 
 }  // namespace
 }  // namespace varnel
+
+namespace varnel {
+namespace {
+
+// ---- dynamic set-up tab ----
+
+class SetupTab : public Settings {
+ protected:
+  void SetUp() override {
+    Settings::SetUp();
+    map_com_port(3);
+    map_com_port(5);
+    map_com_port(7);
+    copy_text(app_settings.atc_generator, "Brask");
+    brask_link.comm_port = 3;
+    brask_link.port = 1;
+    calder_link.comm_port = 7;
+    calder_link.port = 2;
+    build_dynamic();
+  }
+  static int ring_items(int control) {
+    int n = -1;
+    ui::get_num_list_items(panels.INST_SETUP, control, n);
+    return n;
+  }
+  static int value(int control) {
+    int v = -1;
+    ui::get_value(panels.INST_SETUP, control, v);
+    return v;
+  }
+};
+
+TEST_F(SetupTab, TheTestSetRingSwitchesPortItemsCableLossButtonAndShownLink) {
+  ui::script::Operator op;
+  op.choose_ring_index(panel(panels.INST_SETUP), INST_SETUP_ATC, 1).call([] {
+    EXPECT_STREQ(app_settings.atc_generator, "Calder");
+    EXPECT_EQ(ring_items(INST_SETUP_RFPORT_ATC), 3);
+    EXPECT_EQ(attribute(panels.INST_SETUP, INST_SETUP_CABLELOSS_BRASK, ui::CtrlAttr::Visible), 0);
+    EXPECT_EQ(attribute(panels.INST_SETUP, INST_SETUP_DECORATION_9, ui::CtrlAttr::Height), 80);
+    EXPECT_EQ(value(INST_SETUP_RFPORT_ATC), 2);
+    EXPECT_EQ(value(INST_SETUP_COMMPORT), 7);
+    EXPECT_EQ(text(panels.AC_SUMMARY, AC_SUMMARY_TEXTMSG_13), "Calder Serial Number:");
+  });
+  op.choose_ring_index(panel(panels.INST_SETUP), INST_SETUP_ATC, 0);
+  run(op);
+  EXPECT_STREQ(app_settings.atc_generator, "Brask");
+  EXPECT_EQ(ring_items(INST_SETUP_RFPORT_ATC), 2);
+  EXPECT_EQ(attribute(panels.INST_SETUP, INST_SETUP_CABLELOSS_BRASK, ui::CtrlAttr::Visible), 1);
+  EXPECT_EQ(attribute(panels.INST_SETUP, INST_SETUP_DECORATION_9, ui::CtrlAttr::Height), 118);
+  EXPECT_EQ(value(INST_SETUP_RFPORT_ATC), 1);
+  EXPECT_EQ(value(INST_SETUP_COMMPORT), 3);
+  EXPECT_EQ(text(panels.REP_PG2, REP_PG2_TEXTMSG_44), "Brask Serial Number:");
+}
+
+TEST_F(SetupTab, LinkFieldsGoToTheSelectedTestSetAndAutoKeepsTheOtherRing) {
+  pellam_link.baud_rate = 9600;
+  pellam_link.parity = 2;
+  ui::script::Operator op;
+  op.enter_value(panel(panels.INST_SETUP), INST_SETUP_PELLAMCOMMPORT, 5)
+      .enter_value(panel(panels.INST_SETUP), INST_SETUP_RFPORT_ATC, 0)
+      .enter_value(panel(panels.INST_SETUP), INST_SETUP_BAUDRATE, 19200)
+      .enter_value(panel(panels.INST_SETUP), INST_SETUP_COMMPORT, 33)
+      .enter_value(panel(panels.INST_SETUP), INST_SETUP_IPADDR, std::string("10.0.0.7"));
+  run(op);
+  EXPECT_EQ(pellam_link.comm_port, 5);
+  EXPECT_EQ(brask_link.port, 0);
+  EXPECT_EQ(brask_link.baud_rate, 19200);
+  EXPECT_EQ(calder_link.port, 2);
+  EXPECT_EQ(brask_link.comm_port, 33);
+  EXPECT_EQ(value(INST_SETUP_COMMPORT), 33);
+  EXPECT_EQ(value(INST_SETUP_PELLAMCOMMPORT), 5);
+  EXPECT_STREQ(generator_settings.ip_address, "10.0.0.7");
+  EXPECT_EQ(pellam_link.baud_rate, 4800);
+  EXPECT_EQ(pellam_link.data_bits, 8);
+  EXPECT_EQ(pellam_link.parity, 0);
+  EXPECT_EQ(pellam_link.stop_bits, 1);
+}
+
+}  // namespace
+}  // namespace varnel

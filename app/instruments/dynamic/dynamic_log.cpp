@@ -1,0 +1,93 @@
+#include "app/instruments/dynamic/dynamic_log.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+
+#include "app/shell/data_file.h"
+#include "app/shell/folders.h"
+#include "platform/sys/textfile.h"
+
+namespace varnel {
+
+DynamicLog::~DynamicLog() { close(); }
+
+bool DynamicLog::open(const std::string& path) {
+  close();
+  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  path_ = path;
+  return fd_ >= 0;
+}
+
+bool DynamicLog::write_all(std::string_view bytes) {
+  if (fd_ < 0) return false;
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+bool DynamicLog::write_line(std::string_view line) {
+  if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+  std::string out(line);
+  scramble_data_text(out);
+  out += "\r\n";
+  return write_all(out);
+}
+
+bool DynamicLog::write_scrambled(std::string_view text) {
+  std::string out(text);
+  scramble_data_text(out);
+  return write_all(out);
+}
+
+bool DynamicLog::write_plain(std::string_view text) { return write_all(text); }
+
+bool DynamicLog::close() {
+  if (fd_ < 0) return true;
+  const int r = ::close(fd_);
+  fd_ = -1;
+  return r == 0;
+}
+
+bool copy_log_file(const std::string& source, const std::string& target) {
+  std::FILE* in = std::fopen(source.c_str(), "rb");
+  if (!in) return false;
+  const bool ok = sys::rewrite_file(target, [in](std::FILE* out) {
+    char buffer[65536];
+    for (;;) {
+      const std::size_t n = std::fread(buffer, 1, sizeof buffer, in);
+      if (n > 0 && std::fwrite(buffer, 1, n, out) != n) return false;
+      if (n < sizeof buffer) return std::ferror(in) == 0;
+    }
+  });
+  std::fclose(in);
+  return ok;
+}
+
+TempLogResult open_temp_log(DynamicLog& log, const char* base, const char* extension) {
+  const std::string folder = dynamic_log_folder();
+  const std::string path = folder + base + extension;
+  std::error_code ec;
+  if (std::filesystem::exists(path, ec)) {
+    if (!copy_log_file(path, folder + base + ".bak")) return TempLogResult::kBackupFailed;
+    std::filesystem::remove(path, ec);
+  }
+  return log.open(path) ? TempLogResult::kOpen : TempLogResult::kOpenFailed;
+}
+
+std::string dated_log_name(const char* prefix, std::string_view date, std::string_view time, const char* extension) {
+  std::string d(date), t(time);
+  std::replace(d.begin(), d.end(), '-', '_');
+  std::replace(t.begin(), t.end(), ':', '_');
+  return dynamic_log_folder() + prefix + d + "_" + t + extension;
+}
+
+}  // namespace varnel

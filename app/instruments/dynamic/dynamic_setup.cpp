@@ -1,0 +1,103 @@
+#include "app/instruments/dynamic/dynamic_setup.h"
+
+#include <cctype>
+#include <string>
+
+#include "app/shell/aircraft_summary.h"
+#include "app/shell/mode_loop.h"
+#include "app/shell/panels.h"
+#include "app/shell/settings.h"
+#include "app/shell/varnel.h"
+#include "platform/ui/ui.h"
+
+namespace varnel {
+
+namespace {
+
+constexpr int kAutoPort = 33;
+
+InstrumentPortSettings& selected_link() {
+  return std::string_view(app_settings.atc_generator) == "Brask" ? static_cast<InstrumentPortSettings&>(brask_link)
+                                                                   : calder_link;
+}
+
+// The generator's NMEA link is always 4800 baud, 8 data bits, no parity, 1 stop bit.
+void generator_serial_defaults() {
+  pellam_link.baud_rate = 4800;
+  pellam_link.data_bits = 8;
+  pellam_link.parity = 0;
+  pellam_link.stop_bits = 1;
+}
+
+void read_ip_address(int panel) {
+  ui::get_value(panel, INST_SETUP_IPADDR, generator_settings.ip_address, sizeof generator_settings.ip_address);
+  generator_serial_defaults();
+}
+
+void read_sbas(int panel) {
+  std::string label;
+  ui::get_attribute(panel, INST_SETUP_SBAS_STATE, ui::CtrlAttr::LabelText, label);
+  for (char& c : label) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  copy_text(generator_settings.sbas, label);
+}
+
+int value_of(int panel, int control) {
+  int v = 0;
+  ui::get_value(panel, control, v);
+  return v;
+}
+
+// "Auto" chosen in one of the two port rings: both lists are filled again, the other
+// ring keeps its port and this one shows "Auto" again.
+void auto_port(int panel, int control, int other) {
+  const int kept = value_of(panel, other);
+  fill_comm_port_lists();
+  ui::set_value(panel, other, kept);
+  ui::set_value(panel, control, kAutoPort);
+}
+
+}  // namespace
+
+int dynamic_inst_setup(int panel, int, int event, void*, int, int) {
+  if (event != ui::kEventCommit || panel != panels.INST_SETUP) return 0;
+  std::string model;
+  ui::get_value(panel, INST_SETUP_ATC, model);
+  copy_text(app_settings.atc_generator, model);
+  choose_dynamic_test_set();
+  pellam_link.comm_port = value_of(panel, INST_SETUP_PELLAMCOMMPORT);
+  read_ip_address(panel);
+  read_sbas(panel);
+  show_test_set_identity();
+  return 0;
+}
+
+int read_dynamic_inst_setup(int panel, int control, int event, void*, int, int) {
+  if (event != ui::kEventCommit || panel != panels.INST_SETUP) return 0;
+  switch (control) {
+    case INST_SETUP_RFPORT_ATC:
+      selected_link().port = value_of(panel, control);
+      break;
+    case INST_SETUP_COMMPORT:
+      selected_link().comm_port = value_of(panel, control);
+      if (selected_link().comm_port == kAutoPort) auto_port(panel, control, INST_SETUP_PELLAMCOMMPORT);
+      break;
+    case INST_SETUP_BAUDRATE:
+      selected_link().baud_rate = value_of(panel, control);
+      break;
+    case INST_SETUP_PELLAMCOMMPORT:
+      pellam_link.comm_port = value_of(panel, control);
+      if (pellam_link.comm_port == kAutoPort) auto_port(panel, control, INST_SETUP_COMMPORT);
+      break;
+    case INST_SETUP_IPADDR:
+      read_ip_address(panel);
+      break;
+    case INST_SETUP_SBAS_STATE:
+      read_sbas(panel);
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+}  // namespace varnel
