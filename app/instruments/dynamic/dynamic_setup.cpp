@@ -49,11 +49,13 @@ int value_of(int panel, int control) {
 
 // "Auto" chosen in one of the two port rings: both lists are filled again, the other
 // ring keeps its port and this one shows "Auto" again.
-void auto_port(int panel, int control, int other) {
+// Until the search finds a port, the stored port stays "Auto".
+void auto_port(int panel, int control, int other, int32_t& stored) {
   const int kept = value_of(panel, other);
   fill_comm_port_lists();
   ui::set_value(panel, other, kept);
   ui::set_value(panel, control, kAutoPort);
+  stored = kAutoPort;
 }
 
 }  // namespace
@@ -79,14 +81,14 @@ int read_dynamic_inst_setup(int panel, int control, int event, void*, int, int) 
       break;
     case INST_SETUP_COMMPORT:
       selected_link().comm_port = value_of(panel, control);
-      if (selected_link().comm_port == kAutoPort) auto_port(panel, control, INST_SETUP_PELLAMCOMMPORT);
+      if (selected_link().comm_port == kAutoPort) auto_port(panel, control, INST_SETUP_PELLAMCOMMPORT, selected_link().comm_port);
       break;
     case INST_SETUP_BAUDRATE:
       selected_link().baud_rate = value_of(panel, control);
       break;
     case INST_SETUP_PELLAMCOMMPORT:
       pellam_link.comm_port = value_of(panel, control);
-      if (pellam_link.comm_port == kAutoPort) auto_port(panel, control, INST_SETUP_COMMPORT);
+      if (pellam_link.comm_port == kAutoPort) auto_port(panel, control, INST_SETUP_COMMPORT, pellam_link.comm_port);
       break;
     case INST_SETUP_IPADDR:
       read_ip_address(panel);
