@@ -1,0 +1,213 @@
+// The dynamic test end to end: the simulated Calder hearing an aircraft, the simulated
+// generator flying a short route, under a clock that runs fifty times faster than real
+// time (the simulators keep their own threads, so time must also pass for them).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "app/instruments/calder/atc_calder.h"
+#include "app/instruments/dynamic/acquisition.h"
+#include "app/instruments/dynamic/dynamic_test.h"
+#include "app/instruments/generator/pellam_gen.h"
+#include "app/instruments/instrument_callbacks.h"
+#include "app/shell/data_file.h"
+#include "app/shell/folders.h"
+#include "app/shell/shell_callbacks.h"
+#include "platform/io/testing.h"
+#include "platform/ui/script/operator.h"
+#include "tests/app/shell/window_fixture.h"
+#include "tools/sim/calder_sim.h"
+#include "tools/sim/pellam_sim.h"
+#include "tools/sim/pty_port.h"
+
+namespace varnel {
+namespace {
+
+class ScaledClock final : public sys::Clock {
+ public:
+  static constexpr double kScale = 50.0;
+  double seconds() override {
+    return 1000.0 + kScale * std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+  }
+  sys::LocalTime local_time() override { return {2026, 7, 4, 9, 30, 0}; }
+  void delay(double s) override {
+    if (s > 0) std::this_thread::sleep_for(std::chrono::duration<double>(s / kScale));
+  }
+
+ private:
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+constexpr char kPosition[] = "8D4840D6582CC371C32CE0576098";  // type code 11
+
+class DynamicTest : public WindowFixture {
+ protected:
+  static constexpr int kCalderCom = 7, kNmeaCom = 6;
+
+  void SetUp() override {
+    WindowFixture::SetUp();
+    sys::set_clock(&clock_);
+    register_shell_callbacks();
+    register_instrument_callbacks();
+    ASSERT_TRUE(ensure_program_folders());
+    ASSERT_TRUE(links_.ok());
+    pellam_.set_address(address_);
+    calder_.attach_port(&calder_port_);
+    calder_.set_history_source([] { return std::vector<sim::CalderRecord>{{kPosition, 1000.0, true, 5, 1}}; });
+    for (InstrumentSlot& s : calder_slots) s = {};
+    for (InstrumentSlot& s : pellam_slots) s = {};
+    copy_text(app_settings.atc_generator, "Calder");
+    app_settings.dynamic_intervention = 1;
+    app_settings.auto_scroll = 1;
+    GeneratorSettings& g = generator_settings;
+    g.delay_time_min = 1;
+    g.delay_speed_kts = 3;
+    g.test_distance_nmi = 10;
+    g.test_speed_kts = 600;
+    g.bearing_deg = 90;
+    g.rf_level = -100;
+    copy_text(g.sbas, "AUTO");
+    copy_text(g.clock, "INTERNAL");
+    position_reference = {1000, -100.0, 40.0};
+    ASSERT_EQ(build_dynamic_window(1, nullptr), 1);
+    abort_flag = 0;
+    ui::set_value(panels.INST_SETUP, INST_SETUP_COMMPORT, kCalderCom);
+    ui::set_value(panels.INST_SETUP, INST_SETUP_BAUDRATE, 9600);
+    ui::set_value(panels.INST_SETUP, INST_SETUP_PELLAMCOMMPORT, kNmeaCom);
+    pellam_link = {kNmeaCom, 4800, 8, 0, 1, 0};
+    ui::set_value(panels.INST_SETUP, INST_SETUP_IPADDR, address_);
+  }
+  void TearDown() override {
+    for (short slot : {1, 2})
+      if (pellam_slots[slot - 1].session) PellamGen_close(slot);
+    if (calder_slots[0].session) AtcCalder_close(1);
+    for (InstrumentSlot& s : calder_slots) s = {};
+    for (InstrumentSlot& s : pellam_slots) s = {};
+    generator_running_flag = 0;
+    acquisition_idle_flag = 1;
+    copy_text(adsb_file_path, kNoFile);
+    copy_text(nmea_file_path, kNoFile);
+    WindowFixture::TearDown();
+  }
+
+  // Without an operator: the waits then pass on the clock (an operator would count them
+  // as a program waiting for it).
+  static void start() {
+    dynamic_test_control(panels.INST_SETUP, INST_SETUP_STARTBUTTON, ui::kEventCommit, nullptr, 0, 0);
+  }
+  static std::string diagnostic() { return text(panels.DYNA_MAIN, DYNA_MAIN_TEXTMSG); }
+  static int error_shown() {
+    int v = -1;
+    ui::get_panel_attribute(panels.ERRORMSG, ui::PanelAttr::Visible, v);
+    return v;
+  }
+  // The data lines of a log before its trailer, unscrambled, CR LF ends removed.
+  static std::vector<std::string> data_lines(const std::string& content) {
+    std::vector<std::string> lines;
+    const std::size_t end = content.find("\r\n\r\n[Aircraft Summary]");
+    std::size_t at = 0;
+    while (at < end) {
+      const std::size_t eol = content.find("\r\n", at);
+      std::string line = content.substr(at, eol - at);
+      for (char& c : line) c = scramble_data_byte(c);
+      lines.push_back(line);
+      at = eol + 2;
+    }
+    return lines;
+  }
+
+  ScaledClock clock_;
+  io::testing::ScopedTimeoutLimit limit_{300};
+  sim::CalderSim calder_;
+  sim::PtyPort calder_port_{calder_.device(), kCalderCom};
+  sim::PellamSim pellam_{[this] { return clock_.seconds(); }};
+  std::string address_ = sim::unique_loopback_address();
+  sim::PellamLinks links_{pellam_, kNmeaCom, address_};
+};
+
+TEST_F(DynamicTest, TheCalderFlightLogsSquittersAndNmeaAndEndsCompleted) {
+  start();
+  EXPECT_EQ(diagnostic(), "Diagnostic Message:  Acquisition completed.") << text(panels.ERRORMSG, ERRORMSG_DESC);
+
+  const std::string adsb = adsb_file_path, nmea = nmea_file_path;
+  ASSERT_EQ(adsb, dynamic_log_folder() + "adsb_log_07_04_2026_09_30_00.ads");
+  EXPECT_EQ(nmea, dynamic_log_folder() + "pellam_log_07_04_2026_09_30_00.nme");
+  EXPECT_EQ(text(panels.DYNA_MAIN, DYNA_MAIN_ADSBFILE), "adsb_log_07_04_2026_09_30_00.ads");
+  const std::string content = read_file(adsb);
+  EXPECT_TRUE(content.ends_with(data_file_trailer(TrailerKind::Dynamic)));
+  const auto lines = data_lines(content);
+  ASSERT_FALSE(lines.empty());
+  for (const std::string& line : lines) EXPECT_EQ(line.rfind(std::string(kPosition) + "; ", 0), 0u) << line;
+  EXPECT_EQ(read_file(dynamic_log_folder() + "tmp_adsb_log.ads"), content);
+  std::string nmea_text = read_file(nmea);
+  for (char& c : nmea_text) c = c == '\r' || c == '\n' ? c : scramble_data_byte(c);
+  EXPECT_NE(nmea_text.find("$GPGGA"), std::string::npos);
+
+  std::vector<std::string> names;
+  for (const sim::PellamRoutePoint& p : pellam_.route()) names.push_back(p.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"Start", "Delay", "Accel", "Testing"}));
+  EXPECT_FALSE(pellam_.running());
+  EXPECT_EQ(generator_running_flag, 0);
+  EXPECT_EQ(pellam_slots[0].session, 0u);
+  EXPECT_EQ(pellam_slots[1].session, 0u);
+  EXPECT_EQ(calder_slots[0].session, 0u);
+  EXPECT_EQ(acquisition_idle_flag, 1);
+  EXPECT_EQ(label(panels.INST_SETUP, INST_SETUP_STARTBUTTON), "Start Data Acquisition");
+  EXPECT_EQ(attribute(panels.INST_SETUP, INST_SETUP_LED, ui::CtrlAttr::OnColor), 0xFF0000);
+  EXPECT_EQ(attribute(panels.INST_SETUP, INST_SETUP_STARTBUTTON, ui::CtrlAttr::Dimmed), 0);
+  int lines_shown = 0;
+  ui::get_num_text_box_lines(panels.INST_SETUP, INST_SETUP_TEXTBOX, lines_shown);
+  EXPECT_GT(lines_shown, 0);
+}
+
+TEST_F(DynamicTest, AStreamOfOnlyVtgAbortsAndTheTrailerStillFollowsTheLines) {
+  pellam_.set_fault(sim::PellamSim::Fault::kVtgOnly, true);
+  start();
+  EXPECT_EQ(diagnostic(), "Diagnostic Message:  Test Aborted.  No valid NMEA data detected.");
+  const std::string content = read_file(adsb_file_path);
+  EXPECT_TRUE(content.ends_with(data_file_trailer(TrailerKind::Dynamic)));
+  EXPECT_FALSE(data_lines(content).empty());
+  EXPECT_FALSE(pellam_.running());
+}
+
+TEST_F(DynamicTest, ASetUpThatFailsShowsWhyClosesWhatItOpenedAndLeavesTheTabIdle) {
+  struct Case {
+    const char* name;
+    std::function<void(sim::PellamSim&)> arrange;
+    const char* message;
+    bool error_code;
+  };
+  const Case cases[] = {
+      {"no Calder", [](sim::PellamSim&) { ui::set_value(panels.INST_SETUP, INST_SETUP_COMMPORT, 9); },
+       "Calder failed to initialize.", true},
+      {"no generator", [](sim::PellamSim&) { ui::set_value(panels.INST_SETUP, INST_SETUP_IPADDR, "127.0.0.1"); },
+       "Pellam ethernet failed to initialize.", true},
+      {"no address over the NMEA link",
+       [](sim::PellamSim& p) { p.set_fault(sim::PellamSim::Fault::kSilentAddress, true); },
+       "Pellam serial port failed to initialize.", false},
+  };
+  map_com_port(9);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.arrange(pellam_);
+    ui::hide_panel(panels.ERRORMSG);
+    start();
+    EXPECT_EQ(diagnostic(), c.message);
+    EXPECT_EQ(error_shown(), c.error_code ? 1 : 0);
+    EXPECT_EQ(calder_slots[0].session, 0u);
+    EXPECT_EQ(pellam_slots[0].session, 0u);
+    EXPECT_EQ(pellam_slots[1].session, 0u);
+    EXPECT_EQ(label(panels.INST_SETUP, INST_SETUP_STARTBUTTON), "Start Data Acquisition");
+    EXPECT_EQ(attribute(panels.INST_SETUP, INST_SETUP_STARTBUTTON, ui::CtrlAttr::Dimmed), 0);
+    EXPECT_EQ(acquisition_idle_flag, 1);
+    EXPECT_FALSE(std::filesystem::exists(dynamic_log_folder() + "tmp_adsb_log.ads"));
+    ui::set_value(panels.INST_SETUP, INST_SETUP_COMMPORT, kCalderCom);
+    ui::set_value(panels.INST_SETUP, INST_SETUP_IPADDR, address_);
+  }
+}
+
+}  // namespace
+}  // namespace varnel
