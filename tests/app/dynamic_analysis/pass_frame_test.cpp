@@ -12,7 +12,7 @@
 #include "app/shell/error_log.h"
 #include "app/shell/keypads.h"
 #include "platform/ui/script/operator.h"
-#include "tests/app/shell/window_fixture.h"
+#include "tests/app/dynamic_analysis/pass_fixture.h"
 
 namespace varnel {
 namespace {
@@ -20,27 +20,8 @@ namespace {
 constexpr char kLong[] = "8D4840D6202CC371C32CE0576098";
 constexpr char kShort[] = "8D4840D6202CC3";
 
-class PassFrameTest : public WindowFixture {
+class PassFrameTest : public PassFixture {
  protected:
-  void SetUp() override {
-    WindowFixture::SetUp();
-    panels.REP_PG4 = ui::load_panel(0, kDynamicReportUir, REP_PG4);
-    ASSERT_GT(panels.REP_PG4, 0);
-    abort_flag = 0;
-    progress_state = {};
-    progress_cancelled = 0;
-    clear_error_log_text();
-    std::memset(failed_test_flags, 0, sizeof failed_test_flags);
-    decode_store.clear();
-  }
-  void TearDown() override {
-    decode_store.clear();
-    clear_error_log_text();
-    std::memset(failed_test_flags, 0, sizeof failed_test_flags);
-    progress_state = {};
-    WindowFixture::TearDown();
-  }
-
   struct Seen {
     int line;
     std::string message;
@@ -61,16 +42,6 @@ class PassFrameTest : public WindowFixture {
     std::vector<int> out;
     for (const Seen& s : seen) out.push_back(s.line);
     return out;
-  }
-  std::string cell(int column, int row) const {
-    std::string text;
-    ui::get_cell_value(panels.REP_PG4, REP_PG4_PG4_TBL1, ui::Cell{column, row}, text);
-    return text;
-  }
-  int colour(int column, int row) const {
-    int c = -1;
-    ui::get_cell_attribute(panels.REP_PG4, REP_PG4_PG4_TBL1, ui::Cell{column, row}, ui::CellAttr::BackColor, c);
-    return c;
   }
 };
 
@@ -324,10 +295,10 @@ TEST_F(PassFrameTest, TallyBlocksAndVerdicts) {
     std::memset(failed_test_flags, 0, sizeof failed_test_flags);
     write_tally_block(c.tally, {REP_PG4_PG4_TBL1, 2, "NACP Percent fail Limit:", "NACP Consecutive miss Limit:", 2},
                       rules);
-    EXPECT_EQ(cell(2, 2), c.percent);
-    EXPECT_EQ(cell(2, 3), c.max_dt);
-    EXPECT_EQ(cell(2, 4), c.mcf);
-    for (int row = 2; row <= 4; ++row) EXPECT_EQ(colour(2, row), c.passed ? 0xFFFFFF : 0xFF0000) << row;
+    EXPECT_EQ(cell(REP_PG4_PG4_TBL1, 2, 2), c.percent);
+    EXPECT_EQ(cell(REP_PG4_PG4_TBL1, 2, 3), c.max_dt);
+    EXPECT_EQ(cell(REP_PG4_PG4_TBL1, 2, 4), c.mcf);
+    for (int row = 2; row <= 4; ++row) EXPECT_EQ(colour(REP_PG4_PG4_TBL1, 2, row), c.passed ? 0xFFFFFF : 0xFF0000) << row;
     EXPECT_STREQ(error_log_text, c.finding);
     EXPECT_EQ(failed_test_flags[2], c.passed ? 0 : 1);
   }
