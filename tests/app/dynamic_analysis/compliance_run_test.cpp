@@ -146,6 +146,25 @@ TEST_F(ComplianceRun, FormEditsReachTheCopyAndTheLogsDateStays) {
   EXPECT_EQ(copy.substr(0, trailer + 18), source.substr(0, trailer + 18));
 }
 
+TEST_F(ComplianceRun, ThePassesStop200LinesBeforeTheEnd) {
+  // Operational status only at the end of the log: judged only where it reaches in front
+  // of the last 200 lines (trailer included).
+  for (const int tail : {150, 260}) {
+    SCOPED_TRACE(tail);
+    fixtures::Flight f;
+    fixtures::add_legs(f, 20, 200.0);
+    fixtures::add_legs(f, 10, 300.0);
+    fixtures::add_legs(f, 270, 252.0);
+    fixtures::DynamicLog log;
+    fixtures::append_flight(log, f);
+    for (int k = 0; k < tail; ++k) log.operational_status(400.0 + k, squitter::OperationalStatus{});
+    ASSERT_TRUE(log.write(path("flight.ads")));
+    copy_text(adsb_file_path, path("flight.ads"));
+    start();
+    EXPECT_EQ(tbl1(2, 2), tail == 150 ? "100.0%" : "0.00%");
+  }
+}
+
 TEST_F(ComplianceRun, AMessageEndsTheRunWithNothingWritten) {
   fixtures::Flight rising;
   for (int k = 0; k < 100; ++k) rising.leg_knots.push_back(100.0 + 2.0 * k);
