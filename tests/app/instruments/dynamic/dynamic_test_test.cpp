@@ -3,7 +3,9 @@
 // time (the simulators keep their own threads, so time must also pass for them).
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -14,11 +16,14 @@
 #include "app/instruments/generator/pellam_gen.h"
 #include "app/instruments/instrument_callbacks.h"
 #include "app/shell/data_file.h"
+#include "app/shell/driver_binding.h"
+#include "app/shell/mode_loop.h"
 #include "app/shell/folders.h"
 #include "app/shell/shell_callbacks.h"
 #include "platform/io/testing.h"
 #include "platform/ui/script/operator.h"
 #include "tests/app/shell/window_fixture.h"
+#include "tools/sim/brask_sim.h"
 #include "tools/sim/calder_sim.h"
 #include "tools/sim/pellam_sim.h"
 #include "tools/sim/pty_port.h"
@@ -207,6 +212,62 @@ TEST_F(DynamicTest, ASetUpThatFailsShowsWhyClosesWhatItOpenedAndLeavesTheTabIdle
     ui::set_value(panels.INST_SETUP, INST_SETUP_COMMPORT, kCalderCom);
     ui::set_value(panels.INST_SETUP, INST_SETUP_IPADDR, address_);
   }
+}
+
+// The Brask through the driver library's own exports (linked in, bound as the program
+// binds them), hearing the aircraft as long as the test runs.
+class BraskFlight : public DynamicTest {
+ protected:
+  static constexpr int kBraskCom = 4;
+  void SetUp() override {
+    DynamicTest::SetUp();
+#define VARNEL_BIND(name) driver.name = &::name;
+    VARNEL_DRIVER_EXPORTS(VARNEL_BIND)
+#undef VARNEL_BIND
+    copy_text(app_settings.atc_generator, "Brask");
+    choose_dynamic_test_set();
+    ui::set_value(panels.INST_SETUP, INST_SETUP_COMMPORT, kBraskCom);
+    ui::set_value(panels.INST_SETUP, INST_SETUP_BAUDRATE, 9600);
+    brask_link.cable_loss_top_direct_db = -2.5;
+    heard_ = std::thread([this] {
+      for (int i = 0; !stop_; ++i) {
+        brask_.hear_squitter({kPosition, std::to_string(i) + ".25", i % 2 == 0, 5, 1});
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    });
+  }
+  void TearDown() override {
+    stop_ = true;
+    heard_.join();
+    if (driver.Quorvin2_close) driver.Quorvin2_close(1);
+    DynamicTest::TearDown();
+  }
+  sim::BraskSim brask_{true};
+  sim::PtyPort brask_port_{brask_.device(), kBraskCom};
+  std::atomic<bool> stop_{false};
+  std::thread heard_;
+};
+
+TEST_F(BraskFlight, TheBraskFlightLogsEveryHeardSquitterOnceAndEndsCompleted) {
+  start();
+  EXPECT_EQ(diagnostic(), "Diagnostic Message:  Acquisition completed.") << text(panels.ERRORMSG, ERRORMSG_DESC);
+  const auto lines = data_lines(read_file(adsb_file_path));
+  ASSERT_GT(lines.size(), 10u);
+  // Time stamps count up by one: no squitter the history kept was lost, doubled or reordered
+  // between two reads (the history keeps ten, the loop reads faster than they come).
+  double last = -1;
+  int gaps = 0;
+  for (const std::string& line : lines) {
+    ASSERT_EQ(line.rfind(std::string(kPosition) + "; ", 0), 0u) << line;
+    const double t = std::stod(line.substr(std::strlen(kPosition) + 2));
+    EXPECT_GT(t, last) << line;
+    if (last >= 0 && t - last > 1.5) ++gaps;
+    last = t;
+  }
+  EXPECT_EQ(gaps, 0);
+  EXPECT_EQ(brask_.state().loss_direct_top, -2.5);
+  EXPECT_EQ(brask_.state().mode, "ADSBO");
+  EXPECT_EQ(label(panels.INST_SETUP, INST_SETUP_STARTBUTTON), "Start Data Acquisition");
 }
 
 }  // namespace
