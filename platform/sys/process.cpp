@@ -26,8 +26,14 @@ constexpr int kNameAttempts = 8;
 socklen_t make_address(const std::string& name, int attempt, sockaddr_un& addr) {
   std::memset(&addr, 0, sizeof addr);
   addr.sun_family = AF_UNIX;
-  std::string key = name + "-" + std::to_string(::geteuid());
-  if (attempt > 0) key += "-" + std::to_string(attempt);
+  // Appended piece by piece: gcc 12 warns (-Wrestrict, falsely) on the chained operator+.
+  std::string key = name;
+  key += '-';
+  key += std::to_string(::geteuid());
+  if (attempt > 0) {
+    key += '-';
+    key += std::to_string(attempt);
+  }
   const std::size_t n = std::min(key.size(), sizeof addr.sun_path - 2);
   std::memcpy(addr.sun_path + 1, key.data(), n);
   return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + n);

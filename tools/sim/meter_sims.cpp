@@ -78,7 +78,10 @@ std::string MeterSim34401::answer(const std::string& command) {
   if (command == ":INIT;:FETC?" || command == "INIT;*TRG;FETC?" || command == ":FETC?") {
     std::string out;
     const long n = trigger_count_ * sample_count_;
-    for (long i = 0; i < n; ++i) out += (i ? "," : "") + next_reading();
+    for (long i = 0; i < n; ++i) {
+      if (i) out += ',';
+      out += next_reading();
+    }
     return out + "\n";
   }
   if (command == ":TRIG:COUN?;:SAMP:COUN?") return scpi_number(static_cast<double>(trigger_count_)) + ";" +
