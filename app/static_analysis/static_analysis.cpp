@@ -148,8 +148,31 @@ void analyze_static_compliance() {
   write_error_log();
 }
 
+namespace {
+bool run_active = false;
+bool run_requested = false;
+
+void run_once();
+}  // namespace
+
 int run_static_analysis(int panel, int control, int event, void*, int, int) {
   if (event != ui::kEventCommit || panel == 0 || panel != panels.DATAPNL || control != DATAPNL_STATICANALYSIS) return 0;
+  // A run processes events (its popup, the end of its busy lock), where the operator may
+  // load another capture: that start waits for the current run and then runs on the new
+  // data, instead of running inside it and being overwritten by its stale end.
+  run_requested = true;
+  if (run_active) return 0;
+  run_active = true;
+  while (run_requested) {
+    run_requested = false;
+    run_once();
+  }
+  run_active = false;
+  return 0;
+}
+
+namespace {
+void run_once() {
   show_expected_registration(panels.ADDRESS);
   show_expected_registration(panels.ADDR_GND);
   if (!loaded(adsb_file_path) && !loaded(uat_file_path)) {
@@ -159,7 +182,7 @@ int run_static_analysis(int panel, int control, int event, void*, int, int) {
     if (lines > 0) ui::delete_text_box_lines(panels.REPORT, REPORT_TEXTBOX, 0, -1);
     // Print and Save must not give the report of a capture that is no longer loaded.
     std::memset(static_report_text, 0, sizeof static_report_text);
-    return 0;
+    return;
   }
   clear_error_log_text();
   // A static error log never carries the cause blocks of an earlier dynamic test.
@@ -169,7 +192,7 @@ int run_static_analysis(int panel, int control, int event, void*, int, int) {
   if (loaded(adsb_file_path)) load_adsb_data();
   if (loaded(uat_file_path)) load_uat_data();
   analyze_static_compliance();
-  return 0;
 }
+}  // namespace
 
 }  // namespace varnel

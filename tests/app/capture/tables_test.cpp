@@ -251,5 +251,64 @@ TEST_F(DataTables, AnalysisTakesTheGroundAltitudeAndStartsAFreshLog) {
   EXPECT_EQ(position_reference.altitude_ft, 0);
 }
 
+// Counts the analysis runs by their "Analyzing data..." popups.
+struct AnalysisCounter : ui::Driver {
+  int runs = 0;
+  void changed(ui::Change what, int handle, int, int) override {
+    if (what == ui::Change::PanelCreated && ui::describe_panel(handle).find("STATICINIT") != std::string::npos) ++runs;
+  }
+};
+
+TEST_F(DataTables, MenuLoadsRunTheWholeAnalysisOncePerLoad) {
+  const std::string ads = capture("adsb.ads", adsb_capture_text());
+  UatLine r;
+  r.pair(8, std::to_string(kN1)).pair(62, "2").pair(70, "9");
+  const std::string uat = capture("uat.uat", "[AIRBORNE]\n" + r.text() + "[SURFACE]\n[ANTENNA]\nANT,Top\n");
+  AnalysisCounter counter;
+  {
+    ui::script::Operator op(&counter);
+    op.choose_menu_item(panel(panels.ADSB), MENUBAR_FILE_OPEN_OPEN).choose_file(ads);
+    op.choose_menu_item(panel(panels.ADSB), MENUBAR_FILE_UAT_OPEN).choose_file(uat);
+    op.call([] { ui::quit_user_interface(); });
+    const auto run = op.run([] { ui::run_user_interface(); });
+    ASSERT_TRUE(run.ok) << run.message;
+  }
+  // The program's own cell writes raise no events, so no run starts another; the UAT load
+  // that the end of the first run takes in waits for it and then runs on both captures.
+  EXPECT_EQ(counter.runs, 2);
+  EXPECT_EQ(panels.initializing_popup, 0);
+
+  const auto verdict = [](int column, int row) {
+    std::string t;
+    ui::get_cell_value(panels.ADSB, ADSB_AC20165TABLE, {column, row}, t);
+    return t;
+  };
+  // Both links reported, neither everything a PASS needs; UAT has no surface data.
+  EXPECT_EQ(verdict(1, 1), "FAIL");
+  EXPECT_EQ(verdict(1, 2), "FAIL");
+  EXPECT_EQ(verdict(2, 2), "No Data");
+
+  std::string report;
+  ui::get_value(panels.REPORT, REPORT_TEXTBOX, report);
+  EXPECT_EQ(report.rfind("ADS-B Antenna Tested:  Bottom\nUAT Antenna Tested:  Top\n\n"
+                         "ADS-B AC20-165 Airborne:  FAIL*****\n",
+                         0),
+            0u)
+      << report.substr(0, 300);
+  EXPECT_NE(report.find("\nUAT AC20-165 Airborne:  FAIL*****\n\nUAT AC20-165 Surface:  No Data\n\n"
+                        "------------------------------- AIRBORNE"),
+            std::string::npos);
+  EXPECT_NE(report.find("KLM1023"), std::string::npos);
+  EXPECT_EQ(report.find('\f'), std::string::npos);
+  EXPECT_EQ(report, std::string(static_report_display));
+
+  // The findings of the last run, with CR LF line ends; none names the aircraft as clean.
+  const std::string log = read_file("static_log/error_log.err");
+  EXPECT_NE(log.find("\r\n"), std::string::npos);
+  EXPECT_EQ(log.find("Aircraft Tested"), std::string::npos);
+  EXPECT_EQ(log.find("No errors"), std::string::npos);
+  EXPECT_EQ(text(panels.ADSB, ADSB_TEXTMSG), "Diagnostic Message:  See 'error_log.err' for details of failed items.");
+}
+
 }  // namespace
 }  // namespace varnel
