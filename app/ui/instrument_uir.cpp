@@ -84,7 +84,7 @@ const ui::ControlDef kPellam[] = {
 
 const ui::ControlDef kPellampopup[] = {
     CTRL(PELLAMPOPUP_DESC, TextMessage, .label = "", AT(20, 20, 60, 360),
-         .text = "The GPS generator simulation is running. Continue the test?"),
+         .text = "Continue Pellam simulation?"),
     BUTTON(PELLAMPOPUP_CONTINUE, "CONTINUE", 100, 60, 28, 110, "Pellam_Popup"),
     BUTTON(PELLAMPOPUP_STOP, "STOP", 100, 230, 28, 110, "Pellam_Popup"),
 };

@@ -1,6 +1,7 @@
 // Serial ports through termios.
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -227,6 +228,17 @@ std::unique_ptr<Link> open_serial(const ResourceName& name, Detail* detail) {
     ::close(fd);
     detail->status = kErrorRsrcNotFound;
     detail->text = "COM" + std::to_string(name.com) + " (" + path + ") is not a terminal device.";
+    return nullptr;
+  }
+  // Linux lets a terminal open twice; a port search must not write into a port another
+  // session (of this or another process, or the driver library's copy of this layer) holds.
+  // The lock goes with the descriptor when the session closes.
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int err = errno;
+    ::close(fd);
+    detail->status = kErrorRsrcBusy;
+    detail->text = "COM" + std::to_string(name.com) + " (" + path + ") is in use" +
+                   (err == EWOULDBLOCK ? std::string(" by another session.") : ": " + std::string(std::strerror(err)) + ".");
     return nullptr;
   }
   auto link = std::make_unique<SerialLink>(fd, path);

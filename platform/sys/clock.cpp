@@ -68,6 +68,12 @@ void SystemClock::delay(double s) {
 VirtualClock::VirtualClock(double start_seconds, LocalTime start)
     : now_(start_seconds), origin_(start_seconds), local_start_(start) {}
 
+void VirtualClock::delay(double s) {
+  advance(s);
+  if (s > 0 && real_pause_ > 0)
+    std::this_thread::sleep_for(std::chrono::duration<double>(s < real_pause_ ? s : real_pause_));
+}
+
 void VirtualClock::advance(double s) {
   if (s > 0) now_ += s;
 }

@@ -32,17 +32,21 @@ class SystemClock final : public Clock {
   void delay(double seconds) override;
 };
 
-// Time moves only when told to, or by delay(); delay() never sleeps.
+// Time moves only when told to, or by delay(); delay() sleeps only as set_real_pause allows.
 class VirtualClock final : public Clock {
  public:
   explicit VirtualClock(double start_seconds = 0.0, LocalTime start = {2026, 1, 1, 0, 0, 0});
   double seconds() override { return now_; }
   LocalTime local_time() override;
-  void delay(double seconds) override { advance(seconds); }
+  void delay(double seconds) override;
   void advance(double seconds);
   void set_local_time(const LocalTime& t);
+  // From now on each delay() also sleeps that much real time at most, so that a simulated
+  // instrument on its own thread can answer within a short time-out (0: never sleeps).
+  void set_real_pause(double max_seconds) { real_pause_ = max_seconds; }
 
  private:
+  double real_pause_ = 0.0;
   double now_;
   double origin_;  // value of now_ when local_start_ was set
   LocalTime local_start_;

@@ -8,11 +8,15 @@
 #include "app/instruments/generator/pellam_gen.h"
 #include "app/instruments/static/calder_prepare.h"
 #include "app/instruments/static/raw_monitors.h"
+#include "app/instruments/static/port_search.h"
 #include "app/instruments/static/setup_busy.h"
+#include "app/instruments/static/static_generator.h"
 #include "app/instruments/static/static_progress.h"
 #include "app/shell/folders.h"
 #include "app/shell/helpers.h"
+#include "app/shell/error_panel.h"
 #include "app/shell/keypads.h"
+#include "app/shell/mode_loop.h"
 #include "app/shell/panels.h"
 #include "app/shell/record_commands.h"
 #include "app/shell/settings.h"
@@ -87,15 +91,45 @@ void common_exit() {
   ui::set_attribute(panels.CALDER, CALDER_GPSFIX, ui::CtrlAttr::LabelText, "No GPS Position Fix");
 }
 
-// Releases the Calder and leaves when the operator pressed Abort.
-bool cancel_check() {
+bool generator_is_source() { return generator_settings.position_source == 1; }
+
+// What a cancel does with the generator (when it supplies the position).
+enum class GeneratorOnCancel { kRelease, kCancelRelease };
+
+// Releases the instruments and leaves when the operator pressed Abort.
+bool cancel_check(GeneratorOnCancel generator = GeneratorOnCancel::kRelease) {
   if (!setup_cancel_flag) return false;
   release_calder();
+  if (generator_is_source()) {
+    if (generator == GeneratorOnCancel::kCancelRelease)
+      cancel_release_generator();
+    else
+      release_generator();
+  }
   common_exit();
   return true;
 }
 
-void run_static_test(const StaticLinkRow& row) {
+// The port search of a test start. False when the run ends here.
+bool auto_configure(int panel, int control) {
+  fill_comm_port_lists();
+  if (!setup_cancel_flag) {
+    const int result = find_instrument_ports(1, panel, control);
+    if (!setup_cancel_flag && (result == kPortSearchBraskNotFound || result == kPortSearchCalderNotFound)) {
+      show_error(result == kPortSearchBraskNotFound ? -10 : -11);
+      discard_static_progress();
+      return false;
+    }
+  }
+  if (setup_cancel_flag) {
+    if (generator_running_flag && generator_is_source()) release_generator();
+    common_exit();
+    return false;
+  }
+  return true;
+}
+
+void run_static_test(const StaticLinkRow& row, int panel) {
   progress_state.progress_total = 120;
   progress_state.progress_step = 0;
   copy_text(app_settings.atc_generator, kCalderModel);
@@ -111,6 +145,7 @@ void run_static_test(const StaticLinkRow& row) {
   calder_link.data_bits = 8;
   calder_link.parity = 0;
   calder_link.stop_bits = 1;
+  if (app_settings.static_auto_config && !auto_configure(panel, row.control)) return;
 
   set_static_setup_busy(1);
   if (panels.initializing_popup > 0) ui::discard_panel(panels.initializing_popup);
@@ -129,6 +164,7 @@ void run_static_test(const StaticLinkRow& row) {
   ui::get_value(panels.CALDER, CALDER_RFPORT, calder_link.port);
   switch (prepare_calder(kSequencePreparation)) {
     case PrepareResult::kCancelled:
+      if (generator_running_flag && generator_is_source()) release_generator();
       common_exit();
       return;
     case PrepareResult::kFailed:
@@ -141,9 +177,29 @@ void run_static_test(const StaticLinkRow& row) {
       break;
   }
   refresh_static_progress();
+  if (!generator_running_flag && generator_is_source()) {
+    const GeneratorOpen opened = open_static_generator();
+    if (opened != GeneratorOpen::kOk) {
+      release_calder();
+      check_status(PellamGen_close(1));
+      if (opened == GeneratorOpen::kSerialFailed) check_status(PellamGen_close(2));
+      set_static_setup_busy(0);
+      ui::hide_panel(panels.initializing_popup);
+      discard_static_progress();
+      return;
+    }
+  }
   if (!setup_cancel_flag) check_status(AtcCalder_Sys_Antenna_Connect(1, calder_link.port));
+  if (!setup_cancel_flag && generator_is_source()) {
+    show_popup_text("Initializing...");
+    show_static_progress(true);
+    if (!generator_running_flag && !setup_static_scenario()) {
+      common_exit();
+      return;
+    }
+  }
   show_static_progress(false);
-  if (cancel_check()) return;
+  if (cancel_check(GeneratorOnCancel::kCancelRelease)) return;
 
   wait_for_gps_fix(row.link);
   check_status(row.link == StaticLink::k1090 ? AtcCalder_History_State(1, 0) : AtcCalder_Uat_Adsb_Monitor_Stop(1));
@@ -170,13 +226,14 @@ void run_static_test(const StaticLinkRow& row) {
 
   store_static_capture(row);
   release_calder();
+  if (generator_is_source() && generator_running_flag) ask_generator_continue();
   common_exit();
 }
 
 int run_for(StaticLink link, int panel, int control, int event) {
   if (event != ui::kEventCommit || panel != panels.CALDER) return 0;
   for (const StaticLinkRow& row : kLinks)
-    if (row.link == link && row.control == control) run_static_test(row);
+    if (row.link == link && row.control == control) run_static_test(row, panel);
   return 0;
 }
 
@@ -224,6 +281,9 @@ void register_static_callbacks() {
   ui::register_callback("acquisition_calder", acquisition_calder);
   ui::register_callback("brask_data_query", brask_data_query);
   ui::register_callback("port_select", port_select);
+  ui::register_callback("static_auto_config", static_auto_config);
+  ui::register_callback("autoconfig_toggle", autoconfig_toggle);
+  ui::register_callback("user_dynamic_intervention_done", user_dynamic_intervention_done);
 }
 
 }  // namespace varnel

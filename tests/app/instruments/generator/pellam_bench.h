@@ -1,6 +1,6 @@
 // A simulated Pellam generator: its command port on 5025 at a loopback address of this
 // process's own and its NMEA output on a pseudo-terminal registered as a COM port, with a
-// virtual clock whose waits also give the simulator a moment of real time.
+// virtual clock whose delays also give the simulator a moment of real time.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,7 +8,6 @@
 #include <atomic>
 #include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/instruments/generator/pellam_gen.h"
@@ -23,27 +22,12 @@
 
 namespace varnel {
 
-// Virtual time; each delay also sleeps a little real time (at most 20 ms), so that a
-// simulator on its own thread can answer within a short serial time-out.
-class PacedClock final : public sys::Clock {
- public:
-  double seconds() override { return virtual_.seconds(); }
-  sys::LocalTime local_time() override { return virtual_.local_time(); }
-  void delay(double s) override {
-    virtual_.delay(s);
-    if (s > 0) std::this_thread::sleep_for(std::chrono::duration<double>(s < 0.02 ? s : 0.02));
-  }
-  void advance(double s) { virtual_.advance(s); }
-
- private:
-  sys::VirtualClock virtual_{100.0};
-};
-
 class PellamBench : public ::testing::Test {
  protected:
   static constexpr int kNmeaCom = 6;
 
   void SetUp() override {
+    clock_.set_real_pause(0.02);
     sys::set_clock(&clock_);
     ASSERT_TRUE(links_.ok());
     sim_.set_address(address_);
@@ -75,7 +59,7 @@ class PellamBench : public ::testing::Test {
     return fresh;
   }
 
-  PacedClock clock_;
+  sys::VirtualClock clock_{100.0};
   io::testing::ScopedTimeoutLimit limit_{200};
   std::atomic<double> sim_seconds_{0.0};
   sim::PellamSim sim_{[this] { return sim_seconds_.load(); }};
