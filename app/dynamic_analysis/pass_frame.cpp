@@ -30,7 +30,7 @@ namespace {
 
 constexpr std::size_t kLineSize = 1024;
 constexpr int kProgressEvery = 5000;
-// Divisor of the progress of a pass without a stop line and without a store.
+// Divisor of the progress when nothing better is known.
 constexpr int kProgressScaleLines = 100000;
 // Beyond this the store gives up and each pass decodes for itself.
 constexpr std::size_t kMaxStoreBytes = std::size_t{768} << 20;
@@ -135,8 +135,6 @@ bool DecodeStore::find(int line, const char*& text, std::size_t& length, const c
 
 std::size_t DecodeStore::bytes() const { return blocks_.size() * kBlockSize + entries_.capacity() * sizeof(Entry); }
 
-int DecodeStore::lines() const { return entries_.empty() ? 0 : static_cast<int>(entries_.size() - 1); }
-
 // ---- PassReader ------------------------------------------------------------------------
 
 PassReader::PassReader(const char* path, int start_line, int stop_line, Decode decode)
@@ -146,10 +144,12 @@ PassReader::PassReader(const char* path, int start_line, int stop_line, Decode d
   file_ = std::fopen(path, "rb");
   if (file_ == nullptr) return;
   path_ = path;
+  // Log lines are about 45 bytes: the expected count sizes the store and, without a stop
+  // line, scales the progress.
+  struct stat st {};
+  const std::size_t expected = fstat(fileno(file_), &st) == 0 ? static_cast<std::size_t>(st.st_size) / 40 + 16 : 0;
+  expected_lines_ = static_cast<int>(std::min<std::size_t>(expected, 100000000));
   if (decode_ == Decode::FillStore) {
-    // Log lines are about 45 bytes.
-    struct stat st {};
-    const std::size_t expected = fstat(fileno(file_), &st) == 0 ? static_cast<std::size_t>(st.st_size) / 40 + 16 : 0;
     decode_store.begin(path_, expected);
   }
   else
@@ -222,7 +222,7 @@ void PassReader::done_with_line() {
   ++data_lines_;
   if (data_lines_ % kProgressEvery == 0 && progress_state.handle != 0) {
     progress_cancelled =
-        ui::update_progress_dialog(progress_state.handle, pass_progress_percent(data_lines_, stop_line_)) == 1;
+        ui::update_progress_dialog(progress_state.handle, pass_progress_percent(data_lines_, stop_line_ > 0 ? stop_line_ : expected_lines_)) == 1;
     if (progress_cancelled != 0) {
       cancelled_ = true;
       std::fclose(file_);
@@ -233,11 +233,9 @@ void PassReader::done_with_line() {
   if (stop_line_ > 0 && line_number_ >= stop_line_) stopped_ = true;
 }
 
-int pass_progress_percent(int data_lines, int stop_line) {
+int pass_progress_percent(int data_lines, int scale_lines) {
   const int64_t total = progress_state.progress_total > 0 ? progress_state.progress_total : 1;
-  int64_t scale = stop_line;
-  if (scale <= 0) scale = decode_store.lines();
-  if (scale <= 0) scale = kProgressScaleLines;
+  const int64_t scale = scale_lines > 0 ? scale_lines : kProgressScaleLines;
   const int64_t own = std::min<int64_t>(int64_t{100} * data_lines / (scale * total), 100 / total);
   return static_cast<int>(100 * progress_state.progress_step / total + own);
 }

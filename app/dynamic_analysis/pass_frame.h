@@ -58,8 +58,6 @@ class DecodeStore {
   // False when the line holds no stored data line.
   bool find(int line, const char*& text, std::size_t& length, const char*& address) const;
   std::size_t bytes() const;
-  // Highest line number held.
-  int lines() const;
 
  private:
   struct Entry {
@@ -134,6 +132,7 @@ class PassReader {
   bool at_end_ = false;
   int line_number_ = 0;
   int data_lines_ = 0;
+  int expected_lines_ = 0;
   double now_ = 0.0;
   std::string_view message_;
   const char* decoded_ = "";
@@ -145,9 +144,10 @@ class PassReader {
   std::function<void(std::string_view)> other_line_;
 };
 
-// Progress of the running pass: its own sixth of the bar by data lines against stop_line
-// (or, for 0, the line count of the store or 100,000 lines), never beyond that sixth.
-int pass_progress_percent(int data_lines, int stop_line);
+// Progress of the running pass: its own sixth of the bar by data lines against the stop
+// line (the reader passes the file's expected line count when there is none; 0 counts
+// as 100,000), never beyond that sixth.
+int pass_progress_percent(int data_lines, int scale_lines);
 
 // The value of an item: the text after label (first occurrence, case-sensitive) up to the
 // next ';'. Unreadable: the label stands there without a ';' after it.

@@ -191,7 +191,7 @@ TEST_F(PassFrameTest, ProgressStaysInsideThePassesSixth) {
   EXPECT_EQ(pass_progress_percent(5000, 10000), 33 + 8);  // 5000 * 100 / 60000
   EXPECT_EQ(pass_progress_percent(5000, 5000), 33 + 16);
   EXPECT_EQ(pass_progress_percent(5000, 3), 33 + 16);  // never into the next pass's sixth
-  EXPECT_EQ(pass_progress_percent(5000, 0), 33 + 0);   // 100,000 lines without a store
+  EXPECT_EQ(pass_progress_percent(5000, 0), 33 + 0);   // taken as 100,000 lines
 }
 
 TEST_F(PassFrameTest, Durations) {
