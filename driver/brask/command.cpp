@@ -287,6 +287,8 @@ long convert_output(const Param& p, const Arg& a) {
         store_integer(a, p.unmatched);
       } else if (p.unmatched == kUnmatchedError) {
         return kNotInThisMode;
+      } else if (p.unmatched == kUnmatchedRange) {
+        return param_out_of_range(2);
       }
       return 0;
     }

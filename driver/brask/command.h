@@ -54,6 +54,7 @@ enum class Prefix : std::uint8_t {
 // What a word output does with a value that is none of its words.
 inline constexpr int kUnmatchedError = -1;  // return kNotInThisMode, output left
 inline constexpr int kUnmatchedLeave = -2;  // output left, read status returned
+inline constexpr int kUnmatchedRange = -3;  // return the refused-parameter code, output left
 
 // A second range (or word list) of an input, used in the listed modes or when another
 // argument has a given value.
@@ -226,6 +227,8 @@ inline constexpr const char* kOffOn[] = {"OFF", "ON"};
 
 // A switch: 1 when the value is exactly "ON", else 0.
 constexpr Param out_switch(int value) { return out_word(value, words(kOffOn), 0); }
+// The other switch: 0 when the value is exactly "OFF", else 1.
+constexpr Param out_unless_off(int value) { return out_word(value, words(kOffOn), 1); }
 
 // Runs one row with the arguments after the session.
 long run_command(const Command& c, ViSession vi, const Arg* args, int count);

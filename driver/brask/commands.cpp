@@ -2,6 +2,7 @@
 #include "driver/brask/commands.h"
 
 #include "driver/brask/command.h"
+#include "driver/brask/tacan.h"
 #include "driver/codec/state.h"
 
 namespace brask {
@@ -37,6 +38,18 @@ constexpr const char* kTranVariationModes[] = {"MODE1", "MODE2", "MODEA", "MODEC
 constexpr const char* kIntVariationModes[] = {"MODE1", "MODE2", "MODEA", "MODEC", "ACLA", "ACLC",
                                               "MODE4", "MODES", "M5L1",  "M5L2",  "NONE"};
 constexpr const char* kVariationActions[] = {"MOD", "DEL"};
+constexpr const char* kTacanOpModeWords[] = {"NORM", "IA", "FA"};
+constexpr const char* kTacanRiseWords[] = {"NORM", "SLOW", "FAST"};
+constexpr const char* kTacanIntTypeWords[] = {"OFF", "FIX", "RAND"};
+constexpr const char* kTacanIntTypeReplies[] = {"OFF", "--", "FIX", "RAND"};
+constexpr int kTacanIntTypeCodes[] = {0, 0, 1, 2};
+constexpr const char* kTacanMeasModeWords[] = {"INT", "REPL", "SQU"};
+constexpr const char* kTacanSuppLocationWords[] = {"REPL", "SQU"};
+constexpr const char* kTacanDirectionWords[] = {"IN", "OUT"};
+constexpr const char* kTacanBurstWords[] = {"NORM", "MISS"};
+constexpr const char* kTacanIdentWords[] = {"OFF", "TONE", "CODE"};
+constexpr const char* kTacanIdentReplies[] = {"OFF", "--", "TONE", "CODE"};
+constexpr int kTacanIdentCodes[] = {0, 0, 1, 2};
 
 // Saves wait this long per completion poll (and after a TCP/IP write).
 constexpr double kSaveWait = 1.5;
@@ -73,6 +86,7 @@ constexpr double kNoReading = -9999.0;
 #include "driver/brask/interrogator_commands.def"
 #include "driver/brask/setup_commands.def"
 #include "driver/brask/system_commands.def"
+#include "driver/brask/tacan_commands.def"
 #include "driver/brask/transponder_commands.def"
 #include "driver/brask/variation_commands.def"
 #undef BRASK_COMMAND

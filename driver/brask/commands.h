@@ -28,6 +28,7 @@ long set_variation_position(int variation, ViSession vi, double pos);
 #include "driver/brask/interrogator_commands.def"
 #include "driver/brask/setup_commands.def"
 #include "driver/brask/system_commands.def"
+#include "driver/brask/tacan_commands.def"
 #include "driver/brask/transponder_commands.def"
 #include "driver/brask/variation_commands.def"
 #undef BRASK_COMMAND
@@ -56,6 +57,18 @@ long Brask_read_Inter_Status(ViSession vi, short* s1, short* s2, short* s3, shor
 // table the measurements synchronise on. mode and data hold 80 bytes.
 long Brask_read_Trans_Table(ViSession vi, short* table, char* mode, short* state, char* data, short* ulformat,
                             long* address);
+
+// TACAN trigger-output location (0..12) in the test set's TACAN mode, as its matrix admits;
+// the read-back takes the location of the TACAN mode trigmode (1..6).
+long Brask_Gen_Trigger_Out_Location(ViSession vi, short trigger);
+long Brask_read_Gen_Trigger_Out(ViSession vi, short trigmode, short* trigger, double* position);
+// TACAN generator mode (0, 1, 4..9; 2 and 3 do nothing) and its read-back with the
+// configuration; the second reader carries the offsets of all four channel series.
+long Brask_Gen_Tacan_Mode(ViSession vi, short tacanmode);
+long Brask_read_Tacan_Gen_Mode(ViSession vi, short* tacanmode, double* txfreq, double* rxfreq, short* chan,
+                               double* offset);
+long Brask_read_Tacan_Gen_Mode2(ViSession vi, short* tacanmode, double* txfreq, double* rxfreq, short* chan,
+                                double* offset);
 
 // Selects the measured pulse by name, by the rules of the mode and the test set's set-up.
 long Brask_Meas_Pulse(ViSession vi, const char* type);
