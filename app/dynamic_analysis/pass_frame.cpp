@@ -14,6 +14,7 @@
 #include "app/shell/data_file.h"
 #include "app/shell/driver_binding.h"
 #include "app/shell/error_log.h"
+#include "app/shell/helpers.h"
 #include "app/shell/panels.h"
 #include "app/shell/settings.h"
 #include "app/shell/varnel.h"
@@ -34,18 +35,6 @@ constexpr int kProgressEvery = 5000;
 constexpr int kProgressScaleLines = 100000;
 // Beyond this the store gives up and each pass decodes for itself.
 constexpr std::size_t kMaxStoreBytes = std::size_t{768} << 20;
-
-std::size_t find_nocase(std::string_view hay, std::string_view needle, std::size_t from = 0) {
-  if (needle.size() > hay.size()) return std::string_view::npos;
-  for (std::size_t i = from; i + needle.size() <= hay.size(); ++i) {
-    std::size_t k = 0;
-    while (k < needle.size() && std::tolower(static_cast<unsigned char>(hay[i + k])) ==
-                                    std::tolower(static_cast<unsigned char>(needle[k])))
-      ++k;
-    if (k == needle.size()) return i;
-  }
-  return std::string_view::npos;
-}
 
 }  // namespace
 
@@ -313,13 +302,18 @@ std::string format_hh_mm_ss(double seconds) {
   return text;
 }
 
-void write_tally_block(const PassTally& tally, const TallyColumn& column, const PassRules& rules) {
+void write_tally_cells(const PassTally& tally, const TallyColumn& column, const PassRules& rules) {
   const int panel = panels.REP_PG4;
   ui::set_cell_value(panel, column.table, ui::Cell{column.column, 2}, fail_percent_text(tally, rules.no_data_text));
   std::string max_dt = " ";
   max_dt += format_hh_mm_ss(tally.max_gap);
   ui::set_cell_value(panel, column.table, ui::Cell{column.column, 3}, max_dt);
   ui::set_cell_value(panel, column.table, ui::Cell{column.column, 4}, std::to_string(tally.max_run));
+}
+
+void write_tally_block(const PassTally& tally, const TallyColumn& column, const PassRules& rules) {
+  const int panel = panels.REP_PG4;
+  write_tally_cells(tally, column, rules);
 
   const int total = tally.total();
   const double percent = total > 0 ? 100.0 * tally.miss_count / total : 0.0;

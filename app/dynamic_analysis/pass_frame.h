@@ -198,6 +198,8 @@ struct TallyColumn {
 // "% Fail", "Max dT", "MCF" of the column, then the verdict: white, or red with one
 // finding line (percent before run; none without data) and the flag row set.
 void write_tally_block(const PassTally& tally, const TallyColumn& column, const PassRules& rules);
+// The three cells alone, for a tally with a verdict of its own.
+void write_tally_cells(const PassTally& tally, const TallyColumn& column, const PassRules& rules);
 
 // "% Fail" text of a tally.
 std::string fail_percent_text(const PassTally& tally, const char* no_data_text);

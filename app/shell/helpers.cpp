@@ -230,8 +230,8 @@ char fold_case(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A'
 bool is_white(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 }  // namespace
 
-std::size_t find_nocase(std::string_view hay, std::string_view needle) {
-  for (std::size_t i = 0; i + needle.size() <= hay.size(); ++i) {
+std::size_t find_nocase(std::string_view hay, std::string_view needle, std::size_t from) {
+  for (std::size_t i = from; i + needle.size() <= hay.size(); ++i) {
     std::size_t k = 0;
     while (k < needle.size() && fold_case(hay[i + k]) == fold_case(needle[k])) ++k;
     if (k == needle.size()) return i;

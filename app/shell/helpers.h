@@ -61,8 +61,8 @@ void previous_day(DateRecord& date);
 
 // True when needle occurs in hay, ASCII letters compared without regard to case.
 bool contains_nocase(std::string_view hay, std::string_view needle);
-// Position of the first such occurrence, or npos.
-std::size_t find_nocase(std::string_view hay, std::string_view needle);
+// Where needle occurs first in hay at or after from, compared so; npos when it does not.
+std::size_t find_nocase(std::string_view hay, std::string_view needle, std::size_t from = 0);
 // text without leading and trailing white space (blank, tab, CR, LF, VT, FF).
 std::string_view trim(std::string_view text);
 
