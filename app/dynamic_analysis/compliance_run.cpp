@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "app/dynamic_analysis/pass_integrity.h"
+#include "app/dynamic_analysis/pass_kinematics.h"
 #include "app/dynamic_analysis/pass_missing.h"
+#include "app/dynamic_analysis/pass_other.h"
 #include "app/dynamic_analysis/report_file.h"
 #include "app/dynamic_analysis/valid_window.h"
 #include "app/shell/aircraft_summary.h"
@@ -22,8 +24,8 @@ namespace varnel {
 const CompliancePass kCompliancePasses[kCompliancePassCount] = {
     {"missing elements", check_missing_elements},
     {"integrity and accuracy", check_integrity_accuracy},
-    {"kinematics", nullptr},     // not yet built: skipped
-    {"other checks", nullptr},   // not yet built: skipped
+    {"kinematics", check_kinematics},
+    {"other checks", check_other_items},
     {"summary pages", nullptr},  // not yet built: skipped
 };
 

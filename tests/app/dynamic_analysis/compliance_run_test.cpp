@@ -120,13 +120,13 @@ TEST_F(ComplianceRun, ASecondRunOnTheCopyGivesTheSameResultsAndFile) {
   const std::string first_copy = read_file("dynamic_log/flight.rep");
   const std::string first_log = error_log_text;
   const std::string first_cells = tbl1(2, 2) + tbl1(5, 3) + tbl1(8, 4);
-  failed_test_flags[19] = 1;  // cleared by the run
+  failed_test_flags[16] = 1;  // cleared by the run; no pass sets it for this airborne flight
   start();
   EXPECT_EQ(std::string(adsb_file_path), path("flight.rep"));
   EXPECT_EQ(read_file("dynamic_log/flight.rep"), first_copy);
   EXPECT_EQ(std::string(error_log_text), first_log);
   EXPECT_EQ(tbl1(2, 2) + tbl1(5, 3) + tbl1(8, 4), first_cells);
-  EXPECT_EQ(failed_test_flags[19], 0);
+  EXPECT_EQ(failed_test_flags[16], 0);
 }
 
 TEST_F(ComplianceRun, FormEditsReachTheCopyAndTheLogsDateStays) {
