@@ -7,6 +7,7 @@
 #include "app/dynamic_analysis/pass_kinematics.h"
 #include "app/dynamic_analysis/pass_missing.h"
 #include "app/dynamic_analysis/pass_other.h"
+#include "app/dynamic_analysis/pass_summary.h"
 #include "app/dynamic_analysis/report_file.h"
 #include "app/dynamic_analysis/valid_window.h"
 #include "app/shell/aircraft_summary.h"
@@ -26,7 +27,7 @@ const CompliancePass kCompliancePasses[kCompliancePassCount] = {
     {"integrity and accuracy", check_integrity_accuracy},
     {"kinematics", check_kinematics},
     {"other checks", check_other_items},
-    {"summary pages", nullptr},  // not yet built: skipped
+    {"summary pages", fill_summary_pages},
 };
 
 namespace {
