@@ -254,6 +254,11 @@ bool item_code(std::string_view value, long& code) {
   return true;
 }
 
+bool find_item_code(std::string_view decoded, std::string_view label, long& code) {
+  std::string_view value;
+  return find_item(decoded, label, value) == ItemFind::Found && item_code(value, code);
+}
+
 // ---- PassTally -------------------------------------------------------------------------
 
 void PassTally::miss(double now) {

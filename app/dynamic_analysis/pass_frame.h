@@ -156,6 +156,9 @@ ItemFind find_item(std::string_view decoded, std::string_view label, std::string
 // The hexadecimal code between "0x" and ")" (both case-insensitive) of a value text;
 // false when the value holds no "0x".
 bool item_code(std::string_view value, long& code);
+// The code of an item's value: false when the label, the ';' after it or the code is
+// missing.
+bool find_item_code(std::string_view decoded, std::string_view label, long& code);
 
 // One item that a pass judges; all fields 0 when the pass starts.
 struct PassTally {

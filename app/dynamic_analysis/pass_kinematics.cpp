@@ -143,9 +143,9 @@ void judge_altitude(Pass& p, const Altitude& a, int metres, double now) {
 }
 
 void velocity_components(Pass& p, std::string_view d, double now) {
-  std::string_view value;
   long subtype = 9;
-  if (find_item(d, "Subtype Code=", value) == ItemFind::Found) item_code(value, subtype);
+  find_item_code(d, "Subtype Code=", subtype);
+  std::string_view value;
   if (subtype != 1 && subtype != 2) return;
   bool both = true;
   struct Component {

@@ -163,16 +163,9 @@ constexpr FlightIdCheck kFlightIdChecks[] = {
      }},
 };
 
-// The code of an item's value ("0x" up to ")"); false when the label, the ';' after it or
-// the code is missing.
-bool coded_item(std::string_view d, std::string_view label, long& code) {
-  std::string_view value;
-  return find_item(d, label, value) == ItemFind::Found && item_code(value, code);
-}
-
 void emitter_category(Pass& p, std::string_view d, double now) {
   long code = 0;
-  if (!coded_item(d, "ADS-B Emitter Cat=", code)) return;
+  if (!find_item_code(d, "ADS-B Emitter Cat=", code)) return;
   PassTally& tally = p.tallies[kEmitter];
   if (p.previous_category == kNoneSeen || p.previous_category == code) {
     tally.good(now);
@@ -221,7 +214,7 @@ void flight_id_checks(Pass& p, std::string_view d, const char* address, double n
 
 void mode_a(Pass& p, std::string_view d, double now) {
   long value = 0;
-  if (!coded_item(d, "Mode A=", value)) return;
+  if (!find_item_code(d, "Mode A=", value)) return;
   PassTally& tally = p.tallies[kModeA];
   if (value == 0) {
     tally.miss(now);

@@ -81,11 +81,6 @@ constexpr Exception kExceptions[kIntegrityCategories] = {
 constexpr const char* kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
                                    "July",    "August",   "September", "October", "November", "December"};
 
-bool coded_item(std::string_view d, std::string_view label, long& code) {
-  std::string_view value;
-  return find_item(d, label, value) == ItemFind::Found && item_code(value, code);
-}
-
 // Three decimal fields of a text separated by sep; a field that is no number counts 0.
 void three_fields(const char* text, char sep, int& a, int& b, int& c) {
   int* out[3] = {&a, &b, &c};
@@ -99,16 +94,16 @@ void three_fields(const char* text, char sep, int& a, int& b, int& c) {
 
 void operational_status(Summary& s, std::string_view d) {
   long code = 0;
-  if (coded_item(d, "ADS-B Version=", code) && s.version.read(code)) s.link_version = code;
-  if (coded_item(d, "1090ES IN=", code)) {
+  if (find_item_code(d, "ADS-B Version=", code) && s.version.read(code)) s.link_version = code;
+  if (find_item_code(d, "1090ES IN=", code)) {
     s.es_in = code;
     if (s.es_in_tracker.read(code)) s.es_in_stable = true;
   }
-  if (coded_item(d, "UAT IN=", code)) {
+  if (find_item_code(d, "UAT IN=", code)) {
     s.uat_in = code;
     if (s.uat_in_tracker.read(code)) s.uat_in_stable = true;
   }
-  if (coded_item(d, "Single Antenna=", code) && s.antenna.read(code))
+  if (find_item_code(d, "Single Antenna=", code) && s.antenna.read(code))
     s.antenna_text = code != 0 ? "1-Single" : "0-Diversity";
   if (!s.in_capability_set && s.es_in_stable && s.uat_in_stable) {
     s.in_capability = s.es_in != 0 && s.uat_in != 0 ? "DUAL" : s.es_in != 0 ? "ADS-B" : s.uat_in != 0 ? "UAT" : "NONE";
