@@ -42,8 +42,10 @@ const ui::ControlDef kRepPg1[] = {
          .text = "Military aircraft: flight ID and tail number as entered.", .visible = false),
     VALUE(REP_PG1, FLTID, "Flight ID:", 0, 0),
     VALUE(REP_PG1, TAILNUMBER, "Tail Number:", 1, 0),
-    VALUE(REP_PG1, PERIOD, "Test Period:", 2, 0),
-    VALUE(REP_PG1, ICAO, "ICAO Address:", 3, 0),
+    // Wide enough for "MM-DD-YYYY HH:MM:SS to MM-DD-YYYY HH:MM:SS".
+    CAPTION(REP_PG1_LBL_PERIOD, "Period:", 44 + 2 * 26, 10, 140),
+    DISPLAY(REP_PG1_PERIOD, "", 44 + 2 * 26, 152, 320),
+    VALUE(REP_PG1, ICAO, "ICAO:", 3, 0),
     VALUE(REP_PG1, TESTDATE, "Test Date:", 4, 0),
     PAGE_NUMBER(REP_PG1_TEXTMSG_2, "Page 1 of 4"),
 };
@@ -83,50 +85,48 @@ const ui::ControlDef kRepPg2[] = {
     VALUE(REP_PG2, LINKVERSION, "Link Version:", 4, 2),
     VALUE(REP_PG2, INCAP, "In Capability:", 5, 2),
     VALUE(REP_PG2, OUTCAP, "Out Capability:", 6, 2),
-    VALUE(REP_PG2, BESTMSG, "Best Message:", 7, 2),
-    VALUE(REP_PG2, MOD, "Modulation:", 8, 2),
+    VALUE(REP_PG2, BESTMSG, "Best Msg:", 7, 2),
+    VALUE(REP_PG2, MOD, "Mod:", 8, 2),
     VALUE(REP_PG2, REPORTS, "Reports:", 9, 2),
     VALUE(REP_PG2, STARTTIME, "Start Time:", 10, 2),
     VALUE(REP_PG2, ENDTIME, "End Time:", 11, 2),
     VALUE(REP_PG2, DURATION, "Duration:", 12, 2),
 };
 
-// Result tables: row 1 and column 1 carry their headings.
+// Result tables: row 1 holds the column headings, column 1 the row headings (PG3_TBL1
+// has only the former); the passes write the other cells.
 template <std::size_t N>
-constexpr std::array<ui::ColumnDef, N> equal_columns(int width) {
+constexpr std::array<ui::ColumnDef, N> result_columns(int first, int width) {
   std::array<ui::ColumnDef, N> columns{};
   for (auto& c : columns) c.width = width;
+  columns[0].width = first;
   return columns;
 }
-#define RESULT_TABLE(name_, rows_, columns_, width_)                                           \
-  constexpr auto name_##Columns = equal_columns<columns_>(width_);                              \
-  const ui::TableDef name_{.rows = rows_, .columns = columns_, .column_defs = name_##Columns,   \
-                           .show_column_headings = false, .row_height = 18}
-
-// The headings of a result table: cell (1, 1), then row 1 from column 2, then column 1
-// from row 2.
-#define HEADED_RESULT_TABLE(name_, rows_, columns_, width_, ...)                                               \
-  constexpr auto name_##Columns = equal_columns<columns_>(width_);                                               \
-  constexpr ui::CellDef name_##Cells[] = {__VA_ARGS__};                                                          \
-  const ui::TableDef name_{.rows = rows_, .columns = columns_, .column_defs = name_##Columns, .cells = name_##Cells, \
-                           .show_column_headings = false, .row_height = 18}
-#define FAIL_ROWS {1, 2, "% Fail"}, {1, 3, "Max dT"}, {1, 4, "MCF"}
+#define RESULT_TABLE(name_, rows_, columns_, first_, width_, ...)                                           \
+  constexpr auto name_##Columns = result_columns<columns_>(first_, width_);                                 \
+  constexpr ui::CellDef name_##Cells[] = {__VA_ARGS__};                                                      \
+  const ui::TableDef name_{.rows = rows_, .columns = columns_, .column_defs = name_##Columns,                \
+                           .cells = name_##Cells, .show_column_headings = false, .row_height = 18}
+#define TALLY_ROWS {1, 2, "% Fail"}, {1, 3, "Max dT"}, {1, 4, "MCF"}
 #define CATEGORY_COLUMNS {2, 1, "NIC"}, {3, 1, "NACp"}, {4, 1, "NACv"}, {5, 1, "SIL"}, {6, 1, "SDA"}
 
-RESULT_TABLE(kPg3Tbl1, 2, 5, 180);
-HEADED_RESULT_TABLE(kPg4Tbl1, 4, 9, 100, {1, 1, "Missing"}, {2, 1, "NACp"}, {3, 1, "NACv"}, {4, 1, "Vel"},
-                    {5, 1, "Flight Id"}, {6, 1, "Mode 3/A"}, {7, 1, "Emit Cat"}, {8, 1, "Baro Alt"}, {9, 1, "Geo Alt"},
-                    FAIL_ROWS);
-HEADED_RESULT_TABLE(kPg4Tbl2, 4, 6, 75, {1, 1, "Integrity"}, CATEGORY_COLUMNS, FAIL_ROWS);
-HEADED_RESULT_TABLE(kPg4Tbl3, 4, 6, 75, {1, 1, "Integrity"}, CATEGORY_COLUMNS, {1, 2, "Avg"}, {1, 3, "Min"},
-                    {1, 4, "Max"});
+RESULT_TABLE(kPg3Tbl1, 2, 5, 180, 180, {1, 1, "NIC"}, {2, 1, "NACp"}, {3, 1, "NACv"}, {4, 1, "SIL"}, {5, 1, "SDA"});
+RESULT_TABLE(kPg4Tbl1, 4, 9, 100, 100, {1, 1, "Missing"}, {2, 1, "NACp"}, {3, 1, "NACv"}, {4, 1, "Vel"},
+             {5, 1, "Flight Id"}, {6, 1, "Mode 3/A"}, {7, 1, "Emit Cat"}, {8, 1, "Baro Alt"}, {9, 1, "Geo Alt"},
+             TALLY_ROWS);
+RESULT_TABLE(kPg4Tbl2, 4, 6, 75, 75, {1, 1, "Integrity"}, CATEGORY_COLUMNS, TALLY_ROWS);
+RESULT_TABLE(kPg4Tbl3, 4, 6, 75, 75, {1, 1, "Integrity"}, CATEGORY_COLUMNS, {1, 2, "Avg"},
+             {1, 3, "Min"}, {1, 4, "Max"});
+RESULT_TABLE(kPg4Tbl4, 3, 7, 76, 96, {1, 1, "Kinematics"}, {2, 1, "Baro Alt"}, {3, 1, "Baro Alt Delta"},
+             {4, 1, "Geo Alt"}, {5, 1, "Geo Alt Delta"}, {6, 1, "Velocity"}, {7, 1, "Position Delta"},
+             {1, 2, "% Fail"}, {1, 3, "MCF"});
+RESULT_TABLE(kPg4Tbl5, 4, 3, 100, 100, {1, 1, "Other Checks"}, {2, 1, "Emitter Cat"}, {3, 1, "Mode 3A"}, TALLY_ROWS);
+RESULT_TABLE(kPg4Tbl6, 4, 11, 58, 85, {2, 1, "Flight ID"}, {3, 1, "Mismatch"},
+             {4, 1, "Non-US"}, {5, 1, "No \"N\""}, {6, 1, "Only \"N\""}, {7, 1, "Partial"}, {8, 1, "Spaces"},
+             {9, 1, "All Spaces"}, {10, 1, "Illegal Char"}, {11, 1, "Unavail Char"}, TALLY_ROWS);
+RESULT_TABLE(kPg4Tbl7, 4, 2, 100, 100, {1, 1, "Other Checks"}, {2, 1, "Air on Ground"}, TALLY_ROWS);
 #undef CATEGORY_COLUMNS
-#undef FAIL_ROWS
-#undef HEADED_RESULT_TABLE
-RESULT_TABLE(kPg4Tbl4, 3, 7, 64);
-RESULT_TABLE(kPg4Tbl5, 4, 3, 150);
-RESULT_TABLE(kPg4Tbl6, 4, 11, 82);
-RESULT_TABLE(kPg4Tbl7, 4, 2, 150);
+#undef TALLY_ROWS
 #undef RESULT_TABLE
 
 #define TABLE_AT(constant_, table_, t, l, w) \
@@ -136,11 +136,13 @@ const ui::ControlDef kRepPg3[] = {
     PAGE_TITLE(REP_PG3_TITLE, "ADS-B Message Summary"),
     PAGE_NUMBER(REP_PG3_TEXTMSG_2, ""),
     TABLE_AT(REP_PG3_PG3_TBL1, kPg3Tbl1, 400, 10, 904),
-    VALUE(REP_PG3, FLTID, "Flight ID:", 0, 0),
+    VALUE(REP_PG3, FLTID, "Last Flight ID:", 0, 0),
     VALUE(REP_PG3, LINKVERSION, "Link Version:", 1, 0),
-    VALUE(REP_PG3, EMITCAT, "Emitter Category:", 2, 0),
-    VALUE(REP_PG3, MODE3A, "Mode 3/A Code:", 3, 0),
-    VALUE(REP_PG3, ANTENNA, "Antenna:", 4, 0),
+    VALUE(REP_PG3, MODE3A, "Last Mode 3A:", 2, 0),
+    VALUE(REP_PG3, ANTENNA, "Antenna(s):", 3, 0),
+    // Category names run to about 50 characters.
+    CAPTION(REP_PG3_LBL_EMITCAT, "Emitter Category:", 44 + 4 * 26, 10, 140),
+    DISPLAY(REP_PG3_EMITCAT, "", 44 + 4 * 26, 152, 440),
     VALUE(REP_PG3, INCAP, "In Capability:", 0, 1),
     VALUE(REP_PG3, OUTCAP, "Out Capability:", 1, 1),
     VALUE(REP_PG3, TOTALREPORTS, "Total Reports:", 2, 1),
@@ -148,7 +150,7 @@ const ui::ControlDef kRepPg3[] = {
     VALUE(REP_PG3, STARTTIME, "Start Time:", 0, 2),
     VALUE(REP_PG3, ENDTIME, "End Time:", 1, 2),
     VALUE(REP_PG3, DURATION, "Duration:", 2, 2),
-    VALUE(REP_PG3, MOD, "Modulation:", 3, 2),
+    VALUE(REP_PG3, MOD, "Mod:", 3, 2),
 };
 
 const ui::ControlDef kRepPg4[] = {
@@ -157,10 +159,11 @@ const ui::ControlDef kRepPg4[] = {
     TABLE_AT(REP_PG4_PG4_TBL1, kPg4Tbl1, 40, 10, 904),
     TABLE_AT(REP_PG4_PG4_TBL2, kPg4Tbl2, 125, 10, 454),
     TABLE_AT(REP_PG4_PG4_TBL3, kPg4Tbl3, 125, 470, 454),
-    TABLE_AT(REP_PG4_PG4_TBL4, kPg4Tbl4, 210, 10, 452),
-    TABLE_AT(REP_PG4_PG4_TBL5, kPg4Tbl5, 210, 470, 454),
-    TABLE_AT(REP_PG4_PG4_TBL6, kPg4Tbl6, 300, 10, 906),
-    TABLE_AT(REP_PG4_PG4_TBL7, kPg4Tbl7, 385, 10, 304),
+    TABLE_AT(REP_PG4_PG4_TBL4, kPg4Tbl4, 210, 10, 656),
+    CAPTION(REP_PG4_LEGEND, "MCF - Maximum Consecutive Failures", 272, 10, 300),
+    TABLE_AT(REP_PG4_PG4_TBL6, kPg4Tbl6, 300, 10, 912),
+    TABLE_AT(REP_PG4_PG4_TBL7, kPg4Tbl7, 385, 10, 204),
+    TABLE_AT(REP_PG4_PG4_TBL5, kPg4Tbl5, 385, 224, 304),
 };
 #undef TABLE_AT
 #undef VALUE

@@ -118,6 +118,7 @@ enum RepPg4Controls : int {
   REP_PG4_PG4_TBL5,
   REP_PG4_PG4_TBL6,
   REP_PG4_PG4_TBL7,
+  REP_PG4_LEGEND,
 };
 enum RepPg5Controls : int { REP_PG5_TITLE = 2 };
 enum RepPg6Controls : int { REP_PG6_TITLE = 2 };
