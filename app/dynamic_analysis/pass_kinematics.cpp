@@ -89,12 +89,14 @@ void finding(const char* item, double low, double high, double value, int decima
 
 bool has(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
+// Values lie inside the line's terminated decoded text, so numbers are read in place.
+
 // The number before the unit; the code of the parentheses when the value does not begin
 // with a number before it (the codec writes ">" before its largest values) or has no unit.
 bool unit_number(std::string_view value, std::string_view unit, long& number) {
   const bool numeric = !value.empty() && (std::isdigit(static_cast<unsigned char>(value[0])) || value[0] == '-');
   if (numeric && has(value, unit)) {
-    number = std::strtol(std::string(value).c_str(), nullptr, 10);
+    number = std::strtol(value.data(), nullptr, 10);
     return true;
   }
   return item_code(value, number);
@@ -212,7 +214,7 @@ void position_altitude(Pass& p, Altitude& a, std::string_view d, double now) {
   if (find_item(d, "Altitude=", value) != ItemFind::Found) return;
   if (has(value, "-1002") || has(value, "-1003")) {
     forced_pair_failure(p.tallies[a.altitude], p.tallies[a.rate]);
-    finding(a.feet_text, -1000.0, 126700.0, std::strtod(std::string(value).c_str(), nullptr));
+    finding(a.feet_text, -1000.0, 126700.0, std::strtod(value.data(), nullptr));
     return;
   }
   long feet = 0;
@@ -237,8 +239,8 @@ bool position_delta(Pass& p, std::string_view d, double now) {
   if (find_item(d, "Latitude=", lat_text) != ItemFind::Found || find_item(d, "Longitude=", lon_text) != ItemFind::Found)
     return true;
   if (has(lat_text, "NA") || has(lon_text, "NA")) return false;
-  const double lat = std::strtod(std::string(lat_text).c_str(), nullptr);
-  const double lon = std::strtod(std::string(lon_text).c_str(), nullptr);
+  const double lat = std::strtod(lat_text.data(), nullptr);
+  const double lon = std::strtod(lon_text.data(), nullptr);
   if (p.prev_lat != 0.0f && p.prev_lon != 0.0f && p.prev_pos_time != 0.0f) {
     const double dt = now - p.prev_pos_time;
     if (dt > 0.0) {
@@ -268,7 +270,7 @@ bool position_delta(Pass& p, std::string_view d, double now) {
 bool airborne_position(Pass& p, std::string_view d, double now) {
   const std::size_t at = d.find("Type Code=");
   if (at == std::string_view::npos) return false;
-  const long type_code = std::strtol(std::string(d.substr(at + 10, 8)).c_str(), nullptr, 10);
+  const long type_code = std::strtol(d.data() + at + 10, nullptr, 10);
   p.position_kind = type_code >= 9 && type_code <= 18 ? 1 : type_code >= 20 && type_code <= 22 ? 0 : kNone;
   if (p.position_kind == 1) position_altitude(p, p.baro, d, now);
   else if (p.position_kind == 0) position_altitude(p, p.geo, d, now);

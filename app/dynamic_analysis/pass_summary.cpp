@@ -201,7 +201,7 @@ const char* fill_summary_pages(const char* path, int start_line, int, int stop_l
     const std::string_view address = reader.address();
     if (!s.address_accepted && address.size() == 6 &&
         address.find_first_not_of("0123456789ABCDEFabcdef") == std::string_view::npos) {
-      const long value = std::strtol(std::string(address).c_str(), nullptr, 16);
+      const long value = std::strtol(reader.address(), nullptr, 16);
       if (s.address.read(value)) {
         s.icao_address = value;
         s.address_accepted = true;
