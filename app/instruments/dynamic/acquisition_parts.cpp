@@ -71,22 +71,6 @@ void show_live_text(int panel, int control, std::string_view text) {
   }
 }
 
-bool ipv4_reply(std::string_view reply) {
-  for (int part = 0; part < 4; ++part) {
-    std::size_t digits = 0;
-    int value = 0;
-    while (digits < reply.size() && digits < 4 && reply[digits] >= '0' && reply[digits] <= '9')
-      value = value * 10 + (reply[digits++] - '0');
-    if (digits == 0 || digits > 3 || value > 255 || (digits > 1 && reply[0] == '0')) return false;
-    reply.remove_prefix(digits);
-    if (part < 3) {
-      if (reply.empty() || reply[0] != '.') return false;
-      reply.remove_prefix(1);
-    }
-  }
-  return reply == "\n" || reply == "\r\n";
-}
-
 void dynamic_diagnostic(std::string_view text) { ui::set_value(panels.DYNA_MAIN, DYNA_MAIN_TEXTMSG, text); }
 
 long dynamic_call(const char* model, long status, int number) {

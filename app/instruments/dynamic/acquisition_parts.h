@@ -50,10 +50,6 @@ void show_live_text(int panel, int control, std::string_view text);
 // "Diagnostic Message:  <model> error <number>.". Returns the status.
 long dynamic_call(const char* model, long status, int number = 0);
 
-// A network-address reply: four numbers 0 to 255 without sign, blank or leading zero,
-// joined by ".", then the line end (LF, or CR LF).
-bool ipv4_reply(std::string_view reply);
-
 // DYNA_MAIN's diagnostic line.
 void dynamic_diagnostic(std::string_view text);
 

@@ -13,6 +13,7 @@
 #include "app/instruments/generator/pellam_gen.h"
 #include "app/instruments/instrument_identity.h"
 #include "app/instruments/static/calder_prepare.h"
+#include "app/instruments/static/port_search.h"
 #include "app/instruments/static/raw_monitors.h"
 #include "app/instruments/static/setup_busy.h"
 #include "app/instruments/static/static_progress.h"
@@ -189,7 +190,8 @@ bool nmea_link_checked() {
   for (int attempt = 0; attempt < 2; ++attempt) {
     char text[100] = "";
     PellamGen_read_IP(2, text, sizeof text);
-    if (ipv4_reply(text)) return true;
+    std::size_t length = 0;
+    if (generator_address_reply(std::string_view(text, strnlen(text, sizeof text)), &length)) return true;
   }
   return false;
 }
@@ -275,11 +277,6 @@ int start_test() {
   return 0;
 }
 
-int user_dynamic_intervention_done(int panel, int, int event, void*, int, int) {
-  if (event == ui::kEventCommit && panel == panels.DYNAINTER) popup_done_flag = 1;
-  return 0;
-}
-
 }  // namespace
 
 int dynamic_test_control(int panel, int control, int event, void*, int, int) {
@@ -303,7 +300,6 @@ void register_dynamic_callbacks() {
   ui::register_callback("dynamic_test_control", dynamic_test_control);
   ui::register_callback("dynamic_inst_setup", dynamic_inst_setup);
   ui::register_callback("read_dynamic_inst_setup", read_dynamic_inst_setup);
-  ui::register_callback("user_dynamic_intervention_done", user_dynamic_intervention_done);
 }
 
 }  // namespace varnel

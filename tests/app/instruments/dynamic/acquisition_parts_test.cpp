@@ -144,12 +144,5 @@ TEST(FlightVerdict, TheGeneratorsElapsedTimeWithinSixtySecondsOfTheRoute) {
     EXPECT_EQ(flight_completed(1488.0, elapsed), completed) << elapsed;
 }
 
-TEST(AddressReply, OnlyAFullIpv4AddressAndItsLineEnd) {
-  for (const char* ok : {"192.168.0.10\n", "0.0.0.0\n", "255.255.255.255\r\n", "10.1.2.3\n"}) EXPECT_TRUE(ipv4_reply(ok)) << ok;
-  for (const char* bad : {"192.168.0.10", "192.168.0.256\n", "1.2.3\n", "1.2.3.4.5\n", "01.2.3.4\n", "+1.2.3.4\n",
-                          " 1.2.3.4\n", "1.2.3.4 \n", "$GPGGA,1.2.3.4\n", "1..3.4\n", "", "1000.2.3.4\n"})
-    EXPECT_FALSE(ipv4_reply(bad)) << bad;
-}
-
 }  // namespace
 }  // namespace varnel

@@ -16,6 +16,8 @@ TEST(GeneratorAddress, OnlyAStrictAddressAndItsLineFeedPass) {
       {"10.1.2.3\n", true},
       {"255.255.255.255\nrest", true},
       {"192.168.0.10\n", true},
+      {"0.0.0.0\n", true},
+      {"10.1.2.3 \n", false},  // blank before the line end
       {"10.1.2.03\n", false},  // leading zero
       {"1000.1.2.3\n", false},
       {"256.1.1.1\n", false},
