@@ -134,4 +134,13 @@ struct SimInAdsbo {
   }
 };
 
+// TACAN ------------------------------------------------------------------------------
+// The direction word of the reply as 0 ("IN") or 1 ("OUT"); any other word gives -1010
+// (the status reader) or -1007 (the velocity reader) in place of the status.
+long tacan_sim_of_instrument(brask::ViSession vi, double* bearing, double* rate, long* velocity, long* accel,
+                             short* direction, double* range);
+long tacan_velocity_of_instrument(brask::ViSession vi, long* velocity, short* direction);
+// The current ATCRBS and Mode S top values of the transponder's percent reply.
+long percent_reply_of_simulation(double* top, double* btm);
+
 }  // namespace quorvin

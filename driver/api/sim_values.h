@@ -121,7 +121,64 @@ struct QuorvinSimValues {
   short squitter_state = 0;
   double squitter_rate = 0.0;
   double squitter_range = 0.0;
+
+  // transponder reply measurements: sample count, delay (current, minimum, maximum) and the
+  // fifteen top percent-reply values (current, minimum, maximum of ATCRBS, Mode S, Mode 4,
+  // Mode 5 and Mode 5 levels 1/2)
+  short reply_samples = 0;
+  double reply_delay[3] = {};
+  double reply_top[15] = {};
+
+  // TACAN: suppressor location, reference bursts, operating mode, rise time, interrogation,
+  // measurement, simulated signal, generator, self trigger, modulation, pulses (amplitude 1,
+  // amplitude 2, width, spacing), reply options, ident
+  short tacan_supp_location = 0;
+  char arb_mode[10] = {};
+  short arb_count = 0;
+  double arb_position = 0.0;
+  short arb_state = 0;
+  short mrb_count = 0;
+  double mrb_position = 0.0;
+  short mrb_state = 0;
+  char tacan_op_mode[10] = {};
+  char tacan_rise_time[10] = {};
+  short tacan_int_type = 0;
+  short tacan_int_rate = 0;
+  short tacan_meas_mode = 0;
+  double tacan_meas_range = 0.0;
+  double tacan_bearing = 0.0;
+  double tacan_bearing_rate = 0.0;
+  long tacan_velocity = 0;
+  long tacan_accel = 0;
+  short tacan_direction = 0;
+  double tacan_range = 0.0;
+  short tacan_range_offset = 0;
+  double tacan_rx_frequency = 0.0;
+  short tacan_channel = 0;
+  short tacan_gen_mode = 0;
+  double tacan_channel_offset = 0.0;
+  short self_trigger = 0;
+  long tacan_mod15 = 0;
+  long tacan_mod135 = 0;
+  double tacan_mod_offset = 0.0;
+  long tacan_phase = 0;
+  double tacan_reply_pulse[4] = {};
+  double tacan_int_pulse[4] = {};
+  short tacan_efficiency = 0;
+  short tacan_equalizer = 0;
+  short tacan_diversity = 0;
+  long tacan_squitter = 0;
+  double ident_char = 0.0;
+  double ident_dash = 0.0;
+  double ident_dot = 0.0;
+  double ident_space = 0.0;
+  double ident_rate = 0.0;
+  char ident_code[10] = {};
+  long ident_mode = 0;
 };
+// Indexes of the current ATCRBS and Mode S values in reply_top.
+inline constexpr int kReplyTopAtcrbs = 0;
+inline constexpr int kReplyTopModeS = 3;
 
 extern QuorvinSimValues sim_values;
 

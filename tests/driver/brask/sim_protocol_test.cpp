@@ -319,6 +319,62 @@ TEST_P(SimProtocol, InterrogatorSettingsRoundTrip) {
   EXPECT_DOUBLE_EQ(x, 1.5);
 }
 
+TEST_P(SimProtocol, TacanSettingsRoundTrip) {
+  current_mode = kModeTac;
+  EXPECT_GE(Brask_Tacan_Mode(vi, 3), 0);
+  // The location follows the mode read back, also where the read ends at the term character.
+  EXPECT_GE(Brask_Gen_Trigger_Out_Location(vi, 5), 0);
+  EXPECT_EQ(bench.sim.setting(":TAC:TRIG:OUT:LOC:AA"), "UUTR");
+  EXPECT_GE(Brask_Trigger_Out_Position(vi, 7.5), 0);
+  EXPECT_GE(Brask_Tacan_Interrogation_Type(vi, 1), 0);
+  EXPECT_GE(Brask_Tacan_Interrogation_Rate(vi, 150), 0);
+  EXPECT_GE(Brask_Tacan_Bearing(vi, 270.25), 0);
+  EXPECT_GE(Brask_Tacan_Velocity(vi, 600L), 0);
+  EXPECT_GE(Brask_Tacan_Velocity_Direction(vi, 1), 0);
+  EXPECT_GE(Brask_Tacan_Arb(vi, "MISS"), 0);
+  EXPECT_GE(Brask_Tacan_Arb_Count(vi, -1), 0);
+  EXPECT_GE(Brask_Tacan_Ident_Code(vi, "VNL"), 0);
+  EXPECT_GE(Brask_Tacan_Ident_Mode(vi, 2L), 0);
+  EXPECT_GE(Brask_Tacan_Supp_Location(vi, 1), 0);
+  EXPECT_GE(Brask_Gen_Tacan_Mode(vi, 5), 0);
+  EXPECT_GE(Brask_Tacan_Gen_ChanY_Offset(vi, -0.5), 0);
+  bench.sim.set_reading(":TAC:GEN:CONF:TX", "1025.000");
+  bench.sim.set_reading(":TAC:GEN:CONF:RX", "1088.000");
+  bench.sim.set_reading(":TAC:GEN:CONF:CHAN", "17");
+
+  short a = 0, b = 0;
+  double x = 0, y = 0, z = 0, w = 0;
+  long v = 0;
+  char text[80] = "";
+  EXPECT_GE(Brask_read_Tacan_Mode(vi, &a), 0);
+  EXPECT_EQ(a, 3);
+  EXPECT_GE(Brask_read_Gen_Trigger_Out(vi, 3, &a, &x), 0);
+  EXPECT_EQ(a, 5);
+  EXPECT_DOUBLE_EQ(x, 7.5);
+  EXPECT_GE(Brask_read_Tacan_Interrogation(vi, &a, &b), 0);
+  EXPECT_EQ(a, 1);
+  EXPECT_EQ(b, 150);
+  EXPECT_GE(Brask_read_Tacan_Velocity(vi, &v, text), 0);
+  EXPECT_EQ(v, 600);
+  EXPECT_STREQ(text, "OUT");
+  EXPECT_GE(Brask_read_Tacan_Bearing(vi, &x, &y), 0);
+  EXPECT_DOUBLE_EQ(x, 270.25);
+  EXPECT_GE(Brask_read_Tacan_Arb(vi, text, &a, &x, &b), 0);
+  EXPECT_STREQ(text, "MISS");
+  EXPECT_EQ(a, -1);
+  EXPECT_GE(Brask_read_Tacan_Ident(vi, &x, text, &y, &z, &v, &w, &w), 0);
+  EXPECT_STREQ(text, "VNL");
+  EXPECT_EQ(v, 2);
+  EXPECT_GE(Brask_read_Tacan_Suppressor(vi, &a, &x, &y, &z, &b), 0);
+  EXPECT_EQ(b, 1);
+  EXPECT_GE(Brask_read_Tacan_Gen_Mode(vi, &a, &x, &y, &b, &z), 0);
+  EXPECT_EQ(a, 5);
+  EXPECT_DOUBLE_EQ(z, -0.5);
+  EXPECT_DOUBLE_EQ(x, 1025.0);
+  EXPECT_DOUBLE_EQ(y, 1088.0);
+  EXPECT_EQ(b, 17);
+}
+
 TEST_P(SimProtocol, MeasuredPulseInTranLeavesTheTableAsFound) {
   current_mode = kModeTran;
   ASSERT_GE(Brask_Table(vi, 5), 0);
