@@ -73,6 +73,7 @@ std::string uat_capture() {
 struct Setup {
   std::filesystem::path dir;
   std::filesystem::path previous = std::filesystem::current_path();
+  bool built = false;
   Setup() {
     char tmpl[] = "/tmp/varnel_bench_static_XXXXXX";
     dir = mkdtemp(tmpl);
@@ -81,10 +82,12 @@ struct Setup {
     varnel::abort_flag = 0;
     varnel::driver.Quorvin2_Parse_MS_MB_Field_GICB = &::Quorvin2_Parse_MS_MB_Field_GICB;
     varnel::driver.Quorvin2_Set_SurfacePos_Reference = &no_reference;
+    // A copy of the program running on the machine must not take the window's place.
+    varnel::single_instance_name = "varnel-bench-" + std::to_string(getpid());
     varnel::register_panel_files();
     varnel::ui::reset();
     varnel::store_route_defaults();
-    varnel::build_static_window();
+    built = varnel::build_static_window() == 1;
     const std::string ads = (dir / "static_log/a.ads").string(), uat = (dir / "static_log/u.uat").string();
     varnel::write_data_file(ads, adsb_capture(), varnel::TrailerKind::Static);
     varnel::write_data_file(uat, uat_capture(), varnel::TrailerKind::Static);
@@ -105,6 +108,10 @@ int run() {
 
 void BM_RunStaticAnalysis(benchmark::State& state) {
   Setup setup;
+  if (!setup.built) {
+    state.SkipWithError("the static window was not built");
+    return;
+  }
   for (auto _ : state) benchmark::DoNotOptimize(run());
   state.counters["report_chars"] = static_cast<double>(std::strlen(varnel::static_report_text));
 }
@@ -112,6 +119,10 @@ BENCHMARK(BM_RunStaticAnalysis)->Unit(benchmark::kMillisecond);
 
 void BM_AnalyzeLoadedStores(benchmark::State& state) {
   Setup setup;
+  if (!setup.built) {
+    state.SkipWithError("the static window was not built");
+    return;
+  }
   run();
   for (auto _ : state) {
     varnel::error_log_text[0] = '\0';

@@ -33,13 +33,18 @@ constexpr double kNacp11AllowanceAirM = 5.09;
 constexpr double kNacp11AllowanceGndM = 1.27;
 constexpr int kCellTextSize = 50;
 
-// Every append stops at the buffer's end.
+// Every append stops at the buffer's end. The end is remembered, so that a report of
+// some thousand appends is not measured again for each one.
+std::size_t report_end = 0;
 void append(std::string_view text) {
-  const std::size_t used = std::strlen(static_report_text);
-  const std::size_t room = kStaticReportSize - 1 - used;
+  if (report_end >= kStaticReportSize || static_report_text[report_end] != '\0' ||
+      (report_end > 0 && static_report_text[report_end - 1] == '\0'))
+    report_end = std::strlen(static_report_text);
+  const std::size_t room = kStaticReportSize - 1 - report_end;
   const std::size_t n = text.size() < room ? text.size() : room;
-  std::memcpy(static_report_text + used, text.data(), n);
-  static_report_text[used + n] = '\0';
+  std::memcpy(static_report_text + report_end, text.data(), n);
+  report_end += n;
+  static_report_text[report_end] = '\0';
 }
 
 // ---- Rows of the category pages -------------------------------------------------------
@@ -343,6 +348,7 @@ int32_t build_static_report() {
   ui::display_panel(popup);
 
   static_report_text[0] = '\0';
+  report_end = 0;
   int lines = 0;
   ui::get_num_text_box_lines(panels.REPORT, REPORT_TEXTBOX, lines);
   if (lines > 0) ui::delete_text_box_lines(panels.REPORT, REPORT_TEXTBOX, 0, -1);
