@@ -1129,7 +1129,9 @@ int get_num_text_box_lines(int panel, int control, int& lines) {
   int st;
   Control* c = text_box(panel, control, st);
   if (!c) return st;
-  lines = static_cast<int>(line_starts(c->text).size());
+  // Counted, not indexed: the live boxes ask before every append.
+  const std::string& t = c->text;
+  lines = static_cast<int>(std::count(t.begin(), t.end(), '\n')) + (!t.empty() && t.back() != '\n' ? 1 : 0);
   return kOk;
 }
 
