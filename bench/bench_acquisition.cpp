@@ -20,7 +20,7 @@
 #include "app/shell/shell_callbacks.h"
 #include "app/shell/varnel.h"
 #include "app/ui/panel_files.h"
-#include "platform/ui/qt/view.h"
+#include "bench/bench_view.h"
 #include "platform/ui/ui.h"
 
 namespace ui = varnel::ui;
@@ -64,19 +64,6 @@ std::string nmea_text() {
   for (int i = 0; text.size() < kNmeaBytes; ++i) text += kSentences[i % 4];
   text.resize(kNmeaBytes);
   return text;
-}
-
-bool with_view(bool on) {
-  static bool installed = false;
-  if (on && !installed) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "bench_acquisition";
-    static char* argv[] = {name, nullptr};
-    installed = ui::qt::install_view(argc, argv);
-  }
-  ui::set_driver(on ? ui::qt::view_driver() : nullptr);
-  return !on || installed;
 }
 
 // The dynamic window loaded once, in a temporary folder that also takes the logs.

@@ -24,7 +24,7 @@
 #include "platform/sys/clock.h"
 #include "tools/sim/calder_sim.h"
 #include "tools/sim/pty_port.h"
-#include "platform/ui/qt/view.h"
+#include "bench/bench_view.h"
 #include "platform/ui/ui.h"
 
 namespace ui = varnel::ui;
@@ -77,19 +77,6 @@ struct BigFile {
 BigFile& big() {
   static BigFile f;
   return f;
-}
-
-bool with_view(bool on) {
-  static bool installed = false;
-  if (on && !installed) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "bench_ui";
-    static char* argv[] = {name, nullptr};
-    installed = ui::qt::install_view(argc, argv);
-  }
-  ui::set_driver(on ? ui::qt::view_driver() : nullptr);
-  return !on || installed;
 }
 
 void BM_LoadAndDisplay200Controls(benchmark::State& state) {
