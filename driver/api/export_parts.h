@@ -142,5 +142,10 @@ long tacan_sim_of_instrument(brask::ViSession vi, double* bearing, double* rate,
 long tacan_velocity_of_instrument(brask::ViSession vi, long* velocity, short* direction);
 // The current ATCRBS and Mode S top values of the transponder's percent reply.
 long percent_reply_of_simulation(double* top, double* btm);
+// Transponder ------------------------------------------------------------------------
+long read_burst(short number, short* state, short* count, short* intcnt, double* gap, long* squitter,
+                short* squitter_count, short* burst_mode);
+long set_burst_mode(short number, short burst_mode);
+long read_transponder_mode(short number, short* transmode);
 
 }  // namespace quorvin

@@ -175,6 +175,20 @@ struct QuorvinSimValues {
   double ident_rate = 0.0;
   char ident_code[10] = {};
   long ident_mode = 0;
+  // Transponder: generator, bursts, spacing, interlace, diversity, PRFs
+  short trans_channel = 0;
+  short burst_state = 0;
+  short burst_number = 0;
+  short burst_count = 0;  // interrogations per burst
+  short burst_squitter_count = 0;
+  double burst_gap = 0.0;
+  long burst_squitter = 0;
+  double double_spacing = 0.0;
+  short interlace_ratio = 0;
+  double diversity_delay = 0.0;
+  char diversity_sls[80] = {};
+  char diversity_m5pulse[80] = {};
+  short trans_prf[4] = {};  // normal, burst, double, interlace
 };
 // Indexes of the current ATCRBS and Mode S values in reply_top.
 inline constexpr int kReplyTopAtcrbs = 0;

@@ -50,6 +50,12 @@ constexpr const char* kTacanBurstWords[] = {"NORM", "MISS"};
 constexpr const char* kTacanIdentWords[] = {"OFF", "TONE", "CODE"};
 constexpr const char* kTacanIdentReplies[] = {"OFF", "--", "TONE", "CODE"};
 constexpr int kTacanIdentCodes[] = {0, 0, 1, 2};
+constexpr const char* kIdleWord[] = {"IDLE"};
+constexpr const char* kBurstModeWords[] = {"NORM", "INF"};
+constexpr const char* kBurstSquitterWords[] = {"OFF", "--", "MODES", "MODE5"};
+constexpr int kBurstSquitterCodes[] = {0, 0, 5, 9};
+constexpr const char* kDiversitySlsWords[] = {"OFF", "TOP", "BOTT"};
+constexpr const char* kTransModeWords[] = {"", "NORM", "DOUB", "BURS", "INTL", "SLS", "INT", "PAMP", "DIV"};
 
 // Saves wait this long per completion poll (and after a TCP/IP write).
 constexpr double kSaveWait = 1.5;

@@ -53,6 +53,12 @@ long Brask_read_Inter_Status(ViSession vi, short* s1, short* s2, short* s3, shor
                              short* s14, short* s15, short* s16, short* s17, short* s18, short* s19, short* s20,
                              short* s21);
 
+// Burst squitters: 0 off, 5 Mode S; 9 (Mode 5) is accepted and not commanded.
+long Brask_Trans_Burst_Squitter(ViSession vi, long state);
+// The PRF of the kind the test mode uses: 2 double (1..400), 4 interlace (1..400), 3 burst
+// (1..3800), any other normal (1..10000).
+long Brask_Trans_Prf(ViSession vi, short prf, short transmode);
+
 // The transponder's current interrogation table with its Mode S entry; state 2 marks the
 // table the measurements synchronise on. mode and data hold 80 bytes.
 long Brask_read_Trans_Table(ViSession vi, short* table, char* mode, short* state, char* data, short* ulformat,

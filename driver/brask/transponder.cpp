@@ -1,10 +1,30 @@
-// The transponder commands that do not fit a row: the interrogation table with its Mode S
+// The transponder commands that do not fit a row: burst squitters with a code that sends
+// nothing, the PRF whose kind the test mode chooses, the interrogation table with its Mode S
 // entry and its place in the measurement synchronisation.
 #include "driver/brask/command.h"
 #include "driver/brask/commands.h"
 #include "driver/brask/text.h"
 
 namespace brask {
+
+long Brask_Trans_Burst_Squitter(ViSession vi, long state) {
+  static constexpr Command kRow{.by_mode = {{0, ":TRAN:BURS:SQU OFF"}, {5, ":TRAN:BURS:SQU MODES"}},
+                                .wrong_mode = param_out_of_range(2),
+                                .choose_by = 0};
+  if (state == 9) return 0;
+  return run(kRow, vi, state);
+}
+
+long Brask_Trans_Prf(ViSession vi, short prf, short transmode) {
+  static constexpr Command kNormal{.text = ":TRAN:PRF:NORM", .params = {in_int(1, 10000)}};
+  static constexpr Command kByMode[] = {
+      {.text = ":TRAN:PRF:DOUB", .params = {in_int(1, 400)}},
+      {.text = ":TRAN:PRF:BURS", .params = {in_int(1, 3800)}},
+      {.text = ":TRAN:PRF:INT", .params = {in_int(1, 400)}},
+  };
+  const Command& row = transmode >= 2 && transmode <= 4 ? kByMode[transmode - 2] : kNormal;
+  return run(row, vi, prf);
+}
 
 long Brask_read_Trans_Table(ViSession vi, short* table, char* mode, short* state, char* data, short* ulformat,
                             long* address) {

@@ -136,6 +136,16 @@ constexpr Layout kLayouts[] = {
      "MODE={:TAC:GEN:MODE};X={:TAC:GEN:CHANX};Y={:TAC:GEN:CHANY};W={:TAC:GEN:CHANW};Z={:TAC:GEN:CHANZ};"
      "FREQ={:TAC:GEN:FREQ};XOFF={:TAC:GEN:CHANX:OFFS};YOFF={:TAC:GEN:CHANY:OFFS};WOFF={:TAC:GEN:CHANW:OFFS};"
      "ZOFF={:TAC:GEN:CHANZ:OFFS}"},
+    // Transponder side: generator, bursts, spacing, interlace, diversity, PRFs, test mode
+    {":TRAN:GEN:CHAN?", "CHAN={:TRAN:GEN:CHAN}"},
+    {":TRAN:BURS?",
+     "STAT={:TRAN:BURS:STAT};NUMB={:TRAN:BURS:NUMB};COUN={:TRAN:BURS:COUN};GAP={:TRAN:BURS:GAP};"
+     "SQU={:TRAN:BURS:SQU};SQUC={:TRAN:BURS:SQU:COUN};MODE={:TRAN:BURS:MODE}"},
+    {":TRAN:DOUB:SPAC?", "SPAC={:TRAN:DOUB:SPAC}"},
+    {":TRAN:IRAT?", "IRAT={:TRAN:IRAT}"},
+    {":TRAN:DIV?", "TIME={:TRAN:DIV:TIME};SLS={:TRAN:DIV:SLS};MODE5=--"},
+    {":TRAN:PRF?", "NORM={:TRAN:PRF:NORM};BURS={:TRAN:PRF:BURS};DOUB={:TRAN:PRF:DOUB};INT={:TRAN:PRF:INT}"},
+    {":TRAN:MODE?", "MODE={:TRAN:MODE}"},
 };
 
 // Values before any command set them.
@@ -147,6 +157,9 @@ const std::map<std::string, std::string>& initial_settings() {
       {":COMS:MODE4:TYPE", "EXT"}, {":COMS:MODE4:CWOR", "A"},       {":COMS:MODE4:VBIT", "OFF"},
       {":INT:TABL", "1"},         {":TRAN:TABL", "1"},             {":TRAN:MEAS:SET:SYNC", "0"},
       {":INT:STAT:ERR", "0x0000"}, {":TAC:MEAS:SET:AA:MODE", "INT"},
+      {":INT:STAT:ERR", "0x0000"},
+      {":TRAN:GEN:CHAN", "TOP"},  {":TRAN:BURS:STAT", "IDLE"},    {":TRAN:BURS:MODE", "NORM"},
+      {":TRAN:BURS:SQU", "OFF"},  {":TRAN:MODE", "NORM"},
   };
   return kInitial;
 }
@@ -327,6 +340,8 @@ void BraskSim::apply(const std::string& header, const std::string& argument) {
   auto real = [&] { return std::atof(argument.c_str()); };
   if (header == ":SYST:RES:CBUF")
     ++s.buffer_resets;
+  else if (header == ":TRAN:BURS:STAR" || header == ":TRAN:BURS:ABOR")
+    settings_[":TRAN:BURS:STAT"] = header == ":TRAN:BURS:STAR" ? "RUN" : "IDLE";
   else if (header == ":INST")
     s.mode = argument;
   else if (header == ":INST:PORT")

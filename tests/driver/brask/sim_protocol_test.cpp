@@ -373,6 +373,51 @@ TEST_P(SimProtocol, TacanSettingsRoundTrip) {
   EXPECT_DOUBLE_EQ(x, 1025.0);
   EXPECT_DOUBLE_EQ(y, 1088.0);
   EXPECT_EQ(b, 17);
+TEST_P(SimProtocol, TransponderGeneratorSettingsRoundTrip) {
+  current_mode = kModeTran;
+  short a = 7, b = 7, c = 7, d = 7, e = 7;
+  double x = 7;
+  long squitter = 7;
+  char mode[80];
+  EXPECT_GE(Brask_read_Trans_Burst(vi, &a, &b, &c, &x, &squitter, &d, mode), 0);
+  EXPECT_EQ(a, 0);
+  EXPECT_STREQ(mode, "NORM");
+
+  EXPECT_GE(Brask_Trans_Gen_Channel(vi, 1), 0);
+  EXPECT_GE(Brask_Trans_Burst(vi, 1), 0);
+  EXPECT_GE(Brask_Trans_Burst_Mode(vi, "INF"), 0);
+  EXPECT_GE(Brask_Trans_Burst_Number(vi, 12), 0);
+  EXPECT_GE(Brask_Trans_Burst_Count(vi, 2500), 0);
+  EXPECT_GE(Brask_Trans_Burst_Gap(vi, 0.1), 0);
+  EXPECT_GE(Brask_Trans_Burst_Squitter(vi, 5), 0);
+  EXPECT_GE(Brask_Trans_Burst_Squitter_Count(vi, 20), 0);
+  EXPECT_GE(Brask_Trans_Prf(vi, 400, 4), 0);
+  EXPECT_GE(Brask_Trans_Prf(vi, 5000, 1), 0);
+  EXPECT_GE(Brask_Trans_Mode(vi, 4), 0);
+  EXPECT_GE(Brask_Trans_Diversity_Sls(vi, "BOTT"), 0);
+
+  EXPECT_GE(Brask_read_Trans_Gen_Channel(vi, &a), 0);
+  EXPECT_EQ(a, 1);
+  EXPECT_GE(Brask_read_Trans_Burst(vi, &a, &b, &c, &x, &squitter, &d, mode), 0);
+  EXPECT_EQ(a, 1);
+  EXPECT_EQ(b, 12);
+  EXPECT_EQ(c, 2500);
+  EXPECT_DOUBLE_EQ(x, 0.1);
+  EXPECT_EQ(squitter, 5);
+  EXPECT_EQ(d, 20);
+  EXPECT_STREQ(mode, "INF");
+  EXPECT_GE(Brask_read_Trans_Prf(vi, &a, &b, &c, &e), 0);
+  EXPECT_EQ(a, 5000);
+  EXPECT_EQ(b, 0);  // never set
+  EXPECT_EQ(e, 400);
+  EXPECT_GE(Brask_read_Trans_Mode(vi, mode), 0);
+  EXPECT_STREQ(mode, "INTL");
+  char sls[80], pulse[80];
+  EXPECT_GE(Brask_read_Trans_Diversity(vi, &x, sls, pulse), 0);
+  EXPECT_STREQ(sls, "BOTT");
+  EXPECT_GE(Brask_Trans_Burst(vi, 0), 0);
+  EXPECT_GE(Brask_read_Trans_Burst(vi, &a, &b, &c, &x, &squitter, &d, mode), 0);
+  EXPECT_EQ(a, 0);
 }
 
 TEST_P(SimProtocol, MeasuredPulseInTranLeavesTheTableAsFound) {
