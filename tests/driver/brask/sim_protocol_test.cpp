@@ -373,6 +373,8 @@ TEST_P(SimProtocol, TacanSettingsRoundTrip) {
   EXPECT_DOUBLE_EQ(x, 1025.0);
   EXPECT_DOUBLE_EQ(y, 1088.0);
   EXPECT_EQ(b, 17);
+}
+
 TEST_P(SimProtocol, TransponderGeneratorSettingsRoundTrip) {
   current_mode = kModeTran;
   short a = 7, b = 7, c = 7, d = 7, e = 7;
