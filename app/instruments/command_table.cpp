@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/io/session.h"
+
 namespace varnel {
 
 namespace {
@@ -218,6 +220,32 @@ long run_command(const CommandRow& row, const CommandDriver& driver, io::Session
   if (s < 0) return s;
   parse(row, driver.reply, args + first_input + inputs, count - first_input - inputs);
   return s;
+}
+
+namespace {
+constexpr io::StatusText kSharedStatusTexts[] = {
+    {io::make_status(0x3FFC0101), "WARNING: ID Query not supported"},
+    {io::make_status(0x3FFC0102), "WARNING: Reset not supported"},
+    {io::make_status(0x3FFC0103), "WARNING: Self-test not supported"},
+    {io::make_status(0x3FFC0104), "WARNING: Error Query not supported"},
+    {io::make_status(0x3FFC0105), "WARNING: Revision Query not supported"},
+    {io::make_status(0xBFFC0001), "ERROR: Parameter 1 out of range"},
+    {io::make_status(0xBFFC0002), "ERROR: Parameter 2 out of range"},
+    {io::make_status(0xBFFC0003), "ERROR: Parameter 3 out of range"},
+    {io::make_status(0xBFFC0004), "ERROR: Parameter 4 out of range"},
+    {io::make_status(0xBFFC0005), "ERROR: Parameter 5 out of range"},
+    {io::make_status(0xBFFC0006), "ERROR: Parameter 6 out of range"},
+    {io::make_status(0xBFFC0007), "ERROR: Parameter 7 out of range"},
+    {io::make_status(0xBFFC0008), "ERROR: Parameter 8 out of range"},
+    {io::make_status(0xBFFC0011), "ERROR: Identification query failed"},
+    {io::make_status(0xBFFC0012), "ERROR: Interpreting instrument response"},
+};
+}  // namespace
+
+long driver_error_message(io::Session vi, long status, char* text, std::span<const io::StatusText> extra) {
+  if (io::status_description(vi, status, text, 256) != io::kWarnUnknownStatus) return 0;
+  if (io::describe_from_table(status, kSharedStatusTexts, text, 256)) return 0;
+  return io::describe_from_table(status, extra, text, 256) ? 0 : io::kWarnUnknownStatus;
 }
 
 }  // namespace varnel

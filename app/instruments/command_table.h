@@ -6,8 +6,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "platform/io/codes.h"
+#include "platform/io/driver_status.h"
 
 namespace varnel {
 
@@ -105,6 +107,11 @@ long run_command_args(const CommandRow& row, const CommandDriver& driver, io::Se
 void bounded_copy(char* dst, std::size_t size, const char* src, std::size_t len);
 
 // Row helpers for the command tables (used where a table is included).
+// The error message of a driver's errorMessage call: the I/O layer's text, else the texts
+// the drivers share, else the driver's own (extra), else "Unknown Error 0x…" with the
+// unknown-status warning. text takes 256 bytes.
+long driver_error_message(io::Session vi, long status, char* text, std::span<const io::StatusText> extra = {});
+
 namespace command_rows {
 
 template <std::size_t N>

@@ -25,27 +25,6 @@ namespace {
 constexpr std::uint32_t kTimeoutMs = 500;
 constexpr std::uint32_t kBufferBytes = 4000;
 
-struct StatusRow {
-  std::uint32_t code;
-  const char* text;
-};
-constexpr StatusRow kStatusTexts[] = {
-    {0x3FFC0101, "WARNING: ID Query not supported"},
-    {0x3FFC0102, "WARNING: Reset not supported"},
-    {0x3FFC0103, "WARNING: Self-test not supported"},
-    {0x3FFC0104, "WARNING: Error Query not supported"},
-    {0x3FFC0105, "WARNING: Revision Query not supported"},
-    {0xBFFC0001, "ERROR: Parameter 1 out of range"},
-    {0xBFFC0002, "ERROR: Parameter 2 out of range"},
-    {0xBFFC0003, "ERROR: Parameter 3 out of range"},
-    {0xBFFC0004, "ERROR: Parameter 4 out of range"},
-    {0xBFFC0005, "ERROR: Parameter 5 out of range"},
-    {0xBFFC0006, "ERROR: Parameter 6 out of range"},
-    {0xBFFC0007, "ERROR: Parameter 7 out of range"},
-    {0xBFFC0008, "ERROR: Parameter 8 out of range"},
-    {0xBFFC0011, "ERROR: Identification query failed"},
-    {0xBFFC0012, "ERROR: Interpreting instrument response"},
-};
 
 CalderStatus init_clean_up(io::Session rm, io::Session* vi, CalderStatus status) {
   io::close(*vi);
@@ -192,16 +171,7 @@ CalderStatus Calder_read_Bytes_Available(io::Session vi, long* count) {
 }
 
 CalderStatus Calder_errorMessage(io::Session vi, long status, char* text) {
-  const CalderStatus s = io::status_description(vi, status, text, 256);
-  if (s != io::kWarnUnknownStatus) return 0;
-  for (const StatusRow& row : kStatusTexts) {
-    if (row.code == io::status_hex(status)) {
-      std::snprintf(text, 256, "%s", row.text);
-      return 0;
-    }
-  }
-  std::snprintf(text, 256, "Unknown Error 0x%08lX", static_cast<unsigned long>(io::status_hex(status)));
-  return io::kWarnUnknownStatus;
+  return static_cast<CalderStatus>(driver_error_message(vi, status, text));
 }
 
 CalderStatus Calder_Xpdr_Antenna_Gain(io::Session vi, double gain1, double gain2, double gain3) {

@@ -32,30 +32,11 @@ constexpr std::uint32_t kSerialBufferBytes = 4096;
 
 std::FILE* transcript = nullptr;
 
-struct StatusRow {
-  std::uint32_t code;
-  const char* text;
-};
-constexpr StatusRow kStatusTexts[] = {
-    {0x3FFC0101, "WARNING: ID Query not supported"},
-    {0x3FFC0102, "WARNING: Reset not supported"},
-    {0x3FFC0103, "WARNING: Self-test not supported"},
-    {0x3FFC0104, "WARNING: Error Query not supported"},
-    {0x3FFC0105, "WARNING: Revision Query not supported"},
-    {0xBFFC0001, "ERROR: Parameter 1 out of range"},
-    {0xBFFC0002, "ERROR: Parameter 2 out of range"},
-    {0xBFFC0003, "ERROR: Parameter 3 out of range"},
-    {0xBFFC0004, "ERROR: Parameter 4 out of range"},
-    {0xBFFC0005, "ERROR: Parameter 5 out of range"},
-    {0xBFFC0006, "ERROR: Parameter 6 out of range"},
-    {0xBFFC0007, "ERROR: Parameter 7 out of range"},
-    {0xBFFC0008, "ERROR: Parameter 8 out of range"},
-    {0xBFFC0011, "ERROR: Identification query failed"},
-    {0xBFFC0012, "ERROR: Interpreting instrument response"},
-    {0xBFFC0800, "ERROR: Opening the specified file"},
-    {0xBFFC0801, "ERROR: Writing to the specified file"},
-    {0xBFFC0803, "ERROR: Interpreting the instrument's response"},
-    {0xBFFC09F0, "ERROR: Instrument configuration error"},
+constexpr io::StatusText kOwnStatusTexts[] = {
+    {io::make_status(0xBFFC0800), "ERROR: Opening the specified file"},
+    {io::make_status(0xBFFC0801), "ERROR: Writing to the specified file"},
+    {io::make_status(0xBFFC0803), "ERROR: Interpreting the instrument's response"},
+    {io::make_status(0xBFFC09F0), "ERROR: Instrument configuration error"},
 };
 
 void transcribe(const char* bytes, std::size_t n) {
@@ -243,16 +224,7 @@ PellamStatus Pellam_revisionQuery(io::Session vi, char* software, char* firmware
 }
 
 PellamStatus Pellam_errorMessage(io::Session vi, long status, char* text) {
-  const PellamStatus s = io::status_description(vi, status, text, 256);
-  if (s != io::kWarnUnknownStatus) return 0;
-  for (const StatusRow& row : kStatusTexts) {
-    if (row.code == io::status_hex(status)) {
-      std::snprintf(text, 256, "%s", row.text);
-      return 0;
-    }
-  }
-  std::snprintf(text, 256, "Unknown Error 0x%08lX", static_cast<unsigned long>(io::status_hex(status)));
-  return io::kWarnUnknownStatus;
+  return static_cast<PellamStatus>(driver_error_message(vi, status, text, kOwnStatusTexts));
 }
 
 PellamStatus Pellam_close(io::Session vi) {

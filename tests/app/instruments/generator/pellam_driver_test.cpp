@@ -167,6 +167,8 @@ TEST_F(Driver, OpenChecksAndStatusTexts) {
   EXPECT_STREQ(text, "Unknown Error 0xBFFC0009");
   EXPECT_EQ(Pellam_errorMessage(0, io::make_status(0xBFFC0803), text), 0);
   EXPECT_STREQ(text, "ERROR: Interpreting the instrument's response");
+  EXPECT_EQ(Pellam_errorMessage(0, io::make_status(0xBFFC0002), text), 0);  // a text both drivers share
+  EXPECT_STREQ(text, "ERROR: Parameter 2 out of range");
 }
 
 TEST_F(Driver, SelfTestAndRevision) {
