@@ -70,6 +70,19 @@ const char* slot_status_text(long status) {
   return nullptr;
 }
 
+bool slot_error_text(long status, char* text) {
+  const char* own = slot_status_text(status);
+  std::snprintf(text, 256, "%s", own ? own : "Unknown Error Code.");
+  return own != nullptr;
+}
+
+void slot_revision_texts(const InstrumentSlot& s, const char* model, char* software, char* firmware) {
+  const char* tail = is_model(s, model) ? "N/A" : is_model(s, kSimulatedModel) ? "SIMULATED" : nullptr;
+  if (!tail) return;
+  std::snprintf(software, 20, "1.00%s", tail);
+  std::snprintf(firmware, 20, "NA%s", tail);
+}
+
 CalderStatus AtcCalder_init(short slot, const char* model, const char* part_number, const char* option,
                             const char* bus, const char* primary_address, const char* secondary_address) {
   if (!valid_slot(slot)) return kSlotInvalid;
@@ -140,21 +153,12 @@ CalderStatus AtcCalder_close(short slot) {
 
 CalderStatus AtcCalder_revisionQuery(short slot, char* driver_revision, char* instrument_revision) {
   if (!valid_slot(slot)) return kSlotInvalid;
-  const InstrumentSlot& s = calder_slots[slot - 1];
-  const char* tail = is_model(s, kCalderModel) ? "N/A" : is_model(s, kSimulatedModel) ? "SIMULATED" : nullptr;
-  if (tail) {
-    std::snprintf(driver_revision, 20, "1.00%s", tail);
-    std::snprintf(instrument_revision, 20, "NA%s", tail);
-  }
+  slot_revision_texts(calder_slots[slot - 1], kCalderModel, driver_revision, instrument_revision);
   return 0;
 }
 
 CalderStatus AtcCalder_errorMessage(short slot, long status, char* text) {
-  std::snprintf(text, 256, "%s", "Unknown Error Code.");
-  if (const char* own = slot_status_text(status)) {
-    std::snprintf(text, 256, "%s", own);
-    return 0;
-  }
+  if (slot_error_text(status, text)) return 0;
   if (!valid_slot(slot)) return kSlotInvalid;
   const InstrumentSlot& s = calder_slots[slot - 1];
   if (!is_model(s, kCalderModel)) return 0;

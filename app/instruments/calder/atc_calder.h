@@ -35,6 +35,13 @@ extern int32_t calder_wrapper_abort_flag;
 
 // Status text of the wrapper family's own codes, or nullptr.
 const char* slot_status_text(long status);
+// The start of every wrapper's errorMessage: its own text of status into text (256 bytes)
+// and true, else "Unknown Error Code." and false.
+bool slot_error_text(long status, char* text);
+// The revision texts every wrapper gives (20 bytes each): "1.00" and "NA" followed by
+// "N/A" for a slot of the wrapper's model, "SIMULATED" for a simulated one; other slots
+// leave them.
+void slot_revision_texts(const InstrumentSlot& s, const char* model, char* software, char* firmware);
 
 // The slot convention of command calls: the slot record for I/O, or nullptr with *status
 // set to what the call returns without I/O.

@@ -129,21 +129,12 @@ PellamStatus PellamGen_reset(short slot) {
 
 PellamStatus PellamGen_revisionQuery(short slot, char* software, char* firmware) {
   if (!valid_slot(slot)) return kSlotInvalid;
-  const InstrumentSlot& s = pellam_slots[slot - 1];
-  const char* tail = is_model(s, kPellamModel) ? "N/A" : is_model(s, kSimulatedModel) ? "SIMULATED" : nullptr;
-  if (tail) {
-    std::snprintf(software, 20, "1.00%s", tail);
-    std::snprintf(firmware, 20, "NA%s", tail);
-  }
+  slot_revision_texts(pellam_slots[slot - 1], kPellamModel, software, firmware);
   return 0;
 }
 
 PellamStatus PellamGen_errorMessage(short slot, long status, char* text) {
-  std::snprintf(text, 256, "%s", "Unknown Error Code.");
-  if (const char* own = slot_status_text(status)) {
-    std::snprintf(text, 256, "%s", own);
-    return 0;
-  }
+  if (slot_error_text(status, text)) return 0;
   if (slot != 1) return kSlotInvalid;
   const InstrumentSlot& s = pellam_slots[0];
   if (!is_model(s, kPellamModel)) return 0;
