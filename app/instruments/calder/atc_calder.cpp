@@ -38,14 +38,6 @@ constexpr SlotText kSlotTexts[] = {
     {-1023, "Wrong Instrument Selected."},
 };
 
-template <std::size_t N>
-void copy_field(char (&dst)[N], const char* src) {
-  bounded_copy(dst, N, src ? src : "", src ? std::strlen(src) : 0);
-}
-
-bool valid_slot(short slot) { return slot == 1 || slot == 2; }
-bool is_model(const InstrumentSlot& s, const char* model) { return std::strcmp(s.model, model) == 0; }
-
 // Command call: the convention's checks, then f(session) for a Calder slot.
 template <class F>
 CalderStatus command(short slot, F f) {

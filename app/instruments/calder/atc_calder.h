@@ -9,8 +9,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "app/instruments/calder/calder_driver.h"
+#include "app/instruments/command_table.h"
 
 namespace varnel {
 
@@ -32,6 +34,14 @@ struct InstrumentSlot {
 };
 extern InstrumentSlot calder_slots[2];
 extern int32_t calder_wrapper_abort_flag;
+
+// A slot record's text field from a caller's text (null reads as empty), cut to fit.
+template <std::size_t N>
+void copy_field(char (&dst)[N], const char* src) {
+  bounded_copy(dst, N, src ? src : "", src ? std::strlen(src) : 0);
+}
+inline bool valid_slot(short slot) { return slot == 1 || slot == 2; }
+inline bool is_model(const InstrumentSlot& s, const char* model) { return std::strcmp(s.model, model) == 0; }
 
 // Status text of the wrapper family's own codes, or nullptr.
 const char* slot_status_text(long status);

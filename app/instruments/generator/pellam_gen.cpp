@@ -23,14 +23,6 @@ int32_t pellam_wrapper_abort_flag = 0;
 
 namespace {
 
-template <std::size_t N>
-void copy_field(char (&dst)[N], const char* src) {
-  bounded_copy(dst, N, src ? src : "", src ? std::strlen(src) : 0);
-}
-
-bool valid_slot(short slot) { return slot == 1 || slot == 2; }
-bool is_model(const InstrumentSlot& s, const char* model) { return std::strcmp(s.model, model) == 0; }
-
 // The calls of one slot only: another slot gives -1005 before anything else but the
 // abort test (when test_abort).
 template <class F>
