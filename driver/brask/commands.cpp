@@ -56,6 +56,29 @@ constexpr const char* kBurstSquitterWords[] = {"OFF", "--", "MODES", "MODE5"};
 constexpr int kBurstSquitterCodes[] = {0, 0, 5, 9};
 constexpr const char* kDiversitySlsWords[] = {"OFF", "TOP", "BOTT"};
 constexpr const char* kTransModeWords[] = {"", "NORM", "DOUB", "BURS", "INTL", "SLS", "INT", "PAMP", "DIV"};
+constexpr const char* kSlsPulseModeWords[] = {"MODE1", "MODE2", "MODEA", "MODEC", "MSSH", "MSL",  "ACSA",
+                                              "ACSC",  "ACLA",  "ACLC",  "MODE4", "M5I1", "M5I2", "NONE"};
+constexpr const char* kAclWords[] = {"SIF", "MODES"};
+
+// A status word's sixteen flags from reply value 1, bit 15 first.
+constexpr Command status_word_query(const char* text) {
+  return {.text = text,
+          .wait = kWaitKept,
+          .reply_bytes = 100,
+          .params = {out_bit(1, 15), out_bit(1, 14), out_bit(1, 13), out_bit(1, 12), out_bit(1, 11), out_bit(1, 10),
+                     out_bit(1, 9), out_bit(1, 8), out_bit(1, 7), out_bit(1, 6), out_bit(1, 5), out_bit(1, 4),
+                     out_bit(1, 3), out_bit(1, 2), out_bit(1, 1), out_bit(1, 0)}};
+}
+
+// The interference pulse of either side: amplitude, position, width, spacing, state, data
+// and format.
+constexpr Command interference_query(const char* text) {
+  return {.text = text,
+          .wait = kWaitKept,
+          .reply_bytes = 100,
+          .params = {out_real(1), out_real(2), out_real(3), out_real(4), out_switch(5), out_text(6).without_0x(),
+                     out_text(7)}};
+}
 
 // Saves wait this long per completion poll (and after a TCP/IP write).
 constexpr double kSaveWait = 1.5;

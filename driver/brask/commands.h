@@ -59,6 +59,13 @@ long Brask_Trans_Burst_Squitter(ViSession vi, long state);
 // (1..3800), any other normal (1..10000).
 long Brask_Trans_Prf(ViSession vi, short prf, short transmode);
 
+// Mode 4 code: "A", "B", "NONE", "USER", "C1" to "C16", or the presets "ZERO" and "ONE",
+// which select the user code and load it with all zeros or all ones.
+long Brask_Trans_Mode4(ViSession vi, const char* code);
+// The 32-bit user code, sent as a signed decimal number; read back from its hex digits.
+long Brask_Trans_Mode4_User(ViSession vi, unsigned long code);
+long Brask_read_Trans_Mode4_User(ViSession vi, unsigned long* code);
+
 // The transponder's current interrogation table with its Mode S entry; state 2 marks the
 // table the measurements synchronise on. mode and data hold 80 bytes.
 long Brask_read_Trans_Table(ViSession vi, short* table, char* mode, short* state, char* data, short* ulformat,

@@ -1,6 +1,11 @@
 // The transponder commands that do not fit a row: burst squitters with a code that sends
 // nothing, the PRF whose kind the test mode chooses, the interrogation table with its Mode S
-// entry and its place in the measurement synchronisation.
+// entry and its place in the measurement synchronisation, the Mode 4 code with its presets
+// and the 32-bit user code.
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
 #include "driver/brask/command.h"
 #include "driver/brask/commands.h"
 #include "driver/brask/text.h"
@@ -50,6 +55,49 @@ long Brask_read_Trans_Table(ViSession vi, short* table, char* mode, short* state
                                  scratch[6]);
   if (failed(status)) return status;
   if (number == sync && state) *state = 2;
+  return status;
+}
+
+long Brask_Trans_Mode4(ViSession vi, const char* code) {
+  static constexpr Command kCode{.text = ":TRAN:MODE4", .params = {in_text(1)}};
+  static constexpr Command kSelectUser{.text = ":TRAN:MODE4 USER"};
+  static constexpr Command kPresets[] = {{.text = ":TRAN:MODE4:USER 0x0"}, {.text = ":TRAN:MODE4:USER 0xFFFFFFFF"}};
+  static constexpr const char* kWords[] = {"A", "B", "NONE", "USER"};
+  static constexpr const char* kPresetWords[] = {"ZERO", "ONE"};
+  if (!code) return param_out_of_range(2);
+  const int preset = words(kPresetWords).find(code);
+  if (preset >= 0) {
+    // A serial acknowledgement is a positive status: only a failure stops the preset.
+    const long status = run(kSelectUser, vi);
+    if (failed(status)) return status;
+    return run(kPresets[preset], vi);
+  }
+  if (words(kWords).find(code) < 0) {
+    if (code[0] != 'C') return param_out_of_range(2);
+    const long number = leading_integer(std::string_view(code + 1, strnlen(code + 1, kCommandMax)));
+    if (number < 1 || number > 16) return param_out_of_range(2);
+  }
+  return run(kCode, vi, code);  // the whole text, if it is fit for a command
+}
+
+long Brask_Trans_Mode4_User(ViSession vi, unsigned long code) {
+  static constexpr Command kRow{.text = ":TRAN:MODE4:USER", .params = {in_int(INT32_MIN, INT32_MAX)}};
+  if (code > UINT32_MAX) return param_out_of_range(2);
+  return run(kRow, vi, static_cast<long>(static_cast<std::int32_t>(static_cast<std::uint32_t>(code))));
+}
+
+long Brask_read_Trans_Mode4_User(ViSession vi, unsigned long* code) {
+  static constexpr int kHexTaken = 14;
+  const long status = query(vi, ":TRAN:MODE4:USER?", 100);
+  if (failed(status)) return status;
+  const std::string_view value = Buffer[0];
+  if (contains_nocase(value, "0x")) {
+    const unsigned long number = leading_unsigned(value.substr(2, kHexTaken), 16);
+    if (number > UINT32_MAX) return kInterpretResponse;  // no user code has more than 8 digits
+    if (code) *code = number;
+  } else if (value == "00000000" && code) {
+    *code = 0;
+  }
   return status;
 }
 

@@ -1,5 +1,6 @@
 #include "tools/sim/brask_sim.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -146,6 +147,20 @@ constexpr Layout kLayouts[] = {
     {":TRAN:DIV?", "TIME={:TRAN:DIV:TIME};SLS={:TRAN:DIV:SLS};MODE5=--"},
     {":TRAN:PRF?", "NORM={:TRAN:PRF:NORM};BURS={:TRAN:PRF:BURS};DOUB={:TRAN:PRF:DOUB};INT={:TRAN:PRF:INT}"},
     {":TRAN:MODE?", "MODE={:TRAN:MODE}"},
+    // SLS channel and pulses, suppression pulse, Mode 4, status words (readings tests set)
+    {":TRAN:SLS:CHAN?", "CHAN={:TRAN:SLS:CHAN}"},
+    {":TRAN:SLS:PULS?",
+     "MODE={:TRAN:SLS:PULS:MODE};AMPL={:TRAN:SLS:PULS:AMPL};POS={:TRAN:SLS:PULS:POS};WIDT={:TRAN:SLS:PULS:WIDT};"
+     "ERR={:TRAN:SLS:PULS:ERR};DATA=0x0"},
+    {":TRAN:SLS:PULS2?",
+     "MODE={:TRAN:SLS:PULS2:MODE};AMPL={:TRAN:SLS:PULS2:AMPL};POS={:TRAN:SLS:PULS2:POS};"
+     "WIDT={:TRAN:SLS:PULS2:WIDT};ERR={:TRAN:SLS:PULS2:ERR};DATA=0x0;STAT={:TRAN:SLS:PULS2:STATE}"},
+    {":TRAN:SURP:STAT?", "STAT={:TRAN:SURP:STATE}"},
+    {":TRAN:MODE4?", "CODE={:TRAN:MODE4}"},
+    {":TRAN:MODE4:USER?", "USER={:TRAN:MODE4:USER}"},
+    {":TRAN:MODE4:DEL?", "DEL={:TRAN:MODE4:DEL}"},
+    {":TRAN:STAT:ERR?", "ERR={:TRAN:STAT:ERR}"},
+    {":TRAN:STAT:ERR:MODES?", "ME={:TRAN:STAT:ERR:MODES}"},
 };
 
 // Values before any command set them.
@@ -160,6 +175,9 @@ const std::map<std::string, std::string>& initial_settings() {
       {":INT:STAT:ERR", "0x0000"},
       {":TRAN:GEN:CHAN", "TOP"},  {":TRAN:BURS:STAT", "IDLE"},    {":TRAN:BURS:MODE", "NORM"},
       {":TRAN:BURS:SQU", "OFF"},  {":TRAN:MODE", "NORM"},
+      {":TRAN:SLS:CHAN", "TOP"},  {":TRAN:SLS:PULS:ERR", "OFF"},  {":TRAN:SLS:PULS2:ERR", "OFF"},
+      {":TRAN:SLS:PULS2:STATE", "OFF"}, {":TRAN:SURP:STATE", "OFF"}, {":TRAN:MODE4", "NONE"},
+      {":TRAN:MODE4:USER", "0x00000000"}, {":TRAN:STAT:ERR", "0x0000"}, {":TRAN:STAT:ERR:MODES", "0x00000000000000"},
   };
   return kInitial;
 }
@@ -188,6 +206,16 @@ std::string with_variation(std::string text, const std::string& word) {
   return text;
 }
 constexpr std::size_t kCalibrationBlock = 900;
+
+// The Mode 4 user code as the test set reports it, from a signed decimal or "0x" hex text.
+std::string user_code_text(const std::string& argument) {
+  const bool hex = argument.size() > 2 && argument[0] == '0' && (argument[1] == 'x' || argument[1] == 'X');
+  const auto code = static_cast<std::uint32_t>(hex ? std::strtoul(argument.c_str() + 2, nullptr, 16)
+                                                   : static_cast<unsigned long>(std::strtol(argument.c_str(), nullptr, 10)));
+  char b[16];
+  std::snprintf(b, sizeof b, "0x%08X", static_cast<unsigned>(code));
+  return b;
+}
 
 }  // namespace
 
@@ -342,6 +370,8 @@ void BraskSim::apply(const std::string& header, const std::string& argument) {
     ++s.buffer_resets;
   else if (header == ":TRAN:BURS:STAR" || header == ":TRAN:BURS:ABOR")
     settings_[":TRAN:BURS:STAT"] = header == ":TRAN:BURS:STAR" ? "RUN" : "IDLE";
+  else if (header == ":TRAN:MODE4:USER")
+    settings_[header] = user_code_text(argument);
   else if (header == ":INST")
     s.mode = argument;
   else if (header == ":INST:PORT")

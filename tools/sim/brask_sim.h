@@ -1,6 +1,7 @@
 // A simulated Brask test set for tests of the driver: it keeps the settable state of the
-// instrument set-up, system, COMSEC, interrogator and ADS-B Out commands (the reply and
-// interrogation tables' entries per selected table) so that set/read round trips work, plays a
+// instrument set-up, system, COMSEC, interrogator, transponder, TACAN and ADS-B Out commands
+// (the reply and interrogation tables' entries per selected table, the Mode 4 user code as
+// 32 bits from a decimal or hex setting) so that set/read round trips work, plays a
 // queue of squitters through the history queries, acknowledges commands on a serial
 // link ("COMMAND RECEIVED") and answers NAK, silence or an echo when told to. It runs on
 // any transport of the simulator framework (PtyPort, Vxi11Server); over a VXI-11 link

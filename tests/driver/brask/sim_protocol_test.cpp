@@ -422,6 +422,60 @@ TEST_P(SimProtocol, TransponderGeneratorSettingsRoundTrip) {
   EXPECT_EQ(a, 0);
 }
 
+TEST_P(SimProtocol, TransponderSlsSetUpAndMode4RoundTrip) {
+  EXPECT_GE(Brask_Trans_Sls_Channel(vi, 1), 0);
+  EXPECT_GE(Brask_Trans_Pulse_Sls_Mode(vi, "MSSH", 2), 0);
+  EXPECT_GE(Brask_Trans_Pulse_Sls_Amplitude(vi, -3.5, 2), 0);
+  EXPECT_GE(Brask_Trans_Pulse_Sls_State(vi, 1), 0);
+  EXPECT_GE(Brask_Trans_Sur_Pulse_State(vi, 1), 0);
+  EXPECT_GE(Brask_Trans_Sync(vi, 12), 0);
+  EXPECT_GE(Brask_Trans_Meas_Samples_Reply(vi, 8000), 0);
+  EXPECT_GE(Brask_Trans_Range(vi, 250.5), 0);
+  EXPECT_GE(Brask_Trans_Mode4_Delay(vi, 9), 0);
+  // The preset's second command must follow the first also where the first is acknowledged.
+  EXPECT_GE(Brask_Trans_Mode4(vi, "ONE"), 0);
+  bench.sim.set_reading(":TRAN:STAT:ERR", "0x8001");
+
+  short a = 7, b = 7;
+  double x = 7, y = 7, z = 7;
+  char text[80] = "", data[80] = "";
+  unsigned long user = 0;
+  unsigned short delay = 0;
+  EXPECT_GE(Brask_read_Trans_Sls_Channel(vi, &a), 0);
+  EXPECT_EQ(a, 1);
+  EXPECT_GE(Brask_read_Trans_Pulse_Sls(vi, text, &x, &y, &z, &a, &b, data, 2), 0);
+  EXPECT_STREQ(text, "MSSH");
+  EXPECT_DOUBLE_EQ(x, -3.5);
+  EXPECT_EQ(a, 0);
+  EXPECT_EQ(b, 1);
+  EXPECT_GE(Brask_read_Trans_Sur_Pulse_State(vi, &a), 0);
+  EXPECT_EQ(a, 1);
+  EXPECT_GE(Brask_read_Trans_Meas_Samples_Reply(vi, &a), 0);
+  EXPECT_EQ(a, 8000);
+  EXPECT_GE(Brask_read_Trans_Range(vi, &x), 0);
+  EXPECT_DOUBLE_EQ(x, 250.5);
+  EXPECT_GE(Brask_read_Trans_Mode4(vi, text), 0);
+  EXPECT_STREQ(text, "USER");
+  EXPECT_GE(Brask_read_Trans_Mode4_User(vi, &user), 0);
+  EXPECT_EQ(user, 0xFFFFFFFFUL);
+  EXPECT_GE(Brask_Trans_Mode4_User(vi, 0x80000001UL), 0);
+  EXPECT_GE(Brask_read_Trans_Mode4_User(vi, &user), 0);
+  EXPECT_EQ(user, 0x80000001UL);
+  EXPECT_GE(Brask_read_Trans_Mode4_Delay(vi, &delay), 0);
+  EXPECT_EQ(delay, 9);
+  unsigned short bit[16] = {};
+  EXPECT_GE(Brask_read_Trans_Status_Error(vi, &bit[0], &bit[1], &bit[2], &bit[3], &bit[4], &bit[5], &bit[6], &bit[7],
+                                          &bit[8], &bit[9], &bit[10], &bit[11], &bit[12], &bit[13], &bit[14], &bit[15]),
+            0);
+  EXPECT_EQ(bit[0], 1);
+  EXPECT_EQ(bit[1], 0);
+  EXPECT_EQ(bit[15], 1);
+  short sync = 0;
+  char t[7][80];
+  EXPECT_GE(Brask_read_Trans_Sync(vi, &sync, t[0], t[1], t[2], t[3], t[4], t[5], t[6]), 0);
+  EXPECT_EQ(sync, 12);
+}
+
 TEST_P(SimProtocol, MeasuredPulseInTranLeavesTheTableAsFound) {
   current_mode = kModeTran;
   ASSERT_GE(Brask_Table(vi, 5), 0);

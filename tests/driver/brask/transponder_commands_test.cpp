@@ -1,6 +1,8 @@
 // The transponder command table: arguments to wire text or refusal, replies to outputs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "driver/brask/commands.h"
@@ -165,6 +167,252 @@ TEST_F(TransponderCommands, GeneratorReadersConvertTheirValues) {
   fake.io().write_statuses = {-1};
   EXPECT_LT(Brask_read_Trans_Double_Spacing(vi, &spacing), 0);
   EXPECT_DOUBLE_EQ(spacing, 7.0);
+}
+
+TEST_F(TransponderCommands, SlsSetUpAndMode4SettersWriteTheirCommandOrRefuse) {
+  constexpr long kSetupRefused = param_out_of_range(3);
+  const std::string long_code = "C7" + std::string(200, '0');
+  const SetterCase cases[] = {
+      {"sls channel top", [](ViSession v) { return Brask_Trans_Sls_Channel(v, 0); }, kModeTran, 0,
+       ":TRAN:SLS:CHAN TOP"},
+      {"sls channel 2", [](ViSession v) { return Brask_Trans_Sls_Channel(v, 2); }, kModeTran, kRefused, nullptr},
+      // The set-up number picks the pulse; a bad one outranks a bad value.
+      {"sls mode MSSH 1", [](ViSession v) { return Brask_Trans_Pulse_Sls_Mode(v, "MSSH", 1); }, kModeTran, 0,
+       ":TRAN:SLS:PULS:MODE MSSH"},
+      {"sls mode M5I2 2", [](ViSession v) { return Brask_Trans_Pulse_Sls_Mode(v, "M5I2", 2); }, kModeInt, 0,
+       ":TRAN:SLS:PULS2:MODE M5I2"},
+      {"sls mode MODES", [](ViSession v) { return Brask_Trans_Pulse_Sls_Mode(v, "MODES", 1); }, kModeTran, kRefused,
+       nullptr},
+      {"sls mode setup 3", [](ViSession v) { return Brask_Trans_Pulse_Sls_Mode(v, "MODEA", 3); }, kModeTran,
+       kSetupRefused, nullptr},
+      {"width 0.7 setup 3", [](ViSession v) { return Brask_Trans_Pulse_Sls_Width(v, 0.7, 3); }, kModeTran,
+       kSetupRefused, nullptr},
+      {"width 0.7 setup 1", [](ViSession v) { return Brask_Trans_Pulse_Sls_Width(v, 0.7, 1); }, kModeTran, kRefused,
+       nullptr},
+      {"width -0.6 setup 2", [](ViSession v) { return Brask_Trans_Pulse_Sls_Width(v, -0.6, 2); }, kModeTran, 0,
+       ":TRAN:SLS:PULS2:WIDT -0.600"},
+      {"position 1 setup 1", [](ViSession v) { return Brask_Trans_Pulse_Sls_Position(v, 1.0, 1); }, kModeTran, 0,
+       ":TRAN:SLS:PULS:POS 1.000"},
+      {"position 1.1", [](ViSession v) { return Brask_Trans_Pulse_Sls_Position(v, 1.1, 2); }, kModeTran, kRefused,
+       nullptr},
+      {"amplitude -15 setup 2", [](ViSession v) { return Brask_Trans_Pulse_Sls_Amplitude(v, -15.0, 2); }, kModeTran,
+       0, ":TRAN:SLS:PULS2:AMPL -15.00"},
+      {"amplitude 5.01", [](ViSession v) { return Brask_Trans_Pulse_Sls_Amplitude(v, 5.01, 1); }, kModeTran,
+       kRefused, nullptr},
+      {"amplitude setup 0", [](ViSession v) { return Brask_Trans_Pulse_Sls_Amplitude(v, 0.0, 0); }, kModeTran,
+       kSetupRefused, nullptr},
+      {"second pulse on", [](ViSession v) { return Brask_Trans_Pulse_Sls_State(v, 1); }, kModeTran, 0,
+       ":TRAN:SLS:PULS2:STATE ON"},
+      {"second pulse 2", [](ViSession v) { return Brask_Trans_Pulse_Sls_State(v, 2); }, kModeTran, kRefused, nullptr},
+      {"suppression on", [](ViSession v) { return Brask_Trans_Sur_Pulse_State(v, 1); }, kModeTran, 0,
+       ":TRAN:SURP:STATE ON"},
+      {"suppression off", [](ViSession v) { return Brask_Trans_Sur_Pulse_State(v, 0); }, kModeTran, 0,
+       ":TRAN:SURP:STATE OFF"},
+      {"sls data", [](ViSession v) { return Brask_Trans_Pulse_Sls_Data(v, "1F", 9); }, kModeTran, 0, nullptr},
+      {"sls error", [](ViSession v) { return Brask_Trans_Pulse_Sls_Err(v, 9, 9); }, kModeTran, 0, nullptr},
+      {"sync 64", [](ViSession v) { return Brask_Trans_Sync(v, 64); }, kModeTran, 0, ":TRAN:MEAS:SET:SYNC 64"},
+      {"sync 0", [](ViSession v) { return Brask_Trans_Sync(v, 0); }, kModeTran, kRefused, nullptr},
+      {"pulse samples 200", [](ViSession v) { return Brask_Trans_Meas_Samples_Pulse(v, 200); }, kModeTran, 0,
+       ":TRAN:MEAS:SET:SAMP:PULS 200"},
+      {"pulse samples 201", [](ViSession v) { return Brask_Trans_Meas_Samples_Pulse(v, 201); }, kModeTran, kRefused,
+       nullptr},
+      {"reply samples 8000", [](ViSession v) { return Brask_Trans_Meas_Samples_Reply(v, 8000); }, kModeTran, 0,
+       ":TRAN:MEAS:SET:SAMP:REPL 8000"},
+      {"reply samples 8001", [](ViSession v) { return Brask_Trans_Meas_Samples_Reply(v, 8001); }, kModeTran,
+       kRefused, nullptr},
+      {"range 400", [](ViSession v) { return Brask_Trans_Range(v, 400.0); }, kModeTran, 0,
+       ":TRAN:MEAS:SET:RANG 400.00"},
+      {"range -0.01", [](ViSession v) { return Brask_Trans_Range(v, -0.01); }, kModeTran, kRefused, nullptr},
+      {"all-call MODES", [](ViSession v) { return Brask_Trans_Meas_Setup_Acl(v, "MODES"); }, kModeTran, 0,
+       ":TRAN:MEAS:SET:ACL MODES"},
+      {"all-call ACLA", [](ViSession v) { return Brask_Trans_Meas_Setup_Acl(v, "ACLA"); }, kModeTran, kRefused,
+       nullptr},
+      {"mode 5 level 2", [](ViSession v) { return Brask_Trans_Meas_Setup_M5L2(v, "x"); }, kModeTran, 0, nullptr},
+      // Mode 4 codes: the words, and "C" with a number 1..16 sent as given.
+      {"mode 4 C16", [](ViSession v) { return Brask_Trans_Mode4(v, "C16"); }, kModeTran, 0, ":TRAN:MODE4 C16"},
+      {"mode 4 C1", [](ViSession v) { return Brask_Trans_Mode4(v, "C1"); }, kModeTran, 0, ":TRAN:MODE4 C1"},
+      {"mode 4 C17", [](ViSession v) { return Brask_Trans_Mode4(v, "C17"); }, kModeTran, kRefused, nullptr},
+      {"mode 4 C0", [](ViSession v) { return Brask_Trans_Mode4(v, "C0"); }, kModeTran, kRefused, nullptr},
+      {"mode 4 C", [](ViSession v) { return Brask_Trans_Mode4(v, "C"); }, kModeTran, kRefused, nullptr},
+      {"mode 4 C65537", [](ViSession v) { return Brask_Trans_Mode4(v, "C65537"); }, kModeTran, kRefused, nullptr},
+      {"mode 4 D", [](ViSession v) { return Brask_Trans_Mode4(v, "D"); }, kModeTran, kRefused, nullptr},
+      {"mode 4 a", [](ViSession v) { return Brask_Trans_Mode4(v, "a"); }, kModeTran, kRefused, nullptr},
+      {"mode 4 NONE", [](ViSession v) { return Brask_Trans_Mode4(v, "NONE"); }, kModeTran, 0, ":TRAN:MODE4 NONE"},
+      {"mode 4 USER", [](ViSession v) { return Brask_Trans_Mode4(v, "USER"); }, kModeTran, 0, ":TRAN:MODE4 USER"},
+      // A code that would carry another command, or overrun the command, is refused.
+      {"mode 4 C7;*RST", [](ViSession v) { return Brask_Trans_Mode4(v, "C7;*RST"); }, kModeTran, kRefused, nullptr},
+      {"mode 4 C7 newline", [](ViSession v) { return Brask_Trans_Mode4(v, "C7\n:INST TAC"); }, kModeTran, kRefused,
+       nullptr},
+      {"mode 4 long C7", [&long_code](ViSession v) { return Brask_Trans_Mode4(v, long_code.c_str()); }, kModeTran,
+       kRefused, nullptr},
+      // The user code goes out as a signed 32-bit number.
+      {"user all ones", [](ViSession v) { return Brask_Trans_Mode4_User(v, 0xFFFFFFFFUL); }, kModeTran, 0,
+       ":TRAN:MODE4:USER -1"},
+      {"user 0x80000000", [](ViSession v) { return Brask_Trans_Mode4_User(v, 0x80000000UL); }, kModeTran, 0,
+       ":TRAN:MODE4:USER -2147483648"},
+      {"user 0x7FFFFFFF", [](ViSession v) { return Brask_Trans_Mode4_User(v, 0x7FFFFFFFUL); }, kModeTran, 0,
+       ":TRAN:MODE4:USER 2147483647"},
+      {"user 33 bits", [](ViSession v) { return Brask_Trans_Mode4_User(v, 0x100000000UL); }, kModeTran, kRefused,
+       nullptr},
+      {"delay 16", [](ViSession v) { return Brask_Trans_Mode4_Delay(v, 16); }, kModeTran, 0, ":TRAN:MODE4:DEL 16"},
+      {"delay 17", [](ViSession v) { return Brask_Trans_Mode4_Delay(v, 17); }, kModeTran, kRefused, nullptr},
+      {"delay 0", [](ViSession v) { return Brask_Trans_Mode4_Delay(v, 0); }, kModeTran, kRefused, nullptr},
+  };
+  run_setter_cases(fake.io(), vi, cases);
+}
+
+TEST_F(TransponderCommands, Mode4PresetSelectsTheUserCodeThenLoadsIt) {
+  struct Case {
+    const char* code;
+    long first_write;  // status of the write selecting the user code
+    long status;
+    const char* wire;
+  };
+  constexpr long kTermChar = 0x3FFF0005;  // a positive completion code, as serial links give
+  const Case cases[] = {
+      {"ONE", 0, 0, ":TRAN:MODE4 USER\r\n:TRAN:MODE4:USER 0xFFFFFFFF\r\n"},
+      {"ZERO", 0, 0, ":TRAN:MODE4 USER\r\n:TRAN:MODE4:USER 0x0\r\n"},
+      {"ONE", kTermChar, 0, ":TRAN:MODE4 USER\r\n:TRAN:MODE4:USER 0xFFFFFFFF\r\n"},
+      {"ZERO", -5, -5, ""},  // the failed write leaves no record; nothing follows it
+  };
+  for (const Case& c : cases) {
+    fake.io().clear_record();
+    fake.io().write_statuses = {c.first_write, c.first_write};  // a failure stays through the retry
+    if (c.first_write >= 0) fake.io().write_statuses = {c.first_write};
+    waittime = 3.0;
+    EXPECT_EQ(Brask_Trans_Mode4(vi, c.code), c.status) << c.code << " " << c.first_write;
+    EXPECT_EQ(fake.io().written(), c.wire) << c.code << " " << c.first_write;
+  }
+}
+
+TEST_F(TransponderCommands, SlsPulseReplyByItsSetUp) {
+  const char* reply = "MODE=MSSH;AMPL=-3.50;POS=0.250;WIDT=--;ERR=ON;DATA=0x1F;STAT=ON\r\n";
+  struct Case {
+    short setup;
+    const char* query;
+    short state;  // the second pulse alone reports it
+  };
+  for (const Case& c : {Case{2, ":TRAN:SLS:PULS2?\r\n", 1}, Case{1, ":TRAN:SLS:PULS?\r\n", 7}}) {
+    char mode[80] = "", data[80] = "";
+    double amp = 7, pos = 7, width = 7;
+    short error = 7, state = 7;
+    fake.io().clear_record();
+    fake.io().reads = {{reply}};
+    EXPECT_GE(Brask_read_Trans_Pulse_Sls(vi, mode, &amp, &pos, &width, &error, &state, data, c.setup), 0);
+    EXPECT_EQ(fake.io().written(), c.query);
+    EXPECT_STREQ(mode, "MSSH");
+    EXPECT_DOUBLE_EQ(amp, -3.5);
+    EXPECT_DOUBLE_EQ(pos, 0.25);
+    EXPECT_DOUBLE_EQ(width, 0.0);
+    EXPECT_EQ(error, 1);
+    EXPECT_EQ(state, c.state) << c.setup;
+    EXPECT_STREQ(data, "1F");
+  }
+  short error = 7;
+  fake.io().clear_record();
+  EXPECT_EQ(Brask_read_Trans_Pulse_Sls(vi, nullptr, nullptr, nullptr, nullptr, &error, nullptr, nullptr, 3),
+            param_out_of_range(9));
+  EXPECT_TRUE(fake.io().writes.empty());
+  EXPECT_EQ(error, 7);
+}
+
+TEST_F(TransponderCommands, SetUpMode4AndStatusReadersConvertTheirValues) {
+  short a = 7;
+  fake.io().reads = {{"CHAN=--\r\n"}, {"STAT=ON\r\n"}};
+  EXPECT_GE(Brask_read_Trans_Sls_Channel(vi, &a), 0);
+  EXPECT_EQ(a, 1);
+  EXPECT_GE(Brask_read_Trans_Sur_Pulse_State(vi, &a), 0);
+  EXPECT_EQ(a, 1);
+  EXPECT_EQ(fake.io().written(), ":TRAN:SLS:CHAN?\r\n:TRAN:SURP:STAT?\r\n");
+
+  // The set-up reply: samples are values 3 and 4, the range value 12.
+  struct Setup {
+    const char* reply;
+    short pulse, reply_samples;
+    double range;
+  };
+  const Setup setups[] = {
+      {"SYNC=3;CHAN=TOP;SAMP=150;REPL=8000;SIF=P1;MODES=P2;MODE4=P3;M5L1=--;M5L2=--;ACL=MODES;M5=--;RANG=123.45\r\n",
+       150, 8000, 123.45},
+      {"SYNC=3;CHAN=TOP;SAMP=--;REPL=--;SIF=P1;MODES=P2;MODE4=P3;M5L1=--;M5L2=--;ACL=MODES;M5=--;RANG=--\r\n", 0, 0,
+       0.0},
+  };
+  for (const Setup& s : setups) {
+    short pulse = 7, replies = 7;
+    double range = 7;
+    fake.io().clear_record();
+    fake.io().reads = {{s.reply}, {s.reply}, {s.reply}};
+    EXPECT_GE(Brask_read_Trans_Meas_Samples_Pulse(vi, &pulse), 0);
+    EXPECT_GE(Brask_read_Trans_Meas_Samples_Reply(vi, &replies), 0);
+    EXPECT_GE(Brask_read_Trans_Range(vi, &range), 0);
+    EXPECT_EQ(fake.io().written(), ":TRAN:MEAS:SET?\r\n:TRAN:MEAS:SET?\r\n:TRAN:MEAS:SET?\r\n");
+    EXPECT_EQ(pulse, s.pulse) << s.reply;
+    EXPECT_EQ(replies, s.reply_samples) << s.reply;
+    EXPECT_DOUBLE_EQ(range, s.range) << s.reply;
+  }
+
+  // The user code: hex digits after "0x"; without it only "00000000" means zero.
+  struct User {
+    const char* reply;
+    unsigned long code;
+    bool malformed;
+  };
+  const User users[] = {
+      {"USER=0xFFFFFFFF\r\n", 0xFFFFFFFFUL, false}, {"USER=0X0000abcd\r\n", 0xABCDUL, false},
+      {"USER=00000000\r\n", 0, false},              {"USER=1234\r\n", 77, false},
+      {"USER=--\r\n", 77, false},                   {"USER=0x123456789\r\n", 77, true},
+  };
+  for (const User& u : users) {
+    unsigned long code = 77;
+    fake.io().clear_record();
+    fake.io().reads = {{u.reply}};
+    const long status = Brask_read_Trans_Mode4_User(vi, &code);
+    if (u.malformed)
+      EXPECT_EQ(status, kInterpretResponse) << u.reply;
+    else
+      EXPECT_GE(status, 0) << u.reply;
+    EXPECT_EQ(fake.io().written(), ":TRAN:MODE4:USER?\r\n");
+    EXPECT_EQ(code, u.code) << u.reply;
+  }
+
+  char code[80] = "";
+  unsigned short delay = 7;
+  fake.io().clear_record();
+  fake.io().reads = {{"CODE=C7\r\n"}, {"DEL=16\r\n"}};
+  EXPECT_GE(Brask_read_Trans_Mode4(vi, code), 0);
+  EXPECT_GE(Brask_read_Trans_Mode4_Delay(vi, &delay), 0);
+  EXPECT_EQ(fake.io().written(), ":TRAN:MODE4?\r\n:TRAN:MODE4:DEL?\r\n");
+  EXPECT_STREQ(code, "C7");
+  EXPECT_EQ(delay, 16);
+
+  // The error word, bit 15 first, with or without "0x".
+  for (const char* reply : {"ERR=0x8001\r\n", "ERR=8001\r\n"}) {
+    unsigned short b[16];
+    std::fill(std::begin(b), std::end(b), 7);
+    fake.io().clear_record();
+    fake.io().reads = {{reply}};
+    EXPECT_GE(Brask_read_Trans_Status_Error(vi, &b[0], &b[1], &b[2], &b[3], &b[4], &b[5], &b[6], &b[7], &b[8],
+                                            &b[9], &b[10], &b[11], &b[12], &b[13], &b[14], &b[15]),
+              0);
+    EXPECT_EQ(fake.io().written(), ":TRAN:STAT:ERR?\r\n");
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(b[i], i == 0 || i == 15 ? 1 : 0) << reply << " output " << i;
+  }
+  char me[80] = "";
+  fake.io().reads = {{"ME=0x58C3B2\r\n"}};
+  EXPECT_GE(Brask_read_Trans_Status_Error_ModeS(vi, me), 0);
+  EXPECT_STREQ(me, "58C3B2");
+
+  double amp = 7, pos = 7, width = 7, spacing = 7;
+  char data[80] = "", format[80] = "";
+  fake.io().clear_record();
+  fake.io().reads = {{"AMPL=-2.00;POS=10.000;WIDT=0.800;SPAC=--;STAT=ON;DATA=0x0;FORM=--\r\n"}};
+  EXPECT_GE(Brask_read_Trans_Pulse_Interference(vi, &amp, &pos, &width, &spacing, &a, data, format), 0);
+  EXPECT_EQ(fake.io().written(), ":TRAN:INT?\r\n");
+  EXPECT_DOUBLE_EQ(amp, -2.0);
+  EXPECT_DOUBLE_EQ(spacing, 0.0);
+  EXPECT_EQ(a, 1);
+  EXPECT_STREQ(data, "0");
+  EXPECT_STREQ(format, "--");
 }
 
 }  // namespace
