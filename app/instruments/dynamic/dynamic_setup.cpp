@@ -3,6 +3,7 @@
 #include <cctype>
 #include <string>
 
+#include "app/instruments/static/port_search.h"
 #include "app/shell/aircraft_summary.h"
 #include "app/shell/mode_loop.h"
 #include "app/shell/panels.h"
@@ -13,8 +14,6 @@
 namespace varnel {
 
 namespace {
-
-constexpr int kAutoPort = 33;
 
 InstrumentPortSettings& selected_link() {
   return std::string_view(app_settings.atc_generator) == "Brask" ? static_cast<InstrumentPortSettings&>(brask_link)
@@ -48,14 +47,15 @@ int value_of(int panel, int control) {
 }
 
 // "Auto" chosen in one of the two port rings: both lists are filled again, the other
-// ring keeps its port and this one shows "Auto" again.
-// Until the search finds a port, the stored port stays "Auto".
+// ring keeps its port, this one shows "Auto" again and the search looks for its
+// instrument. Until the search finds a port, the stored port stays "Auto".
 void auto_port(int panel, int control, int other, int32_t& stored) {
   const int kept = value_of(panel, other);
   fill_comm_port_lists();
   ui::set_value(panel, other, kept);
-  ui::set_value(panel, control, kAutoPort);
-  stored = kAutoPort;
+  ui::set_value(panel, control, AUTO_COMM_PORT);
+  stored = AUTO_COMM_PORT;
+  find_instrument_ports(0, panel, control);
 }
 
 }  // namespace
@@ -81,14 +81,14 @@ int read_dynamic_inst_setup(int panel, int control, int event, void*, int, int) 
       break;
     case INST_SETUP_COMMPORT:
       selected_link().comm_port = value_of(panel, control);
-      if (selected_link().comm_port == kAutoPort) auto_port(panel, control, INST_SETUP_PELLAMCOMMPORT, selected_link().comm_port);
+      if (selected_link().comm_port == AUTO_COMM_PORT) auto_port(panel, control, INST_SETUP_PELLAMCOMMPORT, selected_link().comm_port);
       break;
     case INST_SETUP_BAUDRATE:
       selected_link().baud_rate = value_of(panel, control);
       break;
     case INST_SETUP_PELLAMCOMMPORT:
       pellam_link.comm_port = value_of(panel, control);
-      if (pellam_link.comm_port == kAutoPort) auto_port(panel, control, INST_SETUP_COMMPORT, pellam_link.comm_port);
+      if (pellam_link.comm_port == AUTO_COMM_PORT) auto_port(panel, control, INST_SETUP_COMMPORT, pellam_link.comm_port);
       break;
     case INST_SETUP_IPADDR:
       read_ip_address(panel);

@@ -21,6 +21,7 @@
 #include "app/shell/error_panel.h"
 #include "app/shell/helpers.h"
 #include "app/shell/keypads.h"
+#include "app/shell/mode_loop.h"
 #include "app/shell/panels.h"
 #include "app/shell/varnel.h"
 #include "platform/ui/ui.h"
@@ -69,14 +70,6 @@ void running_display() {
   ui::set_attribute(panels.INST_SETUP, INST_SETUP_LED, ui::CtrlAttr::LabelText, "Test Running");
   ui::set_attribute(panels.INST_SETUP, INST_SETUP_GPSFIX, ui::CtrlAttr::OnColor, 0xFF0000);
   ui::set_attribute(panels.INST_SETUP, INST_SETUP_GPSFIX, ui::CtrlAttr::LabelText, "No GPS Position Fix");
-}
-
-void show_initializing() {
-  const int popup = panels.initializing_popup;
-  ui::set_value(popup, DYNAINIT_DESC, "Initializing...");
-  ui::set_attribute(popup, DYNAINIT_ABORT, ui::CtrlAttr::Visible, 0);
-  ui::set_panel_attribute(popup, ui::PanelAttr::Height, 57);
-  ui::display_panel(popup);
 }
 
 void close_test_set(const FailureRow& row) {
@@ -233,7 +226,16 @@ int start_test() {
   if (progress_state.handle > 0) ui::set_panel_position(progress_state.handle, 180, 345);
   DynamicLog adsb, nmea;
 
-  // The port search comes with the generator's port search; with none, the set-up goes on.
+  if (app_settings.dynamic_auto_config) {
+    fill_comm_port_lists();
+    const int found = find_instrument_ports(1, panels.INST_SETUP, INST_SETUP_STARTBUTTON);
+    if (found >= kPortSearchBraskNotFound && found <= kPortSearchNetworkFailed) {
+      show_error(-9 - found);  // -10 .. -13
+      discard_static_progress();
+      return 0;
+    }
+  }
+
   for (int box : {INST_SETUP_TEXTBOX, INST_SETUP_NMEADATA}) {
     int lines = 0;
     ui::get_num_text_box_lines(panels.INST_SETUP, box, lines);
@@ -241,7 +243,7 @@ int start_test() {
   }
   running_display();
   ui::set_attribute(panels.INST_SETUP, INST_SETUP_STARTBUTTON, ui::CtrlAttr::Dimmed, 1);
-  show_initializing();
+  show_dynamic_initializing(false);
   set_dynamic_setup_busy(1);
 
   SetupFailure failure{};
@@ -272,7 +274,7 @@ int start_test() {
 
   discard_static_progress();
   ask_airborne();
-  show_initializing();
+  show_dynamic_initializing(false);
   log_squitter_data(adsb, nmea);
   return 0;
 }

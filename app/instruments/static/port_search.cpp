@@ -302,9 +302,7 @@ int find_instrument_ports(int from_sequence, int panel, int control) {
   set_line(page, "");
   int popup = panels.initializing_popup;
   if (page.dynamic) {
-    ui::set_value(popup, DYNAINIT_DESC, "Initializing...");
-    ui::set_attribute(popup, DYNAINIT_ABORT, ui::CtrlAttr::Visible, ring ? 1 : 0);
-    ui::display_panel(popup);
+    show_dynamic_initializing(ring);
     set_dynamic_setup_busy(1);
   } else {
     const bool brask_page = std::strcmp(app_settings.atc_generator, "Brask") == 0;

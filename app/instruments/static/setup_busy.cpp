@@ -13,6 +13,9 @@ namespace varnel {
 namespace {
 
 constexpr int kAbortControl = 2;
+// The dynamic initializing popup's height with its Abort button (as the panel file has it)
+// and without.
+constexpr int kDynamicInitHeight = 120, kDynamicInitTextHeight = 57;
 
 int dim_controls(int panel, std::initializer_list<int> controls, int dim) {
   int status = 0;
@@ -34,6 +37,14 @@ int abort_test_cb(int panel, int control, int event, void*, int, int) {
   if (event == ui::kEventCommit && control == kAbortControl && panel != 0 && panel == panels.initializing_popup)
     setup_cancel_flag = 1;
   return 0;
+}
+
+void show_dynamic_initializing(bool with_abort) {
+  const int popup = panels.initializing_popup;
+  ui::set_value(popup, DYNAINIT_DESC, "Initializing...");
+  ui::set_attribute(popup, DYNAINIT_ABORT, ui::CtrlAttr::Visible, with_abort ? 1 : 0);
+  ui::set_panel_attribute(popup, ui::PanelAttr::Height, with_abort ? kDynamicInitHeight : kDynamicInitTextHeight);
+  ui::display_panel(popup);
 }
 
 void set_static_setup_busy(int dim) {

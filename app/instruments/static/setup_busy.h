@@ -7,6 +7,10 @@ namespace varnel {
 // Commit of control 2 (ABORT) of the shared initializing popup raises setup_cancel_flag.
 int abort_test_cb(int panel, int control, int event, void* callback_data, int event_data1, int event_data2);
 
+// Shows the dynamic mode's initializing popup ("Initializing..."); without the Abort button
+// the popup is cut to the text's height.
+void show_dynamic_initializing(bool with_abort);
+
 // 1 dims, 0 undims; each call sets the state outright (no nesting count).
 void set_static_setup_busy(int dim);
 int set_dynamic_setup_busy(int on);

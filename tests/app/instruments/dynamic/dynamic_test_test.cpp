@@ -1,137 +1,15 @@
-// The dynamic test end to end: the simulated Calder hearing an aircraft, the simulated
-// generator flying a short route, under a clock that runs fifty times faster than real
-// time (the simulators keep their own threads, so time must also pass for them).
+// The dynamic test end to end: flights with either test set, the NMEA abort and the
+// failed set-ups.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <thread>
 
-#include "app/instruments/calder/atc_calder.h"
-#include "app/instruments/dynamic/acquisition.h"
-#include "app/instruments/dynamic/dynamic_test.h"
-#include "app/instruments/generator/pellam_gen.h"
-#include "app/instruments/instrument_callbacks.h"
-#include "app/shell/data_file.h"
-#include "app/shell/driver_binding.h"
-#include "app/shell/mode_loop.h"
-#include "app/shell/folders.h"
-#include "app/shell/shell_callbacks.h"
-#include "platform/io/testing.h"
-#include "platform/ui/script/operator.h"
-#include "tests/app/shell/window_fixture.h"
-#include "tools/sim/brask_sim.h"
-#include "tools/sim/calder_sim.h"
-#include "tools/sim/pellam_sim.h"
-#include "tools/sim/pty_port.h"
+#include "tests/app/instruments/dynamic/dynamic_bench.h"
 
 namespace varnel {
 namespace {
-
-class ScaledClock final : public sys::Clock {
- public:
-  static constexpr double kScale = 50.0;
-  double seconds() override {
-    return 1000.0 + kScale * std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-  }
-  sys::LocalTime local_time() override { return {2026, 7, 4, 9, 30, 0}; }
-  void delay(double s) override {
-    if (s > 0) std::this_thread::sleep_for(std::chrono::duration<double>(s / kScale));
-  }
-
- private:
-  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-};
-
-constexpr char kPosition[] = "8D4840D6582CC371C32CE0576098";  // type code 11
-
-class DynamicTest : public WindowFixture {
- protected:
-  static constexpr int kCalderCom = 7, kNmeaCom = 6;
-
-  void SetUp() override {
-    WindowFixture::SetUp();
-    sys::set_clock(&clock_);
-    register_shell_callbacks();
-    register_instrument_callbacks();
-    ASSERT_TRUE(ensure_program_folders());
-    ASSERT_TRUE(links_.ok());
-    pellam_.set_address(address_);
-    calder_.attach_port(&calder_port_);
-    calder_.set_history_source([] { return std::vector<sim::CalderRecord>{{kPosition, 1000.0, true, 5, 1}}; });
-    for (InstrumentSlot& s : calder_slots) s = {};
-    for (InstrumentSlot& s : pellam_slots) s = {};
-    copy_text(app_settings.atc_generator, "Calder");
-    app_settings.dynamic_intervention = 1;
-    app_settings.auto_scroll = 1;
-    GeneratorSettings& g = generator_settings;
-    g.delay_time_min = 1;
-    g.delay_speed_kts = 3;
-    g.test_distance_nmi = 10;
-    g.test_speed_kts = 600;
-    g.bearing_deg = 90;
-    g.rf_level = -100;
-    copy_text(g.sbas, "AUTO");
-    copy_text(g.clock, "INTERNAL");
-    position_reference = {1000, -100.0, 40.0};
-    ASSERT_EQ(build_dynamic_window(1, nullptr), 1);
-    abort_flag = 0;
-    ui::set_value(panels.INST_SETUP, INST_SETUP_COMMPORT, kCalderCom);
-    ui::set_value(panels.INST_SETUP, INST_SETUP_BAUDRATE, 9600);
-    ui::set_value(panels.INST_SETUP, INST_SETUP_PELLAMCOMMPORT, kNmeaCom);
-    pellam_link = {kNmeaCom, 4800, 8, 0, 1, 0};
-    ui::set_value(panels.INST_SETUP, INST_SETUP_IPADDR, address_);
-  }
-  void TearDown() override {
-    for (short slot : {1, 2})
-      if (pellam_slots[slot - 1].session) PellamGen_close(slot);
-    if (calder_slots[0].session) AtcCalder_close(1);
-    for (InstrumentSlot& s : calder_slots) s = {};
-    for (InstrumentSlot& s : pellam_slots) s = {};
-    generator_running_flag = 0;
-    acquisition_idle_flag = 1;
-    copy_text(adsb_file_path, kNoFile);
-    copy_text(nmea_file_path, kNoFile);
-    WindowFixture::TearDown();
-  }
-
-  // Without an operator: the waits then pass on the clock (an operator would count them
-  // as a program waiting for it).
-  static void start() {
-    dynamic_test_control(panels.INST_SETUP, INST_SETUP_STARTBUTTON, ui::kEventCommit, nullptr, 0, 0);
-  }
-  static std::string diagnostic() { return text(panels.DYNA_MAIN, DYNA_MAIN_TEXTMSG); }
-  static int error_shown() {
-    int v = -1;
-    ui::get_panel_attribute(panels.ERRORMSG, ui::PanelAttr::Visible, v);
-    return v;
-  }
-  // The data lines of a log before its trailer, unscrambled, CR LF ends removed.
-  static std::vector<std::string> data_lines(const std::string& content) {
-    std::vector<std::string> lines;
-    const std::size_t end = content.find("\r\n\r\n[Aircraft Summary]");
-    std::size_t at = 0;
-    while (at < end) {
-      const std::size_t eol = content.find("\r\n", at);
-      std::string line = content.substr(at, eol - at);
-      for (char& c : line) c = scramble_data_byte(c);
-      lines.push_back(line);
-      at = eol + 2;
-    }
-    return lines;
-  }
-
-  ScaledClock clock_;
-  io::testing::ScopedTimeoutLimit limit_{300};
-  sim::CalderSim calder_;
-  sim::PtyPort calder_port_{calder_.device(), kCalderCom};
-  sim::PellamSim pellam_{[this] { return clock_.seconds(); }};
-  std::string address_ = sim::unique_loopback_address();
-  sim::PellamLinks links_{pellam_, kNmeaCom, address_};
-};
 
 TEST_F(DynamicTest, TheCalderFlightLogsSquittersAndNmeaAndEndsCompleted) {
   start();
@@ -213,40 +91,6 @@ TEST_F(DynamicTest, ASetUpThatFailsShowsWhyClosesWhatItOpenedAndLeavesTheTabIdle
     ui::set_value(panels.INST_SETUP, INST_SETUP_IPADDR, address_);
   }
 }
-
-// The Brask through the driver library's own exports (linked in, bound as the program
-// binds them), hearing the aircraft as long as the test runs.
-class BraskFlight : public DynamicTest {
- protected:
-  static constexpr int kBraskCom = 4;
-  void SetUp() override {
-    DynamicTest::SetUp();
-#define VARNEL_BIND(name) driver.name = &::name;
-    VARNEL_DRIVER_EXPORTS(VARNEL_BIND)
-#undef VARNEL_BIND
-    copy_text(app_settings.atc_generator, "Brask");
-    choose_dynamic_test_set();
-    ui::set_value(panels.INST_SETUP, INST_SETUP_COMMPORT, kBraskCom);
-    ui::set_value(panels.INST_SETUP, INST_SETUP_BAUDRATE, 9600);
-    brask_link.cable_loss_top_direct_db = -2.5;
-    heard_ = std::thread([this] {
-      for (int i = 0; !stop_; ++i) {
-        brask_.hear_squitter({kPosition, std::to_string(i) + ".25", i % 2 == 0, 5, 1});
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      }
-    });
-  }
-  void TearDown() override {
-    stop_ = true;
-    heard_.join();
-    if (driver.Quorvin2_close) driver.Quorvin2_close(1);
-    DynamicTest::TearDown();
-  }
-  sim::BraskSim brask_{true};
-  sim::PtyPort brask_port_{brask_.device(), kBraskCom};
-  std::atomic<bool> stop_{false};
-  std::thread heard_;
-};
 
 TEST_F(BraskFlight, TheBraskFlightLogsEveryHeardSquitterOnceAndEndsCompleted) {
   start();
