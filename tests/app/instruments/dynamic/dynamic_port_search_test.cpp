@@ -39,6 +39,7 @@ class LineWatch final : public ui::Driver {
     lines.push_back(text);
   }
   void pump() override {
+    if (on_pump) on_pump();
     if (!abort_when_shown || pressed_abort) return;
     int visible = 0;
     ui::get_attribute(panels.initializing_popup, DYNAINIT_ABORT, ui::CtrlAttr::Visible, visible);
@@ -58,6 +59,7 @@ class LineWatch final : public ui::Driver {
   bool saw(const std::string& text) const { return count(text) > 0; }
 
   std::vector<std::string> lines;
+  std::function<void()> on_pump;
   bool abort_when_shown = false;
   bool pressed_abort = false;
   bool abort_inside_popup = false;
@@ -120,8 +122,21 @@ TEST_F(DynamicPortSearch, AutoConfigurationFindsEverythingAndTheFlightUsesWhatIt
   ui::set_value(panels.INST_SETUP, INST_SETUP_IPADDR, "");
   pellam_link.comm_port = kCalderCom;
   LineWatch watch;
+  // While the flight runs, "Auto" cannot be chosen in either ring.
+  int running_pumps = 0, auto_refused = 0;
+  watch.on_pump = [&] {
+    if (label(panels.INST_SETUP, INST_SETUP_STARTBUTTON) != "Stop Data Acquisition" || acquisition_idle_flag) return;
+    ++running_pumps;
+    for (int ring : {INST_SETUP_COMMPORT, INST_SETUP_PELLAMCOMMPORT}) {
+      int items = 0;
+      ui::get_num_list_items(panels.INST_SETUP, ring, items);
+      auto_refused += ui::input::choose_ring_index(panels.INST_SETUP, ring, items - 1) == ui::kErrInputRefused;
+    }
+  };
   start();
   EXPECT_EQ(diagnostic(), "Diagnostic Message:  Acquisition completed.") << text(panels.ERRORMSG, ERRORMSG_DESC);
+  EXPECT_GT(running_pumps, 0);
+  EXPECT_EQ(auto_refused, 2 * running_pumps);
   EXPECT_TRUE(watch.saw("Calder:  RS-232 found."));
   EXPECT_TRUE(watch.saw(kGeneratorFound));
   EXPECT_EQ(number(panels.INST_SETUP, INST_SETUP_COMMPORT), kCalderCom);
