@@ -1,7 +1,8 @@
 // The dynamic test against the simulated Calder hearing an aircraft and the simulated
-// generator flying a short route, under a clock that runs fifty times faster than real
-// time (the simulators keep their own threads, so time must also pass for them); and the
-// same with the Brask through the driver library's exports.
+// generator flying a short route, under a clock that runs faster than real time (fifty
+// times unless a fixture asks for less; the simulators keep their own threads, so time
+// must also pass for them); and the same with the Brask through the driver library's
+// exports.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -35,16 +36,17 @@ namespace varnel {
 
 class ScaledClock final : public sys::Clock {
  public:
-  static constexpr double kScale = 50.0;
+  explicit ScaledClock(double scale) : scale_(scale) {}
   double seconds() override {
-    return 1000.0 + kScale * std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    return 1000.0 + scale_ * std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
   }
   sys::LocalTime local_time() override { return {2026, 7, 4, 9, 30, 0}; }
   void delay(double s) override {
-    if (s > 0) std::this_thread::sleep_for(std::chrono::duration<double>(s / kScale));
+    if (s > 0) std::this_thread::sleep_for(std::chrono::duration<double>(s / scale_));
   }
 
  private:
+  const double scale_;
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
@@ -53,6 +55,7 @@ inline constexpr char kPosition[] = "8D4840D6582CC371C32CE0576098";  // type cod
 class DynamicTest : public WindowFixture {
  protected:
   static constexpr int kCalderCom = 7, kNmeaCom = 6;
+  explicit DynamicTest(double clock_scale = 50.0) : clock_(clock_scale) {}
 
   void SetUp() override {
     WindowFixture::SetUp();
@@ -126,6 +129,35 @@ class DynamicTest : public WindowFixture {
     return lines;
   }
 
+  // A flight that is to end completed: the data lines of its ADS-B log.
+  static std::vector<std::string> fly_to_completion() {
+    start();
+    EXPECT_EQ(diagnostic(), "Diagnostic Message:  Acquisition completed.") << text(panels.ERRORMSG, ERRORMSG_DESC);
+    return data_lines(read_file(adsb_file_path));
+  }
+  // How many commands with this head the generator's command port received.
+  int sent(const std::string& head) const {
+    int n = 0;
+    for (const std::string& c : pellam_.commands()) n += c.substr(0, c.find(' ')) == head;
+    return n;
+  }
+  // Commands without a reply may still be on their way when the program goes on.
+  void wait_until_sent(const std::string& head) const {
+    for (int i = 0; i < 3000 && sent(head) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_GT(sent(head), 0) << head;
+  }
+  // Everything the set-up opened is closed again and the tab shows the stopped display.
+  static void expect_closed_and_idle() {
+    EXPECT_EQ(calder_slots[0].session, 0u);
+    EXPECT_EQ(pellam_slots[0].session, 0u);
+    EXPECT_EQ(pellam_slots[1].session, 0u);
+    EXPECT_EQ(generator_running_flag, 0);
+    EXPECT_EQ(label(panels.INST_SETUP, INST_SETUP_STARTBUTTON), "Start Data Acquisition");
+    EXPECT_EQ(attribute(panels.INST_SETUP, INST_SETUP_STARTBUTTON, ui::CtrlAttr::Dimmed), 0);
+    EXPECT_EQ(label(panels.INST_SETUP, INST_SETUP_LED), "Test Stopped");
+    EXPECT_EQ(attribute(panels.INST_SETUP, INST_SETUP_LED, ui::CtrlAttr::OnColor), 0xFF0000);
+  }
+
   ScaledClock clock_;
   io::testing::ScopedTimeoutLimit limit_{300};
   sim::CalderSim calder_;
@@ -136,10 +168,12 @@ class DynamicTest : public WindowFixture {
 };
 
 // The Brask through the driver library's own exports (linked in, bound as the program
-// binds them), hearing the aircraft as long as the test runs.
+// binds them), hearing the aircraft as long as the test runs (hear() every 20 ms).
 class BraskFlight : public DynamicTest {
  protected:
   static constexpr int kBraskCom = 4;
+  explicit BraskFlight(double clock_scale = 50.0) : DynamicTest(clock_scale) {}
+  virtual void hear(int tick) { brask_.hear_squitter({kPosition, std::to_string(tick) + ".25", tick % 2 == 0, 5, 1}); }
   void SetUp() override {
     DynamicTest::SetUp();
 #define VARNEL_BIND(name) driver.name = &::name;
@@ -152,7 +186,7 @@ class BraskFlight : public DynamicTest {
     brask_link.cable_loss_top_direct_db = -2.5;
     heard_ = std::thread([this] {
       for (int i = 0; !stop_; ++i) {
-        brask_.hear_squitter({kPosition, std::to_string(i) + ".25", i % 2 == 0, 5, 1});
+        hear(i);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
       }
     });

@@ -1,12 +1,23 @@
-// The dynamic test end to end: flights with either test set, the NMEA abort and the
-// failed set-ups.
+// The dynamic test end to end: flights with either test set (also at twice an aircraft's
+// squitter rate), the NMEA abort, the failed set-ups, Stop and abort on the way, a failed
+// log write; the route of the scenario and the NMEA reads.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <vector>
 
+#include "app/instruments/dynamic/acquisition_parts.h"
+#include "app/instruments/dynamic/dynamic_route.h"
 #include "tests/app/instruments/dynamic/dynamic_bench.h"
+#include "tools/sim/nmea.h"
 
 namespace varnel {
 namespace {
@@ -33,14 +44,8 @@ TEST_F(DynamicTest, TheCalderFlightLogsSquittersAndNmeaAndEndsCompleted) {
   for (const sim::PellamRoutePoint& p : pellam_.route()) names.push_back(p.name);
   EXPECT_EQ(names, (std::vector<std::string>{"Start", "Delay", "Accel", "Testing"}));
   EXPECT_FALSE(pellam_.running());
-  EXPECT_EQ(generator_running_flag, 0);
-  EXPECT_EQ(pellam_slots[0].session, 0u);
-  EXPECT_EQ(pellam_slots[1].session, 0u);
-  EXPECT_EQ(calder_slots[0].session, 0u);
+  expect_closed_and_idle();
   EXPECT_EQ(acquisition_idle_flag, 1);
-  EXPECT_EQ(label(panels.INST_SETUP, INST_SETUP_STARTBUTTON), "Start Data Acquisition");
-  EXPECT_EQ(attribute(panels.INST_SETUP, INST_SETUP_LED, ui::CtrlAttr::OnColor), 0xFF0000);
-  EXPECT_EQ(attribute(panels.INST_SETUP, INST_SETUP_STARTBUTTON, ui::CtrlAttr::Dimmed), 0);
   int lines_shown = 0;
   ui::get_num_text_box_lines(panels.INST_SETUP, INST_SETUP_TEXTBOX, lines_shown);
   EXPECT_GT(lines_shown, 0);
@@ -80,16 +85,359 @@ TEST_F(DynamicTest, ASetUpThatFailsShowsWhyClosesWhatItOpenedAndLeavesTheTabIdle
     start();
     EXPECT_EQ(diagnostic(), c.message);
     EXPECT_EQ(error_shown(), c.error_code ? 1 : 0);
-    EXPECT_EQ(calder_slots[0].session, 0u);
-    EXPECT_EQ(pellam_slots[0].session, 0u);
-    EXPECT_EQ(pellam_slots[1].session, 0u);
-    EXPECT_EQ(label(panels.INST_SETUP, INST_SETUP_STARTBUTTON), "Start Data Acquisition");
-    EXPECT_EQ(attribute(panels.INST_SETUP, INST_SETUP_STARTBUTTON, ui::CtrlAttr::Dimmed), 0);
+    expect_closed_and_idle();
     EXPECT_EQ(acquisition_idle_flag, 1);
     EXPECT_FALSE(std::filesystem::exists(dynamic_log_folder() + "tmp_adsb_log.ads"));
     ui::set_value(panels.INST_SETUP, INST_SETUP_COMMPORT, kCalderCom);
     ui::set_value(panels.INST_SETUP, INST_SETUP_IPADDR, address_);
   }
+}
+
+TEST_F(DynamicTest, StopDoesNothingDuringTheSetUpAndEndsTheFirstSquitterWaitAtOnce) {
+  calder_.set_history_source([] { return std::vector<sim::CalderRecord>{}; });  // no aircraft heard
+  app_settings.dynamic_intervention = 0;
+  ui::script::Operator op;
+  op.set_idle_limit(1e12);  // the clock runs on its own; the waits are not the operator's
+  struct {
+    std::string button, led;
+    int idle = -1, asking = -1;
+  } during_setup;
+  op.wait_for(ui::script::panel(panels.DYNAINTER))
+      .press(ui::script::panel(panels.INST_SETUP), INST_SETUP_STARTBUTTON)
+      .call([&] {
+        during_setup.button = label(panels.INST_SETUP, INST_SETUP_STARTBUTTON);
+        during_setup.led = label(panels.INST_SETUP, INST_SETUP_LED);
+        during_setup.idle = acquisition_idle_flag;
+        ui::get_panel_attribute(panels.DYNAINTER, ui::PanelAttr::Visible, during_setup.asking);
+      })
+      .press(ui::script::panel(panels.DYNAINTER), DYNAINTER_OK)
+      .press(ui::script::panel(panels.INST_SETUP), INST_SETUP_STARTBUTTON);
+  const auto result = op.run(start);
+  ASSERT_TRUE(result.ok) << result.message;
+  EXPECT_TRUE(op.done());
+
+  EXPECT_EQ(during_setup.button, "Stop Data Acquisition");
+  EXPECT_EQ(during_setup.led, "Test Running");
+  EXPECT_EQ(during_setup.idle, 1);
+  EXPECT_EQ(during_setup.asking, 1);
+  // The wait for a first squitter (15 s) ended at the press; the simulation was started
+  // and stopped again; the 2 s wait after the start still ran.
+  EXPECT_GE(test_elapsed_seconds, 2.0);
+  EXPECT_LT(test_elapsed_seconds, 15.0);
+  EXPECT_EQ(diagnostic(), "");
+  EXPECT_EQ(sent("GPS:SIM:TRUN"), 2);
+  EXPECT_FALSE(pellam_.running());
+  expect_closed_and_idle();
+  EXPECT_EQ(acquisition_idle_flag, 1);
+  const std::string content = read_file(adsb_file_path);
+  EXPECT_EQ(content, data_file_trailer(TrailerKind::Dynamic));
+}
+
+// A full disk, stood in for by a file-size limit of the process: the write that fails
+// shows its popup while the acquisition runs, and the test ends.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &old_);
+    rlimit limit = old_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, old_handler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit old_{};
+  void (*old_handler_)(int) = SIG_DFL;
+};
+
+TEST_F(DynamicTest, AFailedLogWriteShowsItsPopupAtOnceAndEndsTheTest) {
+  calder_.set_history_source(
+      [] { return std::vector<sim::CalderRecord>(4, sim::CalderRecord{kPosition, 1000.0, true, 5, 1}); });
+  constexpr rlim_t kLimit = 4096;
+  const std::string popup =
+      "ERROR: Unable To Write File Data: Error While Writing To File!\nFile Write Error, Stored File Data May Be "
+      "Corrupt!\n";
+  ui::script::Operator op;
+  op.set_idle_limit(1e12);
+  struct {
+    bool seen = false;
+    int idle = -1;
+    std::string led;
+  } at_popup;
+  std::function<void()> look_at_popup;
+  look_at_popup = [&] {
+    if (op.popups_seen().empty()) {
+      op.call(look_at_popup);
+      return;
+    }
+    at_popup = {true, acquisition_idle_flag, label(panels.INST_SETUP, INST_SETUP_LED)};
+    // This write's popup, then the trailer's (the disk stays full).
+    op.answer_popup(1).answer_popup(1);
+  };
+  op.call(look_at_popup);
+  {
+    FileSizeLimit full(kLimit);
+    const auto result = op.run(start);
+    ASSERT_TRUE(result.ok) << result.message;
+  }
+  ASSERT_TRUE(at_popup.seen);
+  EXPECT_EQ(at_popup.idle, 0);
+  EXPECT_EQ(at_popup.led, "Test Running");
+  ASSERT_FALSE(op.popups_seen().empty());
+  EXPECT_EQ(op.popups_seen().front(), popup);
+  for (const std::string& p : op.popups_seen()) EXPECT_EQ(p, popup);
+  EXPECT_NE(diagnostic(), "Diagnostic Message:  Acquisition completed.");
+  EXPECT_FALSE(pellam_.running());
+  expect_closed_and_idle();
+  EXPECT_EQ(acquisition_idle_flag, 1);
+  EXPECT_LE(std::filesystem::file_size(dynamic_log_folder() + "tmp_adsb_log.ads"), kLimit);
+}
+
+TEST_F(DynamicTest, AbortDuringTheScenarioEndsItsWaitDeletesOneRoutePointAndUnwindsTheTest) {
+  ui::script::Operator op;
+  op.set_idle_limit(1e12);
+  // The program is told to quit while it waits for the generator's defaults to load.
+  std::function<void()> quit_when_defaults_load;
+  quit_when_defaults_load = [&] {
+    if (sent("GPS:FILE:SETT:DEF") == 0) {
+      op.call(quit_when_defaults_load);
+      return;
+    }
+    abort_flag = 1;
+  };
+  op.call(quit_when_defaults_load);
+  const auto result = op.run(start);
+  ASSERT_TRUE(result.ok) << result.message;
+  ASSERT_EQ(abort_flag, 1);
+
+  EXPECT_EQ(sent("GPS:ROUT:DEL"), 1);
+  // The rest of the scenario still ran.
+  EXPECT_EQ(sent("GPS:ROUT:ADD:POINT"), 4);
+  EXPECT_EQ(pellam_.setting("GPS:SET:STYP"), "DYNAMIC");
+  EXPECT_FALSE(pellam_.running());
+  expect_closed_and_idle();
+  // (The loop ended on the quit's abort flag, which leaves acquisition_idle_flag as the
+  // loop set it; the program is on its way out.)
+  EXPECT_EQ(std::string(adsb_file_path), dynamic_log_folder() + "adsb_log_07_04_2026_09_30_00.ads");
+  EXPECT_TRUE(read_file(adsb_file_path).ends_with(data_file_trailer(TrailerKind::Dynamic)));
+}
+
+TEST_F(DynamicTest, ScenarioWithAbortSetBeforeItSkipsTheWaitAndSendsOneRoutePointDeletion) {
+  ASSERT_GE(PellamGen_init(1, "Pellam", "", "", "ETHERNET", address_.c_str(), ""), 0);
+  sys::VirtualClock virtual_clock{0.0};
+  sys::ScopedClock scoped(virtual_clock);
+  abort_flag = 1;
+  setup_dynamic_scenario();
+  wait_until_sent("GPS:SET:DIGITALNOISE");
+  // Only the commands' own 0.1 s pauses passed, not the 10 s after the defaults.
+  EXPECT_LT(virtual_clock.seconds(), 10.0);
+  EXPECT_EQ(sent("GPS:FILE:SETT:DEF"), 1);
+  EXPECT_EQ(sent("GPS:ROUT:DEL"), 1);
+  EXPECT_EQ(sent("GPS:ROUT:ADD:POINT"), 4);
+  EXPECT_EQ(sent("GPS:SET:RFLV"), 1);
+  sys::set_clock(&clock_);
+}
+
+// The route of a flight from 40° N 100° W due east: 3 kts for 20 min, then 20 nmi at
+// 250 kts. Positions by the great-circle destination on the 6372.797561 km sphere, speeds
+// in mph (6076 / 5280 per knot) and, as sent, in km/h (/ 0.621371), lengths in metres.
+TEST_F(DynamicTest, TheRouteFromFortyNorthHundredWestAlongItsBearing) {
+  GeneratorSettings& g = generator_settings;
+  g.bearing_deg = 90;
+  g.delay_speed_kts = 3;
+  g.delay_time_min = 20;
+  g.delay_accel_ftps2 = 1.0;
+  g.test_distance_nmi = 20;
+  g.test_speed_kts = 250;
+  g.test_accel_ftps2 = 5.0;
+  position_reference = {1000, -100.0, 40.0};
+
+  RoutePoint points[4];
+  plan_route(points);
+  EXPECT_DOUBLE_EQ(g.delay_distance_nmi, 1.0);
+  const struct {
+    const char* name;
+    double latitude, longitude, speed_mph;
+  } expected[] = {
+      {"Start", 40.0, -100.0, 0.1},
+      {"Delay", 39.9999979699, -99.9782640054, 3.4522727},    // 1.0 nmi
+      {"Accel", 39.9999975435, -99.9760904061, 287.6893939},  // 1.1 nmi
+      {"Testing", 39.9991879476, -99.5652835467, 287.6893939},  // 20 nmi
+  };
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(expected[i].name);
+    EXPECT_STREQ(points[i].name, expected[i].name);
+    EXPECT_NEAR(points[i].latitude, expected[i].latitude, 1e-10);
+    EXPECT_NEAR(points[i].longitude, expected[i].longitude, 1e-10);
+    EXPECT_NEAR(points[i].speed_mph, expected[i].speed_mph, 1e-7);
+  }
+
+  ASSERT_GE(PellamGen_init(1, "Pellam", "", "", "ETHERNET", address_.c_str(), ""), 0);
+  setup_dynamic_scenario();
+  wait_until_sent("GPS:SET:DIGITALNOISE");
+  std::vector<std::string> added;
+  for (const std::string& c : pellam_.commands())
+    if (c.starts_with("GPS:ROUT:ADD:POINT ")) added.push_back(c);
+  EXPECT_EQ(added, (std::vector<std::string>{
+                       R"(GPS:ROUT:ADD:POINT "Start",40.0000000000,-100.0000000000,304.800,0.000,0.16093,0.305,2743.200)",
+                       R"(GPS:ROUT:ADD:POINT "Delay",39.9999979699,-99.9782640054,304.800,0.000,5.55590,0.305,2743.200)",
+                       R"(GPS:ROUT:ADD:POINT "Accel",39.9999975435,-99.9760904061,304.800,0.000,462.99134,1.524,2743.200)",
+                       R"(GPS:ROUT:ADD:POINT "Testing",39.9991879476,-99.5652835467,304.800,0.000,462.99134,1.524,2743.200)",
+                   }));
+  EXPECT_EQ(sent("GPS:ROUT:DEL"), 3);
+  EXPECT_EQ(sent("GPS:SETUP:DATE"), 0);  // clock "INTERNAL": no start date or time
+  EXPECT_EQ(sent("GPS:SETUP:TIME"), 0);
+  EXPECT_EQ(pellam_.route().size(), 4u);
+}
+
+// More than the 1022 bytes a read takes wait on the NMEA port: the rest comes with the
+// next read, and a sentence split between the two is still judged.
+TEST_F(DynamicTest, MoreThanAReadWaitingOnTheNmeaPortComesInTwoReadsAndEverySentenceIsJudged) {
+  ASSERT_GE(PellamGen_init_Serial(2, "Pellam", "", "", "RS232", std::to_string(kNmeaCom).c_str(), ""), 0);
+  const std::string gsa = sim::nmea_checksummed("GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1");
+  const std::string gga = sim::nmea_checksummed("GPGGA,092750.000,4000.0000,N,10000.0000,W,1,8,1.03,304.8,M,-20.0,M,,");
+  std::string stream;
+  while (stream.size() + gsa.size() < 1000) stream += gsa;
+  stream += gga + gsa;
+  ASSERT_GT(stream.size(), 1024u);
+  const std::size_t at = stream.find("$GPGGA");
+  ASSERT_TRUE(at < 1022 && at + gga.size() > 1022);  // the GGA sentence straddles the first read's end
+  pellam_.nmea_device().send(stream);
+  long waiting = 0;
+  for (int i = 0; i < 2000 && waiting < static_cast<long>(stream.size()); ++i) {
+    PellamGen_read_Bytes_Available(2, &waiting);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_EQ(waiting, static_cast<long>(stream.size()));
+
+  NmeaWatch watch;
+  const std::string first = read_nmea_text();
+  EXPECT_EQ(first, stream.substr(0, 1022));
+  EXPECT_EQ(watch.feed(first), NmeaWatch::State::kWatching);
+  const std::string second = read_nmea_text();
+  EXPECT_EQ(second, stream.substr(1022));
+  EXPECT_EQ(watch.feed(second), NmeaWatch::State::kValid);
+  EXPECT_EQ(read_nmea_text(), "");
+  EXPECT_EQ(text(panels.INST_SETUP, INST_SETUP_NMEADATA), stream);
+}
+
+// Numbered squitters (the number in the last eight digits) due at twice an aircraft's
+// rate (DO-260B: about 6.5 a second) on the test's clock, from the first call on.
+class NumberedSquitters {
+ public:
+  static constexpr double kRate = 13.0;
+  explicit NumberedSquitters(sys::Clock& clock) : clock_(clock) {}
+  // The numbers due by now that were not handed out yet.
+  std::vector<int> due() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const double now = clock_.seconds();
+    if (start_ < 0) start_ = now;
+    std::vector<int> out;
+    for (const int last = static_cast<int>((now - start_) * kRate); next_ <= last; ++next_) out.push_back(next_);
+    return out;
+  }
+  int handed_out() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return next_;
+  }
+  static std::string hex(int n) {
+    char t[16];
+    std::snprintf(t, sizeof t, "%08X", n);
+    return std::string("8D4840D6582CC371C32C") + t;  // type code 11
+  }
+  static double time_s(int n) { return n / kRate; }
+
+  // The numbers of the logged lines follow one another without a gap, a repeat or a step
+  // back; returns the last number (-1 with no line).
+  static int expect_unbroken(const std::vector<std::string>& lines) {
+    int last = -1;
+    for (const std::string& line : lines) {
+      EXPECT_EQ(line.substr(0, 20), "8D4840D6582CC371C32C") << line;
+      const int n = static_cast<int>(std::stol(line.substr(20, 8), nullptr, 16));
+      if (last >= 0 && n != last + 1) {
+        ADD_FAILURE() << "after " << last << ": " << line;
+        return n;
+      }
+      last = n;
+    }
+    return last;
+  }
+
+ private:
+  sys::Clock& clock_;
+  std::mutex mutex_;
+  double start_ = -1;
+  int next_ = 0;
+};
+
+// A short route for the squitter-rate flights: no delay leg, 3 nmi at 600 kts.
+void short_route() {
+  generator_settings.delay_time_min = 0;
+  generator_settings.test_distance_nmi = 3;
+}
+
+// The Calder's history hands out every squitter due, four a read. The rate flights run on
+// a clock ten times real time, not fifty, so that the simulated links' real time stays
+// small beside the test set's own pace (0.1 s a command).
+class CalderRate : public DynamicTest {
+ protected:
+  CalderRate() : DynamicTest(10.0) {}
+  void SetUp() override {
+    DynamicTest::SetUp();
+    short_route();
+    calder_.set_history_source([this] {
+      std::vector<sim::CalderRecord> records;
+      for (int n : squitters_.due())
+        records.push_back({NumberedSquitters::hex(n), 1000.0 * NumberedSquitters::time_s(n), n % 2 == 0, 5, 1});
+      return records;
+    });
+  }
+  NumberedSquitters squitters_{clock_};
+};
+
+TEST_F(CalderRate, AtTwiceTheAircraftsRateNoSquitterIsLostDoubledOrReordered) {
+  const auto lines = fly_to_completion();
+  ASSERT_GT(lines.size(), 200u);
+  const int last = NumberedSquitters::expect_unbroken(lines);
+  // The loop kept up: what the instrument held at the last read was read within a second.
+  EXPECT_LT(squitters_.handed_out() - 1 - last, NumberedSquitters::kRate);
+  expect_closed_and_idle();
+  EXPECT_EQ(acquisition_idle_flag, 1);
+}
+
+// The Brask's history keeps only the last ten squitters, so a loop that falls behind
+// loses some.
+class BraskRate : public BraskFlight {
+ protected:
+  BraskRate() : BraskFlight(10.0) {}
+  void SetUp() override {
+    BraskFlight::SetUp();
+    short_route();
+  }
+  void hear(int) override {
+    for (int n : squitters_.due()) {
+      char time[32];
+      std::snprintf(time, sizeof time, "%.4f", NumberedSquitters::time_s(n));
+      brask_.hear_squitter({NumberedSquitters::hex(n), time, n % 2 == 0, 5, 1});
+    }
+  }
+  NumberedSquitters squitters_{clock_};
+};
+
+TEST_F(BraskRate, AtTwiceTheAircraftsRateEveryHeardSquitterIsLoggedOnceInOrder) {
+  const auto lines = fly_to_completion();
+  ASSERT_GT(lines.size(), 200u);
+  // From the first read on (before it, the history kept only the last ten), every
+  // squitter heard is there once and in order.
+  NumberedSquitters::expect_unbroken(lines);
+  expect_closed_and_idle();
+  EXPECT_EQ(acquisition_idle_flag, 1);
 }
 
 TEST_F(BraskFlight, TheBraskFlightLogsEveryHeardSquitterOnceAndEndsCompleted) {
