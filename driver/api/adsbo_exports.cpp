@@ -72,13 +72,9 @@ long HistoryOfSimulation::operator()(unsigned long* count, char* datastr, char* 
   return simulate_history(count, datastr, timestr, channel, type);
 }
 
-long ext_squitter_of_simulation(short fmt, short* dataflag, char* data, long* cnttop, long* cntbtm,
-                                long* cntcomb, double* currtop, double* mintop, double* maxtop,
-                                double* currbtm, double* minbtm, double* maxbtm, double* currcomb,
-                                double* mincomb, double* maxcomb) {
-  // Kinds outside 1..11 have no simulated values: the idle path.
-  if (fmt < 1 || fmt > 11) return 0;
-  const SimExtSquitter& v = sim_values.ext_squitter[fmt - 1];
+long sim_squitter(const SimExtSquitter& v, short* dataflag, char* data, long* cnttop, long* cntbtm, long* cntcomb,
+                  double* currtop, double* mintop, double* maxtop, double* currbtm, double* minbtm, double* maxbtm,
+                  double* currcomb, double* mincomb, double* maxcomb) {
   sim_put(dataflag, v.dataflag);
   sim_put(data, v.data);
   long* const counts[] = {cnttop, cntbtm, cntcomb};
@@ -86,6 +82,16 @@ long ext_squitter_of_simulation(short fmt, short* dataflag, char* data, long* cn
   double* const values[] = {currtop, mintop, maxtop, currbtm, minbtm, maxbtm, currcomb, mincomb, maxcomb};
   for (int i = 0; i < 9; ++i) sim_put(values[i], v.values[i]);
   return 0;
+}
+
+long ext_squitter_of_simulation(short fmt, short* dataflag, char* data, long* cnttop, long* cntbtm,
+                                long* cntcomb, double* currtop, double* mintop, double* maxtop,
+                                double* currbtm, double* minbtm, double* maxbtm, double* currcomb,
+                                double* mincomb, double* maxcomb) {
+  // Kinds outside 1..11 have no simulated values: the idle path.
+  if (fmt < 1 || fmt > 11) return 0;
+  return sim_squitter(sim_values.ext_squitter[fmt - 1], dataflag, data, cnttop, cntbtm, cntcomb, currtop, mintop,
+                      maxtop, currbtm, minbtm, maxbtm, currcomb, mincomb, maxcomb);
 }
 
 }  // namespace quorvin

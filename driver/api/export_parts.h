@@ -64,6 +64,10 @@ struct HistoryOfSimulation {
 inline constexpr HistoryOfInstrument history_of_instrument{};
 inline constexpr HistoryOfSimulation history_of_simulation{};
 
+// A squitter measurement's simulated values into the fourteen outputs of its reader.
+long sim_squitter(const SimExtSquitter& v, short* dataflag, char* data, long* cnttop, long* cntbtm, long* cntcomb,
+                  double* currtop, double* mintop, double* maxtop, double* currbtm, double* minbtm, double* maxbtm,
+                  double* currcomb, double* mincomb, double* maxcomb);
 long ext_squitter_of_simulation(short fmt, short* dataflag, char* data, long* cnttop, long* cntbtm,
                                 long* cntcomb, double* currtop, double* mintop, double* maxtop,
                                 double* currbtm, double* minbtm, double* maxbtm, double* currcomb,
@@ -147,5 +151,31 @@ long read_burst(short number, short* state, short* count, short* intcnt, double*
                 short* squitter_count, short* burst_mode);
 long set_burst_mode(short number, short burst_mode);
 long read_transponder_mode(short number, short* transmode);
+// The extended-squitter readers: mode-dependent, with the trailing wait.
+inline constexpr Variant kDependentExtSquitter{.mode_dependent = true, .trailing_wait = 0.08};
+// The interrogation table: the Mode S data handed over as text; simulated, the record's
+// current table (none when its number names no table).
+long trans_table_of_instrument(brask::ViSession vi, short* table, char* mode, short* state, unsigned char* data,
+                               short* ulformat, long* address);
+long trans_table_of_simulation(short* table, char* mode, short* state, unsigned char* data, short* ulformat,
+                               long* address);
+long trans_table_state_of_simulation(short* table, char* mode, short* state);
+// Simulated replies: the double interrogation's first six top values, the reply timing, the
+// squitters.
+long reply_double_of_simulation(short channel, short transmode, double* currfirst, double* minfirst,
+                                double* maxfirst, double* currsecond, double* minsecond, double* maxsecond);
+long reply_timing_of_simulation(double* currdelay, double* mindelay, double* maxdelay, double* currjitter,
+                                double* minjitter, double* maxjitter);
+long squitter_of_simulation(short* dataflag, char* data, long* cnttop, long* cntbtm, long* cntcomb, double* currtop,
+                            double* mintop, double* maxtop, double* currbtm, double* minbtm, double* maxbtm,
+                            double* currcomb, double* mincomb, double* maxcomb);
+long trans_ext_squitter_of_simulation(short type, short* dataflag, char* data, long* cnttop, long* cntbtm,
+                                      long* cntcomb, double* currtop, double* mintop, double* maxtop,
+                                      double* currbtm, double* minbtm, double* maxbtm, double* currcomb,
+                                      double* mincomb, double* maxcomb);
+// The SIF reading with its format text as a code (1 "IDEN", 2 "EMER", else 0).
+long read_sif(short number, short* code, long* altitude, short* xpulse, short* fmt);
+// One percent-reply value chosen by antenna, reply kind and interrogation type.
+long read_percent_reply(short number, short antenna, short mode, short type, double* result);
 
 }  // namespace quorvin

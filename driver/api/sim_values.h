@@ -25,6 +25,16 @@ struct SimReplyTable {
 };
 inline constexpr int kSimReplyTables = 19;  // table numbers 0 to 18
 
+// One interrogation table of the transponder side.
+struct SimTransTable {
+  char mode[80] = {};
+  short state = 0;
+  char data[80] = {};
+  short ulformat = 0;
+  long address = 0;
+};
+inline constexpr int kSimTransTables = 13;  // table numbers 0 to 12
+
 struct QuorvinSimValues {
   // ADS-B Out
   unsigned long history_count[brask::kHistoryEntries] = {};
@@ -189,6 +199,20 @@ struct QuorvinSimValues {
   char diversity_sls[80] = {};
   char diversity_m5pulse[80] = {};
   short trans_prf[4] = {};  // normal, burst, double, interlace
+  // Transponder: interrogation table (the current table, the tables, the address source)
+  short trans_table = 0;
+  SimTransTable trans_tables[kSimTransTables];
+  short address_source = 0;
+  // Transponder reply measurements besides the top percent reply and the delay above: the
+  // fifteen bottom values, jitter (current, minimum, maximum), SIF, squitters (the Mode S
+  // squitter and the extended squitters of types 0 to 6)
+  double reply_bottom[15] = {};
+  double reply_jitter[3] = {};
+  short trans_sif_code = 0;
+  long trans_sif_altitude = 0;
+  short trans_sif_xpulse = 0;
+  SimExtSquitter trans_squitter;
+  SimExtSquitter trans_ext_squitter[7];
 };
 // Indexes of the current ATCRBS and Mode S values in reply_top.
 inline constexpr int kReplyTopAtcrbs = 0;

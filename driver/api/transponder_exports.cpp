@@ -1,6 +1,9 @@
 // The transponder exports that add to the template: the burst-mode and test-mode words
-// turned into codes, and the burst-mode code turned into its word.
+// turned into codes, and the burst-mode code turned into its word; the interrogation table
+// and the reply measurements with their simulated answers, the SIF format word as a code and
+// the percent-reply selector.
 #include <cstring>
+#include <iterator>
 
 #include "driver/api/brask_exports.h"
 #include "driver/api/export_parts.h"
@@ -18,6 +21,12 @@ constexpr short kBurstInfinite = 6;
 bool connected_instrument(short number) {
   const QuorvinSlot* s = slot(number);
   return s && !s->simulated() && s->connected;
+}
+
+// A slot whose reader ran: simulated, or connected to any model.
+bool answered(short number) {
+  const QuorvinSlot* s = slot(number);
+  return s && (s->simulated() || s->connected);
 }
 
 }  // namespace
@@ -68,6 +77,116 @@ long read_transponder_mode(short number, short* transmode) {
     return invalid_parameter(2);
   };
   return run_export(kDependent, forward, kSimZero, number, transmode);
+}
+
+long trans_table_of_instrument(brask::ViSession vi, short* table, char* mode, short* state, unsigned char* data,
+                               short* ulformat, long* address) {
+  return brask::Brask_read_Trans_Table(vi, table, mode, state, reinterpret_cast<char*>(data), ulformat, address);
+}
+
+namespace {
+const SimTransTable* current_trans_table() {
+  const short t = sim_values.trans_table;
+  return t >= 0 && t < kSimTransTables ? &sim_values.trans_tables[t] : nullptr;
+}
+}  // namespace
+
+long trans_table_of_simulation(short* table, char* mode, short* state, unsigned char* data, short* ulformat,
+                               long* address) {
+  const SimTransTable* t = current_trans_table();
+  if (!t) return 0;  // no such table: the idle path
+  trans_table_state_of_simulation(table, mode, state);
+  sim_put(reinterpret_cast<char*>(data), t->data);
+  sim_put(ulformat, t->ulformat);
+  sim_put(address, t->address);
+  return 0;
+}
+
+long trans_table_state_of_simulation(short* table, char* mode, short* state) {
+  const SimTransTable* t = current_trans_table();
+  if (!t) return 0;
+  sim_put(table, sim_values.trans_table);
+  sim_put(mode, t->mode);
+  sim_put(state, t->state);
+  return 0;
+}
+
+long reply_double_of_simulation(short, short, double* currfirst, double* minfirst, double* maxfirst,
+                                double* currsecond, double* minsecond, double* maxsecond) {
+  return SimEach<&QuorvinSimValues::reply_top>{}(currfirst, minfirst, maxfirst, currsecond, minsecond, maxsecond);
+}
+
+long reply_timing_of_simulation(double* currdelay, double* mindelay, double* maxdelay, double* currjitter,
+                                double* minjitter, double* maxjitter) {
+  SimEach<&QuorvinSimValues::reply_delay>{}(currdelay, mindelay, maxdelay);
+  return SimEach<&QuorvinSimValues::reply_jitter>{}(currjitter, minjitter, maxjitter);
+}
+
+long squitter_of_simulation(short* dataflag, char* data, long* cnttop, long* cntbtm, long* cntcomb, double* currtop,
+                            double* mintop, double* maxtop, double* currbtm, double* minbtm, double* maxbtm,
+                            double* currcomb, double* mincomb, double* maxcomb) {
+  return sim_squitter(sim_values.trans_squitter, dataflag, data, cnttop, cntbtm, cntcomb, currtop, mintop, maxtop,
+                      currbtm, minbtm, maxbtm, currcomb, mincomb, maxcomb);
+}
+
+long trans_ext_squitter_of_simulation(short type, short* dataflag, char* data, long* cnttop, long* cntbtm,
+                                      long* cntcomb, double* currtop, double* mintop, double* maxtop,
+                                      double* currbtm, double* minbtm, double* maxbtm, double* currcomb,
+                                      double* mincomb, double* maxcomb) {
+  if (type < 0 || type >= static_cast<short>(std::size(sim_values.trans_ext_squitter))) return 0;  // idle path
+  return sim_squitter(sim_values.trans_ext_squitter[type], dataflag, data, cnttop, cntbtm, cntcomb, currtop,
+                      mintop, maxtop, currbtm, minbtm, maxbtm, currcomb, mincomb, maxcomb);
+}
+
+long read_sif(short number, short* code, long* altitude, short* xpulse, short* fmt) {
+  char format[brask::kValueSize] = {};
+  auto forward = [&format](brask::ViSession vi, short* c, long* a, short* x, short*) {
+    return brask::Brask_read_Trans_Meas_Sif(vi, c, a, x, format);
+  };
+  auto sim = [](short* c, long* a, short* x, short*) {
+    return SimOut<&QuorvinSimValues::trans_sif_code, &QuorvinSimValues::trans_sif_altitude,
+                  &QuorvinSimValues::trans_sif_xpulse>{}(c, a, x);
+  };
+  const long status = run_export(kDependent, forward, sim, number, code, altitude, xpulse, fmt);
+  // A read ended at the term character completes with a positive code: that is a good read.
+  if (status >= 0 && answered(number)) {
+    short value = 0;
+    if (brask::contains_nocase(format, "IDEN"))
+      value = 1;
+    else if (brask::contains_nocase(format, "EMER"))
+      value = 2;
+    sim_put(fmt, value);
+  }
+  return status;
+}
+
+long read_percent_reply(short number, short antenna, short mode, short type, double* result) {
+  constexpr short kSingle = 1, kFirstOfDouble = 33, kSecondOfDouble = 34;
+  if (antenna != 0 && antenna != 1) return invalid_parameter(2);
+  if (type == kFirstOfDouble || type == kSecondOfDouble) {
+    double v[6] = {};
+    const long status = Quorvin2_read_Trans_Meas_Reply_Double(number, antenna, mode, &v[0], &v[1], &v[2], &v[3],
+                                                              &v[4], &v[5]);
+    sim_put(result, v[type == kFirstOfDouble ? 0 : 3]);
+    return status;
+  }
+  if (type != kSingle) return invalid_parameter(4);
+  double v[15] = {};
+  auto* reader = antenna == 0 ? Quorvin2_read_Trans_Meas_Reply_Top : Quorvin2_read_Trans_Meas_Reply_Btm;
+  const long status = reader(number, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8], &v[9], &v[10],
+                             &v[11], &v[12], &v[13], &v[14]);
+  // The current value of each reply kind: ATCRBS, Mode S, Mode 4, Mode 5, Mode 5 levels 1/2.
+  struct Kind {
+    short mode;
+    int index;
+  };
+  static constexpr Kind kKinds[] = {{12, 0}, {5, 3}, {8, 6}, {10, 9}, {11, 12}};
+  for (const Kind& k : kKinds)
+    if (k.mode == mode) {
+      sim_put(result, v[k.index]);
+      return status;
+    }
+  return invalid_parameter(3);
 }
 
 }  // namespace quorvin

@@ -1,5 +1,6 @@
 // The ADS-B Out readers that do not fit a row: the squitter history (read whole, parsed
-// entry by entry) and the extended-squitter measurement by kind.
+// entry by entry) and the extended-squitter measurement by kind, whose reply conversion the
+// transponder's squitter readers share.
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -68,12 +69,11 @@ long Brask_read_AdsbO_Meas_HistoryType(ViSession vi, unsigned long count[kHistor
   return read_history(vi, ":ADSBO:MEAS:MODES:EXT:HTYP?", {count, data, time, channel, type});
 }
 
-long Brask_read_AdsbO_Meas_MS_Ext_Squitter(ViSession vi, short fmt, short* dataflag, char* data, long* cnttop,
-                                           long* cntbtm, long* cntcomb, double* currtop, double* mintop,
-                                           double* maxtop, double* currbtm, double* minbtm, double* maxbtm,
-                                           double* currcomb, double* mincomb, double* maxcomb) {
-  if (fmt < 1 || fmt > 11) return param_out_of_range(2);
-  const long status = query(vi, kExtSquitterQueries[fmt - 1], 255);
+long read_squitter_measurement(ViSession vi, const char* query_text, short* dataflag, char* data, long* cnttop,
+                               long* cntbtm, long* cntcomb, double* currtop, double* mintop, double* maxtop,
+                               double* currbtm, double* minbtm, double* maxbtm, double* currcomb, double* mincomb,
+                               double* maxcomb) {
+  const long status = query(vi, query_text, 255);
   if (failed(status)) return status;
 
   // Every value is checked before any output is written: a number its output cannot hold
@@ -98,6 +98,15 @@ long Brask_read_AdsbO_Meas_MS_Ext_Squitter(ViSession vi, short fmt, short* dataf
   double* const readings[9] = {currtop, mintop, maxtop, currbtm, minbtm, maxbtm, currcomb, mincomb, maxcomb};
   for (int i = 0; i < 9; ++i) put(readings[i], *reals[i]);
   return status;
+}
+
+long Brask_read_AdsbO_Meas_MS_Ext_Squitter(ViSession vi, short fmt, short* dataflag, char* data, long* cnttop,
+                                           long* cntbtm, long* cntcomb, double* currtop, double* mintop,
+                                           double* maxtop, double* currbtm, double* minbtm, double* maxbtm,
+                                           double* currcomb, double* mincomb, double* maxcomb) {
+  if (fmt < 1 || fmt > 11) return param_out_of_range(2);
+  return read_squitter_measurement(vi, kExtSquitterQueries[fmt - 1], dataflag, data, cnttop, cntbtm, cntcomb,
+                                   currtop, mintop, maxtop, currbtm, minbtm, maxbtm, currcomb, mincomb, maxcomb);
 }
 
 }  // namespace brask

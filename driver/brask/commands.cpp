@@ -79,6 +79,10 @@ constexpr Command interference_query(const char* text) {
           .params = {out_real(1), out_real(2), out_real(3), out_real(4), out_switch(5), out_text(6).without_0x(),
                      out_text(7)}};
 }
+constexpr const char* kTransTableModeWords[] = {"NONE", "MODEA", "MODE1", "MODE2", "MODEC", "ACSA",
+                                                "ACLA", "ACSC",  "ACLC",  "MODES", "MODE4", "MODE5"};
+constexpr const char* kAddressSourceWords[] = {"USER", "SQU"};
+constexpr int kAddressSourceCodes[] = {0, 2};
 
 // Saves wait this long per completion poll (and after a TCP/IP write).
 constexpr double kSaveWait = 1.5;

@@ -71,6 +71,23 @@ long Brask_read_Trans_Mode4_User(ViSession vi, unsigned long* code);
 long Brask_read_Trans_Table(ViSession vi, short* table, char* mode, short* state, char* data, short* ulformat,
                             long* address);
 
+// Percent reply of a double interrogation on the top (channel 0) or bottom antenna: the first
+// reply of the kind transmode names (12 ATCRBS, 5 Mode S, 8 Mode 4; any other leaves those
+// outputs) and the second reply.
+long Brask_read_Trans_Meas_Reply_Double(ViSession vi, short channel, short transmode, double* currfirst,
+                                        double* minfirst, double* maxfirst, double* currsecond, double* minsecond,
+                                        double* maxsecond);
+// The last Mode S squitter, and the extended squitters of type 0..6 (ACID, ACQ, APOS, AVEL,
+// EDR, SPOS, UNK); data holds 80 bytes.
+long Brask_read_Trans_Meas_ModeS_Squitter(ViSession vi, short* dataflag, char* data, long* cnttop, long* cntbtm,
+                                          long* cntcomb, double* currtop, double* mintop, double* maxtop,
+                                          double* currbtm, double* minbtm, double* maxbtm, double* currcomb,
+                                          double* mincomb, double* maxcomb);
+long Brask_read_Trans_Meas_ModeS_Ext_Squitter(ViSession vi, short type, short* dataflag, char* data, long* cnttop,
+                                              long* cntbtm, long* cntcomb, double* currtop, double* mintop,
+                                              double* maxtop, double* currbtm, double* minbtm, double* maxbtm,
+                                              double* currcomb, double* mincomb, double* maxcomb);
+
 // TACAN trigger-output location (0..12) in the test set's TACAN mode, as its matrix admits;
 // the read-back takes the location of the TACAN mode trigmode (1..6).
 long Brask_Gen_Trigger_Out_Location(ViSession vi, short trigger);
@@ -113,6 +130,14 @@ long Brask_read_AdsbO_Meas_HistoryType(ViSession vi, unsigned long count[kHistor
                                        char data[kHistoryEntries][kHistoryDataSize],
                                        char time[kHistoryEntries][kHistoryTimeSize],
                                        short channel[kHistoryEntries], short type[kHistoryEntries]);
+
+// One squitter measurement reply (ADS-B Out and transponder): data flag, data without "0x"
+// (80 bytes), counts, and the intervals of each antenna; a combined interval is the reply's
+// own only when both antennas have one, else the one antenna's.
+long read_squitter_measurement(ViSession vi, const char* query_text, short* dataflag, char* data, long* cnttop,
+                               long* cntbtm, long* cntcomb, double* currtop, double* mintop, double* maxtop,
+                               double* currbtm, double* minbtm, double* maxbtm, double* currcomb, double* mincomb,
+                               double* maxcomb);
 
 // Measurement of the extended squitters of one kind (fmt 1..11); data holds 80 bytes.
 long Brask_read_AdsbO_Meas_MS_Ext_Squitter(ViSession vi, short fmt, short* dataflag, char* data, long* cnttop,

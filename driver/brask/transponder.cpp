@@ -1,9 +1,11 @@
 // The transponder commands that do not fit a row: burst squitters with a code that sends
 // nothing, the PRF whose kind the test mode chooses, the interrogation table with its Mode S
 // entry and its place in the measurement synchronisation, the Mode 4 code with its presets
-// and the 32-bit user code.
+// and the 32-bit user code, the double-interrogation percent reply by reply kind and the
+// squitter measurements.
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 #include "driver/brask/command.h"
@@ -99,6 +101,49 @@ long Brask_read_Trans_Mode4_User(ViSession vi, unsigned long* code) {
     *code = 0;
   }
   return status;
+}
+
+long Brask_read_Trans_Meas_Reply_Double(ViSession vi, short channel, short transmode, double* currfirst,
+                                        double* minfirst, double* maxfirst, double* currsecond, double* minsecond,
+                                        double* maxsecond) {
+  // The first reply's values by reply kind; a kind not listed leaves those outputs.
+  struct Kind {
+    short transmode;
+    int first_value;
+  };
+  static constexpr Kind kKinds[] = {{12, 1}, {5, 4}, {8, 7}};
+  int first = 0;
+  for (const Kind& k : kKinds)
+    if (k.transmode == transmode) first = k.first_value;
+  auto value = [first](int offset) { return first ? first + offset : 0; };
+  const Command row{.text = channel == 0 ? ":TRAN:MEAS:PREP:TOP?" : ":TRAN:MEAS:PREP:BOTT?",
+                    .wait = kWaitKept,
+                    .reply_bytes = 200,
+                    .params = {out_real(value(0)), out_real(value(1)), out_real(value(2)), out_real(16),
+                               out_real(17), out_real(18)}};
+  return run(row, vi, currfirst, minfirst, maxfirst, currsecond, minsecond, maxsecond);
+}
+
+long Brask_read_Trans_Meas_ModeS_Squitter(ViSession vi, short* dataflag, char* data, long* cnttop, long* cntbtm,
+                                          long* cntcomb, double* currtop, double* mintop, double* maxtop,
+                                          double* currbtm, double* minbtm, double* maxbtm, double* currcomb,
+                                          double* mincomb, double* maxcomb) {
+  return read_squitter_measurement(vi, ":TRAN:MEAS:MODES:SQU?", dataflag, data, cnttop, cntbtm, cntcomb, currtop,
+                                   mintop, maxtop, currbtm, minbtm, maxbtm, currcomb, mincomb, maxcomb);
+}
+
+long Brask_read_Trans_Meas_ModeS_Ext_Squitter(ViSession vi, short type, short* dataflag, char* data, long* cnttop,
+                                              long* cntbtm, long* cntcomb, double* currtop, double* mintop,
+                                              double* maxtop, double* currbtm, double* minbtm, double* maxbtm,
+                                              double* currcomb, double* mincomb, double* maxcomb) {
+  static constexpr const char* kQueries[] = {
+      ":TRAN:MEAS:MODES:EXT:ACID?", ":TRAN:MEAS:MODES:EXT:ACQ?", ":TRAN:MEAS:MODES:EXT:APOS?",
+      ":TRAN:MEAS:MODES:EXT:AVEL?", ":TRAN:MEAS:MODES:EXT:EDR?", ":TRAN:MEAS:MODES:EXT:SPOS?",
+      ":TRAN:MEAS:MODES:EXT:UNK?",
+  };
+  if (type < 0 || type >= static_cast<short>(std::size(kQueries))) return param_out_of_range(2);
+  return read_squitter_measurement(vi, kQueries[type], dataflag, data, cnttop, cntbtm, cntcomb, currtop, mintop,
+                                   maxtop, currbtm, minbtm, maxbtm, currcomb, mincomb, maxcomb);
 }
 
 }  // namespace brask

@@ -451,9 +451,20 @@ std::string BraskSim::reply_to_query(const std::string& query) {
   if (query == ":CAL:SELF:BLOC?") return calibration_block();
   const std::string layout = from_layout(query);
   if (!layout.empty()) return line(layout);
-  // Readings tests set: the header's values, comma-separated, as one field.
+  // Readings tests set: each of the header's comma-separated values in a field of its own,
+  // so that long lists (percent replies, squitters) keep every value.
   const auto reading = settings_.find(query.substr(0, query.size() - 1));
-  if (reading != settings_.end() && query.back() == '?') return line("VAL=" + reading->second);
+  if (reading != settings_.end() && query.back() == '?') {
+    std::string fields;
+    std::size_t from = 0;
+    for (;;) {
+      const std::size_t comma = reading->second.find(',', from);
+      fields += (fields.empty() ? "VAL=" : ";VAL=") + reading->second.substr(from, comma - from);
+      if (comma == std::string::npos) break;
+      from = comma + 1;
+    }
+    return line(fields);
+  }
   return line("ERR=UNKNOWN");
 }
 

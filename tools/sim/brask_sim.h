@@ -83,7 +83,8 @@ class BraskSim {
   // The self-calibration data, handed out in blocks ending "; STAT=END" at its end.
   void set_calibration(std::string data);
   // A reading's value as a query reports it ("--": no value); a query without a layout
-  // answers the values set for its header, comma-separated.
+  // answers the values set for its header (comma-separated here), one field each: the
+  // transponder's percent replies, reply timing, SIF, Mode S reply and squitters so.
   void set_reading(const std::string& header, std::string value);
 
  private:

@@ -97,7 +97,8 @@ class EveryExport : public ::testing::Test {
 // Exports that may answer a bad slot otherwise: the Mode 5 preamble writes nothing and
 // returns 0 for any slot; the pulse selector refuses measurement 0 before any slot is looked
 // at and always clears its result; the field builders check their data text (here the
-// scratch, no text at all) before the slot.
+// scratch, no text at all) before the slot; the percent-reply selector refuses type 0
+// before it calls a reader.
 struct BadSlotAnswer {
   const char* name;
   long status;
@@ -111,6 +112,7 @@ constexpr BadSlotAnswer kOwnAnswers[] = {
     {"Quorvin2_Inter_Table_MS_DF17_Field", invalid_parameter(5), false},
     {"Quorvin2_Inter_Table_MS_DF20_Field", invalid_parameter(6), false},
     {"Quorvin2_Inter_Table_MS_DF21_Field", invalid_parameter(6), false},
+    {"Quorvin2_read_Trans_Meas_PercentReply", invalid_parameter(4), false},
 };
 const BadSlotAnswer* own_answer(const char* name) {
   for (const BadSlotAnswer& a : kOwnAnswers)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -490,6 +491,82 @@ TEST_P(SimProtocol, MeasuredPulseInTranLeavesTheTableAsFound) {
   EXPECT_EQ(bench.sim.setting(":TRAN:MEAS:PULS:IDEN"), "S56");
   const auto c = bench.sim.commands();
   EXPECT_EQ(std::count(c.begin(), c.end(), ":TRAN:TABL 2"), 1);  // the synchronised table, on the way
+}
+
+// The slot API on this link's session: the interrogation table set and read back, and the
+// reply measurements the instrument reports, through the exports.
+TEST_P(SimProtocol, TransponderTableAndRepliesThroughTheExports) {
+  quorvin::reset_slots_to_load();
+  quorvin::QuorvinSlot& slot = *quorvin::slot(1);
+  std::strcpy(slot.type, quorvin::kBraskType);
+  slot.session = vi;
+  slot.connected = true;
+  slot.mode = kModeTran;
+  char modes[] = "MODES", data[] = "087FC00";
+
+  EXPECT_GE(Quorvin2_Table(1, 0, 3), 0);
+  EXPECT_GE(Quorvin2_Table_State(1, 0, 1), 0);
+  EXPECT_GE(Quorvin2_Trans_Table_Mode(1, modes), 0);
+  EXPECT_GE(Quorvin2_Trans_Table_ModeS_UF(1, 4), 0);
+  EXPECT_GE(Quorvin2_Trans_Table_ModeS_Data(1, data), 0);
+  EXPECT_GE(Quorvin2_Table_ModeS_Address(1, 0, 0xABCDEF), 0);
+  EXPECT_GE(Quorvin2_Trans_ModeS_Address(1, 2), 0);
+  char bad[] = "087FC001";
+  EXPECT_EQ(Quorvin2_Trans_Table_ModeS_Data(1, bad), param_out_of_range(2));
+
+  short table = 0, state = 0, uf = 0, source = 0;
+  char mode[80] = "";
+  unsigned char msdata[80] = {};
+  long address = 0;
+  EXPECT_GE(Quorvin2_read_Trans_Table(1, &table, mode, &state, msdata, &uf, &address), 0);
+  EXPECT_EQ(table, 3);
+  EXPECT_STREQ(mode, "MODES");
+  EXPECT_EQ(state, 1);
+  EXPECT_STREQ(reinterpret_cast<char*>(msdata), "087FC00");
+  EXPECT_EQ(uf, 4);
+  EXPECT_EQ(address, 0xABCDEF);
+  bench.sim.set_reading(":TRAN:MEAS:SET:SYNC", "3");  // the measurements synchronise on it
+  EXPECT_GE(Quorvin2_read_Trans_Table(1, &table, mode, &state, msdata, &uf, &address), 0);
+  EXPECT_EQ(state, 2);
+  EXPECT_GE(Quorvin2_read_Trans_ModeS_Address(1, &source), 0);
+  EXPECT_EQ(source, 2);
+
+  bench.sim.set_reading(":TRAN:MEAS:PREP:BOTT", "91.5,90,93,80,79,81,70,69,71,--,--,--,--,--,--,55.5,54,57");
+  double result = 0;
+  EXPECT_GE(Quorvin2_read_Trans_Meas_PercentReply(1, 1, 5, 1, &result), 0);
+  EXPECT_DOUBLE_EQ(result, 80.0);
+  EXPECT_GE(Quorvin2_read_Trans_Meas_PercentReply(1, 1, 12, 34, &result), 0);
+  EXPECT_DOUBLE_EQ(result, 55.5);
+  bench.sim.set_reading(":TRAN:MEAS:REPL:DEL", "--,3.0,3.1");
+  double d[3] = {};
+  EXPECT_GE(Quorvin2_read_Trans_Meas_Reply_Delay(1, &d[0], &d[1], &d[2]), 0);
+  EXPECT_DOUBLE_EQ(d[0], -9999.0);
+  EXPECT_DOUBLE_EQ(d[2], 3.1);
+  // Over serial the read ends at the term character with a positive code: still a good read.
+  bench.sim.set_reading(":TRAN:MEAS:SIF", "0x7700,ON,EMER,1200");
+  short code = 0, xpulse = 0, fmt = 7;
+  long altitude = 0;
+  EXPECT_GE(Quorvin2_read_Trans_Meas_Sif(1, &code, &altitude, &xpulse, &fmt), 0);
+  EXPECT_EQ(code, 4032);
+  EXPECT_EQ(xpulse, 1);
+  EXPECT_EQ(altitude, 1200);
+  EXPECT_EQ(fmt, 2);
+
+  bench.sim.set_reading(":TRAN:MEAS:MODES:EXT:APOS",
+                        "1,0x8D4840D6202CC371C32CE0576098,12,0,12,0.5,0.4,0.6,--,--,--,9.9,9.9,9.9");
+  short flag = 0;
+  char squitter[80] = "";
+  long n[3] = {};
+  double v[9] = {};
+  EXPECT_GE(Quorvin2_read_Trans_Meas_MS_Ext_Squitter(1, 2, &flag, squitter, &n[0], &n[1], &n[2], &v[0], &v[1],
+                                                     &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8]),
+            0);
+  EXPECT_EQ(flag, 1);
+  EXPECT_STREQ(squitter, "8D4840D6202CC371C32CE0576098");
+  EXPECT_EQ(n[2], 12);
+  EXPECT_DOUBLE_EQ(v[6], 0.5);  // only the top antenna has one
+  EXPECT_DOUBLE_EQ(v[8], 0.6);
+  quorvin::reset_slots_to_load();
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, SimProtocol,

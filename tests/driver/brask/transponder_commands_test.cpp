@@ -415,5 +415,241 @@ TEST_F(TransponderCommands, SetUpMode4AndStatusReadersConvertTheirValues) {
   EXPECT_STREQ(format, "--");
 }
 
+TEST_F(TransponderCommands, TableSettersWriteTheirCommandOrRefuse) {
+  const SetterCase cases[] = {
+      {"mode MODES", [](ViSession v) { return Brask_Trans_Table_Mode(v, "MODES"); }, kModeTran, 0,
+       ":TRAN:TABL:MODE MODES"},
+      {"mode ACSC", [](ViSession v) { return Brask_Trans_Table_Mode(v, "ACSC"); }, kModeTran, 0,
+       ":TRAN:TABL:MODE ACSC"},
+      {"mode modes", [](ViSession v) { return Brask_Trans_Table_Mode(v, "modes"); }, kModeTran, kRefused, nullptr},
+      {"UF 0", [](ViSession v) { return Brask_Trans_Table_ModeS_UF(v, 0); }, kModeTran, 0, ":TRAN:TABL:MODES:UF 0"},
+      {"UF 31", [](ViSession v) { return Brask_Trans_Table_ModeS_UF(v, 31); }, kModeTran, 0,
+       ":TRAN:TABL:MODES:UF 31"},
+      {"UF 32", [](ViSession v) { return Brask_Trans_Table_ModeS_UF(v, 32); }, kModeTran, kRefused, nullptr},
+      {"UF -1", [](ViSession v) { return Brask_Trans_Table_ModeS_UF(v, -1); }, kModeTran, kRefused, nullptr},
+      // The length picks the command; the digits go as given.
+      {"data 7", [](ViSession v) { return Brask_Trans_Table_ModeS_Data(v, "087FC00"); }, kModeTran, 0,
+       ":TRAN:TABL:MODES:DATA:SHOR 0x087FC00"},
+      {"data 21", [](ViSession v) { return Brask_Trans_Table_ModeS_Data(v, "0123456789ABCDEFGHIJK"); }, kModeTran, 0,
+       ":TRAN:TABL:MODES:DATA:LONG 0x0123456789ABCDEFGHIJK"},
+      {"data 8", [](ViSession v) { return Brask_Trans_Table_ModeS_Data(v, "087FC001"); }, kModeTran, kRefused,
+       nullptr},
+      {"data empty", [](ViSession v) { return Brask_Trans_Table_ModeS_Data(v, ""); }, kModeTran, kRefused, nullptr},
+      // Seven characters that would end the command and start another are refused.
+      {"data with ;", [](ViSession v) { return Brask_Trans_Table_ModeS_Data(v, "12;*RST"); }, kModeTran, kRefused,
+       nullptr},
+      {"data with LF", [](ViSession v) { return Brask_Trans_Table_ModeS_Data(v, "123456\n"); }, kModeTran,
+       kRefused, nullptr},
+      {"data null", [](ViSession v) { return Brask_Trans_Table_ModeS_Data(v, nullptr); }, kModeTran, kRefused,
+       nullptr},
+      {"address user", [](ViSession v) { return Brask_Trans_ModeS_Address(v, 0); }, kModeTran, 0,
+       ":TRAN:TABL:MODES:ADDR:SOUR USER"},
+      {"address squitter", [](ViSession v) { return Brask_Trans_ModeS_Address(v, 2); }, kModeTran, 0,
+       ":TRAN:TABL:MODES:ADDR:SOUR SQU"},
+      {"address 1", [](ViSession v) { return Brask_Trans_ModeS_Address(v, 1); }, kModeTran, kRefused, nullptr},
+      {"Mode 5 data", [](ViSession v) { return Brask_Trans_Table_Mode5_Data(v, "x"); }, kModeTran, 0, nullptr},
+  };
+  run_setter_cases(fake.io(), vi, cases);
+  // The TCP/IP write waits what the command set.
+  double before = clock_.seconds();
+  EXPECT_EQ(Brask_Trans_Table_Mode(vi, "MODE4"), 0);
+  EXPECT_NEAR(clock_.seconds() - before, 0.2, 1e-9);
+  before = clock_.seconds();
+  EXPECT_EQ(Brask_Trans_Table_ModeS_UF(vi, 4), 0);
+  EXPECT_NEAR(clock_.seconds() - before, 0.08, 1e-9);
+}
+
+TEST_F(TransponderCommands, AddressSourceWordsOrNotInThisMode) {
+  struct Case {
+    const char* reply;
+    long status;  // < 0 exactly, else any completion
+    short source;
+  };
+  const Case cases[] = {
+      {"UF=4;SOUR=USER;ADDR=0x1\r\n", 0, 0},
+      {"UF=4;SOUR=SQU;ADDR=0x1\r\n", 0, 2},
+      {"UF=4;SOUR=AUTO;ADDR=0x1\r\n", kNotInThisMode, 7},
+  };
+  for (const Case& c : cases) {
+    short source = 7;
+    fake.io().clear_record();
+    fake.io().reads = {{c.reply}};
+    const long status = Brask_read_Trans_ModeS_Address(vi, &source);
+    if (c.status < 0)
+      EXPECT_EQ(status, c.status) << c.reply;
+    else
+      EXPECT_GE(status, 0) << c.reply;
+    EXPECT_EQ(source, c.source) << c.reply;
+    EXPECT_EQ(fake.io().written(), ":TRAN:TABL:MODES?\r\n");
+  }
+}
+
+// Nine values of ATCRBS, Mode S, Mode 4; five more fields; the second reply of a double
+// interrogation in values 16 to 18.
+constexpr char kPercentReply[] =
+    "ATC=91.5,90.0,--;MODES=80.0,79.5,81.0;MODE4=70.0,69.0,71.0;MODE5=1,2,3;L12=4,5,6;SEC=55.5,--,57.0\r\n";
+
+TEST_F(TransponderCommands, PercentReplyByAntennaAndReplyKind) {
+  double v[15];
+  for (double& x : v) x = 7;
+  fake.io().reads = {{kPercentReply}};
+  EXPECT_GE(Brask_read_Trans_Meas_Reply_Btm(vi, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8],
+                                            &v[9], &v[10], &v[11], &v[12], &v[13], &v[14]),
+            0);
+  EXPECT_EQ(fake.io().written(), ":TRAN:MEAS:PREP:BOTT?\r\n");
+  const double expected[15] = {91.5, 90.0, 0.0, 80.0, 79.5, 81.0, 70.0, 69.0, 71.0, 7, 7, 7, 7, 7, 7};
+  for (int i = 0; i < 15; ++i) EXPECT_DOUBLE_EQ(v[i], expected[i]) << "output " << i;
+
+  struct Case {
+    short channel, transmode;
+    const char* query;
+    double first[3];  // 7: left
+  };
+  const Case cases[] = {
+      {0, 12, ":TRAN:MEAS:PREP:TOP?\r\n", {91.5, 90.0, 0.0}},
+      {1, 5, ":TRAN:MEAS:PREP:BOTT?\r\n", {80.0, 79.5, 81.0}},
+      {5, 8, ":TRAN:MEAS:PREP:BOTT?\r\n", {70.0, 69.0, 71.0}},
+      {0, 10, ":TRAN:MEAS:PREP:TOP?\r\n", {7, 7, 7}},  // no such reply kind: only the second reply
+  };
+  for (const Case& c : cases) {
+    double out[6] = {7, 7, 7, 7, 7, 7};
+    fake.io().clear_record();
+    fake.io().reads = {{kPercentReply}};
+    EXPECT_GE(Brask_read_Trans_Meas_Reply_Double(vi, c.channel, c.transmode, &out[0], &out[1], &out[2], &out[3],
+                                                 &out[4], &out[5]),
+              0);
+    EXPECT_EQ(fake.io().written(), c.query);
+    for (int i = 0; i < 3; ++i) EXPECT_DOUBLE_EQ(out[i], c.first[i]) << c.transmode;
+    EXPECT_DOUBLE_EQ(out[3], 55.5);
+    EXPECT_DOUBLE_EQ(out[4], 0.0);
+    EXPECT_DOUBLE_EQ(out[5], 57.0);
+  }
+}
+
+TEST_F(TransponderCommands, ReplyTimingOnlyInTransponderModeWithItsOwnDashes) {
+  double d[6] = {7, 7, 7, 7, 7, 7};
+  current_mode = kModeInt;
+  EXPECT_EQ(Brask_read_Meas_Reply(vi, &d[0], &d[1], &d[2], &d[3], &d[4], &d[5]), kNotInThisMode);
+  EXPECT_EQ(Brask_read_Meas_Reply_Delay(vi, &d[0], &d[1], &d[2]), kNotInThisMode);
+  EXPECT_EQ(Brask_read_Meas_Reply_Jitter(vi, &d[0], &d[1], &d[2]), kNotInThisMode);
+  EXPECT_TRUE(fake.io().log.empty());
+
+  current_mode = kModeTran;
+  fake.io().reads = {{"DEL=3.05,--,3.10;JITT=--,0.02,0.04\r\n"}};
+  EXPECT_GE(Brask_read_Meas_Reply(vi, &d[0], &d[1], &d[2], &d[3], &d[4], &d[5]), 0);
+  const double all[6] = {3.05, 0.0, 3.10, 0.0, 0.02, 0.04};
+  for (int i = 0; i < 6; ++i) EXPECT_DOUBLE_EQ(d[i], all[i]) << i;
+  fake.io().reads = {{"DEL=--,3.0,3.1\r\n"}, {"JITT=0.03,--,--\r\n"}};
+  EXPECT_GE(Brask_read_Meas_Reply_Delay(vi, &d[0], &d[1], &d[2]), 0);
+  EXPECT_DOUBLE_EQ(d[0], -9999.0);
+  EXPECT_DOUBLE_EQ(d[1], 3.0);
+  EXPECT_GE(Brask_read_Meas_Reply_Jitter(vi, &d[3], &d[4], &d[5]), 0);
+  EXPECT_DOUBLE_EQ(d[3], 0.03);
+  EXPECT_DOUBLE_EQ(d[5], -9999.0);
+  EXPECT_EQ(fake.io().written(), ":TRAN:MEAS:REPL?\r\n:TRAN:MEAS:REPL:DEL?\r\n:TRAN:MEAS:REPL:JITT?\r\n");
+
+  // The stability has no mode test.
+  short stability = 7;
+  current_mode = kModeNone;
+  fake.io().reads = {{"STAB=12\r\n"}};
+  EXPECT_GE(Brask_read_Meas_Reply_Stability(vi, &stability), 0);
+  EXPECT_EQ(stability, 12);
+}
+
+TEST_F(TransponderCommands, SifCodeIsOctalWithOrWithoutPrefix) {
+  struct Case {
+    const char* reply;
+    short code;
+    long altitude;
+    short xpulse;
+    const char* format;
+  };
+  const Case cases[] = {
+      {"CODE=0x7700;XPUL=ON;FORM=IDEN;ALT=12500\r\n", 4032, 12500, 1, "IDEN"},
+      {"CODE=1200;XPUL=OFF;FORM=NORM;ALT=--\r\n", 640, 0, 0, "NORM"},
+      {"CODE=0X17;XPUL=on;FORM=EMER;ALT=-1000\r\n", 15, -1000, 0, "EMER"},
+  };
+  for (const Case& c : cases) {
+    short code = 7, xpulse = 7;
+    long altitude = 7;
+    char format[80] = "x";
+    fake.io().clear_record();
+    fake.io().reads = {{c.reply}};
+    EXPECT_GE(Brask_read_Trans_Meas_Sif(vi, &code, &altitude, &xpulse, format), 0) << c.reply;
+    EXPECT_EQ(fake.io().written(), ":TRAN:MEAS:SIF?\r\n");
+    EXPECT_EQ(code, c.code) << c.reply;
+    EXPECT_EQ(altitude, c.altitude) << c.reply;
+    EXPECT_EQ(xpulse, c.xpulse) << c.reply;
+    EXPECT_STREQ(format, c.format) << c.reply;
+  }
+  char data[80] = "";
+  fake.io().reads = {{"FLAG=1;DATA=0x5D4840D6ABCDEF\r\n"}};
+  EXPECT_GE(Brask_read_Trans_Meas_ModeS_Reply(vi, data), 0);
+  EXPECT_STREQ(data, "5D4840D6ABCDEF");
+}
+
+TEST_F(TransponderCommands, SquitterCombinedIntervalsAndExtendedTypes) {
+  struct Out {
+    short flag = 7;
+    char data[80] = "x";
+    long counts[3] = {7, 7, 7};
+    double v[9] = {7, 7, 7, 7, 7, 7, 7, 7, 7};
+  };
+  // A combined value is the reply's own only where both antennas have one.
+  Out o;
+  fake.io().reads = {{"DATA=1,0x8D4840D6202CC371C32CE0576098;COUN=12,x,22;TOP=0.0,10.0,--;"
+                      "BOTT=12.5,11.0,--;COMB=99.0,9.5,--\r\n"}};
+  EXPECT_GE(Brask_read_Trans_Meas_ModeS_Squitter(vi, &o.flag, o.data, &o.counts[0], &o.counts[1], &o.counts[2],
+                                                 &o.v[0], &o.v[1], &o.v[2], &o.v[3], &o.v[4], &o.v[5], &o.v[6],
+                                                 &o.v[7], &o.v[8]),
+            0);
+  EXPECT_EQ(fake.io().written(), ":TRAN:MEAS:MODES:SQU?\r\n");
+  EXPECT_EQ(o.flag, 1);
+  EXPECT_STREQ(o.data, "8D4840D6202CC371C32CE0576098");
+  EXPECT_EQ(o.counts[0], 12);
+  EXPECT_EQ(o.counts[1], 0);  // no number
+  EXPECT_EQ(o.counts[2], 22);
+  const double expected[9] = {0.0, 10.0, 0.0, 12.5, 11.0, 0.0, 12.5, 9.5, 0.0};
+  for (int i = 0; i < 9; ++i) EXPECT_DOUBLE_EQ(o.v[i], expected[i]) << i;
+
+  struct Case {
+    short type;
+    const char* query;  // nullptr: refused
+  };
+  const Case cases[] = {{0, ":TRAN:MEAS:MODES:EXT:ACID?\r\n"}, {2, ":TRAN:MEAS:MODES:EXT:APOS?\r\n"},
+                        {6, ":TRAN:MEAS:MODES:EXT:UNK?\r\n"},  {7, nullptr},
+                        {-1, nullptr}};
+  for (const Case& c : cases) {
+    Out e;
+    fake.io().clear_record();
+    fake.io().reads = {{"DATA=--,--;COUN=--,--,--;TOP=10.0,--,--;BOTT=12.5,--,--;COMB=11.0,--,--\r\n"}};
+    const long status = Brask_read_Trans_Meas_ModeS_Ext_Squitter(vi, c.type, &e.flag, e.data, &e.counts[0],
+                                                                 &e.counts[1], &e.counts[2], &e.v[0], &e.v[1],
+                                                                 &e.v[2], &e.v[3], &e.v[4], &e.v[5], &e.v[6],
+                                                                 &e.v[7], &e.v[8]);
+    if (!c.query) {
+      EXPECT_EQ(status, kRefused) << c.type;
+      EXPECT_TRUE(fake.io().log.empty()) << c.type;
+      EXPECT_EQ(e.flag, 7);
+      continue;
+    }
+    EXPECT_GE(status, 0) << c.type;
+    EXPECT_EQ(fake.io().written(), c.query);
+    EXPECT_EQ(e.flag, 0);
+    EXPECT_DOUBLE_EQ(e.v[6], 11.0);  // both antennas: the reply's own
+  }
+
+  // A failed read leaves every output.
+  Out f;
+  fake.io().reads.clear();
+  fake.io().write_statuses = {-1, -1};
+  EXPECT_LT(Brask_read_Trans_Meas_ModeS_Squitter(vi, &f.flag, f.data, &f.counts[0], &f.counts[1], &f.counts[2],
+                                                 &f.v[0], &f.v[1], &f.v[2], &f.v[3], &f.v[4], &f.v[5], &f.v[6],
+                                                 &f.v[7], &f.v[8]),
+            0);
+  EXPECT_EQ(f.flag, 7);
+  EXPECT_STREQ(f.data, "x");
+}
+
 }  // namespace
 }  // namespace brask
