@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -40,91 +42,248 @@ constexpr std::size_t kMaxStoreBytes = std::size_t{768} << 20;
 
 // ---- DecodeStore -----------------------------------------------------------------------
 
+namespace {
+
+// Bytes two texts share at their start.
+std::size_t common_prefix(const char* a, const char* b, std::size_t n) {
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    if (x != y) return i + static_cast<std::size_t>(__builtin_ctzll(x ^ y) / 8);
+  }
+  while (i < n && a[i] == b[i]) ++i;
+  return i;
+}
+
+// Bytes two texts share at their end (a and b point just past their ends).
+std::size_t common_suffix(const char* a, const char* b, std::size_t n) {
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a - i - 8, 8);
+    std::memcpy(&y, b - i - 8, 8);
+    if (x != y) return i + static_cast<std::size_t>(__builtin_clzll(x ^ y) / 8);
+  }
+  while (i < n && a[-1 - static_cast<std::ptrdiff_t>(i)] == b[-1 - static_cast<std::ptrdiff_t>(i)]) ++i;
+  return i;
+}
+
+// Texts of one register start alike ("Register=05 (0x5); ..."): the base they are kept
+// against is found by this much of their beginning.
+constexpr std::size_t kBaseKey = 11;
+// A text that differs from its base in more than this is kept whole and becomes the base.
+constexpr std::size_t kMaxOwn = 96;
+
+}  // namespace
+
+void* large_block_allocate(std::size_t bytes) {
+  constexpr std::size_t kHuge = std::size_t{2} << 20;
+  void* block = nullptr;
+  if (bytes >= kHuge / 2) {
+    const std::size_t rounded = (bytes + kHuge - 1) / kHuge * kHuge;
+    block = std::aligned_alloc(kHuge, rounded);
+    if (block != nullptr) madvise(block, rounded, MADV_HUGEPAGE);
+  } else {
+    block = std::malloc(bytes > 0 ? bytes : 1);
+  }
+  if (block == nullptr) throw std::bad_alloc();
+  return block;
+}
+
+void large_block_free(void* block) noexcept { std::free(block); }
+
 void DecodeStore::begin(const std::string& path, std::size_t expected_lines) {
   clear();
-  entries_.reserve(std::min<std::size_t>(expected_lines, 4000000));
+  expected_lines = std::min<std::size_t>(expected_lines, 4000000);
+  entries_.reserve(expected_lines);
+  // Most texts are kept as a few bytes of difference.
+  arena_.reserve(expected_lines * 32);
   path_ = path;
   filling_ = true;
 }
 
-void DecodeStore::FreeBlock::operator()(char* p) const { std::free(p); }
-
-const char* DecodeStore::keep(std::string_view text) {
-  for (const std::string_view r : recent_)
-    if (r.size() == text.size() && r.data() != nullptr && std::memcmp(r.data(), text.data(), text.size()) == 0)
-      return r.data();
-  if (text.size() + 1 > kBlockSize - block_used_) {
-    // Huge pages where the system gives them: a long log's texts are tens of megabytes,
-    // and faulting them in page by page costs more than copying them.
-    char* block = static_cast<char*>(std::aligned_alloc(std::size_t{2} << 20, kBlockSize));
-    if (block == nullptr) return nullptr;
-    madvise(block, kBlockSize, MADV_HUGEPAGE);
-    blocks_.emplace_back(block);
-    block_used_ = 0;
-  }
-  char* at = blocks_.back().get() + block_used_;
-  std::memcpy(at, text.data(), text.size());
-  at[text.size()] = '\0';
-  block_used_ += text.size() + 1;
-  text_bytes_ += text.size() + 1;
-  recent_[recent_next_] = std::string_view(at, text.size());
-  recent_next_ = (recent_next_ + 1) % kRecent;
+uint32_t DecodeStore::put(std::string_view bytes, bool terminate) {
+  const auto at = static_cast<uint32_t>(arena_.size());
+  arena_.insert(arena_.end(), bytes.begin(), bytes.end());
+  if (terminate) arena_.push_back('\0');
   return at;
 }
 
 void DecodeStore::add(int line, std::string_view text, std::string_view address) {
-  if (!filling_ || line <= 0) return;
-  if (text_bytes_ + text.size() + 1 > kMaxStoreBytes) {
-    clear();
-    return;
-  }
-  text = text.substr(0, kBlockSize - 1);
-  const auto index = static_cast<std::size_t>(line);
-  if (index >= entries_.size()) entries_.resize(index + 1);
-  Entry& e = entries_[index];
-  e.text = keep(text);
-  if (e.text == nullptr) {
-    clear();
-    return;
-  }
-  e.length = static_cast<uint32_t>(text.size());
-  const std::size_t n = std::min(address.size(), sizeof e.address - 1);
-  std::memcpy(e.address, address.data(), n);
-  e.address[n] = '\0';
+  add(line, text, address, false, 0.0);
+  timed_ = false;
 }
 
-void DecodeStore::complete() {
-  if (filling_) complete_ = true;
+void DecodeStore::add(int line, std::string_view text, std::string_view address, bool has_time, double time) {
+  if (!filling_ || line <= 0 || (!entries_.empty() && line <= entries_.back().line)) return;
+  text = text.substr(0, kMaxText);
+  address = address.substr(0, 7);
+  if (arena_.size() + text.size() + address.size() + 2 > kMaxStoreBytes) {
+    clear();
+    return;
+  }
+  Entry e{};
+  e.line = line;
+  e.has_time = has_time ? 1 : 0;
+  e.time = time;
+  e.length = static_cast<uint16_t>(text.size() & 0x7FFF);
+
+  const std::size_t key = std::min(text.size(), kBaseKey);
+  Base* base = nullptr;
+  for (Base& b : bases_) {
+    if (b.used && std::min<std::size_t>(b.length, kBaseKey) == key &&
+        std::memcmp(arena_.data() + b.offset, text.data(), key) == 0) {
+      base = &b;
+      break;
+    }
+  }
+  bool whole = base == nullptr;
+  if (!whole) {
+    const char* bt = arena_.data() + base->offset;
+    const std::size_t shorter = std::min<std::size_t>(base->length, text.size());
+    const std::size_t prefix = common_prefix(bt, text.data(), shorter);
+    const std::size_t suffix = common_suffix(bt + base->length, text.data() + text.size(), shorter - prefix);
+    const std::size_t own = text.size() - prefix - suffix;
+    if (own > kMaxOwn) {
+      whole = true;
+    } else {
+      e.base = base->offset;
+      e.prefix = static_cast<uint16_t>(prefix);
+      e.own_length = static_cast<uint16_t>(own);
+      e.own = put(text.substr(prefix, own), false);
+      e.suffix_from = static_cast<uint16_t>(base->length - suffix);
+    }
+  }
+  if (whole) {
+    if (base == nullptr) {
+      base = &bases_[next_base_];
+      next_base_ = (next_base_ + 1) % kBases;
+    }
+    e.base = e.own = put(text, true);
+    e.prefix = static_cast<uint16_t>(text.size());
+    e.suffix_from = static_cast<uint16_t>(text.size());
+    *base = Base{e.base, e.length, true};
+  }
+  // A log comes from one aircraft: its address is kept once while it stays the same.
+  if (!has_address_ || std::string_view(arena_.data() + last_address_) != address) {
+    last_address_ = put(address, true);
+    has_address_ = true;
+  }
+  e.address = last_address_;
+  entries_.push_back(e);
+}
+
+void DecodeStore::complete(int line_count) {
+  if (filling_) {
+    complete_ = true;
+    line_count_ = line_count;
+  }
   filling_ = false;
 }
 
 void DecodeStore::clear() {
   path_.clear();
-  std::vector<std::unique_ptr<char, FreeBlock>>().swap(blocks_);
-  block_used_ = kBlockSize;
-  text_bytes_ = 0;
-  for (std::string_view& r : recent_) r = {};
-  recent_next_ = 0;
-  std::vector<Entry>().swap(entries_);
+  decltype(arena_)().swap(arena_);
+  decltype(entries_)().swap(entries_);
+  for (Base& b : bases_) b = Base{};
+  next_base_ = 0;
+  last_address_ = 0;
+  has_address_ = false;
+  timed_ = true;
+  line_count_ = -1;
   filling_ = false;
   complete_ = false;
 }
 
 bool DecodeStore::ready_for(const char* path) const { return complete_ && path != nullptr && path_ == path; }
 
-bool DecodeStore::find(int line, const char*& text, std::size_t& length, const char*& address) const {
-  if (line <= 0 || static_cast<std::size_t>(line) >= entries_.size()) return false;
-  const Entry& e = entries_[static_cast<std::size_t>(line)];
-  if (e.text == nullptr) return false;
-  text = e.text;
+bool DecodeStore::replays(const char* path) const { return ready_for(path) && timed_ && line_count_ >= 0; }
+
+DecodeStore::Line DecodeStore::line_at(std::size_t index) const {
+  const Entry& e = entries_[index];
+  return Line{e.line, e.has_time != 0, e.time};
+}
+
+std::size_t DecodeStore::first_after(int line) const {
+  const auto it = std::upper_bound(entries_.begin(), entries_.end(), line,
+                                   [](int l, const Entry& e) { return l < e.line; });
+  return static_cast<std::size_t>(it - entries_.begin());
+}
+
+const char* DecodeStore::text_at(std::size_t index, char* buffer, std::size_t& length, const char*& address) const {
+  static_assert(sizeof(Entry) == 32);
+  const Entry& e = entries_[index];
+  const char* arena = arena_.data();
+  address = arena + e.address;
   length = e.length;
-  address = e.address;
+  // The text is its base.
+  if (e.prefix == e.length && e.suffix_from == e.length) return arena + e.base;
+  std::memcpy(buffer, arena + e.base, e.prefix);
+  std::memcpy(buffer + e.prefix, arena + e.own, e.own_length);
+  const std::size_t rest = e.length - e.prefix - e.own_length;
+  std::memcpy(buffer + e.prefix + e.own_length, arena + e.base + e.suffix_from, rest);
+  buffer[e.length] = '\0';
+  return buffer;
+}
+
+bool DecodeStore::find(int line, const char*& text, std::size_t& length, const char*& address) const {
+  const std::size_t index = first_after(line - 1);
+  if (index >= entries_.size() || entries_[index].line != line) return false;
+  text = text_at(index, found_, length, address);
   return true;
 }
 
-std::size_t DecodeStore::bytes() const { return blocks_.size() * kBlockSize + entries_.capacity() * sizeof(Entry); }
+std::size_t DecodeStore::bytes() const { return arena_.capacity() + entries_.capacity() * sizeof(Entry); }
 
 // ---- PassReader ------------------------------------------------------------------------
+
+namespace {
+
+// The scramble as a table: the reader unscrambles every byte of a long log.
+const std::array<char, 256>& unscramble_table() {
+  static const std::array<char, 256> table = [] {
+    std::array<char, 256> t{};
+    for (int c = 0; c < 256; ++c) t[static_cast<std::size_t>(c)] = scramble_data_byte(static_cast<char>(c));
+    t[static_cast<unsigned char>('\r')] = '\r';
+    return t;
+  }();
+  return table;
+}
+
+bool is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+}  // namespace
+
+namespace {
+
+template <class T>
+T leading_number(std::string_view text, T (*fallback)(const char*, char**)) {
+  std::size_t i = 0;
+  while (i < text.size() && is_blank(text[i])) ++i;
+  std::string_view number = text.substr(i);
+  if (!number.empty() && number[0] == '+') number.remove_prefix(1);
+  std::string_view digits = number;
+  if (!digits.empty() && digits[0] == '-') digits.remove_prefix(1);
+  const bool plain = number.data() == text.data() + i || number.empty() || number[0] != '-';
+  const bool hex = digits.size() >= 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X');
+  if (plain && !hex) {
+    T value{};
+    if (std::from_chars(number.data(), number.data() + number.size(), value).ec == std::errc()) return value;
+  }
+  // What from_chars does not read (hexadecimal, out of range, no number): as strtod does.
+  char copy[128];
+  const std::size_t n = std::min(text.size(), sizeof copy - 1);
+  std::memcpy(copy, text.data(), n);
+  copy[n] = '\0';
+  return fallback(copy, nullptr);
+}
+
+}  // namespace
+
+double leading_double(std::string_view text) { return leading_number<double>(text, std::strtod); }
+float leading_float(std::string_view text) { return leading_number<float>(text, std::strtof); }
 
 PassReader::PassReader(const char* path, int start_line, int stop_line, Decode decode)
     : stop_line_(stop_line), decode_(decode) {
@@ -140,11 +299,23 @@ PassReader::PassReader(const char* path, int start_line, int stop_line, Decode d
   expected_lines_ = static_cast<int>(std::min<std::size_t>(expected, 100000000));
   if (decode_ == Decode::FillStore) {
     decode_store.begin(path_, expected);
-  }
-  else
+  } else {
     from_store_ = decode_store.ready_for(path);
+    replay_ = from_store_ && decode_store.replays(path);
+  }
+  if (replay_) {
+    // As the file would be skipped: abort_flag stops after the first line read.
+    const int lines = decode_store.line_count();
+    if (start_line > 0) {
+      line_number_ = abort_flag != 0 ? std::min(1, lines) : std::min(start_line, lines);
+      if (abort_flag == 0 && start_line > lines) at_end_ = true;
+    }
+    replay_next_ = decode_store.first_after(line_number_);
+    return;
+  }
+  lines_ = std::make_unique<sys::LineReader>(file_);
   while (line_number_ < start_line) {
-    if (sys::read_line(file_, raw_, kLineSize) < 0) {
+    if (lines_->read(raw_, kLineSize) < 0) {
       at_end_ = true;
       break;
     }
@@ -159,15 +330,36 @@ PassReader::~PassReader() {
 
 bool PassReader::next() {
   if (file_ == nullptr || stopped_ || cancelled_ || at_end_) return false;
+  return replay_ ? next_from_store() : next_from_file();
+}
+
+bool PassReader::next_from_store() {
+  if (abort_flag != 0) return false;
+  if (replay_next_ >= decode_store.size()) {
+    line_number_ = std::max(line_number_, decode_store.line_count());
+    at_end_ = true;
+    return false;
+  }
+  const DecodeStore::Line l = decode_store.line_at(replay_next_);
+  line_number_ = l.line;
+  if (l.has_time) now_ = l.time;
+  message_ = {};
+  decoded_ = decode_store.text_at(replay_next_, text_, decoded_length_, address_);
+  ++replay_next_;
+  return true;
+}
+
+bool PassReader::next_from_file() {
+  const auto& unscramble = unscramble_table();
   while (abort_flag == 0) {
-    const long n = sys::read_line(file_, raw_, kLineSize);
+    const long n = lines_->read(raw_, kLineSize);
     if (n < 0) {
       at_end_ = true;
-      if (decode_ == Decode::FillStore) decode_store.complete();
+      if (decode_ == Decode::FillStore) decode_store.complete(line_number_);
       return false;
     }
     const auto length = static_cast<std::size_t>(n);
-    for (std::size_t i = 0; i < length; ++i) line_[i] = raw_[i] == '\r' ? raw_[i] : scramble_data_byte(raw_[i]);
+    for (std::size_t i = 0; i < length; ++i) line_[i] = unscramble[static_cast<unsigned char>(raw_[i])];
     line_[length] = '\0';
     ++line_number_;
 
@@ -180,17 +372,17 @@ bool PassReader::next() {
     char* semi2 = static_cast<char*>(std::memchr(line_ + at + 1, ';', length - at - 1));
     if (semi2 != nullptr) {
       *semi2 = '\0';
-      now_ = std::strtod(line_ + at + 1, nullptr);
+      now_ = leading_double(std::string_view(line_ + at + 1, static_cast<std::size_t>(semi2 - line_ - at - 1)));
     }
     line_[at] = '\0';
     message_ = std::string_view(line_, at);
-    decode_line();
+    decode_line(semi2 != nullptr);
     return true;
   }
   return false;
 }
 
-void PassReader::decode_line() {
+void PassReader::decode_line(bool has_time) {
   if (from_store_ && decode_store.find(line_number_, decoded_, decoded_length_, address_)) return;
   decode_text[0] = '\0';
   own_address_[0] = '\0';
@@ -204,7 +396,7 @@ void PassReader::decode_line() {
   decoded_ = decode_text;
   decoded_length_ = std::strlen(decode_text);
   address_ = own_address_;
-  if (decode_ == Decode::FillStore) decode_store.add(line_number_, decoded_view(), address_);
+  if (decode_ == Decode::FillStore) decode_store.add(line_number_, decoded_view(), address_, has_time, now_);
 }
 
 void PassReader::done_with_line() {

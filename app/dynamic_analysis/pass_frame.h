@@ -26,11 +26,16 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace varnel {
+
+namespace sys {
+class LineReader;
+}
 
 // Answer of the last update of the compliance run's progress dialog: 1 once Cancel was
 // pressed. Cleared by the run at its start; the run and every pass store into it.
@@ -43,46 +48,101 @@ using PassFunction = const char* (*)(const char* path, int start_line, int end_l
 
 inline constexpr char kPassOpenError[] = "ERROR: Unable To Open File";
 
-// The decoded text and aircraft address of every data line of one log, by line number.
+// Memory for the store's large arrays: in 2 MB pages where the system gives them, since a
+// long log's store is megabytes and faulting it in page by page costs more than filling it.
+void* large_block_allocate(std::size_t bytes);
+void large_block_free(void* block) noexcept;
+template <class T>
+struct LargeBlockAllocator {
+  using value_type = T;
+  LargeBlockAllocator() = default;
+  template <class U>
+  LargeBlockAllocator(const LargeBlockAllocator<U>&) {}
+  T* allocate(std::size_t n) {
+    if (n > std::size_t(-1) / sizeof(T)) throw std::bad_array_new_length();
+    return static_cast<T*>(large_block_allocate(n * sizeof(T)));
+  }
+  void deallocate(T* p, std::size_t) noexcept { large_block_free(p); }
+  bool operator==(const LargeBlockAllocator&) const { return true; }
+};
+
+// The decoded text, aircraft address and time stamp of every data line of one log.
 // Pass 0 decodes each data line once, in file order, so every line is decoded with the
-// codec state of the lines before it; passes 1-5 take the texts from here.
+// codec state of the lines before it, and notes the file's line count; passes 1-5 then
+// replay the lines from here instead of reading and decoding the file again. A store
+// given texts alone (add without a time stamp) only stands in for the decode.
+//
+// A text is kept as its difference from an earlier text of the same register (the part
+// between their common beginning and end): a steady flight's squitters differ in a few
+// fields, and a long log's texts would otherwise take tens of megabytes.
 class DecodeStore {
  public:
   // Starts filling for path (drops what was held); expected_lines sizes the index.
   void begin(const std::string& path, std::size_t expected_lines = 0);
+  // Lines in increasing order. Without a time stamp the store cannot replay the file.
   void add(int line, std::string_view text, std::string_view address);
-  // The whole file was read: the texts may be used.
-  void complete();
+  void add(int line, std::string_view text, std::string_view address, bool has_time, double time);
+  // The whole file was read (line_count lines; -1: not known): the texts may be used.
+  void complete(int line_count = -1);
   void clear();
   bool ready_for(const char* path) const;
-  // False when the line holds no stored data line.
+  // Holds every data line of path with its time stamp, and the file's line count.
+  bool replays(const char* path) const;
+  int line_count() const { return line_count_; }
+
+  // Stored data lines, in line order.
+  struct Line {
+    int line;
+    bool has_time;
+    double time;
+  };
+  std::size_t size() const { return entries_.size(); }
+  Line line_at(std::size_t index) const;
+  // Index of the first stored line after line (size() when none).
+  std::size_t first_after(int line) const;
+  // The terminated text of entry index; buffer (kMaxText + 1 bytes) holds it when it has
+  // to be put together. The address stays valid until the store changes.
+  const char* text_at(std::size_t index, char* buffer, std::size_t& length, const char*& address) const;
+  // False when the line holds no stored data line. The text stays valid until the next
+  // find or change of the store.
   bool find(int line, const char*& text, std::size_t& length, const char*& address) const;
   std::size_t bytes() const;
 
+  static constexpr std::size_t kMaxText = 2047;
+
  private:
   struct Entry {
-    const char* text = nullptr;  // nullptr: no data line
-    uint32_t length = 0;
-    char address[8] = {};
+    int32_t line;
+    uint32_t base;     // arena offset of the terminated text this one differs from
+    uint32_t own;      // arena offset of this text's own part
+    uint32_t address;  // arena offset of the terminated address
+    uint16_t prefix;   // bytes taken from the start of base
+    uint16_t own_length;
+    uint16_t suffix_from;  // the rest comes from base from here on
+    uint16_t length : 15;
+    uint16_t has_time : 1;
+    double time;
   };
-  // Texts live in blocks that never move; a text equal to one of the last few kept is
-  // shared (velocity, identification and status squitters of a steady flight repeat).
-  static constexpr std::size_t kBlockSize = std::size_t{4} << 20;
-  struct FreeBlock {
-    void operator()(char* p) const;
+  struct Base {
+    uint32_t offset = 0;
+    uint16_t length = 0;
+    bool used = false;
   };
-  static constexpr int kRecent = 8;
-  const char* keep(std::string_view text);
+  static constexpr int kBases = 16;
+  uint32_t put(std::string_view bytes, bool terminate);
 
   std::string path_;
-  std::vector<std::unique_ptr<char, FreeBlock>> blocks_;
-  std::size_t block_used_ = kBlockSize;
-  std::size_t text_bytes_ = 0;
-  std::string_view recent_[kRecent];
-  int recent_next_ = 0;
-  std::vector<Entry> entries_;  // index: line number
+  std::vector<char, LargeBlockAllocator<char>> arena_;
+  std::vector<Entry, LargeBlockAllocator<Entry>> entries_;
+  Base bases_[kBases];
+  int next_base_ = 0;
+  uint32_t last_address_ = 0;
+  bool has_address_ = false;
+  bool timed_ = true;
+  int line_count_ = -1;
   bool filling_ = false;
   bool complete_ = false;
+  mutable char found_[kMaxText + 1] = {};
 };
 extern DecodeStore decode_store;
 
@@ -90,6 +150,8 @@ extern DecodeStore decode_store;
 // recognises data lines (first ';' at 28 or 14), takes the time stamp, decodes (from
 // decode_store when it holds this file, else through the codec), reports progress every
 // 5000 data lines and stops at stop_line. A stop_line of 0 reads to the end of the file.
+// When decode_store replays the file, the lines come from there (the file is opened,
+// not read) and message() is empty.
 class PassReader {
  public:
   enum class Decode { FromStore, FillStore };
@@ -120,13 +182,18 @@ class PassReader {
   const char* address() const { return address_; }
 
  private:
-  void decode_line();
+  bool next_from_file();
+  bool next_from_store();
+  void decode_line(bool has_time);
 
   std::FILE* file_ = nullptr;
+  std::unique_ptr<sys::LineReader> lines_;
   std::string path_;
   int stop_line_;
   Decode decode_;
   bool from_store_ = false;
+  bool replay_ = false;
+  std::size_t replay_next_ = 0;
   bool stopped_ = false;
   bool cancelled_ = false;
   bool at_end_ = false;
@@ -141,8 +208,15 @@ class PassReader {
   char raw_[1025];
   char line_[1025];
   char own_address_[32];
+  char text_[DecodeStore::kMaxText + 1];
   std::function<void(std::string_view)> other_line_;
 };
+
+// A number at the start of text as strtod reads it (leading blanks, sign, decimal or
+// exponent form; 0 when there is none), without going past text's end.
+double leading_double(std::string_view text);
+// The same as strtof reads it.
+float leading_float(std::string_view text);
 
 // Progress of the running pass: its own sixth of the bar by data lines against the stop
 // line (the reader passes the file's expected line count when there is none; 0 counts

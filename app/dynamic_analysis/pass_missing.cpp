@@ -1,7 +1,5 @@
 #include "app/dynamic_analysis/pass_missing.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +9,7 @@
 
 #include "app/dynamic_analysis/pass_frame.h"
 #include "app/shell/error_log.h"
+#include "app/shell/helpers.h"
 #include "app/static_analysis/finding_log.h"
 #include "app/ui/dynamic_report_uir.h"
 
@@ -55,10 +54,7 @@ struct MissingPass {
 long code_after(std::string_view text, std::string_view after, long fallback) {
   std::size_t at = 0;
   for (const std::string_view needle : {after, std::string_view("0x")}) {
-    std::string_view rest = text.substr(at);
-    std::size_t k = std::string_view::npos;
-    for (std::size_t i = 0; i + needle.size() <= rest.size() && k == std::string_view::npos; ++i)
-      if (strncasecmp(rest.data() + i, needle.data(), needle.size()) == 0) k = i;
+    const std::size_t k = find_nocase(text.substr(at), needle);
     if (k == std::string_view::npos) return fallback;
     at += k + needle.size();
   }

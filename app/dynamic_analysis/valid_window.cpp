@@ -37,13 +37,7 @@ void take_after_key(char (&field)[N], std::string_view line) {
 }
 
 // Positions are kept in single precision as the log's decoded text is read.
-double read_degrees(std::string_view value) {
-  char buf[64];
-  const std::size_t n = std::min(value.size(), sizeof buf - 1);
-  std::memcpy(buf, value.data(), n);
-  buf[n] = '\0';
-  return static_cast<double>(std::strtof(buf, nullptr));
-}
+double read_degrees(std::string_view value) { return static_cast<double>(leading_float(value)); }
 
 // Reloads only what the log's own trailer decides: the form's other entries are the
 // operator's, read just before the run, and must reach the report copy as edited.
@@ -75,6 +69,9 @@ const char* find_valid_data_window(const char* path, int* first_line, int* last_
 
   Fix window[kWindow] = {};
   double speeds[kWindow - 1] = {};
+  // The speeds of the full window before this position: after a shift by one, eight of
+  // the nine are already known.
+  bool speeds_known = false;
   int qualifying = 0;
   double highest = 0.0;
   bool even_seen = false, odd_seen = false, gate = false;
@@ -112,13 +109,23 @@ const char* find_valid_data_window(const char* path, int* first_line, int* last_
         const Fix fix{read_degrees(lat_text), read_degrees(lon_text), time_stamp};
         std::copy(window + 1, window + kWindow, window);
         window[kWindow - 1] = fix;
-        if (window[0].time == 0.0) return;
-        for (int i = 0; i < kWindow - 1; ++i) {
+        if (window[0].time == 0.0) {
+          speeds_known = false;
+          return;
+        }
+        const auto speed = [&](int i) {
           double range = 0.0, bearing = 0.0;
           great_circle_range_bearing(window[i + 1].lat, window[i + 1].lon, window[i].lat, window[i].lon, &range,
                                      &bearing);
           const double dt = window[i + 1].time - window[i].time;
-          speeds[i] = dt > 0.0 ? range / dt * 3600.0 : 0.0;
+          return dt > 0.0 ? range / dt * 3600.0 : 0.0;
+        };
+        if (speeds_known) {
+          std::copy(speeds + 1, speeds + kWindow - 1, speeds);
+          speeds[kWindow - 2] = speed(kWindow - 2);
+        } else {
+          for (int i = 0; i < kWindow - 1; ++i) speeds[i] = speed(i);
+          speeds_known = true;
         }
         if (speeds[0] >= kMinKnots && speeds[0] <= kMaxKnots) {
           double average = 0.0;

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <memory>
 
 #include "app/shell/config_file.h"
 #include "app/shell/helpers.h"
@@ -78,7 +79,9 @@ int32_t scan_key_file(const char* path, KeySplit split, bool keep_ui_alive,
   char buf[kKeyLineMax + 1];
   long got;
   long lines = 0;
-  while ((got = sys::read_line(f, buf, kKeyLineMax)) >= 0) {
+  // Data files hold their trailer after every data line: a long log is read through.
+  const auto reader = std::make_unique<sys::LineReader>(f);
+  while ((got = reader->read(buf, kKeyLineMax)) >= 0) {
     if (keep_ui_alive && ++lines % 5000 == 0) process_pending_events();
     const std::string_view raw(buf, static_cast<std::size_t>(got));
     const std::string_view line = trim(raw);

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <ctime>
 #include <vector>
@@ -51,6 +53,47 @@ long read_line(std::FILE* f, std::string& out, std::size_t max_chars) {
   const long r = read_line(f, buf.data(), max_chars);
   out.assign(buf.data(), r > 0 ? static_cast<std::size_t>(r) : 0);
   return r;
+}
+
+bool LineReader::fill() {
+  pos_ = 0;
+  length_ = std::fread(buffer_, 1, sizeof buffer_, file_);
+  if (length_ == 0 && std::ferror(file_)) error_ = true;
+  return length_ > 0;
+}
+
+long LineReader::read(char* out, std::size_t max_chars) {
+  std::size_t n = 0;
+  bool any = false, cut = false, ended = false;
+  char last = '\0';
+  while (pos_ < length_ || fill()) {
+    const char* start = buffer_ + pos_;
+    const std::size_t avail = length_ - pos_;
+    const char* lf = static_cast<const char*>(std::memchr(start, '\n', avail));
+    const std::size_t take = lf != nullptr ? static_cast<std::size_t>(lf - start) : avail;
+    any = true;
+    const std::size_t keep = std::min(take, max_chars - n);
+    std::memcpy(out + n, start, keep);
+    n += keep;
+    if (keep < take) cut = true;
+    if (take > 0) last = start[take - 1];
+    pos_ += take;
+    if (lf != nullptr) {
+      ++pos_;
+      ended = true;
+      break;
+    }
+  }
+  if (!ended && error_) {
+    out[0] = '\0';
+    return -2;
+  }
+  // A CR just before the LF belongs to the line end; a CR that only happens to be the last
+  // byte kept of a longer line is data.
+  if (ended && last == '\r' && !cut && n > 0) --n;
+  out[n] = '\0';
+  if (!any) return -1;
+  return static_cast<long>(n);
 }
 
 bool read_file(const std::string& path, std::string& out, std::size_t max_bytes) {

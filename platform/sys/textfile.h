@@ -22,6 +22,25 @@ long read_line(std::FILE* f, char* buf, std::size_t max_chars);
 // The same into a string.
 long read_line(std::FILE* f, std::string& out, std::size_t max_chars);
 
+// read_line over one buffer: for files read from start to end a line at a time (long
+// logs), without a lock and a call per byte. Reads the file it is given and nothing else.
+class LineReader {
+ public:
+  explicit LineReader(std::FILE* file) : file_(file) {}
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
+  // As read_line.
+  long read(char* buf, std::size_t max_chars);
+
+ private:
+  bool fill();
+  std::FILE* file_;
+  std::size_t pos_ = 0;
+  std::size_t length_ = 0;
+  bool error_ = false;
+  char buffer_[65536];
+};
+
 // Reads a whole file of at most max_bytes. False if it cannot be opened or read, or is larger.
 bool read_file(const std::string& path, std::string& out, std::size_t max_bytes);
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -158,6 +159,126 @@ TEST_F(PassFrameTest, FillingKeepsEveryDataLineUntilTheEnd) {
   EXPECT_TRUE(decode_store.find(20, text, length, address));
   EXPECT_FALSE(decode_store.find(10, text, length, address));  // the blank line
   EXPECT_FALSE(decode_store.find(15, text, length, address));
+}
+
+// After pass 0 has read the file, the passes replay its lines from the store: the same
+// lines, time stamps, texts and line count as reading the file again.
+TEST_F(PassFrameTest, ReplayedLinesAreTheFilesLines) {
+  std::string text;
+  for (int k = 1; k <= 20; ++k) {
+    if (k == 10)
+      text += "\n";
+    else if (k == 15)
+      text += std::string(kLong) + "\n";
+    else if (k == 5 || k == 11)
+      text += std::string(kLong) + ";no time\n";  // keeps the time stamp before it
+    else
+      text += data_line(k) + "\n";
+  }
+  write_file("log.ads", data_file_content(text, TrailerKind::Dynamic));
+  int file_lines = 0;
+  for (const char c : data_file_content(text, TrailerKind::Dynamic)) file_lines += c == '\n';
+
+  struct Row {
+    int start, stop;
+  };
+  const std::vector<Row> rows = {{10, 12}, {14, 15}, {10, 5}, {16, 0}, {18, 500}, {20, 0}, {0, 0}, {4, 0}, {500, 0}};
+  struct Read {
+    std::vector<Seen> seen;
+    int last_line;
+  };
+  const auto read = [](int start, int stop) {
+    Read r;
+    PassReader reader("log.ads", start, stop);
+    while (reader.next()) {
+      r.seen.push_back({reader.line_number(), std::string(reader.decoded()), reader.now()});
+      reader.done_with_line();
+    }
+    r.last_line = reader.line_number();
+    return r;
+  };
+  std::vector<Read> from_file;
+  for (const Row& row : rows) from_file.push_back(read(row.start, row.stop));
+
+  PassReader fill("log.ads", 0, 0, PassReader::Decode::FillStore);
+  while (fill.next()) fill.done_with_line();
+  ASSERT_TRUE(decode_store.replays("log.ads"));
+  EXPECT_EQ(decode_store.line_count(), file_lines);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE("start " + std::to_string(rows[i].start) + " stop " + std::to_string(rows[i].stop));
+    const Read replayed = read(rows[i].start, rows[i].stop);
+    ASSERT_EQ(replayed.seen.size(), from_file[i].seen.size());
+    for (std::size_t k = 0; k < replayed.seen.size(); ++k) {
+      EXPECT_EQ(replayed.seen[k].line, from_file[i].seen[k].line);
+      EXPECT_EQ(replayed.seen[k].now, from_file[i].seen[k].now);
+      EXPECT_EQ(replayed.seen[k].message, from_file[i].seen[k].message);
+    }
+    EXPECT_EQ(replayed.last_line, from_file[i].last_line);
+  }
+  // Read to the end, a pass has counted every line; the first line examined after the
+  // window start has no time stamp of its own: 0.0.
+  EXPECT_EQ(read(16, 0).last_line, file_lines);
+  EXPECT_EQ(read(10, 0).seen.front().line, 11);
+  EXPECT_EQ(read(10, 0).seen.front().now, 0.0);
+  EXPECT_EQ(read(10, 0).seen[1].now, 12.0);
+  // A store given texts alone does not replay.
+  decode_store.begin("log.ads");
+  decode_store.add(1, "Register=05", "4840D6");
+  decode_store.complete();
+  EXPECT_FALSE(decode_store.replays("log.ads"));
+}
+
+TEST_F(PassFrameTest, StoreKeepsTextsThatDifferFromEarlierOnes) {
+  // Texts of one register differing in a few places, one shorter than its base, one equal
+  // to an earlier one, texts shorter than the register key, and empty texts.
+  const std::vector<std::string> texts = {
+      "Register=05 (0x5); Latitude=39.003932 (0xC8DD); Longitude=-77.000000 (0xC000); NIC=8",
+      "Register=05 (0x5); Latitude=39.004101 (0xC8DE); Longitude=-77.000000 (0xC000); NIC=8",
+      "Register=05 (0x5); Latitude=NA; NIC=8",
+      "Register=09 (0x9); NACv=<3m/s (0x2)",
+      "--",
+      "",
+      "Register=05 (0x5); Latitude=39.004101 (0xC8DE); Longitude=-77.000000 (0xC000); NIC=8",
+      "Register=05 (0x5); " + std::string(300, 'x'),
+      "Register=05 (0x5); Latitude=39.004101 (0xC8DE); Longitude=-77.000000 (0xC000); NIC=",
+      "-",
+      "Register=05",
+      "Register=0",
+  };
+  decode_store.begin("log.ads");
+  for (std::size_t k = 0; k < texts.size(); ++k)
+    decode_store.add(static_cast<int>(2 * k + 1), texts[k], k == 3 ? "ABC123" : "4840D6", true, 0.5 * k);
+  decode_store.complete(40);
+  for (std::size_t k = 0; k < texts.size(); ++k) {
+    SCOPED_TRACE(texts[k]);
+    const char* text = nullptr;
+    const char* address = nullptr;
+    std::size_t length = 0;
+    ASSERT_TRUE(decode_store.find(static_cast<int>(2 * k + 1), text, length, address));
+    EXPECT_EQ(std::string(text, length), texts[k]);
+    EXPECT_EQ(std::strlen(text), length);
+    EXPECT_STREQ(address, k == 3 ? "ABC123" : "4840D6");
+    EXPECT_FALSE(decode_store.find(static_cast<int>(2 * k + 2), text, length, address));
+  }
+}
+
+TEST(LeadingNumber, ReadAsStrtodReadsThem) {
+  struct Case {
+    const char* text;
+    double value;
+  };
+  const Case cases[] = {
+      {" 12.345", 12.345}, {"+1.5", 1.5},   {"-0.25e1", -2.5},  {"1.5e", 1.5},      {"7.;", 7.0},
+      {"abc", 0.0},        {"", 0.0},       {"+-3", 0.0},       {"0x1A", 26.0},     {"-0x10", -16.0},
+      {"\t-4", -4.0},      {"1e400", HUGE_VAL}, {"39.003932\xB0 (0xC8DD)", 39.003932},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(leading_double(c.text), c.value);
+  }
+  EXPECT_EQ(leading_double(std::string_view("12.5", 2)), 12.0);  // never past the text's end
+  EXPECT_EQ(leading_float("39.003932\xB0"), 39.003932f);
+  EXPECT_EQ(leading_float("-77.5"), -77.5f);
 }
 
 TEST_F(PassFrameTest, CancelIsNoticedEvery5000DataLines) {

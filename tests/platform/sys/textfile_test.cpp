@@ -5,7 +5,9 @@
 #include <cerrno>
 #include <filesystem>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/sys/textfile.h"
 
@@ -212,4 +214,45 @@ TEST(TextFile, RewriteFaultsLeaveTheOldFileWholeAndNoTemporary) {
   }
   EXPECT_TRUE(rewrite_file(p, std::string("new")));  // the fault ended with its scope
   EXPECT_EQ(slurp(p), "new");
+}
+
+// The buffered reader keeps read_line's rules, also where a line or its CR LF straddles
+// the reader's 64 KB buffer.
+TEST(TextFile, LineReaderReadsAsReadLine) {
+  TempDir d;
+  struct Case {
+    const char* name;
+    std::string content;
+    std::size_t max;
+    std::vector<std::string> lines;
+  };
+  const std::string a65534(65534, 'a');
+  const std::string b65535(65535, 'b');
+  const std::vector<Case> cases = {
+      {"cut, LF only, last line without end", "abcdefghij\r\nxy\nlast-no-end", 5, {"abcde", "xy", "last-"}},
+      {"CR kept at the cut and before a lone LF's end", "ab\rcd\r\nx\r", 3, {"ab\r", "x\r"}},
+      {"blank lines", "\r\n\n\r\nz", 5, {"", "", "", "z"}},
+      {"empty file", "", 5, {}},
+      {"exactly max before CR LF", "abcde\r\nf", 5, {"abcde", "f"}},
+      {"CR LF split by the buffer's end", a65534 + "\r\nq\r\n", 70000, {a65534, "q"}},
+      {"LF first byte of the next buffer", b65535 + "\nr", 70000, {b65535, "r"}},
+      {"long line cut across buffers", std::string(70000, 'c') + "\r\nend\r\n", 10, {"cccccccccc", "end"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto p = d.file("lines.txt");
+    ASSERT_TRUE(rewrite_file(p, c.content));
+    std::FILE* f = std::fopen(p.c_str(), "rb");
+    ASSERT_TRUE(f);
+    auto reader = std::make_unique<LineReader>(f);
+    std::vector<char> buf(c.max + 1);
+    std::vector<std::string> got;
+    long n;
+    while ((n = reader->read(buf.data(), c.max)) >= 0) {
+      got.emplace_back(buf.data(), static_cast<std::size_t>(n));
+    }
+    EXPECT_EQ(n, -1);
+    EXPECT_EQ(got, c.lines);
+    std::fclose(f);
+  }
 }
