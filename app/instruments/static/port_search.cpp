@@ -29,8 +29,8 @@ namespace {
 constexpr int kMaxComPort = 32;
 constexpr long kBraskBauds[] = {19200, 115200, 9600, 38400, 57600};
 constexpr long kCalderBauds[] = {115200, 9600, 19200, 38400, 57600};
-// Where the static search's popup stands (as the static sequences place it).
-constexpr int kInitTop = 90, kInitLeft = 560;
+// Where the static search's popup stands on its page: below the search's progress dialog.
+constexpr int kInitTop = 200, kInitLeft = 200;
 
 // The controls of the search in the current mode.
 struct SearchPage {
