@@ -134,7 +134,11 @@ TEST_F(DynamicPortSearch, AutoConfigurationFindsEverythingAndTheFlightUsesWhatIt
     }
   };
   start();
-  EXPECT_EQ(diagnostic(), "Diagnostic Message:  Acquisition completed.") << text(panels.ERRORMSG, ERRORMSG_DESC);
+  std::string seen;  // the search's and the flight's last messages, for a failure
+  for (std::size_t i = watch.lines.size() > 6 ? watch.lines.size() - 6 : 0; i < watch.lines.size(); ++i)
+    seen += "\n  " + watch.lines[i];
+  EXPECT_EQ(diagnostic(), "Diagnostic Message:  Acquisition completed.")
+      << text(panels.ERRORMSG, ERRORMSG_DESC) << seen;
   EXPECT_GT(running_pumps, 0);
   EXPECT_EQ(auto_refused, 2 * running_pumps);
   EXPECT_TRUE(watch.saw("Calder:  RS-232 found."));
