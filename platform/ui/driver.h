@@ -2,6 +2,8 @@
 // Application code does not include this header.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -148,6 +150,17 @@ int get_axis_state(int panel, int control, Axis axis, AxisState& state);
 int get_menu_items(int menu_bar, std::vector<MenuItemState>& items);
 int get_menu_bar_panel(int menu_bar);
 int get_tab_pages(int tab, std::vector<TabPageState>& pages);
+// How a text box's text changed, for a view that follows it without copying it whole:
+// `replaced` moves whenever the text is set anew or edited inside; while it stays, the text
+// only lost bytes at its start (`dropped`, counted over the box's life) and grew at its end.
+struct TextBoxMarks {
+  std::uint64_t replaced = 0;
+  std::uint64_t dropped = 0;
+  std::size_t size = 0;
+};
+int get_text_box_marks(int panel, int control, TextBoxMarks& marks);
+// The text from byte `from` on ("" past its end).
+int get_text_box_tail(int panel, int control, std::size_t from, std::string& tail);
 // Panel (handle) holding the modal popup in front, 0 when none.
 int modal_panel();
 // Controls of the toolkit's own popups.

@@ -264,10 +264,15 @@ static bool enter(Control& c, const Input& in) {
       return true;
     }
     case ControlKind::String:
-    case ControlKind::TextBox:
+    case ControlKind::TextBox: {
       if (!text) return false;
-      c.text = c.max_length > 0 ? in.text.substr(0, c.max_length) : in.text;
+      const std::string_view entered = std::string_view(in.text).substr(0, c.max_length > 0 ? c.max_length : std::string::npos);
+      if (c.kind == ControlKind::TextBox)
+        box_assign(c, entered);
+      else
+        c.text = entered;
       return true;
+    }
     case ControlKind::ToggleButton:
     case ControlKind::CheckBox:
       if (text) return false;

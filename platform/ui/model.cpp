@@ -156,10 +156,8 @@ Control control_from_def(const ControlDef& d) {
     case ControlKind::Hyperlink:
       if (d.text) c.label = d.text;
       break;
-    case ControlKind::String:
-    case ControlKind::TextBox:
-      c.text = d.text ? d.text : "";
-      break;
+    case ControlKind::String: c.text = d.text ? d.text : ""; break;
+    case ControlKind::TextBox: box_assign(c, d.text ? d.text : ""); break;
     case ControlKind::Ring:
       for (const auto& i : d.items) c.items.push_back(ListItem{i.label ? i.label : "", i.number, i.text ? i.text : ""});
       c.ring_index = c.items.empty() ? -1 : std::clamp(static_cast<int>(d.value), 0, static_cast<int>(c.items.size()) - 1);
@@ -584,12 +582,41 @@ static bool text_valued(ControlKind k) {
 }
 static bool labels_are_text(ControlKind k) { return k == ControlKind::TextMessage || k == ControlKind::Hyperlink; }
 
-static void trim_text_box(std::string& text) {
-  if (text.size() <= kTextBoxLimit) return;
-  std::size_t cut = text.size() - kTextBoxLimit;
-  const auto nl = text.find('\n', cut);
+static std::size_t count_line_ends(std::string_view text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// Over the bound, the oldest whole lines go.
+static void trim_text_box(Control& c) {
+  if (c.text.size() <= kTextBoxLimit) return;
+  std::size_t cut = c.text.size() - kTextBoxLimit;
+  const auto nl = c.text.find('\n', cut);
   cut = nl == std::string::npos ? cut : nl + 1;
-  text.erase(0, cut);
+  box_erase(c, 0, cut);
+}
+
+void detail::box_assign(Control& c, std::string_view text) {
+  c.text = text;
+  c.line_ends = count_line_ends(c.text);
+  ++c.text_replaced;
+  trim_text_box(c);
+}
+
+void detail::box_append(Control& c, std::string_view text) {
+  c.text.append(text);
+  c.line_ends += count_line_ends(text);
+  trim_text_box(c);
+}
+
+void detail::box_erase(Control& c, std::size_t from, std::size_t to) {
+  to = std::min(to, c.text.size());
+  if (from >= to) return;
+  c.line_ends -= count_line_ends(std::string_view(c.text).substr(from, to - from));
+  c.text.erase(from, to - from);
+  if (from == 0)
+    c.text_dropped += to;
+  else
+    ++c.text_replaced;
 }
 
 int set_attribute(int panel, int control, CtrlAttr attr, int value) {
@@ -802,9 +829,10 @@ int set_value(int panel, int control, std::string_view value) {
     if (st != kOk) return st;
   } else if (labels_are_text(c->kind)) {
     c->label = value;
-  } else if (c->kind == ControlKind::String || c->kind == ControlKind::TextBox) {
+  } else if (c->kind == ControlKind::TextBox) {
+    box_assign(*c, value);
+  } else if (c->kind == ControlKind::String) {
     c->text = value;
-    if (c->kind == ControlKind::TextBox) trim_text_box(c->text);
   } else {
     return number_valued(c->kind) ? kErrWrongType : kErrNotForKind;
   }
@@ -1092,25 +1120,26 @@ static Control* text_box(int panel, int control, int& st) {
   return c;
 }
 
-// Start offsets of the lines of a text (a last line without '\n' counts).
-static std::vector<std::size_t> line_starts(const std::string& t) {
-  std::vector<std::size_t> starts;
-  std::size_t pos = 0;
-  while (pos < t.size()) {
-    starts.push_back(pos);
-    const auto nl = t.find('\n', pos);
-    if (nl == std::string::npos) break;
-    pos = nl + 1;
+// Offset of the start of line `line` (counted from `from`, which starts a line); the text's
+// size when the text has fewer lines.
+static std::size_t line_start(const std::string& t, int line, std::size_t from = 0) {
+  for (; line > 0 && from < t.size(); --line) {
+    const auto nl = t.find('\n', from);
+    if (nl == std::string::npos) return t.size();
+    from = nl + 1;
   }
-  return starts;
+  return from;
+}
+
+static int line_count(const Control& c) {
+  return static_cast<int>(c.line_ends) + (!c.text.empty() && c.text.back() != '\n' ? 1 : 0);
 }
 
 int append_text_box(int panel, int control, std::string_view text) {
   int st;
   Control* c = text_box(panel, control, st);
   if (!c) return st;
-  c->text.append(text);
-  trim_text_box(c->text);
+  box_append(*c, text);
   notify(Change::Control, panel, control);
   return kOk;
 }
@@ -1119,8 +1148,7 @@ int reset_text_box(int panel, int control, std::string_view text) {
   int st;
   Control* c = text_box(panel, control, st);
   if (!c) return st;
-  c->text = text;
-  trim_text_box(c->text);
+  box_assign(*c, text);
   notify(Change::Control, panel, control);
   return kOk;
 }
@@ -1129,9 +1157,8 @@ int get_num_text_box_lines(int panel, int control, int& lines) {
   int st;
   Control* c = text_box(panel, control, st);
   if (!c) return st;
-  // Counted, not indexed: the live boxes ask before every append.
-  const std::string& t = c->text;
-  lines = static_cast<int>(std::count(t.begin(), t.end(), '\n')) + (!t.empty() && t.back() != '\n' ? 1 : 0);
+  // Kept with the text: the live boxes ask before every append.
+  lines = line_count(*c);
   return kOk;
 }
 
@@ -1139,14 +1166,12 @@ int delete_text_box_lines(int panel, int control, int first_line, int count) {
   int st;
   Control* c = text_box(panel, control, st);
   if (!c) return st;
-  const auto starts = line_starts(c->text);
-  const int n = static_cast<int>(starts.size());
+  const int n = line_count(*c);
   if (first_line < 0 || first_line > n) return kErrIndexOutOfRange;
   if (count < 0 || first_line + count > n) count = n - first_line;
   if (count == 0) return kOk;
-  const std::size_t from = starts[first_line];
-  const std::size_t to = first_line + count < n ? starts[first_line + count] : c->text.size();
-  c->text.erase(from, to - from);
+  const std::size_t from = line_start(c->text, first_line);
+  box_erase(*c, from, line_start(c->text, count, from));
   notify(Change::Control, panel, control);
   return kOk;
 }
@@ -1155,12 +1180,27 @@ int get_text_box_line(int panel, int control, int line, std::string& text) {
   int st;
   Control* c = text_box(panel, control, st);
   if (!c) return st;
-  const auto starts = line_starts(c->text);
-  if (line < 0 || line >= static_cast<int>(starts.size())) return kErrIndexOutOfRange;
-  const std::size_t from = starts[line];
+  if (line < 0 || line >= line_count(*c)) return kErrIndexOutOfRange;
+  const std::size_t from = line_start(c->text, line);
   auto nl = c->text.find('\n', from);
   if (nl == std::string::npos) nl = c->text.size();
   text = c->text.substr(from, nl - from);
+  return kOk;
+}
+
+int get_text_box_marks(int panel, int control, TextBoxMarks& marks) {
+  int st;
+  Control* c = text_box(panel, control, st);
+  if (!c) return st;
+  marks = TextBoxMarks{c->text_replaced, c->text_dropped, c->text.size()};
+  return kOk;
+}
+
+int get_text_box_tail(int panel, int control, std::size_t from, std::string& tail) {
+  int st;
+  Control* c = text_box(panel, control, st);
+  if (!c) return st;
+  tail = from < c->text.size() ? c->text.substr(from) : std::string();
   return kOk;
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -57,6 +58,10 @@ struct Control {
   DataType type = DataType::Int;
   double number = 0.0;
   std::string text;
+  // Text boxes: line ends in text, and what a view needs to follow it (driver.h).
+  std::size_t line_ends = 0;
+  std::uint64_t text_replaced = 0;
+  std::uint64_t text_dropped = 0;
   double min = -1e300, max = 1e300;
   int precision = 0;
   int max_length = 0;
@@ -199,6 +204,12 @@ struct Model {
   sys::SingleInstance* raise_source = nullptr;
   Driver* driver = nullptr;
 };
+
+// Every change of a text box's text goes through these: they keep its line count and its
+// marks for views, and the size bound.
+void box_assign(Control& c, std::string_view text);
+void box_append(Control& c, std::string_view text);
+void box_erase(Control& c, std::size_t from, std::size_t to);
 
 Model& model();
 void notify(Change what, int handle, int control = 0, int extra = 0);

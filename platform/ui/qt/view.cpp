@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -54,13 +55,20 @@ constexpr int kCaptionHeight = 16;
 constexpr double kDimmedOpacity = 0.45;
 // Title strip of a child panel, above its client area.
 constexpr int kTitleStripHeight = 18;
+// A text box fed line by line catches up at most this often (milliseconds): the eye reads
+// no faster, and each catch-up relays and repaints the box.
+constexpr qint64 kTextBoxInterval = 50;
 
 struct ControlView {
   ControlKind kind = ControlKind::TextMessage;
   QWidget* body = nullptr;
   QLabel* caption = nullptr;
   int tab = 0;
-  std::string shown_text;  // text boxes: what the widget holds
+  // Text boxes: the model's text the widget shows, and its marks then.
+  std::string shown_text;
+  TextBoxMarks shown_marks;
+  bool box_shown = false;
+  qint64 synced_ms = -1;  // on the view's clock
 };
 
 struct PanelView {
@@ -132,6 +140,9 @@ class View : public QObject, public Driver {
  public:
   View() {
     wake_.setSingleShot(true);
+    boxes_due_.setSingleShot(true);
+    QObject::connect(&boxes_due_, &QTimer::timeout, [this] { flush(true); });
+    clock_.start();
     qApp->installEventFilter(this);
     for (int h : all_panels()) structure_.emplace_back(true, h);
     for (int b : all_menu_bars()) dirty_bars_.insert(b);
@@ -223,7 +234,7 @@ class View : public QObject, public Driver {
   }
 
   int panel_bitmap(int panel, Bitmap& bitmap) override {
-    flush();
+    flush(true);
     auto it = panels_.find(panel);
     if (it == panels_.end()) return kErrInvalidPanel;
     QWidget* client = it->second.client;
@@ -303,9 +314,15 @@ class View : public QObject, public Driver {
   }
 
   // ---- Catching up with the model ----
-  void flush() {
+  // Text boxes synced less than kTextBoxInterval ago wait for boxes_due_, unless all_boxes.
+  void flush(bool all_boxes = false) {
     if (flushing_) return;
     flushing_ = true;
+    if (all_boxes) {
+      boxes_due_.stop();
+      dirty_controls_.merge(waiting_boxes_);
+      waiting_boxes_.clear();
+    }
     syncing_ = true;
     auto structure = std::move(structure_);
     structure_.clear();
@@ -315,8 +332,18 @@ class View : public QObject, public Driver {
     for (int h : panels) sync_panel(h);
     auto controls = std::move(dirty_controls_);
     dirty_controls_.clear();
-    for (auto [h, c] : controls)
-      if (ControlView* cv = find(h, c)) sync_control(h, c, *cv);
+    const qint64 now = clock_.elapsed();
+    for (auto [h, c] : controls) {
+      ControlView* cv = find(h, c);
+      if (!cv) continue;
+      if (cv->kind == ControlKind::TextBox && !all_boxes && cv->synced_ms >= 0 && now - cv->synced_ms < kTextBoxInterval) {
+        waiting_boxes_.emplace(h, c);
+        if (!boxes_due_.isActive()) boxes_due_.start(static_cast<int>(kTextBoxInterval - (now - cv->synced_ms)));
+        continue;
+      }
+      sync_control(h, c, *cv);
+      cv->synced_ms = now;
+    }
     auto tables = std::move(dirty_tables_);
     dirty_tables_.clear();
     for (auto [h, c] : tables)
@@ -449,6 +476,7 @@ class View : public QObject, public Driver {
       case ControlKind::TextBox: {
         auto* t = new QPlainTextEdit(parent);
         t->setReadOnly(true);
+        t->setUndoRedoEnabled(false);  // the program's own edits: nothing to undo
         t->setProperty(kNativeKeysProperty, true);
         body = t;
         break;
@@ -632,6 +660,48 @@ class View : public QObject, public Driver {
     for (auto& [key, w] : order) w->raise();
   }
 
+  // A CR shows nothing of its own (the LF breaks the line), so a CR LF split between two
+  // appends reads as one line end.
+  static QString box_text(std::string_view bytes) {
+    QString text = from_1252(bytes);
+    text.remove(QChar('\r'));
+    return text;
+  }
+
+  // The live boxes grow at the end and lose their oldest lines: the document follows with
+  // the same two edits, never relaid whole, and scrolls once per catch-up.
+  void sync_text_box(int h, int id, ControlView& cv, QPlainTextEdit* t) {
+    TextBoxMarks marks;
+    if (get_text_box_marks(h, id, marks) != kOk) return;
+    const std::uint64_t dropped = marks.dropped - cv.shown_marks.dropped;
+    const bool follows = cv.box_shown && marks.replaced == cv.shown_marks.replaced &&
+                         marks.dropped >= cv.shown_marks.dropped && dropped <= cv.shown_text.size() &&
+                         marks.size >= cv.shown_text.size() - dropped;
+    if (!follows) {
+      get_value(h, id, cv.shown_text);
+      t->setPlainText(box_text(cv.shown_text));
+    } else {
+      if (dropped > 0) {
+        const auto gone = std::string_view(cv.shown_text).substr(0, dropped);
+        QTextCursor cursor(t->document());
+        cursor.setPosition(static_cast<int>(dropped - std::count(gone.begin(), gone.end(), '\r')), QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        cv.shown_text.erase(0, dropped);
+      }
+      if (marks.size > cv.shown_text.size()) {
+        std::string tail;
+        get_text_box_tail(h, id, cv.shown_text.size(), tail);
+        QTextCursor cursor(t->document());
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(box_text(tail));
+        cv.shown_text += tail;
+      }
+    }
+    cv.shown_marks = marks;
+    cv.box_shown = true;
+    t->verticalScrollBar()->setValue(t->verticalScrollBar()->maximum());
+  }
+
   void sync_control(int h, int id, ControlView& cv) {
     int top = 0, left = 0, height = 0, width = 0, visible = 1, text = 0, back = kTransparent, size = 0,
         bold = 0;
@@ -703,22 +773,7 @@ class View : public QObject, public Driver {
                                          from_1252(label).toHtmlEscaped() + "</a>");
         break;
       }
-      case ControlKind::TextBox: {
-        auto* t = static_cast<QPlainTextEdit*>(b);
-        get_value(h, id, value);
-        if (value.size() >= cv.shown_text.size() && value.compare(0, cv.shown_text.size(), cv.shown_text) == 0) {
-          if (value.size() > cv.shown_text.size()) {
-            QTextCursor cursor(t->document());
-            cursor.movePosition(QTextCursor::End);
-            cursor.insertText(from_1252(std::string_view(value).substr(cv.shown_text.size())));
-          }
-        } else {
-          t->setPlainText(from_1252(value));
-        }
-        cv.shown_text = std::move(value);
-        t->verticalScrollBar()->setValue(t->verticalScrollBar()->maximum());
-        break;
-      }
+      case ControlKind::TextBox: sync_text_box(h, id, cv, static_cast<QPlainTextEdit*>(b)); break;
       case ControlKind::CommandButton:
       case ControlKind::ToggleButton: {
         auto* p = static_cast<QPushButton*>(b);
@@ -955,6 +1010,9 @@ class View : public QObject, public Driver {
   bool syncing_ = false;
   bool flushing_ = false;
   QTimer wake_;
+  QElapsedTimer clock_;
+  QTimer boxes_due_;
+  std::set<std::pair<int, int>> waiting_boxes_;
 };
 
 View* the_view = nullptr;

@@ -198,6 +198,51 @@ TEST_F(UiModel, TextBoxLines) {
   EXPECT_EQ(lines, 0);
 }
 
+// The line count is kept with the text, so every way the text changes must keep it: a
+// last line without a line end counts, an empty text has none, and a box over its 4 MiB
+// bound loses its oldest whole lines.
+TEST_F(UiModel, TextBoxLineCountFollowsEveryChange) {
+  auto count = [&] {
+    int lines = -1;
+    ui::get_num_text_box_lines(demo, DEMO_TEXTBOX, lines);
+    return lines;
+  };
+  const struct {
+    const char* what;
+    void (*change)(int demo);
+    int lines;
+  } steps[] = {
+      {"set", [](int d) { ui::set_value(d, DEMO_TEXTBOX, "a\nb\nc"); }, 3},
+      {"line finished", [](int d) { ui::append_text_box(d, DEMO_TEXTBOX, "\n"); }, 3},
+      {"CR LF lines", [](int d) { ui::append_text_box(d, DEMO_TEXTBOX, "$GPGGA\r\n$GPRMC\r\n"); }, 5},
+      {"first two gone", [](int d) { ui::delete_text_box_lines(d, DEMO_TEXTBOX, 0, 2); }, 3},
+      {"one from inside", [](int d) { ui::delete_text_box_lines(d, DEMO_TEXTBOX, 1, 1); }, 2},
+      {"more than there are", [](int d) { ui::delete_text_box_lines(d, DEMO_TEXTBOX, 1, 50); }, 1},
+      {"reset", [](int d) { ui::reset_text_box(d, DEMO_TEXTBOX, "x\ny"); }, 2},
+      {"emptied", [](int d) { ui::set_value(d, DEMO_TEXTBOX, ""); }, 0},
+      // 70,000 lines of 64 bytes: 4,480,000 bytes. The cut of 285,696 bytes (4,464 whole
+      // lines) falls on a line start, and the line it falls in goes too: 65,535 lines stay.
+      {"over the bound",
+       [](int d) {
+         std::string many;
+         for (int i = 0; i < 70000; ++i) {
+           std::string line = "line " + std::to_string(i);
+           line.resize(63, '.');
+           many += line + '\n';
+         }
+         ui::append_text_box(d, DEMO_TEXTBOX, many);
+       },
+       65535},
+  };
+  for (const auto& s : steps) {
+    s.change(demo);
+    EXPECT_EQ(count(), s.lines) << s.what;
+  }
+  std::string first;
+  ui::get_text_box_line(demo, DEMO_TEXTBOX, 0, first);
+  EXPECT_EQ(first.substr(0, 11), "line 4465..");
+}
+
 TEST_F(UiModel, TableCellKindsAndColours) {
   std::string text;
   // From the file: a text cell with its colour, a ring cell whose value is its item's label.

@@ -13,16 +13,21 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTimer>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/ui/qt/text.h"
@@ -515,6 +520,64 @@ TEST_F(UiView, ControlsOfADimmedPanelLookDimmed) {
   ui::set_panel_attribute(demo, ui::PanelAttr::Dimmed, 0);
   ui::process_system_events();
   EXPECT_EQ(button_pixels(), normal);
+}
+
+// A live text box grows at its end and loses its oldest lines; the widget follows with
+// those edits and must always end up showing the model's text (a CR shows nothing of its
+// own, so a CR LF split over two appends is one line end). Edits inside the text or a new
+// text are shown whole.
+TEST_F(UiView, ATextBoxFollowsEveryEditOfItsText) {
+  const int demo = filled_demo();
+  QPlainTextEdit* box = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    for (QPlainTextEdit* t : top->findChildren<QPlainTextEdit*>())
+      if (t->property("varnel_control").toInt() == DEMO_TEXTBOX) box = t;
+  ASSERT_NE(box, nullptr);
+  auto model_text = [&] {
+    std::string text;
+    ui::get_value(demo, DEMO_TEXTBOX, text);
+    std::erase(text, '\r');
+    return QString::fromStdString(text);
+  };
+  std::string many;
+  for (int i = 0; i < 600; ++i) many += "line " + std::to_string(i) + "\n";
+  using Edit = std::function<void()>;
+  const auto append = [&](std::string t) -> Edit { return [&, t] { ui::append_text_box(demo, DEMO_TEXTBOX, t); }; };
+  const auto drop = [&](int first, int count) -> Edit {
+    return [&, first, count] { ui::delete_text_box_lines(demo, DEMO_TEXTBOX, first, count); };
+  };
+  const struct {
+    const char* what;
+    std::vector<Edit> edits;  // made together, then the view catches up once
+  } rounds[] = {
+      {"appends", {append("one\ntwo\n"), append("three")}},
+      {"a line finished by a later append", {append("\nfour\r"), append("\nfive\r\n")}},
+      {"oldest lines gone, a CR among them", {drop(0, 4)}},
+      {"gone and grown in one batch", {append("six\n"), drop(0, 1), append("seven\r\neight\n")}},
+      {"a line taken from inside", {drop(1, 1)}},
+      {"several trims between two catch-ups", {append(many), drop(0, 350), append(many), drop(0, 350)}},
+      {"a new text", {[&] { ui::set_value(demo, DEMO_TEXTBOX, "only\r\n"); }}},
+      {"emptied", {[&] { ui::reset_text_box(demo, DEMO_TEXTBOX, ""); }}},
+      {"filled again", {append("again\n")}},
+  };
+  ui::Bitmap bitmap;
+  for (const auto& r : rounds) {
+    for (const Edit& e : r.edits) e();
+    ASSERT_EQ(ui::get_panel_display_bitmap(demo, bitmap), ui::kOk);  // shows everything now
+    EXPECT_EQ(box->toPlainText(), model_text()) << r.what;
+  }
+  // Fed faster than the eye reads, the box catches up on its own once events are processed.
+  for (int i = 0; i < 20; ++i) {
+    ui::append_text_box(demo, DEMO_TEXTBOX, "fast " + std::to_string(i) + "\n");
+    ui::process_system_events();
+  }
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (box->toPlainText() != model_text() && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ui::process_system_events();
+  }
+  EXPECT_EQ(box->toPlainText(), model_text());
+  EXPECT_EQ(box->verticalScrollBar()->value(), box->verticalScrollBar()->maximum());
 }
 
 TEST_F(UiView, TextCrossesAsWindows1252) {
