@@ -612,13 +612,14 @@ class View : public QObject, public Driver {
   void place_child(int h, PanelView& pv, int top, int left, int height, int width, bool visible,
                    const std::string& title) {
     const bool page = tab_of_page(h) != 0;
+    // Qt repaints the whole frame on every style set, even an unchanged one.
+    const int style = page ? QFrame::NoFrame : QFrame::WinPanel | QFrame::Raised;
+    if (pv.frame->frameStyle() != style) pv.frame->setFrameStyle(style);
     if (page) {
-      pv.frame->setFrameStyle(QFrame::NoFrame);
       pv.title->hide();
       pv.frame->setGeometry(left, top, width, height);
       pv.client->setGeometry(0, 0, width, height);
     } else {
-      pv.frame->setFrameStyle(QFrame::WinPanel | QFrame::Raised);
       const int b = pv.frame->frameWidth();
       pv.title->setText(from_1252(strip_title(h, title)));
       pv.title->setGeometry(b, b, width, kTitleStripHeight);
