@@ -40,6 +40,11 @@ GeneratorSettings& G = generator_settings;
 
 // ---- Repairs of out-of-range settings (each bound inclusive) ----------------------------
 
+// The generator takes RF levels from -155 to -68 dBm; -130 dBm, the nominal GPS level at a
+// receiver, lies in the range of either RF port (Direct up to -93, the coupler from -130).
+constexpr int16_t kGeneratorMinRfLevel = -155, kGeneratorMaxRfLevel = -68;
+constexpr int16_t kDefaultRfLevel = -130;
+
 struct IntRange {
   int32_t* field;
   int32_t lo, hi, fallback;
@@ -58,9 +63,12 @@ void repair(std::initializer_list<RealRange> ranges) {
     if (!(*r.field >= r.lo && *r.field <= r.hi)) *r.field = r.fallback;
 }
 
-// What the static and the dynamic pass both repair: SBAS, altitude, clock, start date.
+// What the static and the dynamic pass both repair: SBAS, RF level, altitude, clock, start
+// date. An RF level the generator refuses would fail every scenario: 0 is what a start without
+// varnel.cfg (or without its key) leaves.
 void repair_generator_common() {
   if (std::strcmp(G.sbas, "OFF") != 0) copy_text(G.sbas, "AUTO");
+  if (G.rf_level < kGeneratorMinRfLevel || G.rf_level > kGeneratorMaxRfLevel) G.rf_level = kDefaultRfLevel;
   repair({{&position_reference.altitude_ft, -1000, 126750, 5000}});
   if (std::strcmp(G.clock, "USER") != 0 && std::strcmp(G.clock, "GPSRX") != 0) copy_text(G.clock, "INTERNAL");
   repair({{&G.start_month, 1, 12, 1},

@@ -67,6 +67,12 @@ TEST_F(StartUp, RepairTables) {
       {"clock GPSRX kept", [&] { copy_text(g.clock, "GPSRX"); }, [&] { EXPECT_STREQ(g.clock, "GPSRX"); }},
       {"sbas anything but OFF", [&] { copy_text(g.sbas, "off"); }, [&] { EXPECT_STREQ(g.sbas, "AUTO"); }},
       {"sbas OFF kept", [&] { copy_text(g.sbas, "OFF"); }, [&] { EXPECT_STREQ(g.sbas, "OFF"); }},
+      // The generator takes -155 to -68 dBm; a level it refuses becomes -130.
+      {"RF level 0", [&] { g.rf_level = 0; }, [&] { EXPECT_EQ(g.rf_level, -130); }},
+      {"RF level -156", [&] { g.rf_level = -156; }, [&] { EXPECT_EQ(g.rf_level, -130); }},
+      {"RF level -67", [&] { g.rf_level = -67; }, [&] { EXPECT_EQ(g.rf_level, -130); }},
+      {"RF level -155 kept", [&] { g.rf_level = -155; }, [&] { EXPECT_EQ(g.rf_level, -155); }},
+      {"RF level -68 kept", [&] { g.rf_level = -68; }, [&] { EXPECT_EQ(g.rf_level, -68); }},
   };
   for (const auto& c : dynamic_cases) {
     SCOPED_TRACE(c.name);
@@ -84,10 +90,12 @@ TEST_F(StartUp, RepairTables) {
   g.bearing_deg = 0.0;
   g.test_speed_kts = 1.0;
   ref.altitude_ft = 200000;
+  g.rf_level = -50;
   repair_static_settings();
   EXPECT_DOUBLE_EQ(g.bearing_deg, 0.0);
   EXPECT_DOUBLE_EQ(g.test_speed_kts, 1.0);
   EXPECT_EQ(ref.altitude_ft, 5000);
+  EXPECT_EQ(g.rf_level, -130);
 }
 
 TEST(ElapsedTime, EachPartIsTruncated) {
@@ -261,6 +269,18 @@ TEST_F(StartUp, StaticInstrumentTabsIncludeTheGeneratorWhenItIsThePositionSource
   ASSERT_EQ(build_static_window(), 1);
   EXPECT_THAT(tab_labels(tabs.instrument_tabs), ElementsAre("Calder", "Pellam"));
   EXPECT_EQ(attribute(panels.SUMMARY, SUMMARY_PELLAMSN, ui::CtrlAttr::Visible), 1);
+}
+
+// Without varnel.cfg every setting starts at zero; the RF level must still be one the
+// generator takes, on both generator pages.
+TEST_F(StartUp, WithoutASettingsFileTheRfLevelIsOneTheGeneratorTakes) {
+  ASSERT_EQ(build_static_window(), 1);
+  EXPECT_EQ(label(panels.PELLAM, PELLAM_RFLEVEL), "-130");
+  discard_static_panels();
+  app_settings.app_mode = 1;
+  ASSERT_EQ(build_dynamic_window(1, nullptr), 1);
+  EXPECT_EQ(label(panels.INST_SETUP, INST_SETUP_RFLEVEL), "-130");
+  EXPECT_EQ(generator_settings.rf_level, -130);
 }
 
 TEST_F(StartUp, SmallScreensPlaceTheMainWindowAtTheTop) {
