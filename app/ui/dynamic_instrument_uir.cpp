@@ -102,8 +102,9 @@ const ui::ControlDef kStarttime[] = {
 #undef TIME_FIELD
 
 const ui::ControlDef kDynainit[] = {
-    BUTTON(DYNAINIT_ABORT, "Abort", 80, 130, 28, 100, "abort_test_cb"),
-    CTRL(DYNAINIT_DESC, TextMessage, .label = "", AT(20, 20, 40, 320), .text = "Initializing..."),
+    // Laid out as STATICINIT: the text within the upper 57 pixels, the button below it.
+    BUTTON(DYNAINIT_ABORT, "Abort", 48, 130, 28, 100, "abort_test_cb"),
+    CTRL(DYNAINIT_DESC, TextMessage, .label = "", AT(12, 20, 30, 320), .text = "Initializing..."),
 };
 const ui::ControlDef kDynainter[] = {
     BUTTON(DYNAINTER_OK, "OK", 110, 150, 28, 100, "user_dynamic_intervention_done"),
@@ -136,7 +137,7 @@ const ui::ControlDef kPnlcalder[] = {CAPTION(PNLCALDER_CAPTION, "Calder Settings
 
 const ui::PanelDef kPanels[] = {
     SETUP_PAGE(DELAY, kDelay),
-    {UI_ID(DYNAINIT), .title = "", .top = 300, .left = 330, .height = 120, .width = 360, .controls = kDynainit},
+    {UI_ID(DYNAINIT), .title = "", .top = 300, .left = 330, .height = 83, .width = 360, .controls = kDynainit},
     {UI_ID(DYNAINTER), .title = "User Intervention", .top = 250, .left = 300, .height = 150, .width = 400,
      .controls = kDynainter},
     {UI_ID(INST_SETUP), .title = "", .top = 0, .left = 0, .height = layout::kMainPageHeight, .width = 950,

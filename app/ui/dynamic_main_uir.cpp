@@ -71,7 +71,9 @@ const ui::PanelDef kPanels[] = {
     {UI_ID(DYNAERRLOG), .title = "Error Log", .top = 80, .left = 100, .height = 556, .width = 780,
      .callback = "panel_error_log", .controls = kDynaerrlog},
     {UI_ID(DYNAREAD), .title = "", .top = 300, .left = 350, .height = 80, .width = 300, .controls = kDynaread},
-    {UI_ID(ERRORMSG), .title = "Error Message", .top = 260, .left = 300, .height = 90, .width = 400,
+    // Low on the left, where it covers neither the initializing, intervention and generator
+    // popups nor the settings the operator reads beside them.
+    {UI_ID(ERRORMSG), .title = "Error Message", .top = 600, .left = 40, .height = 90, .width = 400,
      .callback = "error_callback", .controls = kErrormsg},
 };
 

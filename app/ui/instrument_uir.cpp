@@ -111,9 +111,11 @@ const ui::ControlDef kIntervent[] = {
     BUTTON(INTERVENT_SKIP, "Skip", 110, 220, 28, 100, "user_intervention_done"),
     CTRL(INTERVENT_DESC, TextMessage, .label = "", AT(20, 20, 70, 360), .text = ""),
 };
+// Shown 83 high with its button, or 57 to 60 high with the text alone: the text stays within
+// the upper 57 pixels.
 const ui::ControlDef kStaticinit[] = {
-    BUTTON(STATICINIT_ABORT, "Abort", 80, 130, 28, 100, "abort_test_cb"),
-    CTRL(STATICINIT_DESC, TextMessage, .label = "", AT(20, 20, 40, 320), .text = "Initializing..."),
+    BUTTON(STATICINIT_ABORT, "Abort", 48, 130, 28, 100, "abort_test_cb"),
+    CTRL(STATICINIT_DESC, TextMessage, .label = "", AT(12, 20, 30, 320), .text = "Initializing..."),
 };
 
 #define PAGE(constant_, cb, controls_)                                                                   \
@@ -135,7 +137,7 @@ const ui::PanelDef kPanels[] = {
      .callback = "help_panel", .controls = kInstrcalder},
     {UI_ID(INTERVENT), .title = "User Intervention", .top = 250, .left = 300, .height = 150, .width = 400,
      .controls = kIntervent},
-    {UI_ID(STATICINIT), .title = "", .top = 300, .left = 330, .height = 120, .width = 360, .controls = kStaticinit},
+    {UI_ID(STATICINIT), .title = "", .top = 300, .left = 330, .height = 83, .width = 360, .controls = kStaticinit},
 };
 #undef PAGE
 

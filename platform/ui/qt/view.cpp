@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -32,6 +33,7 @@
 #include <QTableWidget>
 #include <QTextCursor>
 #include <QTimer>
+#include <qdrawutil.h>
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -58,6 +60,8 @@ constexpr int kTitleStripHeight = 18;
 // A text box fed line by line catches up at most this often (milliseconds): the eye reads
 // no faster, and each catch-up relays and repaints the box.
 constexpr qint64 kTextBoxInterval = 50;
+// Raised border of a top-level dialog (the width of a Windows-style panel frame).
+constexpr int kDialogBorder = 2;
 
 struct ControlView {
   ControlKind kind = ControlKind::TextMessage;
@@ -91,15 +95,30 @@ class PanelWindow : public QWidget {
  public:
   explicit PanelWindow(int panel) : QWidget(nullptr, Qt::Window), panel_(panel) {}
 
+  // A raised border of the window's own, `width` pixels all round (0: none).
+  void set_border(int width) {
+    if (width == border_) return;
+    border_ = width;
+    update();
+  }
+  int border() const { return border_; }
+
  protected:
   void closeEvent(QCloseEvent* e) override {
     // The program decides what a close request does.
     e->ignore();
     input::close_panel(panel_);
   }
+  void paintEvent(QPaintEvent* e) override {
+    QWidget::paintEvent(e);
+    if (border_ == 0) return;
+    QPainter painter(this);
+    qDrawWinPanel(&painter, rect(), palette(), false);
+  }
 
  private:
   int panel_;
+  int border_ = 0;
 };
 
 int key_code(const QKeyEvent* e) {
@@ -584,9 +603,15 @@ class View : public QObject, public Driver {
     }
     if (pv.window) {
       const int bar = pv.menu ? pv.menu->sizeHint().height() : 0;
+      // A window without a menu bar is a dialog (a popup, a question, a message): its own
+      // raised border sets it off from the window behind it even where no window manager
+      // frames it.
+      auto* window = static_cast<PanelWindow*>(pv.window);
+      window->set_border(pv.menu ? 0 : kDialogBorder);
+      const int b = window->border();
       if (pv.menu) pv.menu->setGeometry(0, 0, width, bar);
-      pv.client->setGeometry(0, bar, width, height);
-      pv.window->setFixedSize(width, height + bar);
+      pv.client->setGeometry(b, bar + b, width, height);
+      pv.window->setFixedSize(width + 2 * b, height + bar + 2 * b);
       pv.window->move(left, top);
       pv.window->setWindowTitle(from_1252(title));
       if (pv.menu) pv.menu->setEnabled(!dimmed);

@@ -148,6 +148,35 @@ TEST_F(Screenshot, NothingIsCutOffOrOverlapsInEitherWindow) {
   }
 }
 
+// The initializing popups show each of their texts at each height the operations give them:
+// 83 with the Abort (or Skip) button, 60 and 57 with the text alone.
+TEST_F(Screenshot, EveryTextOfTheInitializingPopupsFitsAtItsHeight) {
+  const struct {
+    const char* file;
+    int panel, desc, abort;
+  } popups[] = {{kInstrumentUir, STATICINIT, STATICINIT_DESC, STATICINIT_ABORT},
+                {kDynamicInstrumentUir, DYNAINIT, DYNAINIT_DESC, DYNAINIT_ABORT}};
+  const struct {
+    const char* text;
+    int height;
+    bool button;
+  } shown[] = {{"Initializing...", 83, true},        {"Monitoring for GPS Fix...", 83, true},
+               {"Acquiring...", 83, true},           {"Initializing...", 60, false},
+               {"Analyzing data...", 57, false},     {"Initializing...", 57, false}};
+  for (const auto& p : popups)
+    for (const auto& s : shown) {
+      const int panel = ui::load_panel(0, p.file, p.panel);
+      ASSERT_GT(panel, 0);
+      ui::set_value(panel, p.desc, s.text);
+      ui::set_attribute(panel, p.abort, ui::CtrlAttr::Visible, s.button ? 1 : 0);
+      ui::set_panel_attribute(panel, ui::PanelAttr::Height, s.height);
+      ui::display_panel(panel);
+      for (int i = 0; i < 3; ++i) ui::process_system_events();
+      EXPECT_EQ(layout_faults(), "") << p.file << " " << s.text << " at " << s.height;
+      ui::discard_panel(panel);
+    }
+}
+
 // The widget the view made for a control of a panel.
 template <class W>
 W* control_widget(int panel, int control) {

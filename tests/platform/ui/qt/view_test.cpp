@@ -454,6 +454,39 @@ TEST_F(UiView, AChildPanelHasATitleStripATabPageHasNone) {
   EXPECT_EQ(pixel(20 + 370, 420 + 50)[2], 255);  // beside the child the page shows
 }
 
+// A top-level window without a menu bar is a dialog: a raised border of its own (light
+// outer edge, dark inner one) sets it off from the window behind it even where no window
+// manager frames it; its client keeps the panel's size. A main window with a menu bar has
+// no such border.
+TEST_F(UiView, ATopLevelDialogHasARaisedBorderAMainWindowNone) {
+  const int demo = filled_demo();
+  ASSERT_GT(ui::load_menu_bar(demo, "demo.uir", DEMOBAR), 0);
+  const int dialog = ui::load_panel(0, "demo.uir", MODAL);
+  ui::display_panel(dialog);
+  ui::process_system_events();
+  auto client_of = [](int panel) -> QWidget* {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      for (QWidget* w : top->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w->property("varnel_panel").toInt() == panel) return w;
+    return nullptr;
+  };
+  QWidget* dialog_client = client_of(dialog);
+  QWidget* demo_client = client_of(demo);
+  ASSERT_NE(dialog_client, nullptr);
+  ASSERT_NE(demo_client, nullptr);
+  EXPECT_EQ(dialog_client->size(), QSize(220, 110));
+  EXPECT_EQ(dialog_client->pos(), QPoint(2, 2));
+  EXPECT_EQ(dialog_client->window()->size(), QSize(224, 114));
+  EXPECT_EQ(demo_client->pos().x(), 0);
+  EXPECT_EQ(demo_client->window()->width(), demo_client->width());
+
+  const QImage image = dialog_client->window()->grab().toImage();
+  const QColor face = image.pixelColor(110, 57);
+  EXPECT_GT(image.pixelColor(0, 57).lightness(), face.lightness());  // lit outer edge left
+  EXPECT_LT(image.pixelColor(223, 57).lightness(), face.lightness());  // shadow right
+  EXPECT_LT(image.pixelColor(110, 113).lightness(), face.lightness());  // and below
+}
+
 // A confirmation or about box has no title of its own: its strip shows its window's title.
 TEST_F(UiView, AChildWithoutATitleShowsTheTitleOfItsWindow) {
   const int demo = filled_demo();
