@@ -70,12 +70,16 @@ TEST_F(IoRs232Test, ReadReturnsWhatCameBeforeTheTimeOut) {
 
 TEST_F(IoRs232Test, ReadStopsAtTheCountAndFlushDropsTheRest) {
   device_.on("RST", sim::reply("RST*\r\nEXTRA"));
+  // A read that ends at its count does not wait out the time-out, so a generous one keeps
+  // a slow simulator thread from passing for a short reply.
+  ASSERT_EQ(set_com_time(kCom, 3.0), 0);
   ASSERT_EQ(com_write(kCom, "RST\r\n", 5), 5);
   char buf[6];
   EXPECT_EQ(com_read(kCom, buf, 6), 6);
   EXPECT_EQ(last_error(), 0);
-  std::this_thread::sleep_for(50ms);
+  // The reply went out in one write on a fresh line, so the rest came with the first six.
   EXPECT_EQ(flush_in_queue(kCom), 0);
+  ASSERT_EQ(set_com_time(kCom, 0.05), 0);
   EXPECT_EQ(com_read(kCom, buf, 6), 0);
 }
 

@@ -107,6 +107,7 @@ TEST_F(Wrapper, HistoryTextsAlwaysHoldThreeSeparators) {
   EXPECT_STREQ(times, "1.501;;;");
   EXPECT_EQ(counts[0], 2);
   EXPECT_EQ(antennas[0], 1);
+  io::testing::ScopedTimeoutLimit quick{kSilenceMs};
   sim_.fault_next(sim::CalderSim::Fault::kSilence);
   EXPECT_LT(AtcCalder_read_History_Data(1, counts, messages, sizeof messages, times, sizeof times, antennas, types), 0);
   EXPECT_STREQ(messages, ";;;");

@@ -1,9 +1,10 @@
 // A simulated Calder on a pseudo-terminal registered as a COM port, with a virtual clock
-// and short I/O time-outs.
+// and capped I/O time-outs.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "app/instruments/calder/atc_calder.h"
@@ -39,6 +40,8 @@ class CalderBench : public ::testing::Test {
   // Opens slot 1 on the simulator.
   void open_slot() { ASSERT_EQ(AtcCalder_init(1, "Calder", "", "", "RS232", std::to_string(kCom).c_str(), ""), 0); }
   io::Session session() const { return calder_slots[0].session; }
+  // Cap of the I/O time-outs around calls that are meant to wait out a silent instrument.
+  static constexpr std::uint32_t kSilenceMs = 60;
   // Commands the simulator received since the last call, once at least `expected` have
   // arrived (the simulator reads on its own thread).
   std::vector<std::string> sent(std::size_t expected = 0) {
@@ -50,7 +53,9 @@ class CalderBench : public ::testing::Test {
   }
 
   sys::VirtualClock clock_{100.0};
-  io::testing::ScopedTimeoutLimit limit_{60};
+  // Replies end a read at once, so the cap only bounds a slow simulator on a loaded machine;
+  // tests of a silent instrument put a short one around the calls that wait it out.
+  io::testing::ScopedTimeoutLimit limit_{1000};
   sim::CalderSim sim_;
   sim::PtyPort port_{sim_.device(), kCom};
   std::size_t seen_ = 0;

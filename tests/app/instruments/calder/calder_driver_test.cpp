@@ -180,13 +180,16 @@ TEST_F(Bench, CopiedRepliesKeepTheirLineEndAndStopAtTheCallersSize) {
 TEST_F(Bench, FailedQueriesLeaveTheirOutputs) {
   open_slot();
   double loss = 7.5;
-  sim_.fault_next(sim::CalderSim::Fault::kSilence);
-  EXPECT_EQ(Calder_read_Xpdr_CableLoss_Antenna(session(), &loss), io::kErrorTimeout);
-  EXPECT_EQ(loss, 7.5);
   CalderIdentity id{"keep", "keep", "keep", "keep"};
-  sim_.fault_next(sim::CalderSim::Fault::kSilence);
-  EXPECT_EQ(Calder_read_IDN(session(), &id), io::kErrorTimeout);
-  EXPECT_STREQ(id.serial, "keep");
+  {
+    io::testing::ScopedTimeoutLimit quick{kSilenceMs};
+    sim_.fault_next(sim::CalderSim::Fault::kSilence);
+    EXPECT_EQ(Calder_read_Xpdr_CableLoss_Antenna(session(), &loss), io::kErrorTimeout);
+    EXPECT_EQ(loss, 7.5);
+    sim_.fault_next(sim::CalderSim::Fault::kSilence);
+    EXPECT_EQ(Calder_read_IDN(session(), &id), io::kErrorTimeout);
+    EXPECT_STREQ(id.serial, "keep");
+  }
   double erp = 0;
   sim_.fault_next(sim::CalderSim::Fault::kEmpty);
   EXPECT_GE(Calder_read_History_ERP(session(), &erp), 0);
@@ -215,6 +218,7 @@ TEST_F(Bench, AWrongBaudRateGetsNoAnswer) {
   calder_link.baud_rate = 19200;
   open_slot();
   short ms, tcas, uat;
+  io::testing::ScopedTimeoutLimit quick{kSilenceMs};
   EXPECT_EQ(Calder_read_OPT(session(), &ms, &tcas, &uat), io::kErrorTimeout);
 }
 

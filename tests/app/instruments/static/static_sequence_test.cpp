@@ -1,5 +1,6 @@
 // The static 1090ES and UAT tests end to end on the simulated Calder, and the preparation
 // of the Calder around them.
+#include <cstdint>
 #include <string>
 
 #include "app/capture/adsb_capture.h"
@@ -48,6 +49,10 @@ class StaticTest : public StaticBench {
     return s;
   }
   const std::string reg_ = sim::CalderSim::register_reply(true, 11259375, "58C382D690C8AC", 39.5, -77.25);
+  // An answer ends its read at once, so this cap only bounds a slow simulator on a loaded
+  // machine; a test of a silent Calder puts the short one back for the wait.
+  io::testing::ScopedTimeoutLimit answered_{1000};
+  static constexpr std::uint32_t kSilenceMs = 40;
 };
 
 TEST_F(StaticTest, AdsbQueryStoresTheCaptureAndRestoresTheOperatorsSettings) {
@@ -187,6 +192,7 @@ TEST_F(StaticTest, TheUf4MeasurementKeepsAPassedFirstTryElseTheSecondWhateverItS
 
 TEST_F(StaticTest, AFailedAntennaQueryLeavesTheAntennaHeaderLast) {
   sim_.fault_query("XPDR:ANT:SEL?", Fault::kSilence, 2);
+  io::testing::ScopedTimeoutLimit quick{kSilenceMs};
   ui::script::Operator op;
   op.press(kIntervent, INTERVENT_SKIP).press(kIntervent, INTERVENT_SKIP);
   ASSERT_TRUE(run(op).ok);
