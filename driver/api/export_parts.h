@@ -2,9 +2,13 @@
 // do not follow the template, and the additions of those that do.
 #pragma once
 
+#include <cstddef>
+#include <type_traits>
+
 #include "driver/api/export_template.h"
 #include "driver/api/sim_values.h"
 #include "driver/brask/session.h"
+#include "driver/codec/reply_codec.h"
 
 namespace quorvin {
 
@@ -177,5 +181,46 @@ long trans_ext_squitter_of_simulation(short type, short* dataflag, char* data, l
 long read_sif(short number, short* code, long* altitude, short* xpulse, short* fmt);
 // One percent-reply value chosen by antenna, reply kind and interrogation type.
 long read_percent_reply(short number, short antenna, short mode, short type, double* result);
+
+// The interrogation-table field builder of uplink format Uf (0, 4, 11, 16, 20): the field
+// values in the format's order, cut to their widths by the codec, and for UF 16 and 20 the
+// MU/MA text last; the encoded data goes to the table.
+struct UplinkFieldsBase {
+  static constexpr std::size_t kUplinkTextMax = 63;  // characters of MU/MA text kept, the last ones
+  static long send(brask::ViSession vi, codec::ModeSFieldSet& fields, const char* text);
+};
+template <unsigned short Uf>
+struct UplinkFields : UplinkFieldsBase {
+  template <class... A>
+  long operator()(brask::ViSession vi, A... a) const {
+    codec::ModeSFieldSet fields{Uf, {}};
+    const char* text = nullptr;
+    int k = 0;
+    auto take = [&](auto v) {
+      if constexpr (std::is_pointer_v<decltype(v)>)
+        text = v;
+      else
+        fields.field[k++] = v;
+    };
+    (take(a), ...);
+    return send(vi, fields, text);
+  }
+};
+// The decoded readers: the table's Mode S data decoded with its address item after it; a
+// reply or squitter decoded; simulated, empty and zero answers.
+long table_field_of_instrument(brask::ViSession vi, char* parsed_data, short* msuf);
+long table_field_of_simulation(char* parsed_data, short* msuf);
+long reply_field_of_instrument(brask::ViSession vi, char* parsed_data);
+long squitter_field_of_instrument(brask::ViSession vi, short* dataflag, char* parsed_data, long* cnttop,
+                                  long* cntbtm, long* cntcomb, double* currtop, double* mintop, double* maxtop,
+                                  double* currbtm, double* minbtm, double* maxbtm, double* currcomb, double* mincomb,
+                                  double* maxcomb);
+long ext_squitter_field_of_instrument(brask::ViSession vi, short type, short* dataflag, char* parsed_data,
+                                      long* cnttop, long* cntbtm, long* cntcomb, double* currtop, double* mintop,
+                                      double* maxtop, double* currbtm, double* minbtm, double* maxbtm,
+                                      double* currcomb, double* mincomb, double* maxcomb);
+long decoded_squitter_of_simulation(short* dataflag, char* parsed_data, long* cnttop, long* cntbtm, long* cntcomb,
+                                    double* currtop, double* mintop, double* maxtop, double* currbtm, double* minbtm,
+                                    double* maxbtm, double* currcomb, double* mincomb, double* maxcomb);
 
 }  // namespace quorvin

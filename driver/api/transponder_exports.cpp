@@ -1,7 +1,10 @@
 // The transponder exports that add to the template: the burst-mode and test-mode words
 // turned into codes, and the burst-mode code turned into its word; the interrogation table
 // and the reply measurements with their simulated answers, the SIF format word as a code and
-// the percent-reply selector.
+// the percent-reply selector; the interrogation-table field builders and the readers that
+// hand back the codec's decoded text.
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 
@@ -9,6 +12,7 @@
 #include "driver/api/export_parts.h"
 #include "driver/brask/commands.h"
 #include "driver/brask/text.h"
+#include "driver/codec/interrogation_codec.h"
 
 namespace quorvin {
 
@@ -187,6 +191,93 @@ long read_percent_reply(short number, short antenna, short mode, short type, dou
       return status;
     }
   return invalid_parameter(3);
+}
+
+// Interrogation-table field builders and decoded readers ----------------------------------
+
+long UplinkFieldsBase::send(brask::ViSession vi, codec::ModeSFieldSet& fields, const char* text) {
+  // The codec tidies the MU/MA text in place and takes its last 14 digits: a bounded copy of
+  // the caller's last 63 characters leaves the caller's text as it was and the digits the same.
+  char field_text[kUplinkTextMax + 1] = {};
+  if (text) {
+    const std::size_t length = std::strlen(text);
+    const std::size_t skip = length > kUplinkTextMax ? length - kUplinkTextMax : 0;
+    brask::copy_bounded(field_text, std::string_view(text + skip, length - skip));
+  }
+  const unsigned long address = 0;  // set on its own, never part of the data
+  char data[100] = {};
+  brask::copy_bounded(data, codec::Parse_Config_MS_UF_Interrogation(&fields, &address, field_text));
+  return brask::Brask_Trans_Table_ModeS_Data(vi, data);
+}
+
+namespace {
+constexpr std::size_t kTableFieldSize = 128;  // the decoded table data and its address item
+constexpr std::size_t kDecodedSize = 128;     // more than any decoded reply of the codec
+
+// The codec's decoded text of a reply or squitter read into `hex` (empty when the read did
+// not fill it).
+void decode_reply(char* parsed_data, const char* hex) {
+  if (parsed_data) brask::copy_bounded(parsed_data, kDecodedSize, codec::Parse_Trans_MS_DF_Reply(hex));
+}
+}  // namespace
+
+long table_field_of_instrument(brask::ViSession vi, char* parsed_data, short* msuf) {
+  short table = 0, state = 0, uf = msuf ? *msuf : 0;
+  char mode[brask::kValueSize] = {};
+  // The codec rewrites a data text of the right length in place, 7 characters longer.
+  char data[brask::kValueSize + 8] = {};
+  long address = 0;
+  const long status = brask::Brask_read_Trans_Table(vi, &table, mode, &state, data, &uf, &address);
+  if (msuf) *msuf = uf;
+  char text[kTableFieldSize];
+  std::snprintf(text, sizeof text, "%s, ADDR=0x%06lX", codec::Parse_Read_MS_UF_Interrogation(uf, data),
+                static_cast<unsigned long>(static_cast<std::uint32_t>(address)));
+  if (parsed_data) brask::copy_bounded(parsed_data, kTableFieldSize, text);
+  return status;
+}
+
+long table_field_of_simulation(char* parsed_data, short* msuf) {
+  sim_put(parsed_data, "");
+  sim_put(msuf, short{0});
+  return 0;
+}
+
+long reply_field_of_instrument(brask::ViSession vi, char* parsed_data) {
+  char hex[brask::kValueSize] = {};
+  const long status = brask::Brask_read_Trans_Meas_ModeS_Reply(vi, hex);
+  decode_reply(parsed_data, hex);
+  return status;
+}
+
+long squitter_field_of_instrument(brask::ViSession vi, short* dataflag, char* parsed_data, long* cnttop,
+                                  long* cntbtm, long* cntcomb, double* currtop, double* mintop, double* maxtop,
+                                  double* currbtm, double* minbtm, double* maxbtm, double* currcomb, double* mincomb,
+                                  double* maxcomb) {
+  char hex[brask::kValueSize] = {};
+  const long status = brask::Brask_read_Trans_Meas_ModeS_Squitter(vi, dataflag, hex, cnttop, cntbtm, cntcomb, currtop,
+                                                                  mintop, maxtop, currbtm, minbtm, maxbtm, currcomb,
+                                                                  mincomb, maxcomb);
+  decode_reply(parsed_data, hex);
+  return status;
+}
+
+long ext_squitter_field_of_instrument(brask::ViSession vi, short type, short* dataflag, char* parsed_data,
+                                      long* cnttop, long* cntbtm, long* cntcomb, double* currtop, double* mintop,
+                                      double* maxtop, double* currbtm, double* minbtm, double* maxbtm,
+                                      double* currcomb, double* mincomb, double* maxcomb) {
+  char hex[brask::kValueSize] = {};
+  const long status = brask::Brask_read_Trans_Meas_ModeS_Ext_Squitter(vi, type, dataflag, hex, cnttop, cntbtm,
+                                                                      cntcomb, currtop, mintop, maxtop, currbtm,
+                                                                      minbtm, maxbtm, currcomb, mincomb, maxcomb);
+  decode_reply(parsed_data, hex);
+  return status;
+}
+
+long decoded_squitter_of_simulation(short* dataflag, char*, long* cnttop, long* cntbtm, long* cntcomb,
+                                    double* currtop, double* mintop, double* maxtop, double* currbtm, double* minbtm,
+                                    double* maxbtm, double* currcomb, double* mincomb, double* maxcomb) {
+  return kSimZero(dataflag, cnttop, cntbtm, cntcomb, currtop, mintop, maxtop, currbtm, minbtm, maxbtm, currcomb,
+                  mincomb, maxcomb);
 }
 
 }  // namespace quorvin

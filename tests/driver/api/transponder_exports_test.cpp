@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 
+#include "driver/codec/reply_codec.h"
 #include "tests/driver/api/slot_fixture.h"
 
 namespace quorvin {
@@ -296,6 +298,135 @@ TEST_F(TransponderExports, SimulatedTableAndRepliesComeFromTheRecord) {
   EXPECT_EQ(Quorvin2_read_Trans_Meas_M5_L2_Seq(1, m5, &r[0], m5, &r[1], &r[2]), kFunctionNotAvailable);
   EXPECT_EQ(r[0], 7);
   EXPECT_TRUE(fake.io().log.empty());
+}
+
+TEST_F(TransponderExports, FieldBuildersSendTheEncodedData) {
+  open_brask(1);
+  std::string long_mu(56, '9');
+  long_mu += "11223344556677";  // 70 characters: the last 63 are kept, the last 14 taken
+  const std::string kept = long_mu;
+  struct Case {
+    const char* what;
+    std::function<long()> call;
+    const char* wire;
+  };
+  const Case cases[] = {
+      {"UF 0", [] { return Quorvin2_Trans_Table_MS_Fmt0_Field(1, 1, 1, 255); }, "SHOR 0x087FC00"},
+      {"UF 4 all ones", [] { return Quorvin2_Trans_Table_MS_Fmt4_5_Field(1, 7, 31, 7, 65535); }, "SHOR 0x7FFFFFF"},
+      {"UF 4 pc 8", [] { return Quorvin2_Trans_Table_MS_Fmt4_5_Field(1, 8, 0, 0, 0); }, "SHOR 0x0000000"},
+      {"UF 11 zeros", [] { return Quorvin2_Trans_Table_MS_Fmt11_Field(1, 0, 0, 0); }, "SHOR 0x8000000"},
+      {"UF 16 short MU", [] { return Quorvin2_Trans_Table_MS_Fmt16_Field(1, 0, 0, s("123456789ABC")); },
+       "LONG 0x000000000123456789ABC"},
+      {"UF 16 0x MU", [] { return Quorvin2_Trans_Table_MS_Fmt16_Field(1, 1, 1, s("0xABCDEF01234567")); },
+       "LONG 0x0840000ABCDEF01234567"},
+      {"UF 16 long MU", [&long_mu] { return Quorvin2_Trans_Table_MS_Fmt16_Field(1, 0, 0, long_mu.data()); },
+       "LONG 0x000000011223344556677"},
+      {"UF 16 no MU", [] { return Quorvin2_Trans_Table_MS_Fmt16_Field(1, 0, 0, nullptr); },
+       "LONG 0x000000000000000000000"},
+      {"UF 20", [] { return Quorvin2_Trans_Table_MS_Fmt20_21_Field(1, 7, 0, 0, 0, s("1")); },
+       "LONG 0x700000000000000000001"},
+  };
+  for (const Case& c : cases) {
+    fake.io().clear_record();
+    EXPECT_EQ(c.call(), 0) << c.what;
+    EXPECT_EQ(fake.io().written(), std::string(":TRAN:TABL:MODES:DATA:") + c.wire + "\r\n") << c.what;
+  }
+  EXPECT_EQ(long_mu, kept);  // the caller's text is never changed
+
+  // Simulated and unconnected slots encode and send nothing; the template's codes first.
+  open_simulated(2);
+  EXPECT_EQ(Quorvin2_Trans_Table_MS_Fmt0_Field(2, 1, 1, 255), 0);
+  EXPECT_EQ(Quorvin2_Trans_Table_MS_Fmt16_Field(3, 1, 1, s("1")), kBadSlot);
+  test_exec_abort_flag = 1;
+  EXPECT_EQ(Quorvin2_Trans_Table_MS_Fmt11_Field(1, 0, 0, 0), kAbortFlagSet);
+  test_exec_abort_flag = 0;
+  fake.io().clear_record();
+  ASSERT_GE(Quorvin2_close(1), 0);
+  fake.io().clear_record();
+  EXPECT_EQ(Quorvin2_Trans_Table_MS_Fmt4_5_Field(1, 1, 1, 1, 1), 0);
+  EXPECT_TRUE(fake.io().writes.empty());
+}
+
+TEST_F(TransponderExports, DecodedReadersHandBackTheCodecText) {
+  open_brask(1);
+  const std::string sync = "SYNC=0;A=1;B=1;C=1;SIF=P1;MODES=S9;MODE4=R1;D=1;E=1;ACL=MODES\r\n";
+  struct Case {
+    const char* modes;  // the table's Mode S reply
+    short uf;
+    const char* parsed;
+  };
+  const Case cases[] = {
+      {"UF=0;SOUR=USER;ADDR=0xABCDEF;X=0;SHOR=0x087FC00;LONG=--\r\n", 0, "RL=1; AQ=1; BD=0xFF, ADDR=0xABCDEF"},
+      {"UF=4;SOUR=USER;ADDR=0x1234;X=0;SHOR=0x087FC001;LONG=--\r\n", 4, "--, ADDR=0x001234"},  // 8 digits
+      {"UF=3;SOUR=USER;ADDR=4660;X=0;SHOR=0x087FC00;LONG=--\r\n", 3, "--, ADDR=0x001234"},       // no such UF
+  };
+  for (const Case& c : cases) {
+    char parsed[128] = "x";
+    short uf = 99;
+    fake.io().reads = {{"TABL=1;MODE=MODES;STAT=ON\r\n"}, {c.modes}, {sync}};
+    EXPECT_GE(Quorvin2_read_Trans_TableMS_Field(1, parsed, &uf), 0) << c.modes;
+    EXPECT_EQ(uf, c.uf);
+    EXPECT_STREQ(parsed, c.parsed);
+  }
+  // A failed read still leaves the decoded (empty) data and the address item.
+  char parsed[128] = "x";
+  short uf = 5;
+  fake.io().reads.clear();
+  fake.io().write_statuses = {-1, -1};
+  EXPECT_LT(Quorvin2_read_Trans_TableMS_Field(1, parsed, &uf), 0);
+  EXPECT_STREQ(parsed, "--, ADDR=0x000000");
+  EXPECT_EQ(uf, 5);
+
+  fake.io().reads = {{"FLAG=1;DATA=0x5D4840D6ABCDEF\r\n"}};
+  EXPECT_GE(Quorvin2_read_Trans_Meas_MS_Reply_Field(1, parsed), 0);
+  EXPECT_STREQ(parsed, codec::Parse_Trans_MS_DF_Reply("5D4840D6ABCDEF"));
+  EXPECT_EQ(std::string(parsed).rfind("DF=11", 0), 0u);
+
+  // An empty squitter decodes to "--"; the counts and intervals come as the reader gives them.
+  short flag = 7;
+  long n[3] = {};
+  double v[9] = {};
+  fake.io().reads = {{"DATA=0,;COUN=3,0,3;TOP=0.5,0.4,0.6;BOTT=--,--,--;COMB=9,9,9\r\n"}};
+  EXPECT_GE(Quorvin2_read_Trans_Meas_MS_Sqtr_Field(1, &flag, parsed, &n[0], &n[1], &n[2], &v[0], &v[1], &v[2], &v[3],
+                                                   &v[4], &v[5], &v[6], &v[7], &v[8]),
+            0);
+  EXPECT_STREQ(parsed, "--");
+  EXPECT_EQ(flag, 0);
+  EXPECT_EQ(n[2], 3);
+  EXPECT_DOUBLE_EQ(v[6], 0.5);
+  fake.io().clear_record();
+  fake.io().reads = {{"DATA=1,0x8D4840D6202CC371C32CE0576098;COUN=1,1,2;TOP=1,1,1;BOTT=2,2,2;COMB=3,3,3\r\n"}};
+  EXPECT_GE(Quorvin2_read_Trans_Meas_MSExtSqtr_Field(1, 2, &flag, parsed, &n[0], &n[1], &n[2], &v[0], &v[1], &v[2],
+                                                     &v[3], &v[4], &v[5], &v[6], &v[7], &v[8]),
+            0);
+  EXPECT_EQ(fake.io().written(), ":TRAN:MEAS:MODES:EXT:APOS?\r\n");
+  EXPECT_STREQ(parsed, codec::Parse_Trans_MS_DF_Reply("8D4840D6202CC371C32CE0576098"));
+  EXPECT_DOUBLE_EQ(v[6], 3.0);
+  const double before = elapsed();
+  EXPECT_EQ(Quorvin2_read_Trans_Meas_MSExtSqtr_Field(3, 2, &flag, parsed, &n[0], &n[1], &n[2], &v[0], &v[1], &v[2],
+                                                     &v[3], &v[4], &v[5], &v[6], &v[7], &v[8]),
+            kBadSlot);
+  EXPECT_NEAR(elapsed() - before, 0.08, 1e-9);
+
+  // Simulated: an empty table text and format 0; zero squitter values, the text left.
+  open_simulated(2);
+  uf = 9;
+  EXPECT_EQ(Quorvin2_read_Trans_TableMS_Field(2, parsed, &uf), 0);
+  EXPECT_STREQ(parsed, "");
+  EXPECT_EQ(uf, 0);
+  std::strcpy(parsed, "kept");
+  flag = 7;
+  n[0] = 7;
+  v[8] = 7;
+  EXPECT_EQ(Quorvin2_read_Trans_Meas_MSExtSqtr_Field(2, 9, &flag, parsed, &n[0], &n[1], &n[2], &v[0], &v[1], &v[2],
+                                                     &v[3], &v[4], &v[5], &v[6], &v[7], &v[8]),
+            0);
+  EXPECT_STREQ(parsed, "kept");
+  EXPECT_EQ(flag, 0);
+  EXPECT_EQ(n[0], 0);
+  EXPECT_DOUBLE_EQ(v[8], 0.0);
+  EXPECT_EQ(Quorvin2_read_Trans_Meas_MS_Reply_Field(2, parsed), 0);
+  EXPECT_STREQ(parsed, "kept");
 }
 
 }  // namespace

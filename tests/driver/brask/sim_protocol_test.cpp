@@ -531,6 +531,19 @@ TEST_P(SimProtocol, TransponderTableAndRepliesThroughTheExports) {
   EXPECT_GE(Quorvin2_read_Trans_ModeS_Address(1, &source), 0);
   EXPECT_EQ(source, 2);
 
+  // A field builder's data reads back decoded, with the table's address.
+  EXPECT_GE(Quorvin2_Trans_Table_ModeS_UF(1, 0), 0);
+  EXPECT_GE(Quorvin2_Trans_Table_MS_Fmt0_Field(1, 1, 1, 255), 0);
+  char parsed[128] = "";
+  EXPECT_GE(Quorvin2_read_Trans_TableMS_Field(1, parsed, &uf), 0);
+  EXPECT_EQ(uf, 0);
+  EXPECT_STREQ(parsed, "RL=1; AQ=1; BD=0xFF, ADDR=0xABCDEF");
+  char mu[] = "0x0123456789ABCD";
+  EXPECT_GE(Quorvin2_Trans_Table_ModeS_UF(1, 16), 0);
+  EXPECT_GE(Quorvin2_Trans_Table_MS_Fmt16_Field(1, 1, 0, mu), 0);
+  EXPECT_GE(Quorvin2_read_Trans_TableMS_Field(1, parsed, &uf), 0);
+  EXPECT_STREQ(parsed, "RL=1; AQ=0; MU=0x0123456789ABCD, ADDR=0xABCDEF");
+
   bench.sim.set_reading(":TRAN:MEAS:PREP:BOTT", "91.5,90,93,80,79,81,70,69,71,--,--,--,--,--,--,55.5,54,57");
   double result = 0;
   EXPECT_GE(Quorvin2_read_Trans_Meas_PercentReply(1, 1, 5, 1, &result), 0);
@@ -566,6 +579,10 @@ TEST_P(SimProtocol, TransponderTableAndRepliesThroughTheExports) {
   EXPECT_EQ(n[2], 12);
   EXPECT_DOUBLE_EQ(v[6], 0.5);  // only the top antenna has one
   EXPECT_DOUBLE_EQ(v[8], 0.6);
+  EXPECT_GE(Quorvin2_read_Trans_Meas_MSExtSqtr_Field(1, 2, &flag, parsed, &n[0], &n[1], &n[2], &v[0], &v[1], &v[2],
+                                                     &v[3], &v[4], &v[5], &v[6], &v[7], &v[8]),
+            0);
+  EXPECT_EQ(std::string(parsed).rfind("DF=17", 0), 0u);
   quorvin::reset_slots_to_load();
 }
 
