@@ -58,7 +58,7 @@ const ui::ControlDef kDynaread[] = {
 };
 
 const ui::ControlDef kErrormsg[] = {
-    CTRL(ERRORMSG_DESC, TextMessage, .label = "", AT(15, 15, 60, 370), .text = "", .text_color = ui::kRed),
+    CTRL(ERRORMSG_DESC, TextMessage, .label = "", AT(10, 15, 60, 370), .text = "", .text_color = ui::kRed),
 };
 
 const ui::PanelDef kPanels[] = {
@@ -72,8 +72,9 @@ const ui::PanelDef kPanels[] = {
      .callback = "panel_error_log", .controls = kDynaerrlog},
     {UI_ID(DYNAREAD), .title = "", .top = 300, .left = 350, .height = 80, .width = 300, .controls = kDynaread},
     // Low on the left, where it covers neither the initializing, intervention and generator
-    // popups nor the settings the operator reads beside them.
-    {UI_ID(ERRORMSG), .title = "Error Message", .top = 600, .left = 40, .height = 90, .width = 400,
+    // popups, nor the settings the operator reads beside them, nor the diagnostic line below
+    // (a window on the screen in the static mode, a child of the main window in the dynamic).
+    {UI_ID(ERRORMSG), .title = "Error Message", .top = 590, .left = 40, .height = 80, .width = 400,
      .callback = "error_callback", .controls = kErrormsg},
 };
 
