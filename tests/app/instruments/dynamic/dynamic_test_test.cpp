@@ -5,6 +5,7 @@
 
 #include <sys/resource.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -91,6 +92,53 @@ TEST_F(DynamicTest, ASetUpThatFailsShowsWhyClosesWhatItOpenedAndLeavesTheTabIdle
     ui::set_value(panels.INST_SETUP, INST_SETUP_COMMPORT, kCalderCom);
     ui::set_value(panels.INST_SETUP, INST_SETUP_IPADDR, address_);
   }
+}
+
+TEST_F(DynamicTest, ASimulationRunningAtTheStartIsStoppedAndStartedAgainOnlyByTheAcquisition) {
+  pellam_.set_running(true);  // left running from the generator's front panel
+  EXPECT_FALSE(fly_to_completion().empty());
+  std::vector<std::string> order;
+  for (const std::string& c : pellam_.commands())
+    if (c == "GPS:SIM:TRUN" || c == "GPS:FILE:SETT:DEF" || c == "GPS:SET:STYP DYNAMIC") order.push_back(c);
+  EXPECT_EQ(order, (std::vector<std::string>{"GPS:SIM:TRUN", "GPS:FILE:SETT:DEF", "GPS:SET:STYP DYNAMIC",
+                                             "GPS:SIM:TRUN", "GPS:SIM:TRUN"}));
+  EXPECT_FALSE(pellam_.running());
+  expect_closed_and_idle();
+}
+
+// Positions with GNSS height (first ME byte 0xA0, type code 20) turn the lamp green and
+// show the altitude-source message; identification squitters alone (0x20) for more than
+// 10 s turn it red while the flight goes on.
+TEST_F(DynamicTest, TheFixLampFollowsTheLoggedTypeCodes) {
+  const std::string gnss_position = "8D4840D6A02CC371C32CE0576098", identification = "8D4840D6202CC371C32CE0576098";
+  std::atomic<bool> positions{true};
+  calder_.set_history_source([&] {
+    return std::vector<sim::CalderRecord>{{positions ? gnss_position : identification, 1000.0, true, 5, 1}};
+  });
+  ui::script::Operator op;
+  op.set_idle_limit(1e12);
+  double switched_at = 0, red_after = -1;
+  std::function<void()> watch_lamp;
+  watch_lamp = [&] {
+    const int colour = attribute(panels.INST_SETUP, INST_SETUP_GPSFIX, ui::CtrlAttr::OnColor);
+    if (acquisition_idle_flag == 0 && positions && colour == 0x00FF00 &&
+        label(panels.INST_SETUP, INST_SETUP_GPSFIX) == "GPS Position Fix" &&
+        diagnostic() == "Diagnostic Message:  Altitude source is GNSS.  Barometric altitude may not be present.") {
+      positions = false;
+      switched_at = clock_.seconds();
+    } else if (acquisition_idle_flag == 0 && !positions && colour == 0xFF0000) {
+      red_after = clock_.seconds() - switched_at;
+      return;
+    }
+    op.call(watch_lamp);
+  };
+  op.call(watch_lamp);
+  const auto result = op.run(start);
+  ASSERT_TRUE(result.ok) << result.message;
+  ASSERT_FALSE(positions) << "never green with the GNSS message; " << diagnostic();
+  EXPECT_GT(red_after, 9.0);  // the lamp is looked at every tenth loop pass
+  EXPECT_LT(red_after, 16.0);
+  EXPECT_EQ(label(panels.INST_SETUP, INST_SETUP_GPSFIX), "No GPS Position Fix");
 }
 
 TEST_F(DynamicTest, StopDoesNothingDuringTheSetUpAndEndsTheFirstSquitterWaitAtOnce) {
@@ -383,11 +431,11 @@ void short_route() {
 }
 
 // The Calder's history hands out every squitter due, four a read. The rate flights run on
-// a clock ten times real time, not fifty, so that the simulated links' real time stays
+// a clock five times real time, not fifty, so that the simulated links' real time stays
 // small beside the test set's own pace (0.1 s a command).
 class CalderRate : public DynamicTest {
  protected:
-  CalderRate() : DynamicTest(10.0) {}
+  CalderRate() : DynamicTest(5.0) {}
   void SetUp() override {
     DynamicTest::SetUp();
     short_route();
@@ -407,6 +455,8 @@ TEST_F(CalderRate, AtTwiceTheAircraftsRateNoSquitterIsLostDoubledOrReordered) {
   const int last = NumberedSquitters::expect_unbroken(lines);
   // The loop kept up: what the instrument held at the last read was read within a second.
   EXPECT_LT(squitters_.handed_out() - 1 - last, NumberedSquitters::kRate);
+  // Once the NMEA stream was good, the history's time sync went off again.
+  EXPECT_EQ(calder_.setting(":I:VARNL:HIST:SYNC"), "OFF");
   expect_closed_and_idle();
   EXPECT_EQ(acquisition_idle_flag, 1);
 }
@@ -415,7 +465,7 @@ TEST_F(CalderRate, AtTwiceTheAircraftsRateNoSquitterIsLostDoubledOrReordered) {
 // loses some.
 class BraskRate : public BraskFlight {
  protected:
-  BraskRate() : BraskFlight(10.0) {}
+  BraskRate() : BraskFlight(5.0) {}
   void SetUp() override {
     BraskFlight::SetUp();
     short_route();
@@ -436,6 +486,7 @@ TEST_F(BraskRate, AtTwiceTheAircraftsRateEveryHeardSquitterIsLoggedOnceInOrder) 
   // From the first read on (before it, the history kept only the last ten), every
   // squitter heard is there once and in order.
   NumberedSquitters::expect_unbroken(lines);
+  EXPECT_EQ(brask_.state().history_sync, "OFF");  // on at the start, off once the NMEA stream was good
   expect_closed_and_idle();
   EXPECT_EQ(acquisition_idle_flag, 1);
 }
