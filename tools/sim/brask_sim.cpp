@@ -255,6 +255,15 @@ void BraskSim::queue_squitter(BraskSquitter squitter) {
 
 void BraskSim::hear_squitter(BraskSquitter squitter) {
   std::lock_guard<std::mutex> lock(mutex_);
+  hear_locked(std::move(squitter));
+}
+
+void BraskSim::set_hearing(std::function<std::vector<BraskSquitter>()> heard) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  hearing_ = std::move(heard);
+}
+
+void BraskSim::hear_locked(BraskSquitter squitter) {
   if (state_.history != "ON") return;
   squitters_.push_back(std::move(squitter));
   const std::size_t keep = state_.history_length > 0 ? static_cast<std::size_t>(state_.history_length) : 1;
@@ -514,6 +523,8 @@ std::string BraskSim::calibration_block() {
 }
 
 std::string BraskSim::history_reply(bool types) {
+  if (hearing_)
+    for (BraskSquitter& q : hearing_()) hear_locked(std::move(q));
   if (state_.history != "ON" || squitters_.empty()) {
     squitters_.clear();
     return line("COUN=--");

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -71,6 +72,9 @@ class BraskSim {
   // A squitter heard off the air while the history is on: as the instrument does, the
   // history keeps only the last history-length of them until the next query.
   void hear_squitter(BraskSquitter squitter);
+  // Squitters heard since the last history query, asked for by each history query (as if
+  // heard just before it; kept the same way). Called with the simulator locked.
+  void set_hearing(std::function<std::vector<BraskSquitter>()> heard);
 
   // Commands received so far, without their line ends.
   std::vector<std::string> commands() const;
@@ -92,6 +96,7 @@ class BraskSim {
   std::string reply_to_query(const std::string& query);                // mutex_ held
   void apply(const std::string& header, const std::string& argument);  // mutex_ held
   std::string history_reply(bool types);                               // mutex_ held
+  void hear_locked(BraskSquitter squitter);                            // mutex_ held
   std::string from_layout(const std::string& query);                   // mutex_ held; "" unknown
   // The key of a setting: a table's entry is kept per table (the one selected last).
   std::string scoped(const std::string& header) const;                 // mutex_ held
@@ -102,6 +107,7 @@ class BraskSim {
   mutable std::mutex mutex_;
   BraskState state_;
   std::vector<BraskSquitter> squitters_;
+  std::function<std::vector<BraskSquitter>()> hearing_;
   std::map<std::string, std::string> settings_;  // by command header, mode prefix included
   std::deque<std::string> errors_;
   std::string calibration_;

@@ -469,14 +469,18 @@ class BraskRate : public BraskFlight {
   void SetUp() override {
     BraskFlight::SetUp();
     short_route();
+    // Heard when the history is asked, so that only the program's pace counts.
+    brask_.set_hearing([this] {
+      std::vector<sim::BraskSquitter> heard;
+      for (int n : squitters_.due()) {
+        char time[32];
+        std::snprintf(time, sizeof time, "%.4f", NumberedSquitters::time_s(n));
+        heard.push_back({NumberedSquitters::hex(n), time, n % 2 == 0, 5, 1});
+      }
+      return heard;
+    });
   }
-  void hear(int) override {
-    for (int n : squitters_.due()) {
-      char time[32];
-      std::snprintf(time, sizeof time, "%.4f", NumberedSquitters::time_s(n));
-      brask_.hear_squitter({NumberedSquitters::hex(n), time, n % 2 == 0, 5, 1});
-    }
-  }
+  void hear(int) override {}
   NumberedSquitters squitters_{clock_};
 };
 
