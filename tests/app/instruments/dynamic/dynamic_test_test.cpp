@@ -94,188 +94,6 @@ TEST_F(DynamicTest, ASetUpThatFailsShowsWhyClosesWhatItOpenedAndLeavesTheTabIdle
   }
 }
 
-TEST_F(DynamicTest, ASimulationRunningAtTheStartIsStoppedAndStartedAgainOnlyByTheAcquisition) {
-  pellam_.set_running(true);  // left running from the generator's front panel
-  EXPECT_FALSE(fly_to_completion().empty());
-  std::vector<std::string> order;
-  for (const std::string& c : pellam_.commands())
-    if (c == "GPS:SIM:TRUN" || c == "GPS:FILE:SETT:DEF" || c == "GPS:SET:STYP DYNAMIC") order.push_back(c);
-  EXPECT_EQ(order, (std::vector<std::string>{"GPS:SIM:TRUN", "GPS:FILE:SETT:DEF", "GPS:SET:STYP DYNAMIC",
-                                             "GPS:SIM:TRUN", "GPS:SIM:TRUN"}));
-  EXPECT_FALSE(pellam_.running());
-  expect_closed_and_idle();
-}
-
-// Positions with GNSS height (first ME byte 0xA0, type code 20) turn the lamp green and
-// show the altitude-source message; identification squitters alone (0x20) for more than
-// 10 s turn it red while the flight goes on.
-TEST_F(DynamicTest, TheFixLampFollowsTheLoggedTypeCodes) {
-  const std::string gnss_position = "8D4840D6A02CC371C32CE0576098", identification = "8D4840D6202CC371C32CE0576098";
-  std::atomic<bool> positions{true};
-  calder_.set_history_source([&] {
-    return std::vector<sim::CalderRecord>{{positions ? gnss_position : identification, 1000.0, true, 5, 1}};
-  });
-  ui::script::Operator op;
-  op.set_idle_limit(1e12);
-  double switched_at = 0, red_after = -1;
-  std::function<void()> watch_lamp;
-  watch_lamp = [&] {
-    const int colour = attribute(panels.INST_SETUP, INST_SETUP_GPSFIX, ui::CtrlAttr::OnColor);
-    if (acquisition_idle_flag == 0 && positions && colour == 0x00FF00 &&
-        label(panels.INST_SETUP, INST_SETUP_GPSFIX) == "GPS Position Fix" &&
-        diagnostic() == "Diagnostic Message:  Altitude source is GNSS.  Barometric altitude may not be present.") {
-      positions = false;
-      switched_at = clock_.seconds();
-    } else if (acquisition_idle_flag == 0 && !positions && colour == 0xFF0000) {
-      red_after = clock_.seconds() - switched_at;
-      return;
-    }
-    op.call(watch_lamp);
-  };
-  op.call(watch_lamp);
-  const auto result = op.run(start);
-  ASSERT_TRUE(result.ok) << result.message;
-  ASSERT_FALSE(positions) << "never green with the GNSS message; " << diagnostic();
-  EXPECT_GT(red_after, 9.0);  // the lamp is looked at every tenth loop pass
-  EXPECT_LT(red_after, 16.0);
-  EXPECT_EQ(label(panels.INST_SETUP, INST_SETUP_GPSFIX), "No GPS Position Fix");
-}
-
-TEST_F(DynamicTest, StopDoesNothingDuringTheSetUpAndEndsTheFirstSquitterWaitAtOnce) {
-  calder_.set_history_source([] { return std::vector<sim::CalderRecord>{}; });  // no aircraft heard
-  app_settings.dynamic_intervention = 0;
-  ui::script::Operator op;
-  op.set_idle_limit(1e12);  // the clock runs on its own; the waits are not the operator's
-  struct {
-    std::string button, led;
-    int idle = -1, asking = -1;
-  } during_setup;
-  op.wait_for(ui::script::panel(panels.DYNAINTER))
-      .press(ui::script::panel(panels.INST_SETUP), INST_SETUP_STARTBUTTON)
-      .call([&] {
-        during_setup.button = label(panels.INST_SETUP, INST_SETUP_STARTBUTTON);
-        during_setup.led = label(panels.INST_SETUP, INST_SETUP_LED);
-        during_setup.idle = acquisition_idle_flag;
-        ui::get_panel_attribute(panels.DYNAINTER, ui::PanelAttr::Visible, during_setup.asking);
-      })
-      .press(ui::script::panel(panels.DYNAINTER), DYNAINTER_OK)
-      .press(ui::script::panel(panels.INST_SETUP), INST_SETUP_STARTBUTTON);
-  const auto result = op.run(start);
-  ASSERT_TRUE(result.ok) << result.message;
-  EXPECT_TRUE(op.done());
-
-  EXPECT_EQ(during_setup.button, "Stop Data Acquisition");
-  EXPECT_EQ(during_setup.led, "Test Running");
-  EXPECT_EQ(during_setup.idle, 1);
-  EXPECT_EQ(during_setup.asking, 1);
-  // The wait for a first squitter (15 s) ended at the press; the simulation was started
-  // and stopped again; the 2 s wait after the start still ran.
-  EXPECT_GE(test_elapsed_seconds, 2.0);
-  EXPECT_LT(test_elapsed_seconds, 15.0);
-  EXPECT_EQ(diagnostic(), "");
-  EXPECT_EQ(sent("GPS:SIM:TRUN"), 2);
-  EXPECT_FALSE(pellam_.running());
-  expect_closed_and_idle();
-  EXPECT_EQ(acquisition_idle_flag, 1);
-  const std::string content = read_file(adsb_file_path);
-  EXPECT_EQ(content, data_file_trailer(TrailerKind::Dynamic));
-}
-
-// A full disk, stood in for by a file-size limit of the process: the write that fails
-// shows its popup while the acquisition runs, and the test ends.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-    getrlimit(RLIMIT_FSIZE, &old_);
-    rlimit limit = old_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &old_);
-    std::signal(SIGXFSZ, old_handler_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit old_{};
-  void (*old_handler_)(int) = SIG_DFL;
-};
-
-TEST_F(DynamicTest, AFailedLogWriteShowsItsPopupAtOnceAndEndsTheTest) {
-  calder_.set_history_source(
-      [] { return std::vector<sim::CalderRecord>(4, sim::CalderRecord{kPosition, 1000.0, true, 5, 1}); });
-  constexpr rlim_t kLimit = 4096;
-  const std::string popup =
-      "ERROR: Unable To Write File Data: Error While Writing To File!\nFile Write Error, Stored File Data May Be "
-      "Corrupt!\n";
-  ui::script::Operator op;
-  op.set_idle_limit(1e12);
-  struct {
-    bool seen = false;
-    int idle = -1;
-    std::string led;
-  } at_popup;
-  std::function<void()> look_at_popup;
-  look_at_popup = [&] {
-    if (op.popups_seen().empty()) {
-      op.call(look_at_popup);
-      return;
-    }
-    at_popup = {true, acquisition_idle_flag, label(panels.INST_SETUP, INST_SETUP_LED)};
-    // This write's popup, then the trailer's (the disk stays full).
-    op.answer_popup(1).answer_popup(1);
-  };
-  op.call(look_at_popup);
-  {
-    FileSizeLimit full(kLimit);
-    const auto result = op.run(start);
-    ASSERT_TRUE(result.ok) << result.message;
-  }
-  ASSERT_TRUE(at_popup.seen);
-  EXPECT_EQ(at_popup.idle, 0);
-  EXPECT_EQ(at_popup.led, "Test Running");
-  ASSERT_FALSE(op.popups_seen().empty());
-  EXPECT_EQ(op.popups_seen().front(), popup);
-  for (const std::string& p : op.popups_seen()) EXPECT_EQ(p, popup);
-  EXPECT_NE(diagnostic(), "Diagnostic Message:  Acquisition completed.");
-  EXPECT_FALSE(pellam_.running());
-  expect_closed_and_idle();
-  EXPECT_EQ(acquisition_idle_flag, 1);
-  EXPECT_LE(std::filesystem::file_size(dynamic_log_folder() + "tmp_adsb_log.ads"), kLimit);
-}
-
-TEST_F(DynamicTest, AbortDuringTheScenarioEndsItsWaitDeletesOneRoutePointAndUnwindsTheTest) {
-  ui::script::Operator op;
-  op.set_idle_limit(1e12);
-  // The program is told to quit while it waits for the generator's defaults to load.
-  std::function<void()> quit_when_defaults_load;
-  quit_when_defaults_load = [&] {
-    if (sent("GPS:FILE:SETT:DEF") == 0) {
-      op.call(quit_when_defaults_load);
-      return;
-    }
-    abort_flag = 1;
-  };
-  op.call(quit_when_defaults_load);
-  const auto result = op.run(start);
-  ASSERT_TRUE(result.ok) << result.message;
-  ASSERT_EQ(abort_flag, 1);
-
-  EXPECT_EQ(sent("GPS:ROUT:DEL"), 1);
-  // The rest of the scenario still ran.
-  EXPECT_EQ(sent("GPS:ROUT:ADD:POINT"), 4);
-  EXPECT_EQ(pellam_.setting("GPS:SET:STYP"), "DYNAMIC");
-  EXPECT_FALSE(pellam_.running());
-  expect_closed_and_idle();
-  // (The loop ended on the quit's abort flag, which leaves acquisition_idle_flag as the
-  // loop set it; the program is on its way out.)
-  EXPECT_EQ(std::string(adsb_file_path), dynamic_log_folder() + "adsb_log_07_04_2026_09_30_00.ads");
-  EXPECT_TRUE(read_file(adsb_file_path).ends_with(data_file_trailer(TrailerKind::Dynamic)));
-}
-
 TEST_F(DynamicTest, ScenarioWithAbortSetBeforeItSkipsTheWaitAndSendsOneRoutePointDeletion) {
   ASSERT_GE(PellamGen_init(1, "Pellam", "", "", "ETHERNET", address_.c_str(), ""), 0);
   sys::VirtualClock virtual_clock{0.0};
@@ -375,6 +193,206 @@ TEST_F(DynamicTest, MoreThanAReadWaitingOnTheNmeaPortComesInTwoReadsAndEverySent
   EXPECT_EQ(text(panels.INST_SETUP, INST_SETUP_NMEADATA), stream);
 }
 
+// A short route: no delay leg, 3 nmi at 600 kts.
+void short_route() {
+  generator_settings.delay_time_min = 0;
+  generator_settings.test_distance_nmi = 3;
+}
+
+// Flights on a clock five times real time, not fifty, so that the simulated links' real
+// time stays small beside the instruments' own pace (0.1 s a command; the generator's
+// NMEA link answers within 5 ms of its 0.1 s wait), also on a loaded machine.
+class ShortFlight : public DynamicTest {
+ protected:
+  ShortFlight() : DynamicTest(5.0) {}
+  void SetUp() override {
+    DynamicTest::SetUp();
+    short_route();
+  }
+};
+
+TEST_F(ShortFlight, ASimulationRunningAtTheStartIsStoppedAndStartedAgainOnlyByTheAcquisition) {
+  pellam_.set_running(true);  // left running from the generator's front panel
+  EXPECT_FALSE(fly_to_completion().empty());
+  std::vector<std::string> order;
+  for (const std::string& c : pellam_.commands())
+    if (c == "GPS:SIM:TRUN" || c == "GPS:FILE:SETT:DEF" || c == "GPS:SET:STYP DYNAMIC") order.push_back(c);
+  EXPECT_EQ(order, (std::vector<std::string>{"GPS:SIM:TRUN", "GPS:FILE:SETT:DEF", "GPS:SET:STYP DYNAMIC",
+                                             "GPS:SIM:TRUN", "GPS:SIM:TRUN"}));
+  EXPECT_FALSE(pellam_.running());
+  expect_closed_and_idle();
+}
+
+// Positions with GNSS height (first ME byte 0xA0, type code 20) turn the lamp green and
+// show the altitude-source message; identification squitters alone (0x20) for more than
+// 10 s turn it red while the flight goes on.
+TEST_F(ShortFlight, TheFixLampFollowsTheLoggedTypeCodes) {
+  const std::string gnss_position = "8D4840D6A02CC371C32CE0576098", identification = "8D4840D6202CC371C32CE0576098";
+  std::atomic<bool> positions{true};
+  calder_.set_history_source([&] {
+    return std::vector<sim::CalderRecord>{{positions ? gnss_position : identification, 1000.0, true, 5, 1}};
+  });
+  ui::script::Operator op;
+  op.set_idle_limit(1e12);
+  double switched_at = 0, red_after = -1;
+  std::function<void()> watch_lamp;
+  watch_lamp = [&] {
+    const int colour = attribute(panels.INST_SETUP, INST_SETUP_GPSFIX, ui::CtrlAttr::OnColor);
+    if (acquisition_idle_flag == 0 && positions && colour == 0x00FF00 &&
+        label(panels.INST_SETUP, INST_SETUP_GPSFIX) == "GPS Position Fix" &&
+        diagnostic() == "Diagnostic Message:  Altitude source is GNSS.  Barometric altitude may not be present.") {
+      positions = false;
+      switched_at = clock_.seconds();
+    } else if (acquisition_idle_flag == 0 && !positions && colour == 0xFF0000) {
+      red_after = clock_.seconds() - switched_at;
+      return;
+    }
+    op.call(watch_lamp);
+  };
+  op.call(watch_lamp);
+  const auto result = op.run(start);
+  ASSERT_TRUE(result.ok) << result.message;
+  ASSERT_FALSE(positions) << "never green with the GNSS message; " << diagnostic();
+  EXPECT_GT(red_after, 9.0);  // the lamp is looked at every tenth loop pass
+  EXPECT_LT(red_after, 16.0);
+  EXPECT_EQ(label(panels.INST_SETUP, INST_SETUP_GPSFIX), "No GPS Position Fix");
+}
+
+TEST_F(ShortFlight, StopDoesNothingDuringTheSetUpAndEndsTheFirstSquitterWaitAtOnce) {
+  calder_.set_history_source([] { return std::vector<sim::CalderRecord>{}; });  // no aircraft heard
+  app_settings.dynamic_intervention = 0;
+  ui::script::Operator op;
+  op.set_idle_limit(1e12);  // the clock runs on its own; the waits are not the operator's
+  struct {
+    std::string button, led;
+    int idle = -1, asking = -1;
+  } during_setup;
+  op.wait_for(ui::script::panel(panels.DYNAINTER))
+      .press(ui::script::panel(panels.INST_SETUP), INST_SETUP_STARTBUTTON)
+      .call([&] {
+        during_setup.button = label(panels.INST_SETUP, INST_SETUP_STARTBUTTON);
+        during_setup.led = label(panels.INST_SETUP, INST_SETUP_LED);
+        during_setup.idle = acquisition_idle_flag;
+        ui::get_panel_attribute(panels.DYNAINTER, ui::PanelAttr::Visible, during_setup.asking);
+      })
+      .press(ui::script::panel(panels.DYNAINTER), DYNAINTER_OK)
+      .press(ui::script::panel(panels.INST_SETUP), INST_SETUP_STARTBUTTON);
+  const auto result = op.run(start);
+  ASSERT_TRUE(result.ok) << result.message;
+  EXPECT_TRUE(op.done()) << diagnostic() << " / " << text(panels.ERRORMSG, ERRORMSG_DESC);
+
+  EXPECT_EQ(during_setup.button, "Stop Data Acquisition");
+  EXPECT_EQ(during_setup.led, "Test Running");
+  EXPECT_EQ(during_setup.idle, 1);
+  EXPECT_EQ(during_setup.asking, 1);
+  // The wait for a first squitter (15 s) ended at the press; the simulation was started
+  // and stopped again; the 2 s wait after the start still ran.
+  EXPECT_GE(test_elapsed_seconds, 2.0);
+  EXPECT_LT(test_elapsed_seconds, 15.0);
+  EXPECT_EQ(diagnostic(), "");
+  EXPECT_EQ(sent("GPS:SIM:TRUN"), 2);
+  EXPECT_FALSE(pellam_.running());
+  expect_closed_and_idle();
+  EXPECT_EQ(acquisition_idle_flag, 1);
+  const std::string content = read_file(adsb_file_path);
+  EXPECT_EQ(content, data_file_trailer(TrailerKind::Dynamic));
+}
+
+// A full disk, stood in for by a file-size limit of the process: the write that fails
+// shows its popup while the acquisition runs, and the test ends.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &old_);
+    rlimit limit = old_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, old_handler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit old_{};
+  void (*old_handler_)(int) = SIG_DFL;
+};
+
+TEST_F(ShortFlight, AFailedLogWriteShowsItsPopupAtOnceAndEndsTheTest) {
+  calder_.set_history_source(
+      [] { return std::vector<sim::CalderRecord>(4, sim::CalderRecord{kPosition, 1000.0, true, 5, 1}); });
+  constexpr rlim_t kLimit = 4096;
+  const std::string popup =
+      "ERROR: Unable To Write File Data: Error While Writing To File!\nFile Write Error, Stored File Data May Be "
+      "Corrupt!\n";
+  ui::script::Operator op;
+  op.set_idle_limit(1e12);
+  struct {
+    bool seen = false;
+    int idle = -1;
+    std::string led;
+  } at_popup;
+  std::function<void()> look_at_popup;
+  look_at_popup = [&] {
+    if (op.popups_seen().empty()) {
+      op.call(look_at_popup);
+      return;
+    }
+    at_popup = {true, acquisition_idle_flag, label(panels.INST_SETUP, INST_SETUP_LED)};
+    // This write's popup, then the trailer's (the disk stays full).
+    op.answer_popup(1).answer_popup(1);
+  };
+  op.call(look_at_popup);
+  {
+    FileSizeLimit full(kLimit);
+    const auto result = op.run(start);
+    ASSERT_TRUE(result.ok) << result.message;
+  }
+  ASSERT_TRUE(at_popup.seen) << diagnostic() << " / " << text(panels.ERRORMSG, ERRORMSG_DESC);
+  EXPECT_EQ(at_popup.idle, 0);
+  EXPECT_EQ(at_popup.led, "Test Running");
+  ASSERT_FALSE(op.popups_seen().empty());
+  EXPECT_EQ(op.popups_seen().front(), popup);
+  for (const std::string& p : op.popups_seen()) EXPECT_EQ(p, popup);
+  EXPECT_NE(diagnostic(), "Diagnostic Message:  Acquisition completed.");
+  EXPECT_FALSE(pellam_.running());
+  expect_closed_and_idle();
+  EXPECT_EQ(acquisition_idle_flag, 1);
+  EXPECT_LE(std::filesystem::file_size(dynamic_log_folder() + "tmp_adsb_log.ads"), kLimit);
+}
+
+TEST_F(ShortFlight, AbortDuringTheScenarioEndsItsWaitDeletesOneRoutePointAndUnwindsTheTest) {
+  ui::script::Operator op;
+  op.set_idle_limit(1e12);
+  // The program is told to quit while it waits for the generator's defaults to load.
+  std::function<void()> quit_when_defaults_load;
+  quit_when_defaults_load = [&] {
+    if (sent("GPS:FILE:SETT:DEF") == 0) {
+      op.call(quit_when_defaults_load);
+      return;
+    }
+    abort_flag = 1;
+  };
+  op.call(quit_when_defaults_load);
+  const auto result = op.run(start);
+  ASSERT_TRUE(result.ok) << result.message;
+  ASSERT_EQ(abort_flag, 1) << diagnostic() << " / " << text(panels.ERRORMSG, ERRORMSG_DESC);
+
+  EXPECT_EQ(sent("GPS:ROUT:DEL"), 1);
+  // The rest of the scenario still ran.
+  EXPECT_EQ(sent("GPS:ROUT:ADD:POINT"), 4);
+  EXPECT_EQ(pellam_.setting("GPS:SET:STYP"), "DYNAMIC");
+  EXPECT_FALSE(pellam_.running());
+  expect_closed_and_idle();
+  // (The loop ended on the quit's abort flag, which leaves acquisition_idle_flag as the
+  // loop set it; the program is on its way out.)
+  EXPECT_EQ(std::string(adsb_file_path), dynamic_log_folder() + "adsb_log_07_04_2026_09_30_00.ads");
+  EXPECT_TRUE(read_file(adsb_file_path).ends_with(data_file_trailer(TrailerKind::Dynamic)));
+}
+
 // Numbered squitters (the number in the last eight digits) due at twice an aircraft's
 // rate (DO-260B: about 6.5 a second) on the test's clock, from the first call on.
 class NumberedSquitters {
@@ -424,21 +442,11 @@ class NumberedSquitters {
   int next_ = 0;
 };
 
-// A short route for the squitter-rate flights: no delay leg, 3 nmi at 600 kts.
-void short_route() {
-  generator_settings.delay_time_min = 0;
-  generator_settings.test_distance_nmi = 3;
-}
-
-// The Calder's history hands out every squitter due, four a read. The rate flights run on
-// a clock five times real time, not fifty, so that the simulated links' real time stays
-// small beside the test set's own pace (0.1 s a command).
-class CalderRate : public DynamicTest {
+// The Calder's history hands out every squitter due, four a read.
+class CalderRate : public ShortFlight {
  protected:
-  CalderRate() : DynamicTest(5.0) {}
   void SetUp() override {
-    DynamicTest::SetUp();
-    short_route();
+    ShortFlight::SetUp();
     calder_.set_history_source([this] {
       std::vector<sim::CalderRecord> records;
       for (int n : squitters_.due())
