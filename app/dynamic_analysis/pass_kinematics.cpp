@@ -239,8 +239,8 @@ bool position_delta(Pass& p, std::string_view d, double now) {
   if (find_item(d, "Latitude=", lat_text) != ItemFind::Found || find_item(d, "Longitude=", lon_text) != ItemFind::Found)
     return true;
   if (has(lat_text, "NA") || has(lon_text, "NA")) return false;
-  const double lat = std::strtod(lat_text.data(), nullptr);
-  const double lon = std::strtod(lon_text.data(), nullptr);
+  const double lat = leading_double(lat_text);
+  const double lon = leading_double(lon_text);
   if (p.prev_lat != 0.0f && p.prev_lon != 0.0f && p.prev_pos_time != 0.0f) {
     const double dt = now - p.prev_pos_time;
     if (dt > 0.0) {

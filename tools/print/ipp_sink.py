@@ -63,7 +63,9 @@ def parse_request(body):
 class Sink:
     def __init__(self, folder, port, printers):
         self.folder, self.port, self.printers = folder, port, printers
-        self.next_job = 1
+        # Jobs of an earlier run in the folder are kept: numbering goes on after them.
+        kept = [int(n[4:7]) for n in os.listdir(folder) if n.startswith("job-") and n[4:7].isdigit()]
+        self.next_job = max(kept, default=0) + 1
         self.jobs = {}
 
     def uri(self, printer):
