@@ -15,7 +15,7 @@ namespace {
 constexpr int kAbortControl = 2;
 // The dynamic initializing popup's height with its Abort button (as the panel file has it)
 // and without.
-constexpr int kDynamicInitHeight = 120, kDynamicInitTextHeight = 57;
+constexpr int kDynamicInitHeight = 83, kDynamicInitTextHeight = 57;
 
 int dim_controls(int panel, std::initializer_list<int> controls, int dim) {
   int status = 0;
