@@ -32,6 +32,10 @@ const ui::ControlDef kPrintsetup[] = {
 #define VALUE(P, NAME, caption_, row_, col_)                                  \
   CAPTION(P##_LBL_##NAME, caption_, 44 + (row_) * 26, 10 + (col_) * 300, 140), \
       DISPLAY(P##_##NAME, "", 44 + (row_) * 26, 152 + (col_) * 300, 140)
+// A value on a row of its own, its field width_ wide (texts longer than a column's field).
+#define WIDE_VALUE(P, NAME, caption_, row_, width_)                 \
+  CAPTION(P##_LBL_##NAME, caption_, 44 + (row_) * 26, 10, 140), \
+      DISPLAY(P##_##NAME, "", 44 + (row_) * 26, 152, width_)
 #define PAGE_TITLE(constant_, text_) \
   CTRL(constant_, TextMessage, .label = "", AT(8, 10, 24, 600), .text = text_, .point_size = 14, .bold = true)
 #define PAGE_NUMBER(constant_, text_) CAPTION(constant_, text_, 486, 790, 120)
@@ -43,8 +47,7 @@ const ui::ControlDef kRepPg1[] = {
     VALUE(REP_PG1, FLTID, "Flight ID:", 0, 0),
     VALUE(REP_PG1, TAILNUMBER, "Tail Number:", 1, 0),
     // Wide enough for "MM-DD-YYYY HH:MM:SS to MM-DD-YYYY HH:MM:SS".
-    CAPTION(REP_PG1_LBL_PERIOD, "Period:", 44 + 2 * 26, 10, 140),
-    DISPLAY(REP_PG1_PERIOD, "", 44 + 2 * 26, 152, 320),
+    WIDE_VALUE(REP_PG1, PERIOD, "Period:", 2, 320),
     VALUE(REP_PG1, ICAO, "ICAO:", 3, 0),
     VALUE(REP_PG1, TESTDATE, "Test Date:", 4, 0),
     PAGE_NUMBER(REP_PG1_TEXTMSG_2, "Page 1 of 4"),
@@ -72,8 +75,7 @@ const ui::ControlDef kRepPg2[] = {
     VALUE(REP_PG2, REGISTRATION, "Registration:", 11, 0),
     // Category names run to about 40 characters ("High Performance [>5g accel and >400kts]"):
     // the last row of the first column, under the second column's end.
-    CAPTION(REP_PG2_LBL_CLASSIFICATION, "Classification:", 44 + 12 * 26, 10, 140),
-    DISPLAY(REP_PG2_CLASSIFICATION, "", 44 + 12 * 26, 152, 440),
+    WIDE_VALUE(REP_PG2, CLASSIFICATION, "Classification:", 12, 440),
     VALUE(REP_PG2, OWNER, "Owner:", 0, 1),
     VALUE(REP_PG2, STREET1, "Street:", 1, 1),
     VALUE(REP_PG2, STREET2, "Street 2:", 2, 1),
@@ -144,8 +146,7 @@ const ui::ControlDef kRepPg3[] = {
     VALUE(REP_PG3, MODE3A, "Last Mode 3A:", 2, 0),
     VALUE(REP_PG3, ANTENNA, "Antenna(s):", 3, 0),
     // Category names run to about 50 characters.
-    CAPTION(REP_PG3_LBL_EMITCAT, "Emitter Category:", 44 + 4 * 26, 10, 140),
-    DISPLAY(REP_PG3_EMITCAT, "", 44 + 4 * 26, 152, 440),
+    WIDE_VALUE(REP_PG3, EMITCAT, "Emitter Category:", 4, 440),
     VALUE(REP_PG3, INCAP, "In Capability:", 0, 1),
     VALUE(REP_PG3, OUTCAP, "Out Capability:", 1, 1),
     VALUE(REP_PG3, TOTALREPORTS, "Total Reports:", 2, 1),
@@ -170,6 +171,7 @@ const ui::ControlDef kRepPg4[] = {
 };
 #undef TABLE_AT
 #undef VALUE
+#undef WIDE_VALUE
 
 const ui::ControlDef kRepPg5[] = {PAGE_TITLE(REP_PG5_TITLE, "Report Page 5")};
 const ui::ControlDef kRepPg6[] = {PAGE_TITLE(REP_PG6_TITLE, "Report Page 6")};
