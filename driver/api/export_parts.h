@@ -108,6 +108,12 @@ struct SimEach {
 long read_generator_power(short number, short inst, double* top, double* bot);
 long set_generator_top(short number, short inst, short port, short state, double dbm);
 long select_pulse_measurement(short number, short instr, short measurement, double* result);
+// The simulated interference pulse, the same on the interrogator and transponder sides.
+using SimInterference =
+    SimOut<&QuorvinSimValues::interference_amplitude, &QuorvinSimValues::interference_position,
+           &QuorvinSimValues::interference_width, &QuorvinSimValues::interference_spacing,
+           &QuorvinSimValues::interference_state, &QuorvinSimValues::interference_data,
+           &QuorvinSimValues::interference_format>;
 // Simulated answers that are more than values of the record.
 long echo_of_simulation(short* delay_state, double* amp, double* delay);
 long bottom_delay_of_simulation(double* delay);
@@ -181,6 +187,14 @@ long trans_ext_squitter_of_simulation(short type, short* dataflag, char* data, l
 long read_sif(short number, short* code, long* altitude, short* xpulse, short* fmt);
 // One percent-reply value chosen by antenna, reply kind and interrogation type.
 long read_percent_reply(short number, short antenna, short mode, short type, double* result);
+// The simulated SLS pulse; the state only for the second pulse (setup 2).
+long sls_pulse_of_simulation(char* mode, double* amplitude, double* position, double* width, short* error,
+                             short* state, char* data, short setup);
+// The simulated pulse variation, the same for the three variations.
+using SimVariation =
+    SimDropInst<SimOut<&QuorvinSimValues::var_pulse, &QuorvinSimValues::var_mode, &QuorvinSimValues::var_amplitude,
+                       &QuorvinSimValues::var_position, &QuorvinSimValues::var_width, &QuorvinSimValues::var_state,
+                       &QuorvinSimValues::var_data, &QuorvinSimValues::var_action>{}>;
 
 // The interrogation-table field builder of uplink format Uf (0, 4, 11, 16, 20): the field
 // values in the format's order, cut to their widths by the codec, and for UF 16 and 20 the

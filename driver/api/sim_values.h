@@ -213,6 +213,23 @@ struct QuorvinSimValues {
   short trans_sif_xpulse = 0;
   SimExtSquitter trans_squitter;
   SimExtSquitter trans_ext_squitter[7];
+  // Transponder: SLS channel and pulse, suppression pulse, interrogator SLS
+  short sls_channel = 0;
+  char inter_sls[80] = {};
+  short surp_state = 0;
+  char sls_pulse_mode[80] = {};
+  double sls_pulse_amplitude = 0.0;
+  double sls_pulse_position = 0.0;
+  double sls_pulse_width = 0.0;
+  short sls_pulse_error = 0;
+  short sls_pulse_state = 0;
+  char sls_pulse_data[80] = {};
+  // Transponder: measurement set-up (the reply sample count is reply_samples), Mode 4
+  short pulse_samples = 0;
+  double trans_range = 0.0;
+  char mode4_code[80] = {};
+  unsigned long mode4_user = 0;
+  unsigned short mode4_delay = 0;
 };
 // Indexes of the current ATCRBS and Mode S values in reply_top.
 inline constexpr int kReplyTopAtcrbs = 0;

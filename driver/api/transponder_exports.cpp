@@ -2,7 +2,7 @@
 // turned into codes, and the burst-mode code turned into its word; the interrogation table
 // and the reply measurements with their simulated answers, the SIF format word as a code and
 // the percent-reply selector; the interrogation-table field builders and the readers that
-// hand back the codec's decoded text.
+// hand back the codec's decoded text; the simulated SLS pulse.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -278,6 +278,16 @@ long decoded_squitter_of_simulation(short* dataflag, char*, long* cnttop, long* 
                                     double* maxbtm, double* currcomb, double* mincomb, double* maxcomb) {
   return kSimZero(dataflag, cnttop, cntbtm, cntcomb, currtop, mintop, maxtop, currbtm, minbtm, maxbtm, currcomb,
                   mincomb, maxcomb);
+}
+
+long sls_pulse_of_simulation(char* mode, double* amplitude, double* position, double* width, short* error,
+                             short* state, char* data, short setup) {
+  SimOut<&QuorvinSimValues::sls_pulse_mode, &QuorvinSimValues::sls_pulse_amplitude,
+         &QuorvinSimValues::sls_pulse_position, &QuorvinSimValues::sls_pulse_width,
+         &QuorvinSimValues::sls_pulse_error, &QuorvinSimValues::sls_pulse_data>{}(mode, amplitude, position, width,
+                                                                                   error, data);
+  if (setup == 2) sim_put(state, sim_values.sls_pulse_state);
+  return 0;
 }
 
 }  // namespace quorvin

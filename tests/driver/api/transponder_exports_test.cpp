@@ -2,8 +2,10 @@
 // codes and back, and the simulated answers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "driver/codec/reply_codec.h"
@@ -297,6 +299,169 @@ TEST_F(TransponderExports, SimulatedTableAndRepliesComeFromTheRecord) {
   EXPECT_EQ(Quorvin2_read_Trans_Table_Mode5(1, &r[0], &r[1], &r[2], &r[3], m5), kFunctionNotAvailable);
   EXPECT_EQ(Quorvin2_read_Trans_Meas_M5_L2_Seq(1, m5, &r[0], m5, &r[1], &r[2]), kFunctionNotAvailable);
   EXPECT_EQ(r[0], 7);
+}
+
+TEST_F(TransponderExports, SlsSetUpMode4AndVariationSettersForward) {
+  open_brask(1);
+  slot(1)->mode = brask::kModeTran;
+  struct Case {
+    const char* what;
+    long (*call)();
+    long status;
+    const char* wire;
+  };
+  const Case cases[] = {
+      {"sls width setup 3", [] { return Quorvin2_Trans_Pulse_Sls_Width(1, 0.7, 3); }, brask::param_out_of_range(3),
+       ""},
+      {"sls width setup 1", [] { return Quorvin2_Trans_Pulse_Sls_Width(1, 0.7, 1); }, brask::param_out_of_range(2),
+       ""},
+      {"sls mode", [] { return Quorvin2_Trans_Pulse_Sls_Mode(1, s("ACLC"), 2); }, 0,
+       ":TRAN:SLS:PULS2:MODE ACLC\r\n"},
+      {"sls channel", [] { return Quorvin2_Trans_Sls_Channel(1, 1); }, 0, ":TRAN:SLS:CHAN BOTT\r\n"},
+      {"interrogator sls", [] { return Quorvin2_Inter_Sls(1, s("RESP")); }, 0, ":INT:SLS RESP\r\n"},
+      {"mode 4 C16", [] { return Quorvin2_Trans_Mode4(1, s("C16")); }, 0, ":TRAN:MODE4 C16\r\n"},
+      {"mode 4 C17", [] { return Quorvin2_Trans_Mode4(1, s("C17")); }, brask::param_out_of_range(2), ""},
+      {"user code", [] { return Quorvin2_Trans_Mode4_User(1, 0xFFFFFFFFUL); }, 0, ":TRAN:MODE4:USER -1\r\n"},
+      {"delay", [] { return Quorvin2_Trans_Mode4_Delay(1, 1); }, 0, ":TRAN:MODE4:DEL 1\r\n"},
+      {"sync", [] { return Quorvin2_Trans_Sync(1, 65); }, brask::param_out_of_range(2), ""},
+      {"all-call", [] { return Quorvin2_Trans_Meas_Setup_Acl(1, s("SIF")); }, 0, ":TRAN:MEAS:SET:ACL SIF\r\n"},
+      // The variations take their own word; the unused inst is not a parameter of the driver.
+      {"variation 2 amplitude", [] { return Quorvin2_Pulse_Var2_Amp(1, 99, -15.0); }, 0,
+       ":TRAN:VAR2:AMPL -15.00\r\n"},
+      {"variation 3 action", [] { return Quorvin2_Pulse_Var3_Action(1, 0, s("DEL")); }, 0,
+       ":TRAN:VAR3:ACT DEL\r\n"},
+      {"variation 3 amplitude", [] { return Quorvin2_Pulse_Var3_Amp(1, 0, 5.5); }, brask::param_out_of_range(2), ""},
+      {"variation 1 width", [] { return Quorvin2_Pulse_Var_Width(1, 0, 1.0); }, 0, ":TRAN:VAR:WIDT 1.000\r\n"},
+  };
+  for (const Case& c : cases) {
+    fake.io().clear_record();
+    EXPECT_EQ(c.call(), c.status) << c.what;
+    EXPECT_EQ(fake.io().written(), c.wire) << c.what;
+  }
+}
+
+TEST_F(TransponderExports, SuppressionPulseKeepsTheModeOthersHandItOver) {
+  open_brask(1);
+  slot(1)->mode = brask::kModeInt;
+  brask::current_mode = brask::kModeTac;
+  short state = 7;
+  fake.io().reads = {{"STAT=ON\r\n"}};
+  EXPECT_EQ(Quorvin2_Trans_Sur_Pulse_State(1, 1), 0);
+  EXPECT_GE(Quorvin2_read_Trans_Sur_Pulse_State(1, &state), 0);
+  EXPECT_EQ(state, 1);
+  EXPECT_EQ(brask::current_mode, brask::kModeTac);
+  EXPECT_EQ(fake.io().written(), ":TRAN:SURP:STATE ON\r\n:TRAN:SURP:STAT?\r\n");
+  EXPECT_EQ(Quorvin2_Trans_Sls_Channel(1, 0), 0);
+  EXPECT_EQ(brask::current_mode, brask::kModeInt);
+}
+
+TEST_F(TransponderExports, SlsSetUpAndMode4Stubs) {
+  struct Case {
+    const char* what;
+    long (*call)();
+    bool abort_tested;
+  };
+  const Case cases[] = {
+      {"sls data", [] { return Quorvin2_Trans_Pulse_Sls_Data(3, s("1F"), 1); }, true},
+      {"sls error", [] { return Quorvin2_Trans_Pulse_Sls_Err(3, 1, 1); }, true},
+      {"mode 5 level 2", [] { return Quorvin2_Trans_Meas_Setup_M5L2(3, s("x")); }, false},
+      {"status mode 5", [] { return Quorvin2_read_Trans_Status_Error_Mode5(3, nullptr, nullptr, nullptr); }, false},
+      {"variation 2 error", [] { return Quorvin2_Pulse_Var2_Err(3, 0, 1); }, false},
+      {"variation 3 data", [] { return Quorvin2_Pulse_Var3_Data(3, 0, 1); }, false},
+  };
+  for (const Case& c : cases) {
+    test_exec_abort_flag = 0;
+    EXPECT_EQ(c.call(), kFunctionNotAvailable) << c.what;  // no slot test
+    test_exec_abort_flag = 1;
+    EXPECT_EQ(c.call(), c.abort_tested ? kAbortFlagSet : kFunctionNotAvailable) << c.what;
+  }
+  EXPECT_TRUE(fake.io().log.empty());
+}
+
+TEST_F(TransponderExports, SimulatedSlsSetUpAndMode4Answers) {
+  open_simulated(2);
+  sim_values.sls_channel = 1;
+  std::strcpy(sim_values.sls_pulse_mode, "MSL");
+  sim_values.sls_pulse_amplitude = -2.5;
+  sim_values.sls_pulse_width = 0.25;
+  sim_values.sls_pulse_error = 1;
+  sim_values.sls_pulse_state = 1;
+  std::strcpy(sim_values.sls_pulse_data, "1F");
+  sim_values.surp_state = 1;
+  sim_values.interference_spacing = 12.5;
+  std::strcpy(sim_values.inter_sls, "IGN");
+  std::strcpy(sim_values.var_mode, "MODEA");
+  sim_values.pulse_samples = 150;
+  sim_values.reply_samples = 8000;
+  sim_values.trans_range = 99.5;
+  std::strcpy(sim_values.mode4_code, "C7");
+  sim_values.mode4_user = 0xFFFFFFFFUL;
+  sim_values.mode4_delay = 16;
+
+  short a = 0, error = 0;
+  EXPECT_EQ(Quorvin2_read_Trans_Sls_Channel(2, &a), 0);
+  EXPECT_EQ(a, 1);
+  // The state only for the second pulse.
+  for (short setup : {1, 2}) {
+    char mode[80] = "", data[80] = "";
+    double amp = 0, pos = 7, width = 0;
+    short state = 7;
+    EXPECT_EQ(Quorvin2_read_Trans_Pulse_Sls(2, mode, &amp, &pos, &width, &error, &state, data, setup), 0);
+    EXPECT_STREQ(mode, "MSL");
+    EXPECT_DOUBLE_EQ(amp, -2.5);
+    EXPECT_DOUBLE_EQ(pos, 0.0);
+    EXPECT_DOUBLE_EQ(width, 0.25);
+    EXPECT_EQ(error, 1);
+    EXPECT_EQ(state, setup == 2 ? 1 : 7) << setup;
+    EXPECT_STREQ(data, "1F");
+  }
+  EXPECT_EQ(Quorvin2_read_Trans_Sur_Pulse_State(2, &a), 0);
+  EXPECT_EQ(a, 1);
+  double amp = 7, pos = 7, width = 7, spacing = 0;
+  char data[80] = "x", format[80] = "x", text[80] = "";
+  EXPECT_EQ(Quorvin2_read_Trans_Pulse_Interference(2, &amp, &pos, &width, &spacing, &a, data, format), 0);
+  EXPECT_DOUBLE_EQ(spacing, 12.5);
+  EXPECT_STREQ(data, "");
+  EXPECT_EQ(Quorvin2_read_Inter_Sls(2, text), 0);
+  EXPECT_STREQ(text, "IGN");
+  long var_data = 7;
+  for (auto read : {&Quorvin2_read_Pulse_Var2, &Quorvin2_read_Pulse_Var3}) {
+    char pulse[80] = "x", mode[80] = "", action[80] = "x";
+    EXPECT_EQ(read(2, 0, pulse, mode, &amp, &pos, &width, &a, &var_data, action), 0);
+    EXPECT_STREQ(mode, "MODEA");
+  }
+
+  short sync = 7;
+  char t[7][80];
+  for (auto& x : t) std::strcpy(x, "x");
+  EXPECT_EQ(Quorvin2_read_Trans_Sync(2, &sync, t[0], t[1], t[2], t[3], t[4], t[5], t[6]), 0);
+  EXPECT_EQ(sync, 0);
+  for (const auto& x : t) EXPECT_STREQ(x, "");
+  EXPECT_EQ(Quorvin2_read_Trans_Meas_Samples_Pulse(2, &a), 0);
+  EXPECT_EQ(a, 150);
+  EXPECT_EQ(Quorvin2_read_Trans_Meas_Samples_Reply(2, &a), 0);
+  EXPECT_EQ(a, 8000);
+  double range = 0;
+  EXPECT_EQ(Quorvin2_read_Trans_Range(2, &range), 0);
+  EXPECT_DOUBLE_EQ(range, 99.5);
+  EXPECT_EQ(Quorvin2_read_Trans_Mode4(2, text), 0);
+  EXPECT_STREQ(text, "C7");
+  unsigned long user = 0;
+  EXPECT_EQ(Quorvin2_read_Trans_Mode4_User(2, &user), 0);
+  EXPECT_EQ(user, 0xFFFFFFFFUL);
+  unsigned short delay = 0;
+  EXPECT_EQ(Quorvin2_read_Trans_Mode4_Delay(2, &delay), 0);
+  EXPECT_EQ(delay, 16);
+  unsigned short b[16];
+  std::fill(std::begin(b), std::end(b), 7);
+  EXPECT_EQ(Quorvin2_read_Trans_Status_Error(2, &b[0], &b[1], &b[2], &b[3], &b[4], &b[5], &b[6], &b[7], &b[8], &b[9],
+                                             &b[10], &b[11], &b[12], &b[13], &b[14], &b[15]),
+            0);
+  for (unsigned short bit : b) EXPECT_EQ(bit, 0);
+  std::strcpy(text, "x");
+  EXPECT_EQ(Quorvin2_read_Trans_Status_Error_ModeS(2, text), 0);
+  EXPECT_STREQ(text, "");
+  EXPECT_EQ(Quorvin2_Trans_Mode4(2, s("D")), 0);  // simulated setters check nothing
   EXPECT_TRUE(fake.io().log.empty());
 }
 
