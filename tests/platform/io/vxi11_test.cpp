@@ -124,6 +124,10 @@ TEST_P(IoVxi11Test, ReplyOfOneMebibyteLessHeadersComesWhole) {
   const std::string big((1u << 20) - 34, 'x');
   device_.on("BIG?", sim::reply(big));
   device_.on("*IDN?", sim::reply("SIM,1\n"));
+  // A mebibyte through the sanitizers on a loaded machine can take longer than the usual
+  // second; the read ends when the reply is whole, so a generous time-out costs nothing.
+  testing::ScopedTimeoutLimit big_reply{10000};
+  ASSERT_EQ(set_attribute(s_, kAttrTimeout, 10000), kSuccess);
   ASSERT_EQ(write_text(s_, "BIG?\n"), kSuccess);
   std::string buf(big.size() + 100, '\0');
   std::uint32_t got = 0;
