@@ -66,8 +66,9 @@ void show_live_text(int panel, int control, std::string_view text) {
     if (lines > 512) ui::delete_text_box_lines(panel, control, 0, 350);
     ui::append_text_box(panel, control, text);
   } else {
+    // The box keeps what it shows and grows untrimmed (within the toolkit's own bound).
     ui::set_active_ctrl(panel, INST_SETUP_AUTO_SCROLL);
-    ui::set_value(panel, control, text);
+    ui::append_text_box(panel, control, text);
   }
 }
 

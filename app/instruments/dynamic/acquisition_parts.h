@@ -41,8 +41,8 @@ double nominal_flight_seconds(const GeneratorSettings& settings);
 bool flight_completed(double nominal_seconds, long elapsed_seconds);
 
 // Appends text to a live text box: with auto scroll the oldest 350 lines go once the box
-// holds more than 512; without it the box takes the text as its value and the auto-scroll
-// check box becomes the active control.
+// holds more than 512; without it nothing is trimmed and the auto-scroll check box becomes
+// the active control.
 void show_live_text(int panel, int control, std::string_view text);
 
 // An instrument call of the dynamic test: the status goes to last_status; a negative one

@@ -1,5 +1,5 @@
 // The dynamic logs' bytes, the NMEA watch, the fix lamp's type codes, the flight verdict
-// and the address check.
+// the address check and the live text boxes.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,7 +10,10 @@
 #include "app/instruments/dynamic/squitter_log.h"
 #include "app/shell/data_file.h"
 #include "app/shell/folders.h"
+#include "app/shell/settings.h"
+#include "app/ui/dynamic_instrument_uir.h"
 #include "tests/app/shell/shell_fixture.h"
+#include "tests/app/shell/window_fixture.h"
 
 namespace varnel {
 namespace {
@@ -142,6 +145,28 @@ TEST(FlightVerdict, TheGeneratorsElapsedTimeWithinSixtySecondsOfTheRoute) {
   for (auto [elapsed, completed] : {std::pair{1429L, true}, {1547L, true}, {1488L, true}, {1428L, false},
                                     {1548L, false}, {0L, false}})
     EXPECT_EQ(flight_completed(1488.0, elapsed), completed) << elapsed;
+}
+
+// 600 one-line appends: with auto scroll the box drops 350 lines at the 514th (513 held) and
+// ends with 164 + 86; without it every line stays and the check box becomes active.
+TEST_F(WindowFixture, LiveTextKeepsEveryLineWithoutAutoScrollAndTrimsWithIt) {
+  const int box = INST_SETUP_TEXTBOX;
+  for (auto [scroll, kept] : {std::pair{0, 600}, {1, 250}}) {
+    const int panel = ui::load_panel(0, kDynamicInstrumentUir, INST_SETUP);
+    ASSERT_GT(panel, 0);
+    app_settings.auto_scroll = scroll;
+    for (int i = 1; i <= 600; ++i) show_live_text(panel, box, "line " + std::to_string(i) + "\n");
+    int lines = 0;
+    ui::get_num_text_box_lines(panel, box, lines);
+    EXPECT_EQ(lines, kept) << scroll;
+    std::string last;
+    ui::get_text_box_line(panel, box, kept - 1, last);
+    EXPECT_EQ(last, "line 600") << scroll;
+    if (scroll == 0) {
+      EXPECT_EQ(ui::get_active_ctrl(panel), INST_SETUP_AUTO_SCROLL);
+    }
+    ui::discard_panel(panel);
+  }
 }
 
 }  // namespace
