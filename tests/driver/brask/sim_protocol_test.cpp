@@ -65,10 +65,19 @@ class SimProtocol : public ::testing::TestWithParam<LinkKind> {
     ASSERT_GE(Brask_init(bench.resource.c_str(), 0, 0, &vi), 0) << bench.resource;
   }
   void TearDown() override {
+    quorvin::reset_slots_to_load();
     if (vi) Brask_close(vi);
     reset_driver_to_load();
   }
   bool serial() const { return GetParam() == LinkKind::kSerial; }
+  // Slot 1 takes this link's session, as an open of the slot would leave it, in the mode.
+  void attach_slot(const char* mode) {
+    quorvin::QuorvinSlot* s = quorvin::slot(1);
+    std::strcpy(s->type, quorvin::kBraskType);
+    s->session = vi;
+    s->connected = true;
+    ASSERT_GE(Quorvin2_inst(1, const_cast<char*>(mode)), 0);
+  }
 
   varnel::io::testing::ScopedTimeoutLimit limit_{400};  // room for a loaded machine
   varnel::sys::VirtualClock clock_;
@@ -477,6 +486,124 @@ TEST_P(SimProtocol, TransponderSlsSetUpAndMode4RoundTrip) {
   EXPECT_EQ(sync, 12);
 }
 
+// The slot exports on each link, their own conversions included.
+TEST_P(SimProtocol, TacanExportsRoundTrip) {
+  attach_slot("TAC");
+  char ident[] = "VNL";
+  EXPECT_GE(Quorvin2_Tacan_Mode(1, 3), 0);  // AA
+  EXPECT_GE(Quorvin2_Tacan_Gen_Trigger_Out_Location(1, 5), 0);
+  EXPECT_GE(Quorvin2_Trigger_Out_Position(1, 0, 7.5), 0);
+  EXPECT_GE(Quorvin2_Tacan_Velocity(1, 600), 0);
+  EXPECT_GE(Quorvin2_Tacan_Velocity_Direction(1, 1), 0);
+  EXPECT_GE(Quorvin2_Tacan_Bearing(1, 270.25), 0);
+  EXPECT_GE(Quorvin2_Tacan_Ident_Code(1, ident), 0);
+  EXPECT_GE(Quorvin2_Tacan_Suppressor(1, 1), 0);
+  EXPECT_GE(Quorvin2_Tacan_Supp_Width(1, 5.0), 0);
+  EXPECT_GE(Quorvin2_Tacan_Gen_Mode(1, 5), 0);
+  EXPECT_GE(Quorvin2_Tacan_Gen_ChanY_Offset(1, -0.5), 0);
+  bench.sim.set_reading(":TAC:STAT:ERR", "101");
+
+  short a = 7, b = 7;
+  double x = 7, y = 7, z = 7;
+  long v = 7;
+  char text[80] = "";
+  EXPECT_GE(Quorvin2_read_Tacan_Mode(1, &a), 0);
+  EXPECT_EQ(a, 3);
+  EXPECT_EQ(bench.sim.setting(":TAC:TRIG:OUT:LOC:AA"), "UUTR");
+  EXPECT_GE(Quorvin2_read_Tacan_Gen_Trigger_Out(1, 3, &a, &x), 0);
+  EXPECT_EQ(a, 5);
+  EXPECT_DOUBLE_EQ(x, 7.5);
+  EXPECT_GE(Quorvin2_read_Tacan_Velocity(1, &v, &a), 0);
+  EXPECT_EQ(v, 600);
+  EXPECT_EQ(a, 1);  // "OUT"
+  EXPECT_GE(Quorvin2_read_Tacan_Bearing(1, &x, &y), 0);
+  EXPECT_DOUBLE_EQ(x, 270.25);
+  EXPECT_GE(Quorvin2_read_Tacan_Ident(1, &x, text, &y, &z, &v, &x, &y), 0);
+  EXPECT_STREQ(text, "VNL");
+  EXPECT_GE(Quorvin2_read_Tacan_Suppressor(1, &a, &x, &y, &z, &b), 0);
+  EXPECT_EQ(a, 1);
+  EXPECT_DOUBLE_EQ(y, 5.0);
+  EXPECT_GE(Quorvin2_read_Tacan_Gen_Mode(1, &a, &x, &y, &b, &z), 0);
+  EXPECT_EQ(a, 5);
+  EXPECT_DOUBLE_EQ(z, -0.5);
+  unsigned short bit[16];
+  EXPECT_GE(Quorvin2_read_Tacan_Status_Error(1, &bit[0], &bit[1], &bit[2], &bit[3], &bit[4], &bit[5], &bit[6],
+                                             &bit[7], &bit[8], &bit[9], &bit[10], &bit[11], &bit[12], &bit[13],
+                                             &bit[14], &bit[15]),
+            0);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(bit[i], i == 7 || i == 15 ? 1 : 0) << "bit " << 15 - i;
+}
+
+TEST_P(SimProtocol, TransponderExportsRoundTrip) {
+  attach_slot("TRAN");
+  char one[] = "ONE", mssh[] = "MSSH", resp[] = "RESP", modes[] = "MODES";
+  // On the serial link the preset's first write is acknowledged with a positive status.
+  EXPECT_GE(Quorvin2_Trans_Mode4(1, one), 0);
+  EXPECT_EQ(bench.sim.setting(":TRAN:MODE4:USER"), "0xFFFFFFFF");
+  EXPECT_GE(Quorvin2_Trans_Mode4_Delay(1, 16), 0);
+  EXPECT_GE(Quorvin2_Trans_Sls_Channel(1, 1), 0);
+  EXPECT_GE(Quorvin2_Trans_Pulse_Sls_Mode(1, mssh, 2), 0);
+  EXPECT_GE(Quorvin2_Trans_Pulse_Sls_Width(1, -0.6, 2), 0);
+  EXPECT_GE(Quorvin2_Trans_Pulse_Sls_State(1, 1), 0);
+  EXPECT_GE(Quorvin2_Trans_Sur_Pulse_State(1, 1), 0);
+  EXPECT_GE(Quorvin2_Inter_Sls(1, resp), 0);
+  EXPECT_GE(Quorvin2_Pulse_Var2_Amp(1, 0, -4.5), 0);
+  EXPECT_GE(Quorvin2_Trans_Sync(1, 3), 0);
+  EXPECT_GE(Quorvin2_Trans_Meas_Samples_Pulse(1, 200), 0);
+  EXPECT_GE(Quorvin2_Trans_Range(1, 12.25), 0);
+  EXPECT_GE(Quorvin2_Trans_Meas_Setup_Acl(1, modes), 0);
+  EXPECT_GE(Quorvin2_Trans_Burst_Mode(1, 6), 0);
+  EXPECT_GE(Quorvin2_Trans_Mode(1, 4), 0);
+  bench.sim.set_reading(":TRAN:STAT:ERR", "0x8001");
+
+  unsigned long user = 0;
+  unsigned short delay = 0;
+  short a = 7, b = 7, c = 7, d = 7, e = 7;
+  double x = 7, y = 7, z = 7;
+  long squitter = 7;
+  char text[80] = "", data[80] = "";
+  EXPECT_GE(Quorvin2_read_Trans_Mode4_User(1, &user), 0);
+  EXPECT_EQ(user, 0xFFFFFFFFUL);
+  EXPECT_GE(Quorvin2_read_Trans_Mode4(1, text), 0);
+  EXPECT_STREQ(text, "USER");
+  EXPECT_GE(Quorvin2_read_Trans_Mode4_Delay(1, &delay), 0);
+  EXPECT_EQ(delay, 16);
+  EXPECT_GE(Quorvin2_read_Trans_Sls_Channel(1, &a), 0);
+  EXPECT_EQ(a, 1);
+  EXPECT_GE(Quorvin2_read_Trans_Pulse_Sls(1, text, &x, &y, &z, &a, &b, data, 2), 0);
+  EXPECT_STREQ(text, "MSSH");
+  EXPECT_DOUBLE_EQ(z, -0.6);
+  EXPECT_EQ(b, 1);
+  EXPECT_GE(Quorvin2_read_Trans_Sur_Pulse_State(1, &a), 0);
+  EXPECT_EQ(a, 1);
+  EXPECT_GE(Quorvin2_read_Inter_Sls(1, text), 0);
+  EXPECT_STREQ(text, "RESP");
+  char pulse[80], action[80];
+  long var_data = 0;
+  EXPECT_GE(Quorvin2_read_Pulse_Var2(1, 0, pulse, text, &x, &y, &z, &a, &var_data, action), 0);
+  EXPECT_DOUBLE_EQ(x, -4.5);
+  char t[7][80];
+  EXPECT_GE(Quorvin2_read_Trans_Sync(1, &a, t[0], t[1], t[2], t[3], t[4], t[5], t[6]), 0);
+  EXPECT_EQ(a, 3);
+  EXPECT_STREQ(t[5], "MODES");
+  EXPECT_GE(Quorvin2_read_Trans_Meas_Samples_Pulse(1, &a), 0);
+  EXPECT_EQ(a, 200);
+  EXPECT_GE(Quorvin2_read_Trans_Range(1, &x), 0);
+  EXPECT_DOUBLE_EQ(x, 12.25);
+  EXPECT_GE(Quorvin2_read_Trans_Burst(1, &a, &b, &c, &x, &squitter, &d, &e), 0);
+  EXPECT_EQ(e, 6);
+  EXPECT_GE(Quorvin2_read_Trans_Mode(1, &a), 0);
+  EXPECT_EQ(a, 4);
+  unsigned short bit[16];
+  EXPECT_GE(Quorvin2_read_Trans_Status_Error(1, &bit[0], &bit[1], &bit[2], &bit[3], &bit[4], &bit[5], &bit[6],
+                                             &bit[7], &bit[8], &bit[9], &bit[10], &bit[11], &bit[12], &bit[13],
+                                             &bit[14], &bit[15]),
+            0);
+  EXPECT_EQ(bit[0], 1);
+  EXPECT_EQ(bit[8], 0);
+  EXPECT_EQ(bit[15], 1);
+}
+
 TEST_P(SimProtocol, MeasuredPulseInTranLeavesTheTableAsFound) {
   current_mode = kModeTran;
   ASSERT_GE(Brask_Table(vi, 5), 0);
@@ -496,12 +623,7 @@ TEST_P(SimProtocol, MeasuredPulseInTranLeavesTheTableAsFound) {
 // The slot API on this link's session: the interrogation table set and read back, and the
 // reply measurements the instrument reports, through the exports.
 TEST_P(SimProtocol, TransponderTableAndRepliesThroughTheExports) {
-  quorvin::reset_slots_to_load();
-  quorvin::QuorvinSlot& slot = *quorvin::slot(1);
-  std::strcpy(slot.type, quorvin::kBraskType);
-  slot.session = vi;
-  slot.connected = true;
-  slot.mode = kModeTran;
+  attach_slot("TRAN");
   char modes[] = "MODES", data[] = "087FC00";
 
   EXPECT_GE(Quorvin2_Table(1, 0, 3), 0);
