@@ -7,12 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/instruments/calder/atc_calder.h"
 #include "app/instruments/dynamic/acquisition.h"
@@ -25,6 +28,8 @@
 #include "app/shell/folders.h"
 #include "app/shell/shell_callbacks.h"
 #include "platform/io/testing.h"
+#include "platform/sys/clock.h"
+#include "platform/ui/driver.h"
 #include "platform/ui/script/operator.h"
 #include "tests/app/shell/window_fixture.h"
 #include "tools/sim/brask_sim.h"
@@ -33,6 +38,47 @@
 #include "tools/sim/pty_port.h"
 
 namespace varnel {
+
+// Sees every text the diagnostic line shows; can press the initializing popup's Abort once
+// the search shows it.
+class LineWatch final : public ui::Driver {
+ public:
+  LineWatch() { ui::set_driver(this); }
+  ~LineWatch() override { ui::set_driver(nullptr); }
+  void changed(ui::Change what, int handle, int control, int) override {
+    if (what != ui::Change::Control || handle != panels.DYNA_MAIN || control != DYNA_MAIN_TEXTMSG) return;
+    std::string text;
+    ui::get_value(handle, control, text);
+    lines.push_back(text);
+    shown_at.push_back(sys::timer_seconds());
+  }
+  void pump() override {
+    if (on_pump) on_pump();
+    if (!abort_when_shown || pressed_abort) return;
+    int visible = 0;
+    ui::get_attribute(panels.initializing_popup, DYNAINIT_ABORT, ui::CtrlAttr::Visible, visible);
+    if (!visible || ui::input::press(panels.initializing_popup, DYNAINIT_ABORT) != ui::kOk) return;
+    pressed_abort = true;
+    int top = 0, height = 0, popup_height = 0;
+    ui::get_attribute(panels.initializing_popup, DYNAINIT_ABORT, ui::CtrlAttr::Top, top);
+    ui::get_attribute(panels.initializing_popup, DYNAINIT_ABORT, ui::CtrlAttr::Height, height);
+    ui::get_panel_attribute(panels.initializing_popup, ui::PanelAttr::Height, popup_height);
+    abort_inside_popup = top + height <= popup_height;
+  }
+  int count(const std::string& text) const {
+    int n = 0;
+    for (const std::string& l : lines) n += l == text;
+    return n;
+  }
+  bool saw(const std::string& text) const { return count(text) > 0; }
+
+  std::vector<std::string> lines;
+  std::vector<double> shown_at;  // on the test's clock, one for each line
+  std::function<void()> on_pump;
+  bool abort_when_shown = false;
+  bool pressed_abort = false;
+  bool abort_inside_popup = false;
+};
 
 class ScaledClock final : public sys::Clock {
  public:
@@ -129,6 +175,17 @@ class DynamicTest : public WindowFixture {
     return lines;
   }
 
+  // The flight ended completed, after the line had shown the missing squitters (once, more
+  // than 15 s after the press) and with no squitter logged.
+  static void expect_missing_squitters_reported_and_flown_on(const std::string& missing, double pressed,
+                                                             const LineWatch& watch) {
+    EXPECT_EQ(diagnostic(), "Diagnostic Message:  Acquisition completed.") << text(panels.ERRORMSG, ERRORMSG_DESC);
+    ASSERT_EQ(watch.count(missing), 1);
+    const auto at = std::find(watch.lines.begin(), watch.lines.end(), missing) - watch.lines.begin();
+    EXPECT_GT(watch.shown_at[static_cast<std::size_t>(at)] - pressed, 15.0);
+    EXPECT_TRUE(data_lines(read_file(adsb_file_path)).empty());
+    EXPECT_EQ(label(panels.INST_SETUP, INST_SETUP_STARTBUTTON), "Start Data Acquisition");
+  }
   // A flight that is to end completed: the data lines of its ADS-B log.
   static std::vector<std::string> fly_to_completion() {
     start();

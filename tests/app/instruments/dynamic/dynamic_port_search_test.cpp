@@ -26,45 +26,6 @@ constexpr char kNetworkProblem[] =
     "Pellam:  Network setting problem.  Refer to Troubleshooting Section of the manual.";
 constexpr char kGeneratorFound[] = "Pellam:  RS-232 found.; Pellam:  IP Address found.";
 
-// Sees every text the diagnostic line shows; can press the initializing popup's Abort once
-// the search shows it.
-class LineWatch final : public ui::Driver {
- public:
-  LineWatch() { ui::set_driver(this); }
-  ~LineWatch() override { ui::set_driver(nullptr); }
-  void changed(ui::Change what, int handle, int control, int) override {
-    if (what != ui::Change::Control || handle != panels.DYNA_MAIN || control != DYNA_MAIN_TEXTMSG) return;
-    std::string text;
-    ui::get_value(handle, control, text);
-    lines.push_back(text);
-  }
-  void pump() override {
-    if (on_pump) on_pump();
-    if (!abort_when_shown || pressed_abort) return;
-    int visible = 0;
-    ui::get_attribute(panels.initializing_popup, DYNAINIT_ABORT, ui::CtrlAttr::Visible, visible);
-    if (!visible || ui::input::press(panels.initializing_popup, DYNAINIT_ABORT) != ui::kOk) return;
-    pressed_abort = true;
-    int top = 0, height = 0, popup_height = 0;
-    ui::get_attribute(panels.initializing_popup, DYNAINIT_ABORT, ui::CtrlAttr::Top, top);
-    ui::get_attribute(panels.initializing_popup, DYNAINIT_ABORT, ui::CtrlAttr::Height, height);
-    ui::get_panel_attribute(panels.initializing_popup, ui::PanelAttr::Height, popup_height);
-    abort_inside_popup = top + height <= popup_height;
-  }
-  int count(const std::string& text) const {
-    int n = 0;
-    for (const std::string& l : lines) n += l == text;
-    return n;
-  }
-  bool saw(const std::string& text) const { return count(text) > 0; }
-
-  std::vector<std::string> lines;
-  std::function<void()> on_pump;
-  bool abort_when_shown = false;
-  bool pressed_abort = false;
-  bool abort_inside_popup = false;
-};
-
 // The operator picks the ring's last item, "Auto".
 void choose_auto(int ring) {
   int items = 0;

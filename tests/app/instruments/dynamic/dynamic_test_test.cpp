@@ -5,6 +5,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -17,6 +18,7 @@
 
 #include "app/instruments/dynamic/acquisition_parts.h"
 #include "app/instruments/dynamic/dynamic_route.h"
+#include "platform/io/session.h"
 #include "tests/app/instruments/dynamic/dynamic_bench.h"
 #include "tools/sim/nmea.h"
 
@@ -296,6 +298,70 @@ TEST_F(ShortFlight, StopDoesNothingDuringTheSetUpAndEndsTheFirstSquitterWaitAtOn
   EXPECT_EQ(acquisition_idle_flag, 1);
   const std::string content = read_file(adsb_file_path);
   EXPECT_EQ(content, data_file_trailer(TrailerKind::Dynamic));
+}
+
+// No aircraft heard: once 15 s have passed the line says so (seen in its history), and
+// the flight still runs to its verdict, which then takes the line.
+TEST_F(ShortFlight, NoSquitterInFifteenSecondsIsReportedAndTheFlightGoesOn) {
+  calder_.set_history_source([] { return std::vector<sim::CalderRecord>{}; });
+  LineWatch watch;
+  const double pressed = clock_.seconds();
+  start();
+  expect_missing_squitters_reported_and_flown_on(
+      "Diagnostic Message:  ADS-B data not detected.  Check setup, e.g., Calder AA Address, RF cable, etc.", pressed,
+      watch);
+  EXPECT_EQ(sent("GPS:SIM:TRUN"), 2);  // started after the wait, stopped at the end
+  expect_closed_and_idle();
+}
+
+class SilentBrask : public BraskFlight {
+ protected:
+  SilentBrask() : BraskFlight(5.0) {}
+  void SetUp() override {
+    BraskFlight::SetUp();
+    short_route();
+  }
+  void hear(int) override {}
+};
+
+TEST_F(SilentBrask, NoSquitterInFifteenSecondsIsReportedAndTheFlightGoesOn) {
+  LineWatch watch;
+  const double pressed = clock_.seconds();
+  start();
+  expect_missing_squitters_reported_and_flown_on(
+      "Diagnostic Message:  ADS-B data not detected.  Check setup, e.g., RF cable, etc.", pressed, watch);
+  EXPECT_FALSE(pellam_.running());
+}
+
+// The history never answers: the 11th failed read of the loop shows its status and ends
+// the test (no verdict) through the whole end sequence.
+TEST_F(ShortFlight, TheEleventhFailedHistoryReadEndsTheTestWithItsStatusShown) {
+  calder_.fault_query(":I:VARNL:HIST:DATA?", sim::CalderSim::Fault::kSilence, 1000);
+  comm_debug_enabled = 1;
+  LineWatch watch;
+  start();
+  EXPECT_EQ(diagnostic(), "Diagnostic Message:  Calder error 24.");
+  EXPECT_EQ(watch.count("Diagnostic Message:  Calder error 24."), 1);
+  EXPECT_EQ(error_shown(), 1);
+  EXPECT_FALSE(watch.saw("Diagnostic Message:  Acquisition completed."));
+  EXPECT_FALSE(watch.saw("Diagnostic Message:  Test Aborted.  No valid NMEA data detected."));
+  EXPECT_EQ(acquisition_idle_flag, 1);
+  EXPECT_FALSE(pellam_.running());
+  expect_closed_and_idle();
+  EXPECT_EQ(read_file(adsb_file_path), data_file_trailer(TrailerKind::Dynamic));
+}
+
+// A failed NMEA read (here: the link's session went away under the open slot) is shown
+// like every instrument call.
+TEST_F(DynamicTest, AFailedNmeaReadShowsItsStatus) {
+  ASSERT_GE(PellamGen_init_Serial(2, "Pellam", "", "", "RS232", std::to_string(kNmeaCom).c_str(), ""), 0);
+  ASSERT_GE(io::close(pellam_slots[1].session), 0);
+  ASSERT_EQ(error_shown(), 0);
+  EXPECT_EQ(read_nmea_text(), "");
+  EXPECT_LT(last_status, 0);
+  EXPECT_EQ(error_shown(), 1);
+  EXPECT_FALSE(text(panels.ERRORMSG, ERRORMSG_DESC).empty());
+  pellam_slots[1] = {};
 }
 
 // A full disk, stood in for by a file-size limit of the process: the write that fails
