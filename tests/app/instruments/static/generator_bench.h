@@ -3,7 +3,9 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "app/instruments/generator/pellam_gen.h"
 #include "app/instruments/static/port_search.h"
@@ -51,6 +53,26 @@ class GeneratorBench : public StaticBench {
     return n;
   }
   bool generator_got(const std::string& command) const { return generator_count(command) > 0; }
+  // Commands without a reply may still be on their way to the simulator when the program
+  // goes on: true once `done` holds, false after 10 s.
+  template <class Done>
+  static bool eventually(Done done) {
+    for (int i = 0; i < 1000; ++i) {
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
+  }
+  // Once the program has closed the command port: the simulator has taken in everything
+  // sent on every connection.
+  bool command_port_drained() {
+    return eventually([this] {
+      int open = 0;
+      for (const std::string& e : pellam_.command_device().transcript().events())
+        open += e == "CONNECT" ? 1 : e == "DISCONNECT" ? -1 : 0;
+      return open == 0;
+    });
+  }
 
   std::atomic<double> sim_seconds_{0.0};
   sim::PellamSim pellam_{[this] { return sim_seconds_.load(); }};

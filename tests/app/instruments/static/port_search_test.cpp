@@ -48,6 +48,8 @@ class PortSearch : public GeneratorBench {
     GeneratorBench::SetUp();
     setup_cancel_flag = 0;
   }
+  // A search waits out every silent port and baud rate it tries.
+  io::testing::ScopedTimeoutLimit quick_{40};
   void set_ports(std::initializer_list<int> ports) {
     serial_port_count = 0;
     for (int p : ports) serial_port_list[serial_port_count++] = p;

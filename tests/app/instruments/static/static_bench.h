@@ -125,7 +125,9 @@ class StaticBench : public WindowFixture {
     return out;
   }
 
-  io::testing::ScopedTimeoutLimit limit_{40};
+  // A simulator answers at once, so the cap only bounds a slow reply on a loaded machine;
+  // a wait on a silent port puts a short cap of its own around it.
+  io::testing::ScopedTimeoutLimit limit_{1000};
   sim::CalderSim sim_;
   sim::PtyPort port_{sim_.device(), kCom};
   std::mutex feed_mutex_;

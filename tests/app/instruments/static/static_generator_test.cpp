@@ -43,8 +43,9 @@ TEST_F(StaticGenerator, ScenarioAtTheReferenceAndContinueThenStop) {
                         "GPS:SET:DIGITALNOISE ON", "GPS:SET:RFLV -130", "GPS:SETUP:CLOCK GPSRX",
                         "GPS:SET:CHAN:DUAL:GPS 10", "GPS:SET:CHAN:DUAL:SBAS 2", "GPS:SET:CHAN:SINGLE 10"})
     EXPECT_TRUE(generator_got(c)) << c;
+  EXPECT_TRUE(eventually([this] { return generator_count("GPS:SIM:TRUN") >= 2; }));
   EXPECT_EQ(generator_count("GPS:SIM:TRUN"), 2);  // stopped, then started
-  EXPECT_TRUE(pellam_.running());
+  EXPECT_TRUE(eventually([this] { return pellam_.running(); }));
   EXPECT_EQ(generator_running_flag, 1);
   EXPECT_NE(pellam_slots[0].session, 0u);
   EXPECT_NE(pellam_slots[1].session, 0u);
@@ -52,6 +53,7 @@ TEST_F(StaticGenerator, ScenarioAtTheReferenceAndContinueThenStop) {
 
   // The next run uses the running scenario; Stop ends it.
   ASSERT_TRUE(run(PELLAMPOPUP_STOP).ok);
+  EXPECT_TRUE(command_port_drained());
   EXPECT_EQ(stored(".ads").size() >= 1u, true);
   EXPECT_EQ(pellam_.setting_defaults_loaded(), 1);
   EXPECT_FALSE(pellam_.running());
@@ -105,6 +107,7 @@ TEST_F(StaticGenerator, AbortWithACarriedOverScenarioStopsIt) {
   op.press(kInitPopup, STATICINIT_ABORT);
   ASSERT_TRUE(op.run([] { adsb_data_query(panels.CALDER, CALDER_ADSB_QUERY, ui::kEventCommit, nullptr, 0, 0); }).ok);
   EXPECT_EQ(diagnostic(), "Diagnostic Message:  Acquisition was aborted.");
+  EXPECT_TRUE(command_port_drained());
   EXPECT_FALSE(pellam_.running());
   EXPECT_EQ(generator_running_flag, 0);
   EXPECT_EQ(pellam_slots[0].session, 0u);
@@ -127,6 +130,7 @@ TEST_F(StaticGenerator, CancelReleaseWaitsForTheStartThenStops) {
     const double t0 = clock_.seconds();
     ui::script::Operator op;
     ASSERT_TRUE(op.run([] { cancel_release_generator(); }).ok);
+    EXPECT_TRUE(command_port_drained());
     EXPECT_FALSE(pellam_.running());
     EXPECT_EQ(generator_count("GPS:SIM:TRUN") - before, c.toggles);
     EXPECT_EQ(generator_running_flag, 0);
@@ -148,6 +152,7 @@ TEST_F(StaticGenerator, AutoConfigurationFindsBothBeforeTheRun) {
   EXPECT_EQ(pellam_link.comm_port, kNmeaCom);
   EXPECT_EQ(std::string(generator_settings.ip_address), address_);
   EXPECT_EQ(stored(".ads").size(), 1u);
+  EXPECT_TRUE(command_port_drained());
   EXPECT_FALSE(pellam_.running());
 }
 
