@@ -253,6 +253,10 @@ void BraskSim::queue_squitter(BraskSquitter squitter) {
   squitters_.push_back(std::move(squitter));
 }
 
+std::size_t BraskSim::history_keep() const {
+  return state_.history_length > 0 ? static_cast<std::size_t>(state_.history_length) : 1;
+}
+
 void BraskSim::hear_squitter(BraskSquitter squitter) {
   std::lock_guard<std::mutex> lock(mutex_);
   hear_locked(std::move(squitter));
@@ -266,8 +270,15 @@ void BraskSim::set_hearing(std::function<std::vector<BraskSquitter>()> heard) {
 void BraskSim::hear_locked(BraskSquitter squitter) {
   if (state_.history != "ON") return;
   squitters_.push_back(std::move(squitter));
-  const std::size_t keep = state_.history_length > 0 ? static_cast<std::size_t>(state_.history_length) : 1;
+  const std::size_t keep = history_keep();
   if (squitters_.size() > keep) squitters_.erase(squitters_.begin(), squitters_.end() - static_cast<long>(keep));
+}
+
+int BraskSim::history_room() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (state_.history != "ON") return 0;
+  const std::size_t keep = history_keep();
+  return squitters_.size() < keep ? static_cast<int>(keep - squitters_.size()) : 0;
 }
 
 std::string BraskSim::setting(const std::string& header) const {

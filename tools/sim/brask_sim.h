@@ -75,6 +75,9 @@ class BraskSim {
   // Squitters heard since the last history query, asked for by each history query (as if
   // heard just before it; kept the same way). Called with the simulator locked.
   void set_hearing(std::function<std::vector<BraskSquitter>()> heard);
+  // How many more squitters the history keeps before it drops the oldest (0 while the
+  // history is off).
+  int history_room() const;
 
   // Commands received so far, without their line ends.
   std::vector<std::string> commands() const;
@@ -97,6 +100,7 @@ class BraskSim {
   void apply(const std::string& header, const std::string& argument);  // mutex_ held
   std::string history_reply(bool types);                               // mutex_ held
   void hear_locked(BraskSquitter squitter);                            // mutex_ held
+  std::size_t history_keep() const;                                    // mutex_ held
   std::string from_layout(const std::string& query);                   // mutex_ held; "" unknown
   // The key of a setting: a table's entry is kept per table (the one selected last).
   std::string scoped(const std::string& header) const;                 // mutex_ held

@@ -225,12 +225,18 @@ class DynamicTest : public WindowFixture {
 };
 
 // The Brask through the driver library's own exports (linked in, bound as the program
-// binds them), hearing the aircraft as long as the test runs (hear() every 20 ms).
+// binds them), hearing the aircraft as long as the test runs (hear() every 20 ms while the
+// history has room: the history drops its oldest squitters when full, and a loop merely
+// held up by a loaded machine would lose them).
 class BraskFlight : public DynamicTest {
  protected:
   static constexpr int kBraskCom = 4;
   explicit BraskFlight(double clock_scale = 50.0) : DynamicTest(clock_scale) {}
-  virtual void hear(int tick) { brask_.hear_squitter({kPosition, std::to_string(tick) + ".25", tick % 2 == 0, 5, 1}); }
+  // Hears at most `room` squitters, from number `next` on; returns how many it heard.
+  virtual int hear(int next, int /*room*/) {
+    brask_.hear_squitter({kPosition, std::to_string(next) + ".25", next % 2 == 0, 5, 1});
+    return 1;
+  }
   void SetUp() override {
     DynamicTest::SetUp();
 #define VARNEL_BIND(name) driver.name = &::name;
@@ -242,8 +248,8 @@ class BraskFlight : public DynamicTest {
     ui::set_value(panels.INST_SETUP, INST_SETUP_BAUDRATE, 9600);
     brask_link.cable_loss_top_direct_db = -2.5;
     heard_ = std::thread([this] {
-      for (int i = 0; !stop_; ++i) {
-        hear(i);
+      for (int next = 0; !stop_;) {
+        if (const int room = brask_.history_room(); room > 0) next += hear(next, room);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
       }
     });

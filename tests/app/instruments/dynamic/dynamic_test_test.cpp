@@ -554,7 +554,7 @@ class BraskRate : public BraskFlight {
       return heard;
     });
   }
-  void hear(int) override {}
+  int hear(int, int) override { return 0; }
   NumberedSquitters squitters_{clock_};
 };
 
@@ -575,7 +575,7 @@ TEST_F(BraskFlight, TheBraskFlightLogsEveryHeardSquitterOnceAndEndsCompleted) {
   const auto lines = data_lines(read_file(adsb_file_path));
   ASSERT_GT(lines.size(), 10u);
   // Time stamps count up by one: no squitter the history kept was lost, doubled or reordered
-  // between two reads (the history keeps ten, the loop reads faster than they come).
+  // between two reads.
   double last = -1;
   int gaps = 0;
   for (const std::string& line : lines) {
