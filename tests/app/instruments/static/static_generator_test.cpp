@@ -28,9 +28,6 @@ class StaticGenerator : public GeneratorBench {
 };
 
 TEST_F(StaticGenerator, ScenarioAtTheReferenceAndContinueThenStop) {
-  // Both instruments answer every query here, and an answer ends its read at once: the cap
-  // only bounds a slow simulator on a loaded machine.
-  io::testing::ScopedTimeoutLimit answered{1000};
   pellam_.set_running(true);  // left running by someone else: stopped first
   ASSERT_TRUE(run(PELLAMPOPUP_CONTINUE).ok);
   EXPECT_EQ(stored(".ads").size(), 1u);

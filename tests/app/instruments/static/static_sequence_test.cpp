@@ -49,9 +49,7 @@ class StaticTest : public StaticBench {
     return s;
   }
   const std::string reg_ = sim::CalderSim::register_reply(true, 11259375, "58C382D690C8AC", 39.5, -77.25);
-  // An answer ends its read at once, so this cap only bounds a slow simulator on a loaded
-  // machine; a test of a silent Calder puts the short one back for the wait.
-  io::testing::ScopedTimeoutLimit answered_{1000};
+  // The cap a test of a silent Calder puts around its wait (the bench's is generous).
   static constexpr std::uint32_t kSilenceMs = 40;
 };
 
