@@ -321,7 +321,7 @@ class SilentBrask : public BraskFlight {
     BraskFlight::SetUp();
     short_route();
   }
-  void hear(int) override {}
+  int hear(int, int) override { return 0; }
 };
 
 TEST_F(SilentBrask, NoSquitterInFifteenSecondsIsReportedAndTheFlightGoesOn) {
