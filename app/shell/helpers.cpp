@@ -1,5 +1,6 @@
 #include "app/shell/helpers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -231,10 +232,27 @@ bool is_white(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 }  // namespace
 
 std::size_t find_nocase(std::string_view hay, std::string_view needle, std::size_t from) {
-  for (std::size_t i = from; i + needle.size() <= hay.size(); ++i) {
-    std::size_t k = 0;
+  if (needle.empty()) return from <= hay.size() ? from : std::string_view::npos;
+  if (from > hay.size() || needle.size() > hay.size() - from) return std::string_view::npos;
+  // Candidates come from memchr on both cases of the first character: the long decoded
+  // texts of the compliance passes are searched many times per line.
+  const char lower = fold_case(needle[0]);
+  const char upper = lower >= 'a' && lower <= 'z' ? static_cast<char>(lower - 'a' + 'A') : lower;
+  const std::size_t last = hay.size() - needle.size();
+  auto next = [&](char c, std::size_t at) {
+    const void* p = std::memchr(hay.data() + at, c, last + 1 - at);
+    return p ? static_cast<std::size_t>(static_cast<const char*>(p) - hay.data()) : std::string_view::npos;
+  };
+  std::size_t at_lower = next(lower, from);
+  std::size_t at_upper = upper == lower ? std::string_view::npos : next(upper, from);
+  while (at_lower != std::string_view::npos || at_upper != std::string_view::npos) {
+    const std::size_t i = std::min(at_lower, at_upper);
+    std::size_t k = 1;
     while (k < needle.size() && fold_case(hay[i + k]) == fold_case(needle[k])) ++k;
     if (k == needle.size()) return i;
+    if (i == last) break;
+    if (i == at_lower) at_lower = next(lower, i + 1);
+    if (i == at_upper) at_upper = next(upper, i + 1);
   }
   return std::string_view::npos;
 }

@@ -175,6 +175,20 @@ TEST(TextSearch, ContainsIgnoresLetterCaseOnly) {
   for (const auto& c : cases) EXPECT_EQ(contains_nocase(c.hay, c.needle), c.found) << c.hay << " / " << c.needle;
 }
 
+TEST(TextSearch, FindGivesTheFirstPlaceAtOrAfterTheStart) {
+  const std::size_t npos = std::string_view::npos;
+  const struct {
+    std::string_view hay, needle;
+    std::size_t from, at;
+  } cases[] = {
+      {"xxAbaBAB", "ab", 0, 2},  {"xxAbaBAB", "ab", 3, 4}, {"xxAbaBAB", "ab", 5, 6},   {"xxAbaBAB", "ab", 7, npos},
+      {"aaab", "AAB", 0, 1},     {"abc", "C", 2, 2},       {"abc", "c", 3, npos},      {"abc", "", 3, 3},
+      {"abc", "", 4, npos},      {"1-2-3", "-3", 0, 3},    {"Even=Odd", "odd", 0, 5},  {"ab", "b", 9, npos},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(find_nocase(c.hay, c.needle, c.from), c.at) << c.hay << " / " << c.needle << " from " << c.from;
+}
+
 TEST(TextSearch, TrimRemovesWhiteSpaceAtBothEnds) {
   EXPECT_EQ(trim(" \t\r\n\v\fA B\r\n"), "A B");
   EXPECT_EQ(trim("   "), "");
