@@ -586,10 +586,11 @@ static std::size_t count_line_ends(std::string_view text) {
   return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
-// Over the bound, the oldest whole lines go.
+// Over the bound, the oldest whole lines go, down to seven eighths of it: a box that
+// grows by a line at a time is then moved once in many appends, not at every one.
 static void trim_text_box(Control& c) {
   if (c.text.size() <= kTextBoxLimit) return;
-  std::size_t cut = c.text.size() - kTextBoxLimit;
+  std::size_t cut = c.text.size() - (kTextBoxLimit - kTextBoxLimit / 8);
   const auto nl = c.text.find('\n', cut);
   cut = nl == std::string::npos ? cut : nl + 1;
   box_erase(c, 0, cut);

@@ -220,8 +220,9 @@ TEST_F(UiModel, TextBoxLineCountFollowsEveryChange) {
       {"more than there are", [](int d) { ui::delete_text_box_lines(d, DEMO_TEXTBOX, 1, 50); }, 1},
       {"reset", [](int d) { ui::reset_text_box(d, DEMO_TEXTBOX, "x\ny"); }, 2},
       {"emptied", [](int d) { ui::set_value(d, DEMO_TEXTBOX, ""); }, 0},
-      // 70,000 lines of 64 bytes: 4,480,000 bytes. The cut of 285,696 bytes (4,464 whole
-      // lines) falls on a line start, and the line it falls in goes too: 65,535 lines stay.
+      // 70,000 lines of 64 bytes: 4,480,000 bytes, over the 4 MiB bound. The box keeps at
+      // most seven eighths of it (3,670,016 bytes): the cut of 809,984 bytes (12,656 whole
+      // lines) falls on a line start, and the line it falls in goes too: 57,343 lines stay.
       {"over the bound",
        [](int d) {
          std::string many;
@@ -232,7 +233,7 @@ TEST_F(UiModel, TextBoxLineCountFollowsEveryChange) {
          }
          ui::append_text_box(d, DEMO_TEXTBOX, many);
        },
-       65535},
+       57343},
   };
   for (const auto& s : steps) {
     s.change(demo);
@@ -240,7 +241,7 @@ TEST_F(UiModel, TextBoxLineCountFollowsEveryChange) {
   }
   std::string first;
   ui::get_text_box_line(demo, DEMO_TEXTBOX, 0, first);
-  EXPECT_EQ(first.substr(0, 11), "line 4465..");
+  EXPECT_EQ(first.substr(0, 11), "line 12657.");
 }
 
 TEST_F(UiModel, TableCellKindsAndColours) {
