@@ -163,17 +163,21 @@ constexpr FlightIdCheck kFlightIdChecks[] = {
      }},
 };
 
-void emitter_category(Pass& p, std::string_view d, double now) {
-  long code = 0;
-  if (!find_item_code(d, "ADS-B Emitter Cat=", code)) return;
-  PassTally& tally = p.tallies[kEmitter];
-  if (p.previous_category == kNoneSeen || p.previous_category == code) {
+// A value that must not change during the flight: the first one seen sets it.
+void unchanged_value(PassTally& tally, long& previous, long value, const char* label, double now) {
+  if (previous == kNoneSeen || previous == value) {
     tally.good(now);
   } else {
     tally.miss(now);
-    log_failed_item(kCheckSource, "Emitter Cat changed (Previous value):", p.previous_category, 0, code, "", 0);
+    log_failed_item(kCheckSource, label, previous, 0, value, "", 0);
   }
-  p.previous_category = code;
+  previous = value;
+}
+
+void emitter_category(Pass& p, std::string_view d, double now) {
+  long code = 0;
+  if (!find_item_code(d, "ADS-B Emitter Cat=", code)) return;
+  unchanged_value(p.tallies[kEmitter], p.previous_category, code, "Emitter Cat changed (Previous value):", now);
 }
 
 void flight_id_checks(Pass& p, std::string_view d, const char* address, double now) {
@@ -221,13 +225,7 @@ void mode_a(Pass& p, std::string_view d, double now) {
     log_failed_item(kCheckSource, "Mode 3/A Limit:", 1, 4095, 0, "", 0);
     return;
   }
-  if (p.previous_mode_a == kNoneSeen || p.previous_mode_a == value) {
-    tally.good(now);
-  } else {
-    tally.miss(now);
-    log_failed_item(kCheckSource, "Mode 3/A Changed value:", p.previous_mode_a, 0, value, "", 0);
-  }
-  p.previous_mode_a = value;
+  unchanged_value(tally, p.previous_mode_a, value, "Mode 3/A Changed value:", now);
 }
 
 void surface_status(Pass& p, std::string_view d, double now) {
