@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 
 namespace quorvin::testsys {
 
@@ -16,6 +17,15 @@ constexpr bool out_of_range(T value, T lo, T hi) {
   } else {
     return value < lo || value > hi;
   }
+}
+
+// out_of_range in the width N of the checked type for a value passed wider: a value that
+// does not fit N is out of range whatever the bounds, since cutting it to N would judge
+// another number than the one the caller goes on to use.
+template <class N, class W>
+constexpr bool out_of_range_in(W value, W lo, W hi) {
+  if (!std::in_range<N>(value)) return true;
+  return out_of_range<N>(static_cast<N>(value), static_cast<N>(lo), static_cast<N>(hi));
 }
 
 // True when value is neither 0 nor 1.
@@ -35,9 +45,7 @@ constexpr bool not_boolean(T value) {
     return ::quorvin::testsys::out_of_range<short>(v, lo, hi);                                  \
   }                                                                                             \
   inline int P##invalidViInt32Range(long v, long lo, long hi) {                                \
-    return ::quorvin::testsys::out_of_range<std::int32_t>(static_cast<std::int32_t>(v),         \
-                                                          static_cast<std::int32_t>(lo),        \
-                                                          static_cast<std::int32_t>(hi));       \
+    return ::quorvin::testsys::out_of_range_in<std::int32_t>(v, lo, hi);                        \
   }                                                                                             \
   inline int P##invalidViUInt8Range(unsigned char v, unsigned char lo, unsigned char hi) {     \
     return ::quorvin::testsys::out_of_range<unsigned char>(v, lo, hi);                          \
@@ -46,9 +54,7 @@ constexpr bool not_boolean(T value) {
     return ::quorvin::testsys::out_of_range<unsigned short>(v, lo, hi);                         \
   }                                                                                             \
   inline int P##invalidViUInt32Range(unsigned long v, unsigned long lo, unsigned long hi) {    \
-    return ::quorvin::testsys::out_of_range<std::uint32_t>(static_cast<std::uint32_t>(v),       \
-                                                           static_cast<std::uint32_t>(lo),      \
-                                                           static_cast<std::uint32_t>(hi));     \
+    return ::quorvin::testsys::out_of_range_in<std::uint32_t>(v, lo, hi);                       \
   }                                                                                             \
   inline int P##invalidViReal32Range(float v, float lo, float hi) {                            \
     return ::quorvin::testsys::out_of_range<float>(v, lo, hi);                                  \

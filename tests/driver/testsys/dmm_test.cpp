@@ -64,7 +64,12 @@ TEST_F(DmmLayer, DispatchByTypeText) {
 TEST_F(DmmLayer, BoundsOfCountAndTolerance) {
   ASSERT_EQ(DMM_init(1, "NOT INSTALLED", "", "", "", "", ""), kDmmNotInstalled);
   double v = 0;
-  for (long count : {0L, 51L, -1L}) EXPECT_EQ(DMM_Average(1, count, &v), kDmmParameter2) << count;
+  // Counts whose low 32 bits lie within 1..50 are still far out of range.
+  for (long count : {0L, 51L, -1L, 4294967346L, 4294967297L, -4294967295L})
+    EXPECT_EQ(DMM_Average(1, count, &v), kDmmParameter2) << count;
+  EXPECT_TRUE(DMM_invalidViUInt32Range(4294967301UL, 0, 10));
+  EXPECT_FALSE(DMM_invalidViUInt32Range(4294967295UL, 0, 4294967295UL));
+  EXPECT_FALSE(DMM_invalidViInt32Range(-2147483648L, -2147483648L, 0));
   for (double tolerance : {0.05, 100.5}) EXPECT_EQ(DMM_Equalize(1, tolerance, &v), kDmmParameter2) << tolerance;
   // Within the bounds the type decides.
   EXPECT_EQ(DMM_Average(1, 50, &v), kDmmNotInstalled);
