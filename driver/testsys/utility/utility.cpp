@@ -241,12 +241,6 @@ void keep_entry(const std::string& text) {
   dest[n] = '\0';
 }
 
-bool blank_after_upper(const std::string& text) {
-  for (char c : text)
-    if (!std::isspace(static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(c))))) return false;
-  return true;
-}
-
 }  // namespace
 
 const char* OperatorMessage(const char* title, const char* message, long button_mode, long entry_mode,
@@ -330,8 +324,8 @@ const char* OperatorMessage(const char* title, const char* message, long button_
       if (!entry_field) {
         answer = c;
       } else {
-        const std::string entry = o->control_text(panel, MSG_ENTRY);
-        if (blank_after_upper(entry)) {
+        // Only an empty entry is refused: blanks are an answer the test program may want.
+        if (o->control_text(panel, MSG_ENTRY).empty()) {
           show(MSG_REQUIRED, true);
           o->set_active_control(panel, MSG_ENTRY);
         } else {

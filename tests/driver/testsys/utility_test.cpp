@@ -314,21 +314,22 @@ TEST_F(UtilityPanels, LayoutsGrowWithTheMessageAndStayInside) {
 }
 
 TEST_F(UtilityPanels, AnEntryIsRequiredBeforeContinue) {
-  std::string answer;
-  int marker_visible = 0;
-  op.wait_for(message_panel())
-      .press(message_panel(), MSG_CONTINUE)  // empty: no answer, the marker shows
-      .call([&] {
-        ui::get_attribute(script::resolve(message_panel()), MSG_REQUIRED, ui::CtrlAttr::Visible, marker_visible);
-      })
-      .enter_value(message_panel(), MSG_ENTRY, std::string("   "))
-      .press(message_panel(), MSG_CONTINUE)  // blanks count as empty
-      .enter_value(message_panel(), MSG_ENTRY, std::string("SN 4711"))
-      .press(message_panel(), MSG_CONTINUE);
-  auto run = op.run([&] { answer = OperatorMessage("Serial", "Enter the serial number", 0, 1, 1); });
-  ASSERT_TRUE(run.ok) << run.message;
-  EXPECT_EQ(marker_visible, 1);
-  EXPECT_EQ(answer, "SN 4711");
+  // Only an empty entry is refused; blanks are an answer like any other text.
+  for (const std::string entry : {"SN 4711", "   "}) {
+    std::string answer;
+    int marker_visible = 0;
+    op.wait_for(message_panel())
+        .press(message_panel(), MSG_CONTINUE)  // empty: no answer, the marker shows
+        .call([&] {
+          ui::get_attribute(script::resolve(message_panel()), MSG_REQUIRED, ui::CtrlAttr::Visible, marker_visible);
+        })
+        .enter_value(message_panel(), MSG_ENTRY, entry)
+        .press(message_panel(), MSG_CONTINUE);
+    auto run = op.run([&] { answer = OperatorMessage("Serial", "Enter the serial number", 0, 1, 1); });
+    ASSERT_TRUE(run.ok) << run.message;
+    EXPECT_EQ(marker_visible, 1);
+    EXPECT_EQ(answer, entry);
+  }
 }
 
 TEST_F(Utility, OperatorMessageWithoutItsPanelOrWhenAborted) {
