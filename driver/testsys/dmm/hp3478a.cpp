@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "driver/testsys/dmm/meter_io.h"
+#include "driver/testsys/utility/utility.h"
 #include "platform/io/session.h"
 #include "platform/sys/clock.h"
 
@@ -148,7 +149,8 @@ Status hp3478a_selfTest(Session vi, short* result, char* message) {
   if (Status s = first_bad(2, {!result, !message})) return s;
   Status s = io::device_clear(vi);
   if (s < 0) return s;
-  varnel::sys::delay_seconds(1.0);
+  // The meter's self test takes a second; the operator can still abort and the screen stays live.
+  WaitTime(1.0);
   char reply[11];
   s = command_then_read(vi, "E", 10, reply, sizeof reply);
   if (s < 0) return s;

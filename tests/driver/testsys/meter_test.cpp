@@ -13,12 +13,15 @@
 
 #include "driver/testsys/dmm/hp34401a.h"
 #include "driver/testsys/dmm/hp3478a.h"
+#include "driver/testsys/abort_flag.h"
 #include "platform/io/session.h"
+#include "tests/driver/testsys/answering_operator.h"
 #include "tests/driver/testsys/meter_fixture.h"
 
 namespace quorvin {
 namespace {
 
+using testing::AnsweringOperator;
 using testing::MeterBench;
 using varnel::io::make_status;
 
@@ -304,6 +307,24 @@ TEST_F(Meter3478, TriggeredReadingsStatusAndRegister) {
   // No calibration rows on this meter.
   EXPECT_EQ(hp3478a_errorMessage(vi, make_status(0xBFFC0806), message), make_status(0x3FFF0085));
   EXPECT_STREQ(message, "Unknown Error 0xBFFC0806");
+}
+
+TEST_F(Meter3478, SelfTestWaitsThroughWaitTime) {
+  // The second of the meter's self test keeps the screen live and gives way to an abort.
+  AnsweringOperator op;
+  short result = -1;
+  char message[256] = {};
+  double start = bench.clock.seconds();
+  EXPECT_GE(hp3478a_selfTest(vi, &result, message), 0);
+  EXPECT_GE(bench.clock.seconds() - start, 1.0);
+  EXPECT_GE(op.events, 5);
+  EXPECT_STREQ(message, "PASS");
+
+  test_exec_abort_flag = 1;
+  start = bench.clock.seconds();
+  EXPECT_GE(hp3478a_selfTest(vi, &result, message), 0);
+  test_exec_abort_flag = 0;
+  EXPECT_LT(bench.clock.seconds() - start, 0.5);
 }
 
 TEST(Meter3478Ranges, RangeCodes) {
