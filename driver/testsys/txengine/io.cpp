@@ -64,6 +64,19 @@ int32_t tx_open_file(const char* path, const char* mode) {
   return -1;
 }
 
+int32_t tx_adopt_file(std::FILE* file) {
+  for (int32_t h = 0; file && h < kMaxFiles; ++h) {
+    if (g_files[h]) continue;
+    g_files[h] = file;
+    return h;
+  }
+  return -1;
+}
+
+void tx_release_file(int32_t handle) {
+  if (file_of(handle)) g_files[handle] = nullptr;
+}
+
 int32_t tx_close_file(int32_t handle) {
   std::FILE* f = file_of(handle);
   if (!f) return -1;

@@ -1,9 +1,5 @@
 // Sequence files: the whole engine (sequence values, four pre/post tests, the test list)
 // in one little-endian binary stream, plus the caller's own data after it.
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +7,7 @@
 
 #include "driver/testsys/txengine/engine_internal.h"
 #include "driver/testsys/txengine/txengine.h"
+#include "platform/sys/textfile.h"
 
 namespace quorvin {
 
@@ -203,35 +200,9 @@ bool TX_WriteTestBlock(int32_t h, const char* file_name, const TXTest* t) {
   return ok && TX_WriteReservedBlock(h, file_name);
 }
 
-// The file that a save replaces: a symlink's target, so the link stays.
-std::string save_target(const char* file_name) {
-  char buf[PATH_MAX];
-  return realpath(file_name, buf) ? std::string(buf) : std::string(file_name);
-}
-
-}  // namespace
-
-int32_t TX_SaveSequence(const char* file_name, TXUserDataCallback callback) {
-  if (!file_name) return TX_ReportEngineError(-4);
-  // Written beside the target and renamed over it only once complete, so a failed save
-  // leaves the old file as it was (and no file where there was none).
-  const std::string target = save_target(file_name);
-  const auto cut = target.rfind('/');
-  std::string temp = (cut == std::string::npos ? std::string() : target.substr(0, cut + 1)) + ".txseq.XXXXXX";
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) return TX_ReportEngineError(-18, file_name);
-  close(fd);
-  const int32_t h = testsys::tx_open_file(temp.c_str(), "wb");
-  if (h < 0) {
-    std::remove(temp.c_str());
-    return TX_ReportEngineError(-18, file_name);
-  }
-  auto abandon = [&](int32_t code) {
-    testsys::tx_close_file(h);
-    std::remove(temp.c_str());
-    return TX_ReportEngineError(code);
-  };
-
+// Everything a save writes, through handle h: 0, -21 for a failed write, or the caller
+// function's own negative result.
+int32_t write_sequence(int32_t h, const char* file_name, TXUserDataCallback callback) {
   const TXEngine& e = gTXEngine;
   bool ok = TX_WriteInt(h, e.numTests) >= 0 && TX_WriteInt(h, TX_SEQUENCE_MAGIC) >= 0 &&
             TX_WriteShort(h, TX_SEQUENCE_VERSION) >= 0 && TX_WriteString(h, e.seqText1) == 0 &&
@@ -244,16 +215,37 @@ int32_t TX_SaveSequence(const char* file_name, TXUserDataCallback callback) {
   ok = ok && TX_WriteShort(h, e.firstTest ? 1 : 0) >= 0;
   const TXTest* t = e.firstTest;
   for (int32_t i = 0; ok && t && i < e.numTests; ++i, t = t->next) ok = TX_WriteTestBlock(h, file_name, t);
-  if (!ok) return abandon(-21);
-
+  if (!ok) return -21;
   if (callback) {
-    if (const int32_t st = callback(h, e.numTests); st < 0) return abandon(st);
-  }
-  if (testsys::tx_close_file(h) != 0 || std::rename(temp.c_str(), target.c_str()) != 0) {
-    std::remove(temp.c_str());
-    return TX_ReportEngineError(-21);
+    if (const int32_t st = callback(h, e.numTests); st < 0) return st;
   }
   return 0;
+}
+
+}  // namespace
+
+int32_t TX_SaveSequence(const char* file_name, TXUserDataCallback callback) {
+  if (!file_name) return TX_ReportEngineError(-4);
+  // Written beside the target and renamed over it only once complete and synced, so a
+  // failed save leaves the old file as it was (and no file where there was none). A file
+  // its owner may not write is refused as a file that cannot be opened for writing.
+  bool opened = false;
+  int32_t failure = 0;
+  const bool saved = varnel::sys::rewrite_file(file_name, [&](std::FILE* f) {
+    opened = true;
+    const int32_t h = testsys::tx_adopt_file(f);
+    if (h < 0) {
+      failure = -18;
+      return false;
+    }
+    failure = write_sequence(h, file_name, callback);
+    testsys::tx_release_file(h);
+    return failure == 0;
+  });
+  if (saved) return 0;
+  if (!opened || failure == -18) return TX_ReportEngineError(-18, file_name);
+  // Writing, or flushing, syncing and renaming the complete file.
+  return TX_ReportEngineError(failure != 0 ? failure : -21);
 }
 
 }  // namespace quorvin

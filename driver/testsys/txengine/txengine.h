@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "driver/testsys/txengine/tx_module.h"
 
@@ -141,6 +142,10 @@ namespace testsys {
 int32_t tx_open_file(const char* path, const char* mode);
 // 0, or -1 when the handle is unknown or the close failed.
 int32_t tx_close_file(int32_t handle);
+// A stream opened elsewhere in the table (a handle >= 0, or -1 when it is full), and
+// taken out of it again without closing it.
+int32_t tx_adopt_file(std::FILE* file);
+void tx_release_file(int32_t handle);
 }  // namespace testsys
 
 }  // namespace quorvin

@@ -2,6 +2,7 @@
 // format alone (Python), and the load's failures on files built byte by byte.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "driver/testsys/txengine/txengine.h"
+#include "platform/sys/textfile.h"
 #include "tests/driver/fuzz_replay.h"
 #include "tests/driver/testsys/recording_operator.h"
 #include "tools/fuzz/sequence_fuzz_input.h"
@@ -359,6 +361,45 @@ TEST_F(SequenceFiles, CallbacksAndFailedSaves) {
   EXPECT_EQ(files_in_dir(), 1u);  // no temporary file left behind
   EXPECT_EQ(TX_SaveSequence(nullptr, nullptr), -4);
   EXPECT_EQ(TX_SaveSequence((dir + "/no/such/folder.seq").c_str(), nullptr), -18);
+}
+
+TEST_F(SequenceFiles, ASaveKeepsTheFilesModeAndRefusesAProtectedFile) {
+  namespace sys = varnel::sys;
+  ASSERT_EQ(TX_AddTestNext("a", "", "", "", "", "", "", ""), 0);
+  ASSERT_EQ(TX_SaveSequence(path.c_str(), nullptr), 0);
+  const Bytes saved = read_file(path);
+  ASSERT_EQ(TX_AddTestNext("b", "", "", "", "", "", "", ""), 0);
+  ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+  ASSERT_EQ(TX_SaveSequence(path.c_str(), nullptr), 0);
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  const Bytes two_tests = read_file(path);
+  EXPECT_NE(two_tests, saved);
+
+  // A write-protected file is not replaced, for root too, and the save says so.
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  op.messages.clear();
+  EXPECT_EQ(TX_SaveSequence(path.c_str(), nullptr), -18);
+  EXPECT_EQ(op.messages, std::vector<std::string>{"Engine Error: Unable to open file " + path});
+  EXPECT_EQ(read_file(path), two_tests);
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
+  ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+
+  // Every way the replacing can fail is a failed save that leaves the old file whole.
+  struct Case {
+    sys::testing::RewriteFault fault;
+    int32_t result;
+  };
+  for (const Case c : {Case{sys::testing::RewriteFault::Create, -18}, Case{sys::testing::RewriteFault::Write, -21},
+                       Case{sys::testing::RewriteFault::Sync, -21}, Case{sys::testing::RewriteFault::Rename, -21}}) {
+    SCOPED_TRACE(static_cast<int>(c.fault));
+    sys::testing::ScopedRewriteFault fault(c.fault);
+    EXPECT_EQ(TX_SaveSequence(path.c_str(), nullptr), c.result);
+    EXPECT_EQ(read_file(path), two_tests);
+    EXPECT_EQ(files_in_dir(), 1u);
+  }
 }
 
 }  // namespace
