@@ -19,6 +19,15 @@ inline Status copy_revisions(const char* revision, char* driver_revision, char* 
   return 0;
 }
 
+// After a failed open: closes the session and the resource manager that were opened, and
+// returns the open's status with the session out at 0.
+inline Status init_clean_up(Session rm, Session* session, Status status) {
+  if (session && *session) varnel::io::close(*session);
+  if (rm) varnel::io::close(rm);
+  if (session) *session = 0;
+  return status;
+}
+
 }  // namespace quorvin::testsys
 
 #define QUORVIN_SWITCH_DRIVER_DECL(P)                                                      \
@@ -43,8 +52,5 @@ inline Status copy_revisions(const char* revision, char* driver_revision, char* 
   }                                                                                                   \
   Status P##close(long) { return testsys::D.close(); }                                                \
   Status P##initCleanUp(Session rm, Session* session, Status status) {                                \
-    if (session && *session) varnel::io::close(*session);                                             \
-    if (rm) varnel::io::close(rm);                                                                    \
-    if (session) *session = 0;                                                                        \
-    return status;                                                                                    \
+    return testsys::init_clean_up(rm, session, status);                                               \
   }

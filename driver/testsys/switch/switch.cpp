@@ -15,8 +15,10 @@
 #include "driver/testsys/operator.h"
 #include "driver/testsys/slot_texts.h"
 #include "driver/testsys/switch/cards.h"
+#include "driver/testsys/switch/driver_template.h"
 #include "driver/testsys/switch/relays.h"
 #include "platform/sql/sql.h"
+#include "platform/sys/textfile.h"
 
 namespace quorvin {
 
@@ -537,6 +539,10 @@ Status Switch_revisionQuery(short sw, char* driver_revision, char* instrument_re
   else return st;
   testsys::layer_revisions(kRevision, driver_text, instrument_text, driver_revision, instrument_revision);
   return st;
+}
+
+Status Switch_initCleanUp(testsys::Session rm, testsys::Session* session, Status status) {
+  return testsys::init_clean_up(rm, session, status);
 }
 
 namespace testsys {

@@ -47,6 +47,9 @@ long SwTypeFromString(const char* type);
 void _switch_entry_point(char* module_name);
 
 QUORVIN_RANGE_CHECKS(Switch_)
+// Session clean-up after a failed open, as every driver of the layer has it: closes the
+// session and the resource manager and returns status with *session at 0.
+Status Switch_initCleanUp(testsys::Session rm, testsys::Session* session, Status status);
 
 namespace testsys {
 // Back to the state at load (tests).

@@ -11,6 +11,7 @@
 #include "driver/testsys/switch/cards.h"
 #include "driver/testsys/switch/relays.h"
 #include "driver/testsys/switch/switch.h"
+#include "platform/io/session.h"
 #include "platform/io/testing.h"
 #include "platform/sys/clock.h"
 #include "tests/driver/testsys/map_fixture.h"
@@ -208,6 +209,18 @@ TEST_F(SwitchLayer, FailedSwitchingIsNotRecorded) {
   EXPECT_EQ(switch_row_state(1, "A1", "B1"), 1);
   EXPECT_EQ(switch_row_state(1, "A2", "B2"), 0);
   EXPECT_TRUE(sim.take_log().empty());
+}
+
+TEST(SwitchInitCleanUp, ClosesWhatAFailedOpenLeftOpen) {
+  varnel::io::Session rm = 0, other_rm = 0;
+  ASSERT_GE(varnel::io::open_default_rm(&rm), 0);
+  ASSERT_GE(varnel::io::open_default_rm(&other_rm), 0);
+  varnel::io::Session session = other_rm;  // any open session stands in for the device's
+  EXPECT_EQ(Switch_initCleanUp(rm, &session, -1234), -1234);
+  EXPECT_EQ(session, 0u);
+  EXPECT_LT(varnel::io::close(rm), 0);  // both were closed already
+  EXPECT_LT(varnel::io::close(other_rm), 0);
+  EXPECT_EQ(Switch_initCleanUp(0, nullptr, 7), 7);
 }
 
 }  // namespace
