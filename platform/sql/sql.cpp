@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <mutex>
 
 namespace varnel::sql {
@@ -35,6 +36,8 @@ struct Statement {
 std::mutex g_mutex;
 std::map<int, sqlite3*> g_connections;
 std::map<int, Statement> g_statements;
+using StopCheck = bool (*)();
+std::map<int, std::unique_ptr<StopCheck>> g_stop_checks;  // by connection
 int g_next_handle = 1;
 std::string g_source_file;  // guarded by g_mutex
 thread_local std::string t_error;
@@ -177,6 +180,24 @@ int disconnect(int connection) {
   }
   sqlite3_close(it->second);
   g_connections.erase(it);
+  g_stop_checks.erase(connection);
+  return 0;
+}
+
+int bound_reading(int connection, int max_value_bytes, bool (*stop)()) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  auto it = g_connections.find(connection);
+  if (it == g_connections.end()) return fail(kSqlBadHandle, "Not an open connection.");
+  sqlite3_limit(it->second, SQLITE_LIMIT_LENGTH, std::max(max_value_bytes, 1));
+  if (stop) {
+    auto& held = g_stop_checks[connection];
+    held = std::make_unique<StopCheck>(stop);
+    sqlite3_progress_handler(
+        it->second, 4096, [](void* check) { return (*static_cast<StopCheck*>(check))() ? 1 : 0; }, held.get());
+  } else {
+    sqlite3_progress_handler(it->second, 0, nullptr, nullptr);
+    g_stop_checks.erase(connection);
+  }
   return 0;
 }
 

@@ -43,6 +43,11 @@ std::string data_source_path(std::string_view name);
 // Opens "DSN=<name>"; a connection handle > 0 or an error.
 int connect(std::string_view connection_text);
 int disconnect(int connection);
+// Bounds what the connection's statements may take from a database that is not trusted:
+// a text or blob value longer than max_value_bytes fails its fetch (as too big), and stop,
+// when given, is asked every few thousand steps of a running statement; true interrupts
+// it and the fetch fails. 0 or an error.
+int bound_reading(int connection, int max_value_bytes, bool (*stop)());
 
 // Runs a constant SQL text; every outside value is a parameter ("?"), bound as text in
 // order. A statement handle > 0 or an error; a statement that gives no rows (INSERT ...)

@@ -1,12 +1,13 @@
 #include "driver/testsys/switch/switch.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -213,14 +214,43 @@ Status switch_connection(Call call, short sw, short state, const char* a, const 
   return result;
 }
 
-// Copies a file; false when it cannot be read or written.
+// Copies a map to the work file through a temporary file renamed over it, so the work
+// file is either the old one or a whole copy. When both name the same file (the same path,
+// or a link to it) the map already is the work file: truncating it to copy would wipe it.
 bool copy_file(const std::string& from, const std::string& to) {
-  std::ifstream in(from, std::ios::binary);
-  std::ofstream out(to, std::ios::binary | std::ios::trunc);
-  if (!in || !out) return false;
-  out << in.rdbuf();
-  return static_cast<bool>(out);
+  const int in = ::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (in < 0) return false;
+  struct stat source {};
+  struct stat target {};
+  bool ok = ::fstat(in, &source) == 0 && S_ISREG(source.st_mode);
+  if (ok && ::stat(to.c_str(), &target) == 0 && target.st_dev == source.st_dev && target.st_ino == source.st_ino) {
+    ::close(in);
+    return true;
+  }
+  ok = ok && varnel::sys::rewrite_file(to, [in](std::FILE* out) {
+    char buffer[65536];
+    for (;;) {
+      const ssize_t n = ::read(in, buffer, sizeof buffer);
+      if (n == 0) return true;
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return false;
+      }
+      if (std::fwrite(buffer, 1, static_cast<std::size_t>(n), out) != static_cast<std::size_t>(n)) return false;
+    }
+  });
+  ::close(in);
+  return ok;
 }
+
+// The longest value (or row) a map may hold: the loader keeps at most 16 characters a column,
+// and a longer value only has to be seen as cut.
+constexpr int kMaxValueBytes = 65536;
+
+// Set while a map load that began without an abort runs: an abort requested then stops it.
+// A load begun with the flag set still loads, as every operation other than switching does.
+bool g_load_abortable = false;
+bool load_aborted() { return g_load_abortable && test_exec_abort_flag != 0; }
 
 void load_error(const std::string& text) { testsys::show_message("MAP File Loading ERROR", text); }
 
@@ -235,6 +265,30 @@ bool load_map(const char* file_name, const std::string& source, const std::strin
   const int db = sql::connect(std::string("DSN=") + data_source);
   if (db < 0) {
     load_error(sql::last_error_text());
+    return false;
+  }
+  // A map is a file from outside: its Connection must be a stored table (a view or a
+  // virtual table can compute without end), its values short and the reading abortable.
+  if (sql::bound_reading(db, kMaxValueBytes, load_aborted) < 0) {
+    load_error(sql::last_error_text());
+    sql::disconnect(db);
+    return false;
+  }
+  const int check = sql::activate(db,
+                                  "select count(*) from sqlite_master where type = 'table' and "
+                                  "name = 'Connection' collate nocase and sql like 'CREATE TABLE %'");
+  char tables[16] = "";
+  if (check < 0 || sql::bind_column(check, 1, tables, sizeof tables, nullptr) < 0 ||
+      sql::fetch_next(check) != sql::kFetchRow) {
+    load_error(sql::last_error_text());
+    sql::disconnect(db);
+    return false;
+  }
+  sql::deactivate(check);
+  if (std::strcmp(tables, "1") != 0) {
+    load_error(std::string("Check Integrity Of MAP Data File: ") + file_name +
+               "\n'Connection' Is Not A Table Of The Map.");
+    sql::disconnect(db);
     return false;
   }
   const int st = sql::activate(db, "select * from Connection");
@@ -258,6 +312,11 @@ bool load_map(const char* file_name, const std::string& source, const std::strin
   const int first = static_cast<int>(g_table.size());
   int fetched;
   while ((fetched = sql::fetch_next(st)) == sql::kFetchRow) {
+    if (load_aborted()) {
+      load_error(std::string("Loading Of MAP Data File ") + file_name + " Aborted.");
+      sql::disconnect(db);
+      return false;
+    }
     for (int c = 0; c < 8; ++c) {
       // A cut value is as bad as a missing one: two names cut alike would switch the wrong relay.
       if (status[c] == sql::kColumnNull || status[c] > static_cast<long>(widths[c]) - 1) {
@@ -391,10 +450,22 @@ void Switch_Load_MapFile(const char* work_folder, const char* work_file, const c
     }
   }
   const std::string work = std::string(work_folder) + "/" + work_file;
+  g_load_abortable = test_exec_abort_flag == 0;
   for (int e = 0; e < kMapCount; ++e) {
     if (!marked[e]) continue;
-    if (!load_map(kMapFiles[e].file, chosen[e], work, data_source, marked[e])) return;
+    if (!load_map(kMapFiles[e].file, chosen[e], work, data_source, marked[e])) {
+      // The rows read so far stay, but no switch may reach them: a map that loaded
+      // before the failure belongs to a set the operator must load again.
+      for (SwitchSlot& s : g_slots) {
+        s.first = 0;
+        s.last = -1;
+        s.index.clear();
+      }
+      g_load_abortable = false;
+      return;
+    }
   }
+  g_load_abortable = false;
   for (SwitchSlot& s : g_slots) s.type_code = SwTypeFromString(s.texts.type);
 }
 

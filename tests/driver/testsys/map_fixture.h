@@ -59,6 +59,15 @@ struct MapFolder {
     return ok;
   }
 
+  // Writes maps/<file> as the given statements make it.
+  bool write_map_sql(const std::string& file, const std::string& statements) const {
+    sqlite3* db = nullptr;
+    const bool ok = sqlite3_open((maps() + file).c_str(), &db) == SQLITE_OK &&
+                    sqlite3_exec(db, statements.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+  }
+
   std::string dir;
 };
 

@@ -3,6 +3,13 @@
 // the failures that must not be reported as switched.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -179,6 +186,89 @@ TEST_F(SwitchLayer, TruncatedOrMissingColumnsEndTheLoad) {
   // The relay units were not available: no session, so reset and close say so.
   EXPECT_EQ(Switch_reset(2), kSwitchNotInitialized);
   EXPECT_EQ(Switch_close(3), kSwitchNotInitialized);
+}
+
+TEST_F(SwitchLayer, AMapThatIsTheWorkFileIsLoadedAndKept) {
+  ASSERT_TRUE(maps.write_map("map_piu.mdb", {MapRow{"PIU", "3.07", "A1", "", "B1", "", "", ""}}));
+  const std::string map = maps.maps() + "map_piu.mdb";
+  struct stat before {};
+  ASSERT_EQ(::stat(map.c_str(), &before), 0);
+  ASSERT_EQ(::symlink(map.c_str(), (maps.work() + "/link.mdb").c_str()), 0);
+  std::ofstream(maps.dir + "/same.cfg") << "SAME=" << map << "\nLINK=" << maps.work() << "/link.mdb\n";
+  varnel::sql::set_data_source_file(maps.dir + "/same.cfg");
+  Switch_init(1, "SIMULATED", "", "", "", "", "");
+  Switch_init(2, "PIU", "", "", "GPIB0", "1", "0");
+  not_installed(3);
+  struct Case {
+    std::string folder, file, source;
+  };
+  // The same path, and a link to the map as the work file.
+  for (const Case& c : {Case{maps.dir + "/maps", "map_piu.mdb", "SAME"}, Case{maps.work(), "link.mdb", "LINK"}}) {
+    SCOPED_TRACE(c.source);
+    Switch_Load_MapFile(c.folder.c_str(), c.file.c_str(), maps.maps().c_str(), c.source.c_str());
+    EXPECT_TRUE(op.messages.empty()) << op.messages.front();
+    struct stat after {};
+    ASSERT_EQ(::stat(map.c_str(), &after), 0);
+    EXPECT_EQ(after.st_size, before.st_size);
+    EXPECT_EQ(switch_row_state(2, "A1", "B1"), 0);
+  }
+}
+
+TEST_F(SwitchLayer, AFailedLoadLeavesNoSwitchARowRange) {
+  ASSERT_TRUE(maps.write_map("map_piu.mdb", {MapRow{"PIU", "3.07", "A1", "", "B1", "", "", ""}}));
+  ASSERT_TRUE(maps.write_map("map_eru.mdb", {MapRow{"ERU", "100.01", "A1", nullptr, "B1", "", "", ""}}));
+  Switch_init(1, "PIU", "", "", "GPIB0", "1", "0");
+  Switch_init(2, "ERU", "", "", "GPIB0", "2", "0");
+  not_installed(3);
+  load();
+  ASSERT_EQ(op.messages.size(), 1u);
+  EXPECT_EQ(switch_row_state(1, "A1", "B1"), -1);  // the PIU map loaded before the ERU map failed
+  EXPECT_EQ(Switch_On(1, "A1", "B1"), kSwitchNoConnection);
+}
+
+TEST_F(SwitchLayer, AHostileConnectionTableIsRefusedQuickly) {
+  const std::string columns = "(CardType, Relay, PointA, Col4, PointB, Col6, OpenGroup, CloseGroup)";
+  struct Case {
+    const char* name;
+    std::string schema;
+    const char* message;  // part of the popup
+  };
+  const Case cases[] = {
+      {"a view that never returns",
+       "create view Connection as with recursive r(n) as (select 1 union all select n + 1 from r) "
+       "select 'PIU', '3.07', 'A1', '', 'B1', '', '', '' from r where n < 0",
+       "'Connection' Is Not A Table"},
+      {"a view of huge values",
+       "create view Connection as select 'PIU', '3.07', 'A1', zeroblob(900000000), 'B1', '', '', ''",
+       "'Connection' Is Not A Table"},
+      {"a stored huge value",
+       "create table Connection" + columns + "; insert into Connection values('PIU', '3.07', 'A1', "
+       "zeroblob(5000000), 'B1', '', '', '')",
+       "too big"},
+      {"a computed huge value",
+       "create table Connection(CardType, Relay, PointA, Col4 generated always as (zeroblob(900000000)), PointB, "
+       "Col6, OpenGroup, CloseGroup); insert into Connection(CardType, Relay, PointA, PointB) values('PIU', "
+       "'3.07', 'A1', 'B1')",
+       "too big"},
+  };
+  Switch_init(1, "PIU", "", "", "GPIB0", "1", "0");
+  not_installed(2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::remove((maps.maps() + "map_piu.mdb").c_str());
+    ASSERT_TRUE(maps.write_map_sql("map_piu.mdb", c.schema));
+    op.messages.clear();
+    auto loading = std::async(std::launch::async, [this] { load(); });
+    if (loading.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+      test_exec_abort_flag = 1;  // stop it, or the test never ends
+      loading.wait();
+      test_exec_abort_flag = 0;
+      ADD_FAILURE() << "the load did not end";
+    }
+    ASSERT_EQ(op.messages.size(), 1u);
+    EXPECT_NE(op.messages[0].find(c.message), std::string::npos) << op.messages[0];
+    EXPECT_EQ(switch_row_state(1, "A1", "B1"), -1);
+  }
 }
 
 TEST_F(SwitchLayer, FailedSwitchingIsNotRecorded) {

@@ -117,5 +117,29 @@ TEST_F(Sql, ValuesTravelAsParametersAndColumnsByWidth) {
   EXPECT_EQ(activate(db, "select 1"), kSqlBadHandle);
 }
 
+int g_stop_asked = 0;
+bool stop_after_some_asks() { return ++g_stop_asked > 3; }
+
+TEST_F(Sql, BoundedReadingRefusesLongValuesAndStopsOnRequest) {
+  const int db = connect("DSN=MAPS");
+  ASSERT_GT(db, 0) << last_error_text();
+  ASSERT_GT(activate(db, "create table T(a)"), 0);
+  ASSERT_GT(activate(db, "insert into T values(zeroblob(900)), (zeroblob(100000))"), 0);
+  ASSERT_EQ(bound_reading(db, 1000, stop_after_some_asks), 0);
+  int st = activate(db, "select a from T");
+  ASSERT_GT(st, 0);
+  EXPECT_EQ(fetch_next(st), kFetchRow);
+  EXPECT_EQ(fetch_next(st), kSqlFetchFailed);  // too big
+  deactivate(st);
+
+  // A statement that would never end is interrupted once the check says so.
+  st = activate(db, "with recursive r(n) as (select 1 union all select n + 1 from r) select n from r where n < 0");
+  ASSERT_GT(st, 0);
+  EXPECT_EQ(fetch_next(st), kSqlFetchFailed);
+  EXPECT_EQ(g_stop_asked, 4);
+  EXPECT_EQ(disconnect(db), 0);
+  EXPECT_EQ(bound_reading(db, 100, nullptr), kSqlBadHandle);
+}
+
 }  // namespace
 }  // namespace varnel::sql
