@@ -488,8 +488,11 @@ void log_result(int connection, const ResultRecord& r) {
       std::to_string(r.test_count), std::to_string(r.seq_loop), std::to_string(r.seq_count),
       std::to_string(r.mod_loop),   std::to_string(r.mod_count)};
   if (connection <= 0) return;  // the failed connection was shown already
+  // The three numbers and the five counters go in as integers, the rest as text.
   const int st = sql::activate(connection,
-                               "INSERT INTO Results VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                               "INSERT INTO Results VALUES (?, CAST(? AS INTEGER), CAST(? AS INTEGER), CAST(? AS "
+                               "INTEGER), ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, CAST(? AS INTEGER), CAST(? AS INTEGER), "
+                               "CAST(? AS INTEGER), CAST(? AS INTEGER), CAST(? AS INTEGER))",
                                values);
   if (st < 0) {
     // The verdict stands; the operator learns that its row is missing.

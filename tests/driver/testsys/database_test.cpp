@@ -284,6 +284,22 @@ TEST_F(TpsDatabase, LoadLimitsAndErrors) {
   EXPECT_EQ(op.messages.at(0).rfind("DATABASE ERROR - Utility 1 Library - LoadConditions Function: ", 0), 0u);
 }
 
+TEST_F(TpsDatabase, ResultsRowsHoldNumbersAndCountersAsIntegers) {
+  AnsweringOperator op;
+  std::string columns;
+  for (int c = 1; c <= 21; ++c) columns += (c > 1 ? ", c" : "c") + std::to_string(c);
+  ASSERT_TRUE(exec(dir + "/untyped.db", "create table Results(" + columns + ");"));  // no column types
+  std::ofstream(dir + "/datasources.cfg", std::ios::app) << "UNTYPED=" << dir << "/untyped.db\n";
+  load_module_1("UNTYPED");
+  EXPECT_EQ(CompareResult(1, 1, 1.5, "", "note"), 1);
+  std::string types;
+  for (int c = 1; c <= 21; ++c) types += (c > 1 ? ", typeof(c" : "typeof(c") + std::to_string(c) + ")";
+  const std::string t = "text", i = "integer";
+  EXPECT_EQ(query_row(dir + "/untyped.db", "select " + types + " from Results"),
+            (std::vector<std::string>{t, i, i, i, t, t, t, t, t, t, t, t, t, t, t, t, i, i, i, i, i}));
+  EXPECT_TRUE(op.messages.empty()) << op.messages[0];
+}
+
 TEST_F(TpsDatabase, LoggingFailuresAndAMissingPausePanelKeepTheVerdict) {
   AnsweringOperator op;
   load_module_1("BROKEN");
