@@ -137,6 +137,8 @@ std::string data_source_path(std::string_view name) {
 }
 
 int connect(std::string_view text) {
+  if (text.substr(0, 4) == "DSN=" && text.size() > 4 + 23)
+    return fail(kSqlBadConnectText, "The data-source name is longer than 23 characters.");
   if (text.substr(0, 4) != "DSN=" || !valid_name(text.substr(4)))
     return fail(kSqlBadConnectText, "The connection text is not \"DSN=\" and a data-source name.");
   const std::string name(text.substr(4));

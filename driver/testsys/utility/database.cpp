@@ -29,6 +29,7 @@ constexpr double kUnloaded = 99999000000.0;
 constexpr int kModules = 200;
 constexpr int kConditions = 100;  // records 1..99
 constexpr int kLimits = 200;      // records 1..199
+constexpr long kLimitTextMax = 32;
 
 struct Settings {
   std::string tps_source, tps_second;
@@ -48,6 +49,9 @@ struct Tables {
   TpsModuleRecord modules[kModules];
   TpsConditionRecord conditions[kConditions];
   TpsLimitRecord limits[kLimits];
+  // Limits whose minimum or maximum text does not fit its 32 characters: cut, it would be
+  // another number, so the limit fails every result instead.
+  bool limit_too_long[kLimits];
 };
 
 Settings& settings() {
@@ -222,6 +226,8 @@ long load_limits(long module) {
     l = TpsLimitRecord{};
     l.min_value = l.max_value = kUnloaded;
   }
+  for (bool& t : tables().limit_too_long) t = false;
+  std::string too_long;
   int n = 0;
   for (;;) {
     const int f = sql::fetch_next(st);
@@ -236,12 +242,22 @@ long load_limits(long module) {
     copy_text(l.unit, row.text(7));
     copy_text(l.restriction, row.text(8));
     if (with_steps) copy_text(l.step, row.text(9));
+    if (row.status[5] > kLimitTextMax || row.status[6] > kLimitTextMax) {
+      tables().limit_too_long[n] = true;
+      l.minimum[0] = l.maximum[0] = '\0';
+      too_long += (too_long.empty() ? "" : ", ") + row.text(2);
+    }
     const bool text_type = is_text_type(l.type);
     l.min_value = text_type ? 0.0 : std::strtod(l.minimum, nullptr);
     l.max_value = text_type ? 0.0 : std::strtod(l.maximum, nullptr);
   }
   sql::deactivate(st);
   sql::disconnect(con);
+  if (!too_long.empty())
+    testsys::show_message(kLoad.limit_title, "ERROR: Limit(s) " + too_long + " Of Module " + std::to_string(module) +
+                                                 ":\nMinimum Or Maximum Longer Than " +
+                                                 std::to_string(kLimitTextMax) +
+                                                 " Characters.\n\nThese Limits Fail Every Result. Check TPS Data File!");
   return n == 0 ? kLoad.no_rows : 0;
 }
 
@@ -370,9 +386,14 @@ struct Decision {
   std::string panel_expected;   // the pause panel's
 };
 
-Decision decide(const TpsLimitRecord& limit, const std::string& unit, double value, bool value_valid,
+Decision decide(const TpsLimitRecord& limit, bool too_long, const std::string& unit, double value, bool value_valid,
                 const std::string& text_result) {
   Decision d;
+  if (too_long) {
+    d.report_expected = "  Limit Longer Than 32 Characters: Check TPS Data File!";
+    d.panel_expected = "Limit Longer Than 32 Characters: Check TPS Data File!";
+    return d;
+  }
   const std::string type = limit.type;
   const std::string min = limit.minimum;
   const std::string max = limit.maximum;
@@ -441,6 +462,7 @@ const TpsLimitRecord& limit_record(long limit) {
   if (limit < 1 || limit >= kLimits) return unloaded;
   return tables().limits[limit];
 }
+bool limit_too_long(long limit) { return limit >= 1 && limit < kLimits && tables().limit_too_long[limit]; }
 
 const TpsModuleRecord* module_record(long module) {
   for (const auto& m : tables().modules)
@@ -584,7 +606,9 @@ bool pause(const ResultRecord& r, long limit, const Decision& d) {
 
 void SetupDataFile(const char* data_source, const char* second_text, long index) {
   Settings& s = settings();
-  s.tps_source = std::string(data_source ? data_source : "").substr(0, 23);
+  // Kept whole: a name over 23 characters names no data source and every connection to it
+  // is refused, where a cut name could reach another source.
+  s.tps_source = data_source ? data_source : "";
   s.tps_second = second_text ? second_text : "";
   s.index = index;
   if (index < 1 || index > 99) {
@@ -599,7 +623,7 @@ void SetupDataFile(const char* data_source, const char* second_text, long index)
 void SetupResultsFile(const char* data_source, const char* second_text, long index, long logging_mode,
                       long report_mode) {
   Settings& s = settings();
-  s.results_source = std::string(data_source ? data_source : "").substr(0, 23);
+  s.results_source = data_source ? data_source : "";
   s.results_second = second_text ? second_text : "";
   s.index = index;
   s.logging_mode = logging_mode;
@@ -732,7 +756,7 @@ long CompareResult(long module, long limit, double value, const char* text_resul
     p.text = text;
   }
   r.result = p.text.substr(0, 34);
-  const Decision d = decide(l, unit, p.value, p.valid, text);
+  const Decision d = decide(l, limit_too_long(limit), unit, p.value, p.valid, text);
   const long verdict = d.verdict;
 
   if (verdict != 1) {
@@ -762,7 +786,7 @@ long CheckPassFail(long limit, double value, const char* text_result) {
     compared = p.value;
     valid = p.valid;
   }
-  return decide(l, unit, compared, valid, text).verdict;
+  return decide(l, limit_too_long(limit), unit, compared, valid, text).verdict;
 }
 
 void UTL_SetProgramSettings(const TpsProgramSettings& in) {

@@ -300,6 +300,52 @@ TEST_F(TpsDatabase, ResultsRowsHoldNumbersAndCountersAsIntegers) {
   EXPECT_TRUE(op.messages.empty()) << op.messages[0];
 }
 
+TEST_F(TpsDatabase, OverlongLimitsAndDataSourceNamesAreRefused) {
+  AnsweringOperator op;
+  // 37 and 32 characters: cut to 32, the first would read as 1.0.
+  ASSERT_TRUE(exec(tps(),
+                   "insert into Module values(1, 4, 'Long limits', 1.0, '6', 1, 2);"
+                   "insert into Conditions values(1, 4, 1, 'c', '', '0', '', '');"
+                   "insert into Limits values(1, 4, 1, 'Too long', 'GT', '" + std::string(30, '0') +
+                       "1.23e35', '', 'V', '', '');"
+                   "insert into Limits values(1, 4, 2, 'Fits', 'GT', '" + std::string(25, '0') +
+                       "1.23e35', '', 'V', '', '');"));
+  SetupDataFile("TPS", "", 1);
+  SetupResultsFile("RES", "", 1, 0, 0);
+  LoadTPSmoduleData();
+  ASSERT_EQ(LoadDataFileModule(4), 0);
+  ASSERT_EQ(op.messages.size(), 1u);
+  EXPECT_EQ(op.messages[0].rfind("Utility 1 Library - Load Limits: ERROR: Limit(s) 1 Of Module 4:", 0), 0u)
+      << op.messages[0];
+  struct Case {
+    long limit;
+    double value;
+    long verdict;
+  };
+  for (const Case& c : {Case{1, 5e32, 0}, Case{1, 5e35, 0}, Case{2, 5e32, 0}, Case{2, 5e35, 1}}) {
+    SCOPED_TRACE(std::to_string(c.limit) + " " + std::to_string(c.value));
+    EXPECT_EQ(CheckPassFail(c.limit, c.value, ""), c.verdict);
+  }
+  EXPECT_EQ(CompareResult(4, 1, 5e35, "", ""), 0);
+  EXPECT_EQ(report().back(), std::string(21, ' ') + "  Limit Longer Than 32 Characters: Check TPS Data File!");
+
+  // Names over 23 characters reach no data source, not the one their first 23 name.
+  std::ofstream(dir + "/datasources.cfg", std::ios::app)
+      << "ABCDEFGHIJKLMNOPQRSTUVW=" << tps() << "\nRESULTSRESULTSRESULTSRE=" << results() << "\n";
+  op.messages.clear();
+  SetupDataFile("ABCDEFGHIJKLMNOPQRSTUVWXYZ", "", 1);
+  LoadTPSmoduleData();
+  EXPECT_EQ(UTL_Module(0)->number, 0);
+  EXPECT_EQ(LoadDataFileModule(1), kUtlNoRecordToLock);
+  SetupResultsFile("RESULTSRESULTSRESULTSRESULTS", "", 1, 0, 3);
+  const auto rows_before = query_row(results(), "select count(*) from Results");
+  EXPECT_EQ(CompareResult(4, 2, 5e35, "", ""), 1);
+  EXPECT_EQ(query_row(results(), "select count(*) from Results"), rows_before);
+  ASSERT_EQ(op.messages.size(), 3u);
+  for (const std::string& m : op.messages)
+    EXPECT_NE(m.find("The data-source name is longer than 23 characters."), std::string::npos) << m;
+}
+
 TEST_F(TpsDatabase, LoggingFailuresAndAMissingPausePanelKeepTheVerdict) {
   AnsweringOperator op;
   load_module_1("BROKEN");
