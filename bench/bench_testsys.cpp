@@ -144,11 +144,13 @@ void BM_CompareResultLogged(benchmark::State& state) {
     quorvin::TestCounter(0);  // the count would stop the run at 99999
     benchmark::DoNotOptimize(quorvin::CompareResult(1, 1, 1.5, "", ""));
   }
+  state.counters["rows_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   if (!op.messages.empty()) state.SkipWithError(op.messages.front().c_str());
   quorvin::testsys::utility_reset();
   quorvin::testsys::database_reset();
 }
-BENCHMARK(BM_CompareResultLogged)->Unit(benchmark::kMicrosecond);
+// Wall time: the commits wait on the disk, not on the processor.
+BENCHMARK(BM_CompareResultLogged)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 

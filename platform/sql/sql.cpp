@@ -111,6 +111,47 @@ int prepare(sqlite3* db, const std::string& sql, const std::vector<std::string>&
   return 0;
 }
 
+void restrict_connection(sqlite3* db) {
+  sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+}
+
+// One idle connection per database in write-ahead-log mode, held for the life of the
+// process: without it every disconnect is the last one, which checkpoints (syncs) the log,
+// and the next connect rebuilds the log's index, so each row would cost the syncs that the
+// log is there to save. It holds no transaction and so never stops a checkpoint; a file
+// replaced under the same name gets a holder of its own.
+struct LogHolder {
+  dev_t device = 0;
+  ino_t inode = 0;
+  sqlite3* db = nullptr;
+};
+struct LogHolders {
+  std::map<std::string, LogHolder> by_path;
+  ~LogHolders() {
+    for (auto& [path, holder] : by_path) sqlite3_close(holder.db);
+  }
+};
+LogHolders g_log_holders;  // guarded by g_mutex
+
+void keep_log_open(const char* path) {
+  struct stat st {};
+  if (!path || !*path || ::stat(path, &st) != 0) return;
+  LogHolder& holder = g_log_holders.by_path[path];
+  if (holder.db && holder.device == st.st_dev && holder.inode == st.st_ino) return;
+  sqlite3_close(holder.db);
+  holder = LogHolder{st.st_dev, st.st_ino, nullptr};
+  if (sqlite3_open_v2(path, &holder.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    sqlite3_close(holder.db);
+    holder.db = nullptr;
+    return;
+  }
+  restrict_connection(holder.db);
+  // A first read joins it to the log.
+  sqlite3_exec(holder.db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
+}
+
 }  // namespace
 
 void set_data_source_file(const std::string& path) {
@@ -153,9 +194,7 @@ int connect(std::string_view text) {
     sqlite3_close(db);
     return fail(kSqlCannotOpen, "Data source \"" + name + "\" cannot be opened: " + why);
   }
-  sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-  sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-  sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+  restrict_connection(db);
   // A file that is no database fails here rather than at the first statement.
   if (sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
     const std::string why = sqlite3_errmsg(db);
@@ -200,6 +239,29 @@ int bound_reading(int connection, int max_value_bytes, bool (*stop)()) {
     sqlite3_progress_handler(it->second, 0, nullptr, nullptr);
     g_stop_checks.erase(connection);
   }
+  return 0;
+}
+
+int prefer_fast_commits(int connection) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  auto it = g_connections.find(connection);
+  if (it == g_connections.end()) return fail(kSqlBadHandle, "Not an open connection.");
+  sqlite3* db = it->second;
+  // The mode is kept in the file: asked first, as setting it again costs syncs.
+  sqlite3_stmt* mode = nullptr;
+  bool wal = false;
+  for (const char* pragma : {"PRAGMA journal_mode", "PRAGMA journal_mode=WAL"}) {
+    if (int e = prepare(db, pragma, {}, &mode)) return e;
+    wal = sqlite3_step(mode) == SQLITE_ROW &&
+          sqlite3_stricmp(reinterpret_cast<const char*>(sqlite3_column_text(mode, 0)), "wal") == 0;
+    sqlite3_finalize(mode);
+    if (wal) break;
+  }
+  if (!wal) return fail(kSqlStatementFailed, "The database cannot keep a write-ahead log.");
+  if (sqlite3_exec(db, "PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=100", nullptr, nullptr, nullptr) !=
+      SQLITE_OK)
+    return fail(kSqlStatementFailed, sqlite3_errmsg(db));
+  keep_log_open(sqlite3_db_filename(db, "main"));
   return 0;
 }
 

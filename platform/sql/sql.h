@@ -49,6 +49,15 @@ int disconnect(int connection);
 // it and the fetch fails. 0 or an error.
 int bound_reading(int connection, int max_value_bytes, bool (*stop)());
 
+// For a database that takes many small writes (a results log): write-ahead logging with
+// commits synced to the disk only at checkpoints (every 100 pages or so of the log, about
+// as many rows). An idle connection to the file is kept for the life of the process so
+// that a disconnect does not checkpoint. A committed row survives a crash of the program;
+// a power cut can lose the rows committed since the last checkpoint, never the database's
+// consistency. 0, or an error when the file cannot take that mode (it is then left as it
+// was).
+int prefer_fast_commits(int connection);
+
 // Runs a constant SQL text; every outside value is a parameter ("?"), bound as text in
 // order. A statement handle > 0 or an error; a statement that gives no rows (INSERT ...)
 // has run to its end when this returns.

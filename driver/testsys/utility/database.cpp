@@ -719,6 +719,10 @@ long CompareResult(long module, long limit, double value, const char* text_resul
   const int con = sql::connect(connection_text(s.results_source));
   if (con < 0)
     testsys::show_message("DATABASE ERROR - Utility 1 Library - CompareResult Function", sql::last_error_text());
+  // A row a second or faster: a synced commit per row would hold the test up. A file that
+  // cannot take the faster mode keeps its own and is logged to as it is.
+  else
+    sql::prefer_fast_commits(con);
 
   const TpsLimitRecord& l = limit_record(limit);
   const TpsModuleRecord* m = module_record(module);

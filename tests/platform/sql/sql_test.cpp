@@ -3,8 +3,10 @@
 
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -115,6 +117,35 @@ TEST_F(Sql, ValuesTravelAsParametersAndColumnsByWidth) {
   EXPECT_FALSE(last_error_text().empty());
   EXPECT_EQ(disconnect(db), 0);
   EXPECT_EQ(activate(db, "select 1"), kSqlBadHandle);
+}
+
+TEST_F(Sql, FastCommitsSurviveACrashOfTheProgram) {
+  int db = connect("DSN=MAPS");
+  ASSERT_GT(db, 0);
+  ASSERT_GT(activate(db, "create table T(a)"), 0);
+  ASSERT_EQ(disconnect(db), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Commits, then dies without closing anything.
+    const int c = connect("DSN=MAPS");
+    if (c < 0 || prefer_fast_commits(c) != 0) _exit(1);
+    for (int i = 0; i < 3; ++i)
+      if (activate(c, "insert into T values(?)", {std::to_string(i)}) < 0) _exit(1);
+    raise(SIGKILL);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the child failed before its crash";
+  db = connect("DSN=MAPS");
+  ASSERT_GT(db, 0);
+  const int st = activate(db, "select count(*) from T");
+  char count[8] = {};
+  ASSERT_EQ(bind_column(st, 1, count, sizeof count, nullptr), 0);
+  ASSERT_EQ(fetch_next(st), kFetchRow);
+  EXPECT_STREQ(count, "3");
+  EXPECT_EQ(disconnect(db), 0);
+  EXPECT_EQ(prefer_fast_commits(db), kSqlBadHandle);
 }
 
 int g_stop_asked = 0;
