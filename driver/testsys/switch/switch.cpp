@@ -267,16 +267,18 @@ bool load_map(const char* file_name, const std::string& source, const std::strin
     load_error(sql::last_error_text());
     return false;
   }
-  // A map is a file from outside: its Connection must be a stored table (a view or a
-  // virtual table can compute without end), its values short and the reading abortable.
+  // A map is a file from outside: its Connection must be a stored table without computed
+  // columns (a view, a virtual table or a generated column can compute without end), its
+  // values short and the reading abortable.
   if (sql::bound_reading(db, kMaxValueBytes, load_aborted) < 0) {
     load_error(sql::last_error_text());
     sql::disconnect(db);
     return false;
   }
   const int check = sql::activate(db,
-                                  "select count(*) from sqlite_master where type = 'table' and "
-                                  "name = 'Connection' collate nocase and sql like 'CREATE TABLE %'");
+                                  "select count(*) from sqlite_master where type = 'table' and name = 'Connection' "
+                                  "collate nocase and sql like 'CREATE TABLE %' and not exists (select 1 from "
+                                  "pragma_table_xinfo('Connection') where hidden != 0)");
   char tables[16] = "";
   if (check < 0 || sql::bind_column(check, 1, tables, sizeof tables, nullptr) < 0 ||
       sql::fetch_next(check) != sql::kFetchRow) {
@@ -287,7 +289,7 @@ bool load_map(const char* file_name, const std::string& source, const std::strin
   sql::deactivate(check);
   if (std::strcmp(tables, "1") != 0) {
     load_error(std::string("Check Integrity Of MAP Data File: ") + file_name +
-               "\n'Connection' Is Not A Table Of The Map.");
+               "\n'Connection' Is Not A Stored Table Of The Map.");
     sql::disconnect(db);
     return false;
   }

@@ -237,19 +237,19 @@ TEST_F(SwitchLayer, AHostileConnectionTableIsRefusedQuickly) {
       {"a view that never returns",
        "create view Connection as with recursive r(n) as (select 1 union all select n + 1 from r) "
        "select 'PIU', '3.07', 'A1', '', 'B1', '', '', '' from r where n < 0",
-       "'Connection' Is Not A Table"},
+       "'Connection' Is Not A Stored Table"},
       {"a view of huge values",
        "create view Connection as select 'PIU', '3.07', 'A1', zeroblob(900000000), 'B1', '', '', ''",
-       "'Connection' Is Not A Table"},
+       "'Connection' Is Not A Stored Table"},
       {"a stored huge value",
        "create table Connection" + columns + "; insert into Connection values('PIU', '3.07', 'A1', "
        "zeroblob(5000000), 'B1', '', '', '')",
        "too big"},
-      {"a computed huge value",
+      {"a computed column",
        "create table Connection(CardType, Relay, PointA, Col4 generated always as (zeroblob(900000000)), PointB, "
        "Col6, OpenGroup, CloseGroup); insert into Connection(CardType, Relay, PointA, PointB) values('PIU', "
        "'3.07', 'A1', 'B1')",
-       "too big"},
+       "'Connection' Is Not A Stored Table"},
   };
   Switch_init(1, "PIU", "", "", "GPIB0", "1", "0");
   not_installed(2);
