@@ -129,7 +129,7 @@ bool auto_configure(int panel, int control) {
   return true;
 }
 
-void run_static_test(const StaticLinkRow& row, int panel) {
+void run_static_steps(const StaticLinkRow& row, int panel) {
   progress_state.progress_total = 120;
   progress_state.progress_step = 0;
   copy_text(app_settings.atc_generator, kCalderModel);
@@ -228,6 +228,14 @@ void run_static_test(const StaticLinkRow& row, int panel) {
   release_calder();
   if (generator_is_source() && generator_running_flag) ask_generator_continue();
   common_exit();
+}
+
+// The capture text belongs to one run: whatever an aborted or failed run left in it must
+// not reach the next run's file.
+void run_static_test(const StaticLinkRow& row, int panel) {
+  clear_capture_text();
+  run_static_steps(row, panel);
+  clear_capture_text();
 }
 
 int run_for(StaticLink link, int panel, int control, int event) {

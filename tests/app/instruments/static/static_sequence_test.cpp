@@ -107,6 +107,24 @@ TEST_F(StaticTest, SkippingBothStatesKeepsOnlyTheAntenna) {
   EXPECT_EQ(count("XPDR:MEAS:MS:UF4:STAR"), 0);
 }
 
+// A run aborted in the surface window has captured the UF4 reply and the airborne
+// registers; none of it may reach the next run's file.
+TEST_F(StaticTest, AnAbortedRunLeavesNothingForTheNextRunsCapture) {
+  ui::script::Operator aborted;
+  aborted.press(kIntervent, INTERVENT_OK).press(kIntervent, INTERVENT_OK).call(pass(20.0)).press(kInitPopup,
+                                                                                                   STATICINIT_ABORT);
+  ASSERT_TRUE(run(aborted).ok);
+  ASSERT_TRUE(stored(".ads").empty());
+  ASSERT_EQ(diagnostic(), "Diagnostic Message:  Acquisition was aborted.");
+
+  ui::script::Operator skipped;
+  skipped.press(kIntervent, INTERVENT_SKIP).press(kIntervent, INTERVENT_SKIP);
+  ASSERT_TRUE(run(skipped).ok);
+  const auto files = stored(".ads");
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(read_file("static_log/" + files[0]), data_file_content("[ANTENNA]\nANT,Top\n", TrailerKind::Static));
+}
+
 TEST_F(StaticTest, AFailedOrEmptyFirstPositionRepeatsTheAirborneWindow) {
   struct Case {
     std::string first;
