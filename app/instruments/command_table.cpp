@@ -183,6 +183,12 @@ void bounded_copy(char* dst, std::size_t size, const char* src, std::size_t len)
   dst[n] = '\0';
 }
 
+void end_reply(char* buffer, std::size_t size, long got) {
+  if (!buffer || size == 0) return;
+  const std::size_t end = got > 0 ? static_cast<std::size_t>(got) : 0;
+  buffer[end < size ? end : size - 1] = '\0';
+}
+
 long run_command(const CommandRow& row, const CommandDriver& driver, io::Session vi, const CommandArg* args,
                  int count) {
   int next = 0;

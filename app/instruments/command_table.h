@@ -106,6 +106,10 @@ long run_command_args(const CommandRow& row, const CommandDriver& driver, io::Se
 // Bounded copy: at most size - 1 bytes of text, always terminated (size 0 writes nothing).
 void bounded_copy(char* dst, std::size_t size, const char* src, std::size_t len);
 
+// Ends the text in a driver's shared reply buffer after the bytes of the read that just
+// filled it, so what an earlier, longer reply left behind is not read as part of this one.
+void end_reply(char* buffer, std::size_t size, long got);
+
 // Row helpers for the command tables (used where a table is included).
 // The error message of a driver's errorMessage call: the I/O layer's text, else the texts
 // the drivers share, else the driver's own (extra), else "Unknown Error 0x…" with the

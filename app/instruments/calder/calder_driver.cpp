@@ -39,12 +39,19 @@ CalderStatus discard_buffers(io::Session vi) {
   return io::flush(vi, io::kReadBufDiscard);
 }
 
+// Reads up to count bytes into the reply buffer, its text ending after them.
+CalderStatus read_reply(io::Session vi, long count) {
+  long got = 0;
+  const CalderStatus s = Calder_readInstrData(vi, count, calder_reply_buffer, &got);
+  end_reply(calder_reply_buffer, sizeof calder_reply_buffer, got);
+  return s;
+}
+
 // Writes the command buffer and reads up to count bytes into the reply buffer.
 CalderStatus query(io::Session vi, int count) {
   const CalderStatus s = Calder_writeInstrData(vi, calder_command_buffer);
   if (s < 0) return s;
-  long got = 0;
-  return Calder_readInstrData(vi, count, calder_reply_buffer, &got);
+  return read_reply(vi, count);
 }
 
 void set_command(const char* text) { bounded_copy(calder_command_buffer, sizeof calder_command_buffer, text, std::strlen(text)); }
@@ -131,8 +138,7 @@ CalderStatus Calder_close(io::Session vi) {
 CalderStatus Calder_read_IDN(io::Session vi, CalderIdentity* id) {
   set_command("*IDN?");
   Calder_writeInstrData(vi, calder_command_buffer);
-  long got = 0;
-  const CalderStatus s = Calder_readInstrData(vi, 150, calder_reply_buffer, &got);
+  const CalderStatus s = read_reply(vi, 150);
   if (s < 0) return s;
   // Fields are cut to their texts; a missing field leaves its text empty.
   const std::string_view reply(calder_reply_buffer);
@@ -252,8 +258,7 @@ CalderStatus Calder_read_History_Data(io::Session vi, CalderHistory* h) {
   set_command(":I:VARNL:HIST:DATA?");
   CalderStatus s = Calder_writeInstrData(vi, calder_command_buffer);
   if (s < 0) return s;
-  long got = 0;
-  s = Calder_readInstrData(vi, kCalderMaxRead, calder_reply_buffer, &got);
+  s = read_reply(vi, kCalderMaxRead);
   if (s < 0) return s;
   h->count[0] = 0;
   h->message[0][0] = '\0';

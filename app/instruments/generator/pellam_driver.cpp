@@ -68,7 +68,7 @@ PellamStatus read_reply(io::Session vi, int count, bool transcribed) {
   std::memset(pellam_reply_buffer, 0, sizeof pellam_reply_buffer);
   std::uint32_t got = 0;
   const PellamStatus s = io::read(vi, pellam_reply_buffer, static_cast<std::uint32_t>(count), &got);
-  pellam_reply_buffer[got] = '\0';
+  end_reply(pellam_reply_buffer, sizeof pellam_reply_buffer, static_cast<long>(got));
   if (s >= 0 && transcribed) transcribe(pellam_reply_buffer, std::strlen(pellam_reply_buffer));
   return s;
 }
@@ -77,7 +77,7 @@ PellamStatus driver_read(io::Session vi, int count) {
   std::memset(pellam_reply_buffer, 0, sizeof pellam_reply_buffer);
   long got = 0;
   const PellamStatus s = Pellam_readInstrData(vi, count, pellam_reply_buffer, &got);
-  pellam_reply_buffer[got > 0 && got <= kPellamBufferSize ? got : 0] = '\0';
+  end_reply(pellam_reply_buffer, sizeof pellam_reply_buffer, got);
   return s;
 }
 

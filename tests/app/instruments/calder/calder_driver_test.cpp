@@ -177,6 +177,29 @@ TEST_F(Bench, CopiedRepliesKeepTheirLineEndAndStopAtTheCallersSize) {
   EXPECT_STREQ(whole, "PASS,1,2\n");
 }
 
+// A reply that fills its read ends at the count, whatever a longer reply left in the
+// shared buffer beyond it.
+TEST_F(Bench, AReplyCutAtItsCountEndsThere) {
+  open_slot();
+  char uf4[1024];
+  sim_.queue_uf4(std::string(700, 'B'));
+  ASSERT_GE(Calder_read_Xpdr_Meas_UF4(session(), uf4, sizeof uf4), 0);
+  sim_.queue_register(0, std::string(600, 'A'));
+  std::string text(1024, 'x');
+  ASSERT_GE(Calder_read_Adsb_Monitor_Register(session(), 0, text.data(), text.size()), 0);
+  EXPECT_EQ(std::string(text.c_str()), std::string(512, 'A'));
+
+  // "UAT" at offset 60 of an earlier reply, then a 60-byte option reply without it.
+  sim_.queue_uf4(std::string(60, 'B') + "UAT");
+  ASSERT_GE(Calder_read_Xpdr_Meas_UF4(session(), uf4, sizeof uf4), 0);
+  sim_.set_options("MS" + std::string(58, ','));
+  short ms = 9, tcas = 9, uat = 9;
+  ASSERT_GE(Calder_read_OPT(session(), &ms, &tcas, &uat), 0);
+  EXPECT_EQ(ms, 1);
+  EXPECT_EQ(uat, 0);
+  EXPECT_EQ(calder_uat_flag, 0);
+}
+
 TEST_F(Bench, FailedQueriesLeaveTheirOutputs) {
   open_slot();
   double loss = 7.5;
