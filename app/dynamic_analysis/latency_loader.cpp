@@ -157,7 +157,7 @@ void load_reports(std::FILE* adsb_file) {
     decode_text[0] = '\0';
     if (driver.Quorvin2_ADS_B_Convert_Raw_To_Fields == nullptr) return;
     short df = 0, bit6_8 = 0, ii = 0;
-    char aa[32] = {};
+    char aa[kAddressTextSize] = {};
     driver.Quorvin2_ADS_B_Convert_Raw_To_Fields(line, &df, &bit6_8, aa, &ii, decode_text,
                                                 position_reference.longitude_deg, position_reference.latitude_deg);
     const std::string_view decoded(decode_text, strnlen(decode_text, kDecodeTextSize));

@@ -31,6 +31,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/shell/driver_binding.h"
+
 namespace varnel {
 
 namespace sys {
@@ -207,7 +209,7 @@ class PassReader {
   const char* address_ = "";
   char raw_[1025];
   char line_[1025];
-  char own_address_[32];
+  char own_address_[kAddressTextSize];
   char text_[DecodeStore::kMaxText + 1];
   std::function<void(std::string_view)> other_line_;
 };

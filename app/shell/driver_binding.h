@@ -1,6 +1,7 @@
 // The program's entry points into the driver library, bound by name at start-up.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "driver/api/Quorvin2.h"
@@ -9,6 +10,20 @@
 namespace varnel {
 
 inline constexpr char kDriverLibraryFile[] = "libQuorvin2.so";
+
+// The exports write into the caller's buffers without a size: this is the room they may fill.
+inline constexpr int kHistoryRecords = 10;
+inline constexpr std::size_t kHistoryMessagesSize = 512;  // ten messages of up to 49 digits, nine ";"
+inline constexpr std::size_t kHistoryTimesSize = 200;     // ten times of up to 19 characters, nine ";"
+inline constexpr std::size_t kAddressTextSize = 40;       // the address of a converted reply
+
+// The outputs of one squitter history read.
+struct HistoryOutputs {
+  unsigned long counts[kHistoryRecords] = {};
+  short channels[kHistoryRecords] = {}, types[kHistoryRecords] = {};
+  char messages[kHistoryMessagesSize] = "";
+  char times[kHistoryTimesSize] = "";
+};
 
 // The bound exports, in binding order, each with the type the library's header declares.
 #define VARNEL_DRIVER_EXPORTS(T)               \

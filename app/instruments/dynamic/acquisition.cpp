@@ -25,15 +25,10 @@ namespace varnel {
 namespace {
 
 constexpr int kGreen = 0x00FF00, kYellow = 0xFFFF00, kRed = 0xFF0000;
-constexpr int kMaxRecords = 10;
+constexpr int kMaxRecords = kHistoryRecords;
 
 // One history read of either test set: up to ten records.
-struct HistoryRead {
-  unsigned long counts[kMaxRecords] = {};
-  short channels[kMaxRecords] = {}, types[kMaxRecords] = {};
-  char messages[512] = "";
-  char times[200] = "";  // ten times of up to 19 characters and their separators
-};
+using HistoryRead = HistoryOutputs;
 
 // What the two test sets do differently in the acquisition.
 struct TestSetRow {

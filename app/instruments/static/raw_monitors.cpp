@@ -190,14 +190,14 @@ int brask_data_query(int panel, int control, int event, void*, int, int) {
   std::string text;
   while (!acquisition_idle_flag && !abort_flag) {
     ui::process_system_events();
-    unsigned long counts[10] = {};
-    short channels[10] = {}, types[10] = {};
-    char messages[512] = "", times[128] = "";
-    if (brask_status(driver.Quorvin2_read_AdsbO_Meas_HistoryType(1, counts, messages, times, channels, types)) < 0)
+    HistoryOutputs h;
+    if (brask_status(driver.Quorvin2_read_AdsbO_Meas_HistoryType(1, h.counts, h.messages, h.times, h.channels,
+                                                                 h.types)) < 0)
       acquisition_idle_flag = 1;
-    for_each_history_entry(messages, times, counts, 10, [&](std::string_view message, std::string_view time, int i) {
+    for_each_history_entry(h.messages, h.times, h.counts, kHistoryRecords, [&](std::string_view message,
+                                                                                std::string_view time, int i) {
       if (acquisition_idle_flag) return false;
-      const std::string line = squitter_log_line(message, time, channels[i], types[i]);
+      const std::string line = squitter_log_line(message, time, h.channels[i], h.types[i]);
       if (text.size() + line.size() > kRawTextLimit) {  // the store takes no more
         acquisition_idle_flag = 1;
         return false;

@@ -120,6 +120,28 @@ long fake_history(short, unsigned long* count, char* data, char* time, short* ch
   return 0;
 }
 
+// One read that fills the texts as far as the export may: ten 28-digit messages and ten
+// 19-character times (199 characters and the terminator); the next read finds Stop.
+long fake_full_history(short, unsigned long* count, char* data, char* time, short* channel, short* type) {
+  if (brask.history_reads++ == 0) {
+    std::string d, t;
+    for (int i = 0; i < 10; ++i) {
+      if (i) d += ';', t += ';';
+      d += "8D4840D6202CC371C32CE05760" + std::to_string(10 + i);
+      t += "123456789.12345678" + std::to_string(i);
+      count[i] = 1;
+      channel[i] = 0;
+      type[i] = 2;
+    }
+    std::memcpy(data, d.c_str(), d.size() + 1);
+    std::memcpy(time, t.c_str(), t.size() + 1);
+  } else {
+    count[0] = 0;
+    brask_data_query(panels.BRASK, BRASK_ADSB_QUERY, ui::kEventCommit, nullptr, 0, 0);  // Stop
+  }
+  return 0;
+}
+
 class BraskMonitor : public RawMonitors {
  protected:
   void SetUp() override {
@@ -159,6 +181,18 @@ TEST_F(BraskMonitor, HistoryRecordsBecomeLogLinesAndThePortRingFollowsTheRun) {
   EXPECT_EQ(brask.ports.back(), 1);  // the ring's change reached the running monitor
   EXPECT_EQ(label(panels.BRASK, BRASK_ADSB_QUERY), "ADS-B Data Monitor Start");
   EXPECT_EQ(stored(".ads"), std::vector<std::string>{"monitor.ads"});
+}
+
+TEST_F(BraskMonitor, AReadThatFillsTheExportsTextsGivesTenLines) {
+  driver.Quorvin2_read_AdsbO_Meas_HistoryType = &fake_full_history;
+  ui::script::Operator op;
+  op.choose_file(path("full.ads"), ui::kFileSelectNew);
+  const auto r = monitor(op);
+  ASSERT_TRUE(r.ok) << r.message;
+  std::string expected;
+  for (int i = 0; i < 10; ++i)
+    expected += "8D4840D6202CC371C32CE05760" + std::to_string(10 + i) + "; 123456789.123; Top; 2\n";
+  EXPECT_EQ(text(panels.BRASK, BRASK_TEXTBOX), expected);
 }
 
 TEST_F(BraskMonitor, AFailedOpenLeavesTheMonitorIdle) {
