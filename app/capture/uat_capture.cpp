@@ -117,9 +117,10 @@ void call_sign_slots(DecodedParamStore& s, const UatRecord& r) {
   call_sign_text(r[128], t2);
   DecodedParam& flight = s.flight_id();
   DecodedParam& mode_a = s.mode_a_code();
-  const bool pass1 = r.pass(58);
-  const bool pass2 = r.pass(127);
-  if (flight.present == 0 && pass1 && t1[0] != '\0') {
+  // An empty slot (a record without field 128 has an empty second slot) is never assigned.
+  const bool pass1 = r.pass(58) && t1[0] != '\0';
+  const bool pass2 = r.pass(127) && t2[0] != '\0';
+  if (flight.present == 0 && pass1) {
     if (is_mode_a(t1)) {
       assign(mode_a, t1);
       if (pass2) assign(flight, t2);
@@ -127,7 +128,7 @@ void call_sign_slots(DecodedParamStore& s, const UatRecord& r) {
       assign(flight, t1);
     }
   }
-  if (mode_a.present == 0 && pass2 && t2[0] != '\0') {
+  if (mode_a.present == 0 && pass2) {
     if (is_mode_a(t2)) {
       assign(mode_a, t2);
     } else {

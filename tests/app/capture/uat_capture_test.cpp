@@ -104,6 +104,9 @@ TEST_F(UatCapture, CallSignSlots) {
       {"UAL123", "N12345", true, "UAL123", "UAL123"},
       {"\"7700*\"", "UAL9", true, "7700", "UAL9"},
       {"UAL123", "1200", false, nullptr, "UAL123"},  // no CR: no field 128
+      {"1200", "UAL123", false, "1200", nullptr},    // the empty second slot is never assigned
+      {"1200", " ", true, "1200", nullptr},
+      {" ", "UAL123", true, nullptr, "UAL123"},      // nor is an empty first slot
   };
   for (const auto& c : cases) {
     uat_airborne_store.clear();
