@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -128,10 +129,22 @@ void export_pdf(std::span<const int> pages, const PdfLayout& layout) {
   temporaries.paths[1].clear();  // it is the operator's file now, whatever its name
 }
 
-constexpr PdfLayout kReportLayout{0.75, 0.0, 30.0};
+// The report pages are wider than the paper at their own scale (925 px at 0.75 is 694 pt).
+constexpr PdfLayout kReportLayout{0.75, 0.0, 30.0, 18.0};
 constexpr PdfLayout kLatencyLayout{0.6, 30.0, 200.0};
 
 }  // namespace
+
+PdfPlacement place_page_image(const PdfLayout& layout, double image_width, double image_height, double page_width,
+                              double page_height) {
+  if (layout.fit_margin <= 0.0 || image_width <= 0.0 || image_height <= 0.0)
+    return {layout.x, layout.y, image_width * layout.scale, image_height * layout.scale};
+  const double m = layout.fit_margin;
+  const double scale =
+      std::min({layout.scale, (page_width - 2 * m) / image_width, (page_height - 2 * m) / image_height});
+  const double height = image_height * scale;
+  return {m, page_height - m - height, image_width * scale, height};
+}
 
 bool write_panel_pdf(std::span<const int> pages, const PdfLayout& layout, const std::string& jpeg_path,
                      const std::string& pdf_path, std::string& reason) {
@@ -162,10 +175,10 @@ bool write_panel_pdf(std::span<const int> pages, const PdfLayout& layout, const 
       ok = false;
       break;
     }
-    const double height = HPDF_Image_GetHeight(image) * layout.scale;
-    const double width = HPDF_Image_GetWidth(image) * layout.scale;
-    HPDF_Page_DrawImage(page, image, static_cast<HPDF_REAL>(layout.x), static_cast<HPDF_REAL>(layout.y),
-                        static_cast<HPDF_REAL>(width), static_cast<HPDF_REAL>(height));
+    const PdfPlacement at = place_page_image(layout, HPDF_Image_GetWidth(image), HPDF_Image_GetHeight(image),
+                                             HPDF_Page_GetWidth(page), HPDF_Page_GetHeight(page));
+    HPDF_Page_DrawImage(page, image, static_cast<HPDF_REAL>(at.x), static_cast<HPDF_REAL>(at.y),
+                        static_cast<HPDF_REAL>(at.width), static_cast<HPDF_REAL>(at.height));
   }
   if (ok && (HPDF_SaveToFile(doc, pdf_path.c_str()) != HPDF_OK || errors.failed)) {
     reason = "the file could not be written.";

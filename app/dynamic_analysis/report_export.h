@@ -15,11 +15,20 @@ void dynamic_report(int menu_bar, int menu_item, void* callback_data, int panel)
 void latency_report(int menu_bar, int menu_item, void* callback_data, int panel);
 
 // Page layout of an export: each panel's image scaled and placed with its lower-left
-// corner at (x, y) points on its own Letter page.
+// corner at (x, y) points on its own Letter page. With a fit margin the image is instead
+// placed at the top left inside that margin, at the scale or smaller as the page needs
+// (aspect kept), so no part of a wide or tall page falls off the paper.
 struct PdfLayout {
   double scale;
   double x, y;
+  double fit_margin = 0.0;
 };
+// Where an image of width x height pixels goes on a page of the given size (points).
+struct PdfPlacement {
+  double x, y, width, height;
+};
+PdfPlacement place_page_image(const PdfLayout& layout, double image_width, double image_height, double page_width,
+                              double page_height);
 // Writes the pages into pdf_path; false (and a reason) when a step failed.
 bool write_panel_pdf(std::span<const int> pages, const PdfLayout& layout, const std::string& jpeg_path,
                      const std::string& pdf_path, std::string& reason);

@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <array>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/shell/shell_callbacks.h"
 #include "platform/ui/qt/view.h"
@@ -121,6 +124,52 @@ TEST_F(ReportExportTest, PageLayouts) {
     ASSERT_TRUE(write_panel_pdf(pages, c.layout, path("p.jpg"), path("p.pdf"), reason)) << reason;
     std::string pdf = read_file("p.pdf");
     EXPECT_NE(pdf.find(c.placement), std::string::npos) << c.placement;
+  }
+}
+
+// Every "<number>" that follows `key` in the file, in order.
+std::vector<double> numbers_after(const std::string& pdf, const std::string& key) {
+  std::vector<double> out;
+  for (std::size_t at = pdf.find(key); at != std::string::npos; at = pdf.find(key, at + 1)) {
+    const char* p = pdf.c_str() + at + key.size();
+    if (std::isdigit(static_cast<unsigned char>(*p))) out.push_back(std::strtod(p, nullptr));
+  }
+  return out;
+}
+
+// The image placements "w 0 0 h x y cm" of the file's pages, in order.
+std::vector<std::array<double, 4>> placements(const std::string& pdf) {
+  std::vector<std::array<double, 4>> out;
+  for (std::size_t at = pdf.find(" cm\n"); at != std::string::npos; at = pdf.find(" cm\n", at + 1)) {
+    const std::size_t start = pdf.rfind('\n', at) + 1;
+    double w = 0, h = 0, x = 0, y = 0;
+    if (std::sscanf(pdf.c_str() + start, "%lf 0 0 %lf %lf %lf cm", &w, &h, &x, &y) == 4) out.push_back({w, h, x, y});
+  }
+  return out;
+}
+
+// The report pages are wider than a Letter page at their own scale: each image must lie
+// whole on its page, keep its aspect, and stand at the top.
+TEST_F(ReportExportTest, TheReportsPagesLieWholeOnTheirPaperAtTheTop) {
+  const auto r = choose(MNBARDYNA_COMPLIANCE_PRINTPDF, path("fit.pdf"));
+  ASSERT_TRUE(r.ok) << r.message;
+  ASSERT_EQ(pdf_field(path("fit.pdf"), "Page size").rfind("612 x 792 pts", 0), 0u);
+  const std::string pdf = read_file("fit.pdf");
+  const auto widths = numbers_after(pdf, "/Width "), heights = numbers_after(pdf, "/Height ");
+  const auto placed = placements(pdf);
+  ASSERT_EQ(placed.size(), 4u);
+  ASSERT_EQ(widths.size(), 4u);
+  ASSERT_EQ(heights.size(), 4u);
+  for (std::size_t i = 0; i < placed.size(); ++i) {
+    SCOPED_TRACE(i);
+    const auto [w, h, x, y] = placed[i];
+    EXPECT_GE(x, 0.0);
+    EXPECT_LE(x + w, 612.0);
+    EXPECT_GE(y, 0.0);
+    EXPECT_LE(y + h, 792.0);
+    EXPECT_NEAR(w / h, widths[i] / heights[i], 0.01);
+    EXPECT_LT(792.0 - (y + h), 40.0);  // at the top, not at the foot
+    EXPECT_GT(w, 612.0 * 0.9);         // and not shrunk more than the paper asks
   }
 }
 
