@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/instruments/dynamic/acquisition_parts.h"
+#include "app/instruments/generator/kept_settings.h"
 #include "app/instruments/generator/pellam_gen.h"
 #include "app/instruments/static/static_progress.h"
 #include "app/shell/helpers.h"
@@ -19,6 +20,7 @@ constexpr char kRouteName[] = "Performance_Test";
 constexpr char kRouteFile[] = "Performance_Test.rte";
 
 long pellam(long status, int number = 0) { return dynamic_call("Pellam", status, number); }
+long pellam_status(long status, int number) { return pellam(status, number); }
 
 }  // namespace
 
@@ -38,27 +40,13 @@ void plan_route(RoutePoint (&points)[4]) {
 
 void setup_dynamic_scenario() {
   const GeneratorSettings& g = generator_settings;
-  // The operator's settings, written back after the defaults only where they were read.
-  double direct = 0, coupler_cable = 0, coupler = 0;
-  char almanac[100] = "", eref[100] = "", rsrc[100] = "", tsrc[100] = "";
-  const bool have_direct = pellam(PellamGen_read_Set_DCab(1, &direct)) >= 0;
-  const bool have_coupler_cable = pellam(PellamGen_read_Set_CCab(1, &coupler_cable)) >= 0;
-  const bool have_coupler = pellam(PellamGen_read_Set_Clos(1, &coupler)) >= 0;
-  const bool have_almanac = pellam(PellamGen_read_File_Alm_Filename(1, almanac, sizeof almanac)) >= 0;
-  const bool have_eref = pellam(PellamGen_read_Set_ERef(1, eref, sizeof eref)) >= 0;
-  const bool have_rsrc = pellam(PellamGen_read_Set_RSrc(1, rsrc, sizeof rsrc)) >= 0;
-  const bool have_tsrc = pellam(PellamGen_read_Set_TSrc(1, tsrc, sizeof tsrc)) >= 0;
+  KeptGeneratorSettings kept;
+  keep_generator_settings(kept, pellam_status, nullptr);
 
   pellam(PellamGen_File_Sett_Def(1), 6);
   wait_seconds(10.0);
 
-  if (have_direct) pellam(PellamGen_Set_DCab(1, direct));
-  if (have_coupler_cable) pellam(PellamGen_Set_CCab(1, coupler_cable));
-  if (have_coupler) pellam(PellamGen_Set_Clos(1, coupler));
-  if (have_almanac) pellam(PellamGen_File_Alm_Load(1, almanac));
-  if (have_eref) pellam(PellamGen_Set_ERef(1, eref));
-  if (have_rsrc) pellam(PellamGen_Set_RSrc(1, rsrc), 7);
-  if (have_tsrc) pellam(PellamGen_Set_TSrc(1, tsrc));
+  restore_generator_settings(kept, pellam_status, nullptr);
 
   pellam(PellamGen_Set_Sbas(1, g.sbas), 10);
   pellam(PellamGen_Set_Chan_Dual_Gps(1, 10), 11);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/instruments/generator/kept_settings.h"
 #include "app/instruments/generator/pellam_gen.h"
 #include "app/instruments/instrument_identity.h"
 #include "app/instruments/settings/generator_settings.h"
@@ -33,39 +34,7 @@ long read_state(char (&state)[200]) {
   return check_status(PellamGen_read_Sim_TRun(1, state, sizeof state));
 }
 
-// What the scenario keeps of the operator's generator settings across the defaults load;
-// only the values read are written back.
-struct GeneratorSavedSettings {
-  double direct_cable_loss = 0, coupler_cable_loss = 0, coupler_loss = 0;
-  char almanac[100] = "", eref[100] = "", rsrc[100] = "", tsrc[100] = "";
-  bool read[7] = {};
-};
-
-void save_settings(GeneratorSavedSettings& g) {
-  g.read[0] = check_status(PellamGen_read_Set_DCab(1, &g.direct_cable_loss)) >= 0;
-  g.read[1] = check_status(PellamGen_read_Set_CCab(1, &g.coupler_cable_loss)) >= 0;
-  refresh_static_progress();
-  g.read[2] = check_status(PellamGen_read_Set_Clos(1, &g.coupler_loss)) >= 0;
-  g.read[3] = check_status(PellamGen_read_File_Alm_Filename(1, g.almanac, sizeof g.almanac)) >= 0 && g.almanac[0];
-  refresh_static_progress();
-  g.read[4] = check_status(PellamGen_read_Set_ERef(1, g.eref, sizeof g.eref)) >= 0 && g.eref[0];
-  g.read[5] = check_status(PellamGen_read_Set_RSrc(1, g.rsrc, sizeof g.rsrc)) >= 0 && g.rsrc[0];
-  refresh_static_progress();
-  g.read[6] = check_status(PellamGen_read_Set_TSrc(1, g.tsrc, sizeof g.tsrc)) >= 0 && g.tsrc[0];
-}
-
-void restore_settings(const GeneratorSavedSettings& g) {
-  if (g.read[0]) check_status(PellamGen_Set_DCab(1, g.direct_cable_loss));
-  if (g.read[1]) check_status(PellamGen_Set_CCab(1, g.coupler_cable_loss));
-  refresh_static_progress();
-  if (g.read[2]) check_status(PellamGen_Set_Clos(1, g.coupler_loss));
-  if (g.read[3]) check_status(PellamGen_File_Alm_Load(1, g.almanac));
-  refresh_static_progress();
-  if (g.read[4]) check_status(PellamGen_Set_ERef(1, g.eref));
-  if (g.read[5]) check_status(PellamGen_Set_RSrc(1, g.rsrc));
-  refresh_static_progress();
-  if (g.read[6]) check_status(PellamGen_Set_TSrc(1, g.tsrc));
-}
+long shown(long status, int) { return check_status(status); }
 
 }  // namespace
 
@@ -116,8 +85,8 @@ GeneratorOpen open_static_generator() {
 }
 
 bool setup_static_scenario() {
-  GeneratorSavedSettings saved;
-  save_settings(saved);
+  KeptGeneratorSettings saved;
+  keep_generator_settings(saved, shown, refresh_static_progress);
   if (setup_cancel_flag) {
     release_calder();
     release_generator();
@@ -129,7 +98,7 @@ bool setup_static_scenario() {
     refresh_static_progress();
     wait_seconds(0.25);
   }
-  restore_settings(saved);
+  restore_generator_settings(saved, shown, refresh_static_progress);
   const GeneratorSettings& g = generator_settings;
   check_status(PellamGen_Set_Sbas(1, g.sbas));
   check_status(PellamGen_Set_Chan_Dual_Gps(1, 10));

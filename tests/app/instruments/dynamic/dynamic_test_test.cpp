@@ -112,6 +112,24 @@ TEST_F(DynamicTest, ScenarioWithAbortSetBeforeItSkipsTheWaitAndSendsOneRoutePoin
   sys::set_clock(&clock_);
 }
 
+// A generator that answers the almanac and reference queries with empty texts: nothing
+// empty is written back after the defaults (the generator refuses it) and no error shows.
+TEST_F(DynamicTest, EmptyKeptGeneratorSettingsAreNotWrittenBack) {
+  for (const char* kept : {"GPS:FILE:ALM", "GPS:SET:EREF", "GPS:SET:RSRC", "GPS:SET:TSRC"}) pellam_.set_setting(kept, "");
+  ASSERT_GE(PellamGen_init(1, "Pellam", "", "", "ETHERNET", address_.c_str(), ""), 0);
+  sys::VirtualClock virtual_clock{0.0};
+  sys::ScopedClock scoped(virtual_clock);
+  abort_flag = 1;  // no 10 s wait after the defaults
+  setup_dynamic_scenario();
+  abort_flag = 0;
+  wait_until_sent("GPS:SET:DIGITALNOISE");
+  EXPECT_EQ(sent("GPS:SET:EREF?"), 1);
+  for (const char* write : {"GPS:FILE:ALM:LOAD", "GPS:SET:EREF", "GPS:SET:RSRC", "GPS:SET:TSRC"})
+    EXPECT_EQ(sent(write), 0) << write;
+  EXPECT_EQ(error_shown(), 0) << text(panels.ERRORMSG, ERRORMSG_DESC);
+  sys::set_clock(&clock_);
+}
+
 // The route of a flight from 40° N 100° W due east: 3 kts for 20 min, then 20 nmi at
 // 250 kts. Positions by the great-circle destination on the 6372.797561 km sphere, speeds
 // in mph (6076 / 5280 per knot) and, as sent, in km/h (/ 0.621371), lengths in metres.
