@@ -226,5 +226,33 @@ TEST_F(DriverTranscript, KeptOnlyWithDiagnostics) {
   EXPECT_EQ(transcript(), "GPS:SIM:TRUN\r\n");
 }
 
+// The setting, almanac and route-list queries read their replies directly: the transcript
+// holds their commands, not what the generator answered.
+TEST_F(DriverTranscript, DirectReadsKeepOnlyTheirCommand) {
+  comm_debug_enabled = 1;
+  open_command();
+  using Read = PellamStatus (*)(short, char*, std::size_t);
+  struct Case {
+    Read read;
+    const char* command;
+    const char* answer;
+  } cases[] = {
+      {PellamGen_read_Set_ERef, "GPS:SET:EREF?", "OFF"},
+      {PellamGen_read_Set_RSrc, "GPS:SET:RSRC?", "INT"},
+      {PellamGen_read_Set_TSrc, "GPS:SET:TSRC?", "AUTO"},
+      {PellamGen_read_File_Alm_Filename, "GPS:FILE:ALM:FILENAME?", "current.alm"},
+      {PellamGen_read_Rout_List, "GPS:ROUT:LIST?", "NONE"},
+  };
+  std::string expected;
+  for (const Case& c : cases) {
+    char text[100] = "";
+    EXPECT_GE(c.read(1, text, sizeof text), 0) << c.command;
+    EXPECT_STREQ(text, c.answer);
+    expected += std::string(c.command) + "\r\n";
+  }
+  EXPECT_GE(PellamGen_close(1), 0);
+  EXPECT_EQ(transcript(), expected);
+}
+
 }  // namespace
 }  // namespace varnel
