@@ -48,7 +48,7 @@ long template_steps(const Variant& v, Forward& forward, Sim& sim, short number, 
     else
       return sim(a...);
   }
-  if (v.connected_test && !s->connected) return 0;
+  if (v.connected_test && !s->passes_connected_test()) return 0;
   if (s->brask()) return forward(s->session, a...);
   return 0;
 }

@@ -16,6 +16,11 @@ short simulated_port = 0;
 bool QuorvinSlot::simulated() const { return std::strcmp(type, kSimulatedType) == 0; }
 bool QuorvinSlot::brask() const { return std::strcmp(type, kBraskType) == 0; }
 
+bool QuorvinSlot::passes_connected_test() const {
+  if (brask()) return connected;
+  return g_slots[0].connected || g_slots[1].connected;
+}
+
 QuorvinSlot* slot(short number) { return number == 1 || number == 2 ? &g_slots[number - 1] : nullptr; }
 
 const char* status_text(long code) {

@@ -33,12 +33,16 @@ struct QuorvinSlot {
   long serial[4] = {};  // baud rate, data bits, parity code, stop bits of the next serial open
   int mode = 0;         // BraskMode last selected or read
   int port = 0;         // RF port last set or read: 0 direct, 1 antenna
-  // Set by a successful open of this slot, cleared by its close: every slot answers for
-  // its own session only.
+  // Set by a successful open of this slot, cleared by its close: a test-set slot answers
+  // for its own session only, so closing one slot leaves the other's path open.
   bool connected = false;
 
   bool simulated() const;
   bool brask() const;
+  // The exports' connected test: a test-set slot passes it while its own session is open;
+  // a slot of another model while any test-set slot is connected (it then gets the
+  // answers the exports give a connected slot of another model).
+  bool passes_connected_test() const;
 };
 
 // Slot 1 or 2, or nullptr for any other number.

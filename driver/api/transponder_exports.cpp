@@ -24,13 +24,13 @@ constexpr short kBurstInfinite = 6;
 // A slot the template hands to the driver (or to nothing, for another model).
 bool connected_instrument(short number) {
   const QuorvinSlot* s = slot(number);
-  return s && !s->simulated() && s->connected;
+  return s && !s->simulated() && s->passes_connected_test();
 }
 
 // A slot whose reader ran: simulated, or connected to any model.
 bool answered(short number) {
   const QuorvinSlot* s = slot(number);
-  return s && (s->simulated() || s->connected);
+  return s && (s->simulated() || s->passes_connected_test());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -186,6 +187,44 @@ TEST_F(EveryExport, NullOutputsNeverCrashInAnySlotStateOrMode) {
     }
   }
   SUCCEED();
+}
+
+// The outputs the exports give a slot of another model while a test set is connected;
+// every other output of every export stays as it was.
+struct OtherModelWrite {
+  const char* name;
+  std::size_t area;  // the output's position after the slot
+  short value;
+};
+constexpr OtherModelWrite kOtherModelWrites[] = {
+    {"Quorvin2_read_Trans_Burst", 6, 6},     // burst_mode: no word read is "INF"
+    {"Quorvin2_read_Trans_Meas_Sif", 3, 0},  // fmt: no word read is "any other format"
+};
+
+TEST_F(EveryExport, ASlotOfAnotherModelBesideAConnectedTestSetGetsOnlyItsOwnAnswers) {
+  for (const Export& e : kExports) {
+    reset();
+    ASSERT_EQ(Quorvin2_init(1, s("Brask"), s(""), s(""), s("ETHERNET"), s("10.0.0.5"), s("")), 0);
+    ASSERT_EQ(Quorvin2_init(2, s("OTHER"), s(""), s(""), s(""), s(""), s("")), 0);
+    fake.io().clear_record();
+    scratch.fill(0xA5);
+    e.call(2, false, scratch);
+    EXPECT_TRUE(fake.io().log.empty()) << e.name;
+    const OtherModelWrite* write = nullptr;
+    for (const OtherModelWrite& w : kOtherModelWrites)
+      if (std::string(w.name) == e.name) write = &w;
+    for (std::size_t a = 0; a < Scratch::kAreas; ++a) {
+      if (write && a == write->area) {
+        short value = 0;
+        std::memcpy(&value, scratch.area[a], sizeof value);
+        EXPECT_EQ(value, write->value) << e.name;
+        continue;
+      }
+      bool untouched = true;
+      for (unsigned char b : scratch.area[a]) untouched = untouched && b == 0xA5;
+      EXPECT_TRUE(untouched) << e.name << " output " << a;
+    }
+  }
 }
 
 }  // namespace
