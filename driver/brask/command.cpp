@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -184,8 +185,11 @@ IntegerRange range_of(const Arg& a) {
       return {0, USHRT_MAX};
     case Arg::Type::kIntOut:
       return {INT_MIN, INT_MAX};
+    // The test set's long values are 32-bit, as the interface's `long` was where it was made.
+    case Arg::Type::kLongOut:
+      return {INT32_MIN, INT32_MAX};
     case Arg::Type::kULongOut:
-      return {0, LONG_MAX};
+      return {0, UINT32_MAX};
     default:
       return {LONG_MIN, LONG_MAX};
   }

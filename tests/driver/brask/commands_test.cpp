@@ -249,6 +249,35 @@ TEST_F(Commands, ReadersConvertReplyValues) {
   EXPECT_DOUBLE_EQ(top, -12.75);
 }
 
+// The 32-bit values of the readers: a reply beyond 32 bits is malformed, the value is left.
+TEST_F(Commands, ThirtyTwoBitReplyValuesBeyondTheirRangeAreMalformed) {
+  long value = 7, other = 0;
+  short a = 0, b = 0, c = 0;
+  double d = 0;
+  char text[kValueSize] = "";
+  const struct {
+    const char* what;
+    const char* reply;
+    std::function<long()> read;
+  } cases[] = {
+      {"baud rate", "BAUD=5000000000;PAR=NONE;STOP=1;BITS=8\r\n",
+       [&] { return Brask_read_Sys_Serial(vi, &value, &a, &b, &c); }},
+      {"table SIF altitude", "CODE=1200;ACT=1200;ALT=5000000000;SRC=PANEL;FMT=IDEN;XPLS=ON\r\n",
+       [&] { return Brask_read_Inter_Table_Sif(vi, &other, &other, &value, &a, &b, text); }},
+      {"SIF altitude", "CODE=0x1200;XPLS=ON;FMT=IDEN;ALT=5000000000\r\n",
+       [&] { return Brask_read_Trans_Meas_Sif(vi, &a, &value, &b, text); }},
+      {"TACAN velocity", "VEL=5000000000;DIR=IN\r\n", [&] { return Brask_read_Tacan_Velocity(vi, &value, text); }},
+      {"TACAN 15 Hz modulation", "M15=5000000000;M135=1;OFFS=1.5;PH=2\r\n",
+       [&] { return Brask_read_Tacan_Modulation(vi, &value, &other, &d, &other); }},
+  };
+  for (const auto& k : cases) {
+    value = 7;
+    fake.io().reads = {{k.reply}};
+    EXPECT_EQ(k.read(), kInterpretResponse) << k.what;
+    EXPECT_EQ(value, 7) << k.what;
+  }
+}
+
 // A reply number its output cannot hold is a malformed reply, never a wrapped value.
 TEST_F(Commands, NumbersTheirOutputCannotHoldAreMalformedReplies) {
   static constexpr Command kWhole{.text = ":N?", .reply_bytes = 100, .params = {out_number(1)}};
@@ -263,11 +292,18 @@ TEST_F(Commands, NumbersTheirOutputCannotHoldAreMalformedReplies) {
       {&kWhole, "32767", kRead, kRead, kRead, kRead},
       {&kWhole, "-32768", kRead, kRead, kRead, kMalformed},
       {&kWhole, "32768", kMalformed, kRead, kRead, kRead},
-      {&kWhole, "99999999999", kMalformed, kMalformed, kRead, kRead},
+      {&kWhole, "2147483647", kMalformed, kRead, kRead, kRead},
+      {&kWhole, "2147483648", kMalformed, kMalformed, kMalformed, kRead},
+      {&kWhole, "-2147483648", kMalformed, kRead, kRead, kMalformed},
+      {&kWhole, "-2147483649", kMalformed, kMalformed, kMalformed, kMalformed},
+      {&kWhole, "4294967295", kMalformed, kMalformed, kMalformed, kRead},
+      {&kWhole, "5000000000", kMalformed, kMalformed, kMalformed, kMalformed},
+      {&kWhole, "99999999999", kMalformed, kMalformed, kMalformed, kMalformed},
       {&kWhole, "99999999999999999999", kMalformed, kMalformed, kMalformed, kMalformed},
       {&kWhole, "-1", kRead, kRead, kRead, kMalformed},
       {&kReal, "-32768.9", kRead, kRead, kRead, kMalformed},
       {&kReal, "32768.0", kMalformed, kRead, kRead, kRead},
+      {&kReal, "5000000000.0", kMalformed, kMalformed, kMalformed, kMalformed},
       {&kReal, "1e20", kMalformed, kMalformed, kMalformed, kMalformed},
       {&kReal, "1e999", kMalformed, kMalformed, kMalformed, kMalformed},
       {&kReal, "inf", kMalformed, kMalformed, kMalformed, kMalformed},
