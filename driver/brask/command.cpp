@@ -249,9 +249,12 @@ long convert_output(const Param& p, const Arg& a) {
       store_integer(a, *v);
       return 0;
     }
-    case Kind::kBit:
-      store_integer(a, number_in_base(p, without_prefix(p, value)) >> p.bit & 1);
+    case Kind::kBit: {
+      std::string_view v = without_prefix(p, value);
+      if (p.max_chars > 0) v = v.substr(0, static_cast<std::size_t>(p.max_chars));
+      store_integer(a, number_in_base(p, v) >> p.bit & 1);
       return 0;
+    }
     case Kind::kOnText:
       copy_bounded(static_cast<char*>(a.out), static_cast<std::size_t>(p.size),
                    p.words.find(value) == 0 ? "ON" : "OFF");

@@ -99,6 +99,7 @@ struct Param {
   const int* codes = nullptr;
   Prefix prefix = Prefix::kKeep;
   int bit = 0;
+  int max_chars = 0;  // kBit: at most this many characters of the value are read (0: all)
   ModeValue by_mode[2] = {};
 
   // Builder-style refinements for the tables.
@@ -110,6 +111,7 @@ struct Param {
   constexpr Param in_base(int b, Prefix x) const { Param p = *this; p.base = b; p.prefix = x; return p; }
   constexpr Param without_0x() const { Param p = *this; p.prefix = Prefix::kDropWhenContained; return p; }
   constexpr Param coded(const int* c) const { Param p = *this; p.codes = c; return p; }
+  constexpr Param first_chars(int n) const { Param p = *this; p.max_chars = n; return p; }
   constexpr Param in_mode(int mode, int v) const {
     Param p = *this;
     p.by_mode[p.by_mode[0].mode < 0 ? 0 : 1] = {mode, v};

@@ -60,14 +60,15 @@ constexpr const char* kSlsPulseModeWords[] = {"MODE1", "MODE2", "MODEA", "MODEC"
                                               "ACSC",  "ACLA",  "ACLC",  "MODE4", "M5I1", "M5I2", "NONE"};
 constexpr const char* kAclWords[] = {"SIF", "MODES"};
 
-// A status word's sixteen flags from reply value 1, bit 15 first.
-constexpr Command status_word_query(const char* text) {
+// A status word's sixteen flags from reply value 1, bit 15 first; `used` characters of the
+// value at most (0: all of it).
+constexpr Command status_word_query(const char* text, int used = 0) {
+  auto bit = [used](int n) { return out_bit(1, n).first_chars(used); };
   return {.text = text,
           .wait = kWaitKept,
           .reply_bytes = 100,
-          .params = {out_bit(1, 15), out_bit(1, 14), out_bit(1, 13), out_bit(1, 12), out_bit(1, 11), out_bit(1, 10),
-                     out_bit(1, 9), out_bit(1, 8), out_bit(1, 7), out_bit(1, 6), out_bit(1, 5), out_bit(1, 4),
-                     out_bit(1, 3), out_bit(1, 2), out_bit(1, 1), out_bit(1, 0)}};
+          .params = {bit(15), bit(14), bit(13), bit(12), bit(11), bit(10), bit(9), bit(8), bit(7), bit(6), bit(5),
+                     bit(4), bit(3), bit(2), bit(1), bit(0)}};
 }
 
 // The interference pulse of either side: amplitude, position, width, spacing, state, data

@@ -202,7 +202,10 @@ TEST_F(TacanCommands, SuppressorReadInTacanModeOnly) {
 }
 
 TEST_F(TacanCommands, StatusErrorBitsWithOrWithoutPrefix) {
-  for (const char* value : {"0x101", "101", "0X10101"}) {
+  // Only 49 characters of the word are read: what follows them is not part of it.
+  const std::string long_word = std::string(46, '0') + "101" + "FFFF";
+  const std::string long_prefixed = "0x" + long_word;
+  for (const char* value : {"0x101", "101", "0X10101", long_word.c_str(), long_prefixed.c_str()}) {
     const std::string reply = r(value);
     unsigned short b[16];
     for (auto& x : b) x = 7;
