@@ -13,6 +13,7 @@
 #include "app/shell/settings.h"
 #include "app/static_analysis/finding_log.h"
 #include "app/static_analysis/row_checks.h"
+#include "app/static_analysis/static_analysis.h"
 #include "app/ui/data_uir.h"
 
 namespace varnel {
@@ -199,11 +200,12 @@ struct Judge {
       case Kind::Altitude: {
         char text[96];
         const int b = baro_feet();
+        const int reference = reference_altitude();
         if (adsb)
-          std::snprintf(text, sizeof text, "%i, %i, %i, %ift", position_reference.altitude_ft, b,
+          std::snprintf(text, sizeof text, "%i, %i, %i, %ift", reference, b,
                         leading_int(rec(G::Position, kUf4Altitude).text), kAltitudeLimitFt);
         else
-          std::snprintf(text, sizeof text, "%i, %i, %ift", position_reference.altitude_ft, b, kAltitudeLimitFt);
+          std::snprintf(text, sizeof text, "%i, %i, %ift", reference, b, kAltitudeLimitFt);
         log_failed_item(adsb ? "AC 20-165 Air User-defined/ADS-B/UF4/Limit" : "AC 20-165 Air User-defined/UAT/Limit",
                         item.label, 0, 0, 0, text, 0);
         return;
@@ -212,11 +214,13 @@ struct Judge {
     }
   }
   int baro_feet() const { return leading_int(trim(rec(G::Position, kBaroAltitude).text)); }
+  // The altitude the report shows for this state, so that check and report cannot disagree.
+  int reference_altitude() const { return reference_label_altitude(state); }
 
   void altitude_check() const {
     DecodedParam& check = store.altitude_check();
     const int64_t b = baro_feet();
-    const int64_t reference = position_reference.altitude_ft;
+    const int64_t reference = reference_altitude();
     const int64_t to_reference = b > reference ? b - reference : reference - b;
     if (adsb) {
       const DecodedParam& uf4 = rec(G::Position, kUf4Altitude);

@@ -56,13 +56,20 @@ class Verdicts : public WindowFixture {
     clear_capture_stores();
     clear_error_log_text();
     position_reference = {};
-    position_reference.altitude_ft = 3000;
+    references(3000, 3000);
     std::fill(std::begin(position_error_computed), std::end(position_error_computed), 0);
   }
   void TearDown() override {
     clear_capture_stores();
     clear_error_log_text();
     WindowFixture::TearDown();
+  }
+  // The reference altitudes as an analysis leaves them: on the labels of the two reference
+  // buttons, the shared reference holding the ground one.
+  static void references(int air, int ground) {
+    ui::set_attribute(panels.POSITION, POSITION_ALTREF, ui::CtrlAttr::LabelText, std::to_string(air));
+    ui::set_attribute(panels.POS_GND, POS_GND_ALTREF, ui::CtrlAttr::LabelText, std::to_string(ground));
+    position_reference.altitude_ft = ground;
   }
   static std::string cell(int state, int table, int column, int row) {
     std::string s;
@@ -113,13 +120,17 @@ TEST_F(Verdicts, AltitudeCheckAgainstUf4AndReference) {
     const char* baro;
     int uf4;  // -1: no reply
     int reference;
+    int ground_reference;
     bool pass;
   };
   const Case cases[] = {
-      {"3130ft", 3000, 3000, false},
-      {"3125ft", 3000, 3000, true},  // exactly 125 ft
-      {"3000ft", 3000, 2874, false},
-      {"3000ft", -1, 3000, true},  // a missing reply is not 0 ft
+      {"3130ft", 3000, 3000, 3000, false},
+      {"3125ft", 3000, 3000, 3000, true},  // exactly 125 ft
+      {"3000ft", 3000, 2874, 2874, false},
+      {"3000ft", -1, 3000, 3000, true},  // a missing reply is not 0 ft
+      // The airborne reference, as the report shows it, not the ground one.
+      {"3000ft", 3000, 3000, 500, true},
+      {"3000ft", 3000, 500, 3000, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.baro);
@@ -128,7 +139,7 @@ TEST_F(Verdicts, AltitudeCheckAgainstUf4AndReference) {
     fill_passing(adsb_store(kAirborne));
     set_param_text(adsb_store(kAirborne).baro_altitude(), c.baro);
     if (c.uf4 < 0) adsb_store(kAirborne).uf4_altitude() = {};
-    position_reference.altitude_ft = c.reference;
+    references(c.reference, c.ground_reference);
     const int32_t bits = judge_adsb_ac20165();
     EXPECT_EQ(adsb_store(kAirborne).altitude_check().ok, c.pass ? 1 : 0);
     EXPECT_EQ(cell(kAirborne, 2, 6, 2), c.pass ? "OK" : "X");
@@ -138,7 +149,7 @@ TEST_F(Verdicts, AltitudeCheckAgainstUf4AndReference) {
   clear_error_log_text();
   fill_passing(adsb_store(kAirborne));
   set_param_text(adsb_store(kAirborne).baro_altitude(), "3130ft");
-  position_reference.altitude_ft = 3000;
+  references(3000, 100);
   EXPECT_EQ(judge_adsb_ac20165() & 0x005, kAdsbAirFail);
   EXPECT_EQ(lines(), std::vector<std::string>{
                          "AC 20-165 Air User-defined/ADS-B/UF4/Limit Altitude Error; Result: 3000, 3130, 3000, 125ft"});
