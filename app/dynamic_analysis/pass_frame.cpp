@@ -411,6 +411,10 @@ void PassReader::done_with_line() {
       return;
     }
   }
+  stop_test();
+}
+
+void PassReader::stop_test() {
   if (stop_line_ > 0 && line_number_ >= stop_line_) stopped_ = true;
 }
 

@@ -172,6 +172,9 @@ class PassReader {
   // After the line's checks: counts it for progress (Cancel noticed there) and applies
   // the stop test. A line whose processing ends early does not call it.
   void done_with_line();
+  // The stop test alone, for a line that ends without a progress step but still counts
+  // towards the stop line.
+  void stop_test();
   bool cancelled() const { return cancelled_; }
 
   int line_number() const { return line_number_; }

@@ -176,10 +176,11 @@ void velocity_components(Pass& p, std::string_view d, double now) {
 }
 
 // The other altitude kind from the pending one and the velocity squitter's difference; a
-// "No Info" difference fails that kind and its rate.
-void derived_altitude(Pass& p, std::string_view d, double now) {
+// "No Info" difference fails that kind and its rate and ends the squitter without its
+// progress step (false).
+bool derived_altitude(Pass& p, std::string_view d, double now) {
   const bool from_baro = p.position_kind == 1 && p.baro.pending != kNone;
-  if (!from_baro && !(p.position_kind == 0 && p.geo.pending != kNone)) return;
+  if (!from_baro && !(p.position_kind == 0 && p.geo.pending != kNone)) return true;
   Altitude& source = from_baro ? p.baro : p.geo;
   Altitude& target = from_baro ? p.geo : p.baro;
   std::string_view value;
@@ -188,14 +189,14 @@ void derived_altitude(Pass& p, std::string_view d, double now) {
     item_code(value, p.diff_sign);
   // The difference is the last item: its value runs to the end of the text.
   const std::size_t at = d.find("Diff from Baro Alt=");
-  if (at == std::string_view::npos) return;
+  if (at == std::string_view::npos) return true;
   value = d.substr(at + 19);
   long code = 0;
-  if (!item_code(value, code)) return;
+  if (!item_code(value, code)) return true;
   if (code == 0) {
     miss_counted(p.tallies[target.altitude], now);
     miss_counted(p.tallies[target.rate], now);
-    return;
+    return false;
   }
   long feet = 0;
   unit_number(value, "ft", feet);
@@ -207,6 +208,7 @@ void derived_altitude(Pass& p, std::string_view d, double now) {
   if (now != 0.0 && target.previous_time != 0.0) judge_altitude(p, target, metres, now);
   target.previous = metres;
   target.previous_time = now;
+  return true;
 }
 
 void position_altitude(Pass& p, Altitude& a, std::string_view d, double now) {
@@ -308,7 +310,10 @@ const char* check_kinematics(const char* path, int start_line, int, int stop_lin
     const std::string_view reg = d.substr(0, 11);
     if (reg == "Register=09") {
       velocity_components(p, d, now);
-      derived_altitude(p, d, now);
+      if (!derived_altitude(p, d, now)) {
+        reader.stop_test();
+        continue;
+      }
     } else if (reg == "Register=05" && !airborne_position(p, d, now)) {
       continue;
     }

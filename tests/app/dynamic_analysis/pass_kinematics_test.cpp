@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/script/operator.h"
 #include "tests/app/dynamic_analysis/codec_pass_fixture.h"
 
 namespace varnel {
@@ -121,6 +122,33 @@ TEST_F(KinematicsPass, ItemsVerdictsAndFindings) {
     EXPECT_EQ(failed_test_flags[14], c.position_flag ? 1 : 0);
     EXPECT_EQ(failed_test_flags[15], c.blocks.empty() ? 0 : 1);
   }
+}
+
+// A "No Info" difference ends its squitter without a progress step: 5000 data lines that
+// hold one give no step (so a pressed Cancel is not noticed), yet that line still meets
+// the stop line.
+TEST_F(KinematicsPass, ANoInfoDifferenceTakesNoProgressStepButMeetsTheStopLine) {
+  std::vector<ScriptedLine> lines = clean();
+  lines.push_back({7, vel("100kts (0x65)", "No Info (0x0)")});
+  while (lines.size() < 5000) lines.push_back({8, "Register=08 (0x8); Type Code=4 (0x4)"});
+  write_script("log.ads", lines);
+  progress_state.progress_total = 6;
+  progress_state.progress_step = 3;
+  progress_state.handle = ui::create_progress_dialog("Analyzing Data", "Percent Complete", false, "Cancel");
+  ui::script::Operator op;
+  op.cancel_progress();
+  const char* result = nullptr;
+  ASSERT_TRUE(op.run([&] { result = check_kinematics("log.ads", 0, 0, 0); }).ok);
+  EXPECT_STREQ(result, "PASS");
+  ui::discard_progress_dialog(progress_state.handle);
+  progress_state = {};
+
+  // Stopped at the "No Info" line, the pass never sees the altitude beyond the limit after it.
+  lines.resize(7);
+  lines.push_back({8, pos("65700ft (0x1)", false, north(4))});
+  write_script("log.ads", lines);
+  ASSERT_STREQ(check_kinematics("log.ads", 0, 0, 7), "PASS");
+  EXPECT_EQ(block(kBaro), "0.00%|0|W");
 }
 
 TEST_F(KinematicsPass, ItemsWithoutDataFail) {
