@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -194,11 +195,22 @@ TEST_F(EveryExport, NullOutputsNeverCrashInAnySlotStateOrMode) {
 struct OtherModelWrite {
   const char* name;
   std::size_t area;  // the output's position after the slot
-  short value;
+  std::function<bool(const unsigned char*)> holds;
 };
-constexpr OtherModelWrite kOtherModelWrites[] = {
-    {"Quorvin2_read_Trans_Burst", 6, 6},     // burst_mode: no word read is "INF"
-    {"Quorvin2_read_Trans_Meas_Sif", 3, 0},  // fmt: no word read is "any other format"
+template <class T>
+std::function<bool(const unsigned char*)> value(T expected) {
+  return [expected](const unsigned char* area) {
+    T v{};
+    std::memcpy(&v, area, sizeof v);
+    return v == expected;
+  };
+}
+const OtherModelWrite kOtherModelWrites[] = {
+    {"Quorvin2_read_Trans_Burst", 6, value<short>(6)},     // burst_mode: no word read is "INF"
+    {"Quorvin2_read_Trans_Meas_Sif", 3, value<short>(0)},  // fmt: no word read is "any other format"
+    {"Quorvin2_Meas_Pulse_Select", 2, value<double>(0.0)},  // cleared before the reader is asked
+    {"Quorvin2_errorMessage", 1,
+     [](const unsigned char* area) { return std::strcmp(reinterpret_cast<const char*>(area), "Unknown Error Code.") == 0; }},
 };
 
 TEST_F(EveryExport, ASlotOfAnotherModelBesideAConnectedTestSetGetsOnlyItsOwnAnswers) {
@@ -208,6 +220,7 @@ TEST_F(EveryExport, ASlotOfAnotherModelBesideAConnectedTestSetGetsOnlyItsOwnAnsw
     ASSERT_EQ(Quorvin2_init(2, s("OTHER"), s(""), s(""), s(""), s(""), s("")), 0);
     fake.io().clear_record();
     scratch.fill(0xA5);
+    for (auto& area : scratch.area) area[Scratch::kBytes - 1] = 0;  // input texts end in their area
     e.call(2, false, scratch);
     EXPECT_TRUE(fake.io().log.empty()) << e.name;
     const OtherModelWrite* write = nullptr;
@@ -215,13 +228,11 @@ TEST_F(EveryExport, ASlotOfAnotherModelBesideAConnectedTestSetGetsOnlyItsOwnAnsw
       if (std::string(w.name) == e.name) write = &w;
     for (std::size_t a = 0; a < Scratch::kAreas; ++a) {
       if (write && a == write->area) {
-        short value = 0;
-        std::memcpy(&value, scratch.area[a], sizeof value);
-        EXPECT_EQ(value, write->value) << e.name;
+        EXPECT_TRUE(write->holds(scratch.area[a])) << e.name;
         continue;
       }
       bool untouched = true;
-      for (unsigned char b : scratch.area[a]) untouched = untouched && b == 0xA5;
+      for (std::size_t b = 0; b + 1 < Scratch::kBytes; ++b) untouched = untouched && scratch.area[a][b] == 0xA5;
       EXPECT_TRUE(untouched) << e.name << " output " << a;
     }
   }
