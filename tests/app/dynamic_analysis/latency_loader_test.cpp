@@ -25,7 +25,10 @@ namespace {
 // Decoded texts of the scripted decoder: message k (28 hex digits) decodes to texts[k].
 std::vector<std::string> texts;
 
-long scripted_decoder(char* raw, short*, short*, char*, short*, char* out, double, double) {
+// The address is written as far as the export may fill it (40 bytes).
+long scripted_decoder(char* raw, short*, short*, char* aa, short*, char* out, double, double) {
+  std::memset(aa, 'F', kAddressTextSize - 1);
+  aa[kAddressTextSize - 1] = '\0';
   const std::size_t k = std::strtoul(raw, nullptr, 16);
   const std::string& t = k < texts.size() ? texts[k] : std::string();
   std::snprintf(out, kDecodeTextSize, "%s", t.c_str());
