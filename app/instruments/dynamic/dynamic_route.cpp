@@ -20,7 +20,6 @@ constexpr char kRouteName[] = "Performance_Test";
 constexpr char kRouteFile[] = "Performance_Test.rte";
 
 long pellam(long status, int number = 0) { return dynamic_call("Pellam", status, number); }
-long pellam_status(long status, int number) { return pellam(status, number); }
 
 }  // namespace
 
@@ -41,12 +40,12 @@ void plan_route(RoutePoint (&points)[4]) {
 void setup_dynamic_scenario() {
   const GeneratorSettings& g = generator_settings;
   KeptGeneratorSettings kept;
-  keep_generator_settings(kept, pellam_status, nullptr);
+  keep_generator_settings(kept, pellam, nullptr);
 
   pellam(PellamGen_File_Sett_Def(1), 6);
   wait_seconds(10.0);
 
-  restore_generator_settings(kept, pellam_status, nullptr);
+  restore_generator_settings(kept, pellam, nullptr);
 
   pellam(PellamGen_Set_Sbas(1, g.sbas), 10);
   pellam(PellamGen_Set_Chan_Dual_Gps(1, 10), 11);
