@@ -10,11 +10,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace varnel::sys {
 
@@ -24,12 +27,17 @@ struct Module {
   std::string path;
   void* handle = nullptr;
   link_map* map = nullptr;
+  // The descriptor the module was loaded through ("/proc/self/fd/N"): the loader knows the
+  // module by that name, so the number stays taken while the module is mapped, or a later
+  // load through the same number would be handed this module again.
+  int fd = -1;
 };
 
 struct Registry {
   std::string folder_override;
   std::map<int, Module> modules;
   int next_id = 0;
+  std::function<void(const std::string&)> checked_hook;
 };
 
 Registry& registry() {
@@ -65,13 +73,39 @@ bool is_identifier(const std::string& name) {
   return true;
 }
 
-bool elf_file(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  unsigned char magic[4] = {};
-  const bool ok = read(fd, magic, 4) == 4 && std::memcmp(magic, ELFMAG, SELFMAG) == 0;
-  close(fd);
-  return ok;
+// Every folder from the one holding path (absolute, symlinks resolved) up to "/" is owned by
+// the user or root and writable by nobody else, as sshd wants of the folders above its key
+// files: whoever may write to a folder may rename what is in it, and a sticky bit only
+// keeps them from the entries of others, not from making their own.
+bool protected_folders(const std::string& path) {
+  std::string folder = path;
+  while (true) {
+    const auto cut = folder.rfind('/');
+    if (cut == std::string::npos) return false;
+    folder.resize(cut == 0 ? 1 : cut);
+    struct stat st {};
+    if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || !protected_entry(st)) return false;
+    if (folder == "/") return true;
+  }
+}
+
+bool elf_file(int fd) {
+  unsigned char magic[SELFMAG] = {};
+  return pread(fd, magic, SELFMAG, 0) == SELFMAG && std::memcmp(magic, ELFMAG, SELFMAG) == 0;
+}
+
+std::string descriptor_path(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// The loader drops a module on its last close unless something keeps it; while it is
+// still mapped its descriptor number must not be reused.
+void release(Module& m) {
+  dlclose(m.handle);
+  if (m.fd < 0) return;
+  if (void* still = dlopen(descriptor_path(m.fd).c_str(), RTLD_LAZY | RTLD_NOLOAD)) {
+    dlclose(still);
+    return;  // the descriptor stays open for the life of the process
+  }
+  close(m.fd);
 }
 
 }  // namespace
@@ -92,30 +126,41 @@ int load_external_module(const std::string& path) {
   const std::string folder = resolved(folder_path);
   struct stat folder_st {};
   if (folder.empty() || stat(folder.c_str(), &folder_st) != 0 || !S_ISDIR(folder_st.st_mode)) return kModuleBadPath;
-  if (!protected_entry(folder_st)) return kModuleCannotOpen;
+  if (!protected_entry(folder_st) || !protected_folders(folder)) return kModuleCannotOpen;
 
   const std::string given = path[0] == '/' ? path : folder_path + "/" + path;
   struct stat st {};
   if (lstat(given.c_str(), &st) != 0) return kModuleFileNotFound;
   const std::string file = resolved(given);
-  if (file.empty() || stat(file.c_str(), &st) != 0) return kModuleFileNotFound;
+  if (file.empty()) return kModuleFileNotFound;
   if (file.compare(0, folder.size() + 1, folder + "/") != 0) return kModuleBadPath;
   if (file.size() < 4 || file.compare(file.size() - 3, 3, ".so") != 0) return kModuleBadExtension;
-  if (!S_ISREG(st.st_mode) || !protected_entry(st)) return kModuleCannotOpen;
+  // With every folder on the way protected nobody else can change what the path names;
+  // the file itself is still opened once and that descriptor is what is checked and loaded.
+  if (!protected_folders(file)) return kModuleCannotOpen;
 
+  const int fd = open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? kModuleFileNotFound : kModuleCannotOpen;
+  const auto refuse = [fd](int code) {
+    close(fd);
+    return code;
+  };
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !protected_entry(st)) return refuse(kModuleCannotOpen);
   Registry& r = registry();
   for (const auto& [id, m] : r.modules)
-    if (m.path == file) return id;
-  if (!elf_file(file)) return kModuleBadFormat;
-  void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!handle) return kModuleNotLoaded;
+    if (m.path == file) return refuse(id);
+  if (!elf_file(fd)) return refuse(kModuleBadFormat);
+  if (r.checked_hook) r.checked_hook(file);
+  void* handle = dlopen(descriptor_path(fd).c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) return refuse(kModuleNotLoaded);
   link_map* map = nullptr;
   if (dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || !map) {
-    dlclose(handle);
+    Module failed{file, handle, nullptr, fd};
+    release(failed);
     return kModuleNotLoaded;
   }
   const int id = r.next_id++;
-  r.modules[id] = Module{file, handle, map};
+  r.modules[id] = Module{file, handle, map, fd};
   return id;
 }
 
@@ -148,7 +193,7 @@ int unload_external_module(int id) {
   auto& modules = registry().modules;
   const auto it = modules.find(id);
   if (it == modules.end()) return kModuleBadId;
-  dlclose(it->second.handle);
+  release(it->second);
   modules.erase(it);
   return 0;
 }
@@ -160,5 +205,11 @@ bool external_module_contains(int id, const void* address) {
   link_map* owner = nullptr;
   return dladdr1(address, &info, reinterpret_cast<void**>(&owner), RTLD_DL_LINKMAP) && owner == it->second.map;
 }
+
+namespace testing {
+void set_module_checked_hook(std::function<void(const std::string& file)> hook) {
+  registry().checked_hook = std::move(hook);
+}
+}  // namespace testing
 
 }  // namespace varnel::sys

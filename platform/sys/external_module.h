@@ -5,10 +5,14 @@
 // The folder: VARNEL_TEST_MODULES (an absolute path), else "test_modules" beside the
 // library that holds this code (libQuorvin2.so). A module loads only when its path, with
 // symlinks followed, is a regular ".so" file inside that folder (after its own symlinks
-// are followed), owned by the user or root and not writable by group or others, in a folder
-// that is owned and protected the same way. A relative path is taken inside the folder.
+// are followed), owned by the user or root and not writable by group or others, and every
+// folder from the file's own up to "/" is owned and protected the same way (a sticky
+// folder others may write to counts as unprotected). A relative path is taken inside the
+// folder. The file is opened once: that descriptor is checked and loaded, so what was
+// checked is what runs.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace varnel::sys {
@@ -39,5 +43,10 @@ void* external_module_function(int id, const std::string& name, int* status);
 int unload_external_module(int id);
 // True when the address lies inside the loaded module.
 bool external_module_contains(int id, const void* address);
+
+namespace testing {
+// Called with the resolved file after a module's checks and before it is loaded (empty: none).
+void set_module_checked_hook(std::function<void(const std::string& file)> hook);
+}  // namespace testing
 
 }  // namespace varnel::sys

@@ -26,8 +26,9 @@ class ModuleFolder : public ::testing::Test {
  protected:
   void SetUp() override {
     TX_RestartEngine();
-    char pattern[] = "/tmp/varnel_txmod_XXXXXX";
-    ASSERT_TRUE(mkdtemp(pattern));
+    // The build folder, not /tmp: the loader refuses modules below a folder others may write to.
+    std::string pattern = std::string(MODULE_TEST_BASE) + "/txmod_XXXXXX";
+    ASSERT_TRUE(mkdtemp(pattern.data()));
     root = pattern;
     folder = root + "/modules";
     outside = root + "/outside";

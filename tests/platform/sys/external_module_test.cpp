@@ -1,0 +1,144 @@
+// The module loader's guards against another user: every folder above a module must be
+// protected, and what was checked must be what is loaded even when the file is swapped
+// in between. The modules are copies of the two binding test libraries (the "full" one
+// has binder_second, the "partial" one has not).
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/sys/external_module.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace sys = varnel::sys;
+
+class ExternalModule : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The build folder, not /tmp: a folder others may write to above the modules is refused.
+    std::string pattern = std::string(MODULE_TEST_BASE) + "/modules_XXXXXX";
+    ASSERT_TRUE(mkdtemp(pattern.data()));
+    root = pattern;
+    chmod(root.c_str(), 0700);
+    folder = root + "/modules";
+    make_folder(folder, 0700);
+    sys::set_test_module_folder(folder);
+  }
+  void TearDown() override {
+    sys::testing::set_module_checked_hook({});
+    for (int id : loaded) sys::unload_external_module(id);
+    sys::set_test_module_folder("");
+    fs::remove_all(root);
+  }
+  static void make_folder(const std::string& path, mode_t mode) {
+    fs::create_directories(path);
+    chmod(path.c_str(), mode);
+  }
+  static std::string install(const char* from, const std::string& to) {
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+    chmod(to.c_str(), 0755);
+    return to;
+  }
+  int load(const std::string& path) {
+    const int id = sys::load_external_module(path);
+    if (id >= 0) loaded.push_back(id);
+    return id;
+  }
+  static bool has(int id, const char* function) {
+    int status = 0;
+    return sys::external_module_function(id, function, &status) != nullptr;
+  }
+
+  std::string root, folder;
+  std::vector<int> loaded;
+};
+
+// Write access to any folder on the way lets its holder rename the module or a folder
+// under it, so such a layout is refused whatever the module's own mode.
+TEST_F(ExternalModule, EveryFolderAboveTheModuleIsProtected) {
+  struct Case {
+    const char* outer;  // below root, made with mode
+    mode_t mode;
+    const char* modules_folder;  // below root (an own folder below outer when it is not "modules")
+    int code;                    // -1: loads
+  };
+  const Case cases[] = {
+      {"modules/own", 0755, "modules", -1},
+      {"modules/ww", 0777, "modules", sys::kModuleCannotOpen},
+      {"modules/sticky", 01777, "modules", sys::kModuleCannotOpen},
+      {"modules/group", 0775, "modules", sys::kModuleCannotOpen},
+      {"pub", 01777, "pub/modules", sys::kModuleCannotOpen},
+      {"shared", 0770, "shared/modules", sys::kModuleCannotOpen},
+  };
+  for (const Case& c : cases) {
+    const std::string outer = root + "/" + c.outer, modules = root + "/" + c.modules_folder;
+    make_folder(outer, c.mode);
+    make_folder(modules, 0700);
+    const std::string module = install(BINDER_FULL, (modules.size() < outer.size() ? outer : modules) + "/good.so");
+    sys::set_test_module_folder(modules);
+    const int id = load(module);
+    if (c.code == -1)
+      EXPECT_GE(id, 0) << module;
+    else
+      EXPECT_EQ(id, c.code) << module;
+  }
+  // A folder of another user is no better than one others may write to.
+  if (geteuid() == 0) {
+    make_folder(folder + "/theirs", 0755);
+    install(BINDER_FULL, folder + "/theirs/good.so");
+    ASSERT_EQ(chown((folder + "/theirs").c_str(), 65534, 65534), 0);
+    sys::set_test_module_folder(folder);
+    EXPECT_EQ(load(folder + "/theirs/good.so"), sys::kModuleCannotOpen);
+  }
+}
+
+// The file is swapped for another (as renameat2 RENAME_EXCHANGE would do it) after every
+// check has passed: the module that runs must still be the one that was checked.
+TEST_F(ExternalModule, WhatWasCheckedIsWhatIsLoaded) {
+  const std::string good = install(BINDER_FULL, folder + "/good.so");
+  const std::string intruder = install(BINDER_PARTIAL, root + "/intruder.so");
+  int swaps = 0;
+  sys::testing::set_module_checked_hook([&](const std::string& file) {
+    EXPECT_EQ(file, good);
+    EXPECT_EQ(::rename(intruder.c_str(), file.c_str()), 0);
+    ++swaps;
+  });
+  const int id = load(good);
+  sys::testing::set_module_checked_hook({});
+  ASSERT_GE(id, 0);
+  EXPECT_EQ(swaps, 1);
+  EXPECT_TRUE(has(id, "binder_first"));
+  EXPECT_TRUE(has(id, "binder_second")) << "the swapped-in file was loaded";
+}
+
+// Modules are loaded through their descriptors: one module's descriptor number must never
+// hand another file's load that module.
+TEST_F(ExternalModule, EachFileLoadsItsOwnModule) {
+  const std::string full = install(BINDER_FULL, folder + "/full.so");
+  const std::string partial = install(BINDER_PARTIAL, folder + "/partial.so");
+  for (int round = 0; round < 2; ++round) {
+    const int a = sys::load_external_module(full);
+    ASSERT_GE(a, 0);
+    EXPECT_TRUE(has(a, "binder_second"));
+    EXPECT_EQ(sys::unload_external_module(a), 0);
+    const int b = sys::load_external_module(partial);
+    ASSERT_GE(b, 0);
+    EXPECT_TRUE(has(b, "binder_first"));
+    EXPECT_FALSE(has(b, "binder_second"));
+    EXPECT_EQ(sys::unload_external_module(b), 0);
+  }
+  const int a = load(full);
+  const int b = load(partial);
+  ASSERT_GE(a, 0);
+  ASSERT_GE(b, 0);
+  EXPECT_TRUE(has(a, "binder_second"));
+  EXPECT_FALSE(has(b, "binder_second"));
+}
+
+}  // namespace
