@@ -21,7 +21,7 @@ void unscramble_line(char* line, std::size_t length);
 // or abort_flag is set. False when the file cannot be opened.
 template <class OnLine>
 bool read_capture_lines(const char* path, OnLine&& on_line) {
-  std::FILE* f = std::fopen(path, "rb");
+  std::FILE* f = sys::open_regular_file(path);
   if (f == nullptr) return false;
   char line[kCaptureLineSize + 1];
   long n;

@@ -12,6 +12,7 @@
 #include "app/shell/panels.h"
 #include "app/shell/settings.h"
 #include "app/shell/varnel.h"
+#include "platform/sys/textfile.h"
 #include "platform/ui/ui.h"
 
 namespace varnel {
@@ -163,13 +164,13 @@ void run_latency() {
     return;
   }
   RunFiles files;
-  files.adsb = std::fopen(adsb_file_path, "rb");
+  files.adsb = sys::open_regular_file(adsb_file_path);
   if (files.adsb == nullptr) {
     diagnostic("Unable to open ADS-B file.");
     return;
   }
   if (step(1)) return;
-  files.nmea = std::fopen(nmea_file_path, "rb");
+  files.nmea = sys::open_regular_file(nmea_file_path);
   if (files.nmea == nullptr) {
     diagnostic("Unable to open NMEA file.");
     return;

@@ -289,7 +289,7 @@ PassReader::PassReader(const char* path, int start_line, int stop_line, Decode d
     : stop_line_(stop_line), decode_(decode) {
   own_address_[0] = '\0';
   if (path == nullptr || std::strcmp(path, kNoFile) == 0) return;
-  file_ = std::fopen(path, "rb");
+  file_ = sys::open_regular_file(path);
   if (file_ == nullptr) return;
   path_ = path;
   // Log lines are about 45 bytes: the expected count sizes the store and, without a stop

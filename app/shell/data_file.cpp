@@ -305,7 +305,7 @@ CopyResult copy_data_file(const std::string& source, const std::string& target, 
                           bool require_dynamic) {
   aircraft_summary.test_date[0] = '\0';
   aircraft_summary.test_time[0] = '\0';
-  std::FILE* src = std::fopen(source.c_str(), "rb");
+  std::FILE* src = sys::open_regular_file(source.c_str());
   if (!src) return CopyResult::SourceUnreadable;
 
   CopyResult result = CopyResult::WriteFailed;

@@ -105,7 +105,7 @@ ErrorLogWrite write_error_log_file(const std::string& err_path, const std::strin
 }
 
 bool read_error_log_file(const std::string& err_path) {
-  std::FILE* f = std::fopen(err_path.c_str(), "rb");
+  std::FILE* f = sys::open_regular_file(err_path.c_str());
   if (!f) return false;
   clear_error_log_text();
   constexpr std::size_t kLineMax = 1024;

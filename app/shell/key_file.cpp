@@ -73,7 +73,7 @@ int32_t scan_key_file(const char* path, KeySplit split, bool keep_ui_alive,
     errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     return kKeyFileCannotOpen;
   }
-  std::FILE* f = std::fopen(path, "rb");
+  std::FILE* f = sys::open_regular_file(path);
   if (!f) return kKeyFileCannotOpen;
 
   char buf[kKeyLineMax + 1];

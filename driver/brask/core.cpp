@@ -10,6 +10,7 @@
 #include "driver/brask/text.h"
 #include "driver/codec/state.h"
 #include "platform/sys/clock.h"
+#include "platform/sys/textfile.h"
 
 namespace brask {
 
@@ -438,7 +439,8 @@ constexpr std::uint32_t kFileBlock = 512;
 constexpr double kFileBlockWait = 1.0;
 
 struct File {
-  explicit File(const char* name, const char* mode) : f(name ? std::fopen(name, mode) : nullptr) {}
+  explicit File(const char* name, const char* mode)
+      : f(!name ? nullptr : std::strcmp(mode, "rb") == 0 ? varnel::sys::open_regular_file(name) : std::fopen(name, mode)) {}
   ~File() {
     if (f) std::fclose(f);
   }

@@ -96,24 +96,80 @@ long LineReader::read(char* out, std::size_t max_chars) {
   return static_cast<long>(n);
 }
 
+int open_regular(const char* path) {
+  const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int e = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    ::close(fd);
+    errno = e;
+    return -1;
+  }
+  // Regular files never block; readers that poll need not be surprised by EAGAIN either.
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+std::FILE* open_regular_file(const char* path) {
+  const int fd = open_regular(path);
+  if (fd < 0) return nullptr;
+  std::FILE* f = ::fdopen(fd, "rb");
+  if (!f) {
+    const int e = errno;
+    ::close(fd);
+    errno = e;
+  }
+  return f;
+}
+
 bool read_file(const std::string& path, std::string& out, std::size_t max_bytes) {
   out.clear();
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
+  const int fd = open_regular(path.c_str());
+  if (fd < 0) return false;
+  // The size the file claims is only a hint (files under /sys claim a page); the read
+  // itself stops one byte past the bound.
+  struct stat st{};
+  if (::fstat(fd, &st) == 0 && st.st_size > 0 && static_cast<std::size_t>(st.st_size) <= max_bytes)
+    out.reserve(static_cast<std::size_t>(st.st_size));
   char chunk[65536];
-  bool ok = true;
-  std::size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
-    if (out.size() + got > max_bytes) {
-      ok = false;
+  int err = 0;
+  while (true) {
+    const std::size_t left = max_bytes - out.size();
+    const ssize_t got = ::read(fd, chunk, left < sizeof chunk ? left + 1 : sizeof chunk);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      err = errno;
       break;
     }
-    out.append(chunk, got);
+    if (got == 0) break;
+    if (static_cast<std::size_t>(got) > left) {
+      err = EFBIG;
+      break;
+    }
+    out.append(chunk, static_cast<std::size_t>(got));
   }
-  if (std::ferror(f)) ok = false;
-  std::fclose(f);
-  if (!ok) out.clear();
-  return ok;
+  ::close(fd);
+  if (err == 0) return true;
+  out.clear();
+  errno = err;
+  return false;
+}
+
+std::string refusal_text(int error, std::size_t max_bytes) {
+  switch (error) {
+    case EFBIG:
+      if (max_bytes >= (1u << 20) && max_bytes % (1u << 20) == 0)
+        return "it is larger than " + std::to_string(max_bytes >> 20) + " MB";
+      if (max_bytes >= 1024 && max_bytes % 1024 == 0) return "it is larger than " + std::to_string(max_bytes >> 10) + " KB";
+      return "it is larger than " + std::to_string(max_bytes) + " bytes";
+    case EISDIR:
+      return "it is a folder";
+    case EINVAL:
+      return "it is not a regular file";
+    default:
+      return std::strerror(error);
+  }
 }
 
 namespace {

@@ -41,8 +41,20 @@ class LineReader {
   char buffer_[65536];
 };
 
-// Reads a whole file of at most max_bytes. False if it cannot be opened or read, or is larger.
+// Opens a file the program reads by name. The open does not wait (a FIFO without a writer,
+// or a device, would hold it for ever) and only a regular file is taken: anything else is
+// refused with errno EISDIR for a folder, else EINVAL. -1 or nullptr with errno set.
+int open_regular(const char* path);
+std::FILE* open_regular_file(const char* path);  // as fopen(path, "rb")
+
+// Reads a whole file of at most max_bytes (as open_regular opens it). False if it cannot be
+// opened or read, or is larger (errno EFBIG): a larger file is never read further than that.
 bool read_file(const std::string& path, std::string& out, std::size_t max_bytes);
+
+// Why open_regular or read_file (with that bound) refused a file, from its errno, for a
+// message: "it is larger than 64 KB", "it is a folder", "it is not a regular file" or the
+// system's text.
+std::string refusal_text(int error, std::size_t max_bytes);
 
 // Replaces path atomically: the writer fills a temporary file in the target's folder,
 // which is flushed, synced and renamed over the target only when every step succeeded. On

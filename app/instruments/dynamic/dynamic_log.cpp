@@ -58,7 +58,7 @@ bool DynamicLog::close() {
 }
 
 bool copy_log_file(const std::string& source, const std::string& target) {
-  std::FILE* in = std::fopen(source.c_str(), "rb");
+  std::FILE* in = sys::open_regular_file(source.c_str());
   if (!in) return false;
   const bool ok = sys::rewrite_file(target, [in](std::FILE* out) {
     char buffer[65536];

@@ -9,6 +9,7 @@
 
 #include "platform/io/session.h"
 #include "platform/sys/clock.h"
+#include "platform/sys/textfile.h"
 
 namespace quorvin::testsys::meter {
 
@@ -125,7 +126,7 @@ Status read_to_file(Session vi, const char* file_name, long count, long* count_o
 
 Status write_from_file(Session vi, const char* file_name, long count, long* count_out, std::size_t chunk) {
   if (count_out) *count_out = 0;
-  std::FILE* f = file_name ? std::fopen(file_name, "rb") : nullptr;
+  std::FILE* f = file_name ? varnel::sys::open_regular_file(file_name) : nullptr;
   if (!f) return kFileOpen;
   std::vector<char> buffer(chunk);
   Status s = 0;

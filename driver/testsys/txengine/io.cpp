@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "driver/testsys/txengine/txengine.h"
+#include "platform/sys/textfile.h"
 
 namespace quorvin {
 
@@ -58,7 +59,7 @@ int32_t tx_open_file(const char* path, const char* mode) {
   if (!path || !mode) return -1;
   for (int32_t h = 0; h < kMaxFiles; ++h) {
     if (g_files[h]) continue;
-    g_files[h] = std::fopen(path, mode);
+    g_files[h] = std::strcmp(mode, "rb") == 0 ? varnel::sys::open_regular_file(path) : std::fopen(path, mode);
     return g_files[h] ? h : -1;
   }
   return -1;

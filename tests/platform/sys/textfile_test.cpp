@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "platform/sys/textfile.h"
+#include "tests/platform/sys/fifo_guard.h"
 
 using namespace varnel::sys;
 namespace fs = std::filesystem;
@@ -255,4 +258,64 @@ TEST(TextFile, LineReaderReadsAsReadLine) {
     EXPECT_EQ(got, c.lines);
     std::fclose(f);
   }
+}
+
+// Files read by name: a FIFO (no writer), a folder and a device are refused at once, each
+// with its errno; a regular file opens and reads as before.
+TEST(TextFile, ReadersTakeOnlyRegularFilesAndNeverWait) {
+  TempDir d;
+  const auto fifo = d.file("comports.cfg");
+  ASSERT_TRUE(varnel::testing::make_fifo(fifo));
+  const auto folder = d.file("folder");
+  fs::create_directory(folder);
+  const auto regular = d.file("regular");
+  ASSERT_TRUE(rewrite_file(regular, std::string("COM3=/dev/ttyUSB0\r\n")));
+  struct Case {
+    std::string path;
+    int error;  // 0: opens
+  };
+  const Case cases[] = {{fifo, EINVAL}, {folder, EISDIR}, {"/dev/null", EINVAL}, {d.file("missing"), ENOENT},
+                        {regular, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::string text;
+    bool read = false;
+    int read_errno = 0, open_errno = 0;
+    std::FILE* f = nullptr;
+    ASSERT_TRUE(varnel::testing::returns_without_waiting(fifo, [&] {
+      read = read_file(c.path, text, 1 << 16);
+      read_errno = errno;
+      f = open_regular_file(c.path.c_str());
+      open_errno = errno;
+    }));
+    EXPECT_EQ(read, c.error == 0);
+    EXPECT_EQ(f != nullptr, c.error == 0);
+    if (f) {
+      // A regular file reads as any stream, without the open's non-blocking mode.
+      EXPECT_EQ(fcntl(fileno(f), F_GETFL) & O_NONBLOCK, 0);
+      std::fclose(f);
+      EXPECT_EQ(text, "COM3=/dev/ttyUSB0\r\n");
+    } else {
+      EXPECT_EQ(read_errno, c.error);
+      EXPECT_EQ(open_errno, c.error);
+    }
+  }
+}
+
+// A file over the bound is refused as too large (EFBIG) after reading no more than the
+// bound and a byte, however large it is.
+TEST(TextFile, ReadFileStopsAtItsBound) {
+  TempDir d;
+  const auto p = d.file("huge");
+  {
+    std::FILE* f = std::fopen(p.c_str(), "wb");
+    ASSERT_TRUE(f);
+    ASSERT_EQ(ftruncate(fileno(f), off_t{1} << 40), 0);  // a terabyte, all hole
+    std::fclose(f);
+  }
+  std::string s;
+  errno = 0;
+  EXPECT_FALSE(read_file(p, s, 1 << 20));
+  EXPECT_EQ(errno, EFBIG);
+  EXPECT_TRUE(s.empty());
 }

@@ -1,0 +1,30 @@
+// A FIFO with no writer, for tests of readers that must not wait on one: the reader runs
+// under a time bound, and a reader stuck in its open is released by opening the FIFO's
+// writing end, so such a test fails instead of hanging.
+#pragma once
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <future>
+#include <string>
+
+namespace varnel::testing {
+
+inline bool make_fifo(const std::string& path) { return ::mkfifo(path.c_str(), 0600) == 0; }
+
+// True when read returned within two seconds.
+inline bool returns_without_waiting(const std::string& fifo, const std::function<void()>& read) {
+  auto done = std::async(std::launch::async, read);
+  if (done.wait_for(std::chrono::seconds(2)) == std::future_status::ready) return true;
+  while (done.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+    const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (writer >= 0) ::close(writer);
+  }
+  return false;
+}
+
+}  // namespace varnel::testing
