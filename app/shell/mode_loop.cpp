@@ -16,8 +16,10 @@
 #include "app/shell/driver_binding.h"
 #include "app/shell/helpers.h"
 #include "app/shell/panels.h"
+#include "app/shell/shell_ui.h"
 #include "app/shell/varnel.h"
 #include "app/static_analysis/static_report.h"
+#include "platform/io/port_map.h"
 #include "platform/io/session.h"
 #include "platform/sys/process.h"
 #include "platform/ui/ui.h"
@@ -345,6 +347,13 @@ int32_t find_serial_ports(int32_t* ports, int capacity) {
 void fill_comm_port_lists() {
   std::memset(serial_port_list, 0, sizeof serial_port_list);
   serial_port_count = find_serial_ports(serial_port_list);
+  // The operator hears once why the COM-port file is not used, not at every port search.
+  static std::string told;
+  const std::string refusal = io::port_map_file_refusal();
+  if (!refusal.empty() && refusal != told)
+    show_file_error_popup("WARNING: Unable To Read File", refusal.c_str(),
+                          "The program goes on with the serial ports it finds itself.");
+  told = refusal;
   if (serial_port_count == 0) return;
   const int mode = app_settings.app_mode;
   if (mode != 0 && mode != 1) return;

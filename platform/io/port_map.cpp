@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -23,6 +24,7 @@ std::mutex g_mutex;
 std::map<int, std::string> g_registered;  // value empty: removal
 std::string g_map_file;                   // empty: beside the program
 bool g_machine_ports = true;
+std::string g_file_refusal;               // why the map file was last not used
 
 // "ttyUSB12" with prefix "ttyUSB" gives 12; -1 when the rest is not a plain number.
 long device_number(const std::string& name, const std::string& prefix) {
@@ -83,9 +85,16 @@ std::map<int, std::string> build_map() {
   if (file.empty()) file = sys::program_folder() + "/" + kPortMapFileName;
   std::string text;
   std::vector<ComPort> entries;
+  std::string refusal;
   if (sys::read_file(file, text, kMaxMapFileBytes)) {
     parse_port_map_entries(text, '\n', entries);
     overlay(map, entries);
+  } else if (errno != ENOENT) {
+    refusal = "The COM-port file " + file + " was not read: " + sys::refusal_text(errno, kMaxMapFileBytes) + ".";
+  }
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_file_refusal = refusal;
   }
   if (const char* env = std::getenv(kPortMapEnvVar)) {
     std::string value(env, strnlen(env, kMaxMapFileBytes));
@@ -208,6 +217,11 @@ void unregister_com_port(int number) {
 void set_port_map_file(const std::string& path) {
   std::lock_guard<std::mutex> lock(g_mutex);
   g_map_file = path;
+}
+
+std::string port_map_file_refusal() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  return g_file_refusal;
 }
 
 void set_machine_ports_enabled(bool enabled) {

@@ -40,6 +40,10 @@ void unregister_com_port(int number);
 
 // Where the map file is read from; empty restores the default (beside the program).
 void set_port_map_file(const std::string& path);
+// Why the map file was not used when the map was last built ("The COM-port file ... was
+// not read: ..."); empty when it was read or does not exist. Files over 64 KB, and anything
+// that is not a regular file, are refused.
+std::string port_map_file_refusal();
 // Whether the machine's own devices (precedence 1) take part; on by default. Tests turn
 // it off so that only their simulators are listed.
 void set_machine_ports_enabled(bool enabled);

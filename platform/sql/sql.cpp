@@ -6,12 +6,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
+
+#include "platform/sys/textfile.h"
 
 namespace varnel::sql {
 
@@ -41,6 +43,8 @@ std::map<int, std::unique_ptr<StopCheck>> g_stop_checks;  // by connection
 int g_next_handle = 1;
 std::string g_source_file;  // guarded by g_mutex
 thread_local std::string t_error;
+thread_local std::string t_source_file_refusal;  // why the last look-up read no data-source file
+constexpr std::size_t kMaxDataSourceFileBytes = 1 << 20;
 
 int fail(int code, std::string text) {
   t_error = std::move(text);
@@ -167,10 +171,13 @@ std::string data_source_path(std::string_view name) {
     file = g_source_file;
   }
   if (file.empty()) file = library_folder() + "/" + kDataSourceFileName;
-  std::ifstream in(file, std::ios::binary);
-  if (in) {
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (text.size() <= 1 << 20) parse_entries(text, '\n', sources);
+  std::string text;
+  t_source_file_refusal.clear();
+  if (sys::read_file(file, text, kMaxDataSourceFileBytes)) {
+    parse_entries(text, '\n', sources);
+  } else if (errno != ENOENT) {
+    t_source_file_refusal =
+        "The data-source file " + file + " was not read: " + sys::refusal_text(errno, kMaxDataSourceFileBytes) + ".";
   }
   if (const char* env = std::getenv(kDataSourceEnvVar)) parse_entries(env, ';', sources);
   auto it = sources.find(upper(name));
@@ -184,7 +191,10 @@ int connect(std::string_view text) {
     return fail(kSqlBadConnectText, "The connection text is not \"DSN=\" and a data-source name.");
   const std::string name(text.substr(4));
   const std::string path = data_source_path(name);
-  if (path.empty()) return fail(kSqlUnknownSource, "No data source is named \"" + name + "\".");
+  if (path.empty()) {
+    const std::string why = t_source_file_refusal.empty() ? std::string() : " " + t_source_file_refusal;
+    return fail(kSqlUnknownSource, "No data source is named \"" + name + "\"." + why);
+  }
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
     return fail(kSqlCannotOpen, "The file of data source \"" + name + "\" does not exist: " + path);

@@ -12,6 +12,7 @@
 #include "platform/ui/script/operator.h"
 #include "tests/app/shell/framed_file_check.h"
 #include "tests/app/shell/window_fixture.h"
+#include "tests/platform/sys/fifo_guard.h"
 
 namespace varnel {
 namespace {
@@ -154,6 +155,47 @@ TEST_F(StartUp, WithoutSerialPortsTheRingsAndSettingsStay) {
   ASSERT_EQ(items.size(), 17u);  // the panel file's COM1..COM16 and "Auto"
   EXPECT_EQ(items.back(), (std::pair<std::string, int>{"Auto", 33}));
   EXPECT_EQ(number(panels.INST_SETUP, INST_SETUP_PELLAMCOMMPORT), 9);
+}
+
+// A COM-port file that cannot be used (a FIFO would hold the start-up before any window)
+// is left out, and the operator is told once what was refused and why.
+TEST_F(StartUp, AnUnusableComPortFileIsReportedOnceAndLeftOut) {
+  const std::string file = (dir_ / "comports.cfg").string();
+  const struct {
+    const char* name;
+    std::function<void()> make;
+    const char* reason;
+  } cases[] = {
+      {"fifo", [&] { ASSERT_TRUE(varnel::testing::make_fifo(file)); }, "it is not a regular file"},
+      {"over 64 KB", [&] { write_file("comports.cfg", "COM3=/dev/ttyUSB0\n" + std::string(64 * 1024, '#')); },
+       "it is larger than 64 KB"},
+  };
+  io::set_port_map_file(file);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(file);
+    c.make();
+    ui::script::Operator op;
+    op.answer_popup(1);
+    ui::script::RunResult result;
+    int built = 0;
+    ASSERT_TRUE(varnel::testing::returns_without_waiting(file, [&] {
+      result = op.run([&] {
+        built = build_static_window();
+        fill_comm_port_lists();  // a later port search says nothing new
+      });
+    }));
+    ASSERT_TRUE(result.ok) << result.message;
+    EXPECT_EQ(built, 1);
+    EXPECT_EQ(serial_port_count, 0);
+    ASSERT_EQ(op.popups_seen().size(), 1u);
+    EXPECT_THAT(op.popups_seen()[0],
+                ::testing::HasSubstr("The COM-port file " + file + " was not read: " + c.reason + "."));
+    ui::reset();
+    panels = {};
+    tabs = {};
+    ASSERT_EQ(register_panel_files(), 0);
+  }
 }
 
 TEST(ComparePorts, OrdersAscendingWithoutOverflow) {

@@ -1,14 +1,18 @@
 // Resource texts, status codes and texts, the COM-port map and the serial resource search.
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "platform/io/link.h"
 #include "platform/io/port_map.h"
 #include "tests/platform/io/io_bench.h"
+#include "tests/platform/sys/fifo_guard.h"
 
 namespace varnel::io::test {
 namespace {
@@ -190,6 +194,37 @@ TEST_F(IoPortMapTest, FileThenEnvironmentThenRegistrations) {
   EXPECT_EQ(com_port_path(1), "/dev/ttyS0");
   EXPECT_EQ(com_port_path(2), "");
   EXPECT_EQ(com_port_path(0), "");
+}
+
+// A map file that cannot be used is left out with the reason why: a FIFO (which must not
+// hold the start-up), a folder, a file over 64 KB. A missing file is no refusal.
+TEST_F(IoPortMapTest, UnusableFileIsRefusedWithItsReason) {
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    const char* reason;  // nullptr: the file is read
+  };
+  const std::string entry = "COM3=/dev/ttyUSB0\n";
+  const Case cases[] = {
+      {"fifo", [&] { ASSERT_TRUE(varnel::testing::make_fifo(file_)); }, "it is not a regular file"},
+      {"folder", [&] { ASSERT_EQ(mkdir(file_.c_str(), 0700), 0); }, "it is a folder"},
+      {"over 64 KB", [&] { write_file(entry + std::string(64 * 1024, '#')); }, "it is larger than 64 KB"},
+      {"64 KB", [&] { write_file(entry + std::string(64 * 1024 - entry.size(), '#')); }, nullptr},
+      {"missing", [] {}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.make();
+    std::vector<std::pair<int, std::string>> got;
+    ASSERT_TRUE(varnel::testing::returns_without_waiting(file_, [&] { got = map(); }));
+    if (c.reason) {
+      EXPECT_TRUE(got.empty());
+      EXPECT_EQ(port_map_file_refusal(), "The COM-port file " + file_ + " was not read: " + c.reason + ".");
+    } else {
+      EXPECT_EQ(port_map_file_refusal(), "");
+    }
+    std::filesystem::remove(file_);
+  }
 }
 
 TEST(IoDefaultPorts, UartsKeepTheirNumberAdaptersTakeTheFreeOnes) {

@@ -8,10 +8,13 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "platform/sql/sql.h"
+#include "tests/platform/sys/fifo_guard.h"
 
 namespace varnel::sql {
 namespace {
@@ -84,6 +87,48 @@ TEST_F(Sql, ConnectionTexts) {
   EXPECT_GT(db, 0);
   disconnect(db);
   EXPECT_EQ(connect("DSN=MAPS"), kSqlCannotOpen);
+}
+
+// A data-source file that cannot be used is not read at all, and a connection that needed
+// it says why: a FIFO (which must not hold the caller), a folder, a file over 1 MB (its
+// entries are not even looked at). The environment's sources still count.
+TEST_F(Sql, UnusableDataSourceFileIsRefusedWithItsReason) {
+  const std::string file = dir + "/datasources.cfg";
+  const std::string entry = "MAPS=" + dir + "/maps.db\n";
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    const char* reason;  // nullptr: read
+  };
+  const Case cases[] = {
+      {"fifo", [&] { ASSERT_TRUE(varnel::testing::make_fifo(file)); }, "it is not a regular file"},
+      {"folder", [&] { ASSERT_EQ(mkdir(file.c_str(), 0700), 0); }, "it is a folder"},
+      {"over 1 MB", [&] { std::ofstream(file) << entry << std::string(1 << 20, '#'); }, "it is larger than 1 MB"},
+      {"1 MB", [&] { std::ofstream(file) << entry << std::string((1 << 20) - entry.size(), '#'); }, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(file);
+    c.make();
+    int db = 0;
+    std::string why;  // the error text is the connecting thread's
+    ASSERT_TRUE(varnel::testing::returns_without_waiting(file, [&] {
+      db = connect("DSN=MAPS");
+      why = last_error_text();
+    }));
+    if (c.reason) {
+      EXPECT_EQ(db, kSqlUnknownSource);
+      EXPECT_EQ(why,
+                "No data source is named \"MAPS\". The data-source file " + file + " was not read: " + c.reason + ".");
+      setenv(kDataSourceEnvVar, ("MAPS=" + dir + "/maps.db").c_str(), 1);
+      db = connect("DSN=MAPS");
+      EXPECT_GT(db, 0) << last_error_text();
+      unsetenv(kDataSourceEnvVar);
+    } else {
+      EXPECT_GT(db, 0) << why;
+    }
+    if (db > 0) disconnect(db);
+  }
 }
 
 TEST_F(Sql, ValuesTravelAsParametersAndColumnsByWidth) {
