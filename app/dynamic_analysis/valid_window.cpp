@@ -121,7 +121,7 @@ const char* find_valid_data_window(const char* path, int* first_line, int* last_
           return dt > 0.0 ? range / dt * 3600.0 : 0.0;
         };
         if (speeds_known) {
-          std::copy(speeds + 1, speeds + kWindow - 1, speeds);
+          std::copy(std::begin(speeds) + 1, std::end(speeds), speeds);
           speeds[kWindow - 2] = speed(kWindow - 2);
         } else {
           for (int i = 0; i < kWindow - 1; ++i) speeds[i] = speed(i);

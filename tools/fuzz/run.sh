@@ -4,17 +4,22 @@
 # build/fuzz/crashes-<target>. Keep it as a regression case in the folder its replay test
 # reads: tests/driver/codec/regressions (driver_codec_test) or
 # tests/driver/brask/regressions (driver_brask_test) or tests/app/shell/regressions
-# (app_shell_test) or tests/driver/testsys/regressions (driver_testsys_txengine_test).
-# Usage: tools/fuzz/run.sh [seconds]   (default 60 for the codec; the other targets get half)
+# (app_shell_test) or tests/driver/testsys/regressions (driver_testsys_txengine_test) or
+# tests/tools/program_regressions/<static_capture|dynamic_log|latency_logs|port_files>
+# (tools_program_fuzz_replay_test).
+# Usage: tools/fuzz/run.sh [seconds]   (default 60). The whole run fuzzes for 2.5 times
+# that: the codec half of it, the seven other targets share the rest.
 set -eu
 cd "$(dirname "$0")/../.."
 seconds=${1:-60}
-short=$(( (seconds + 1) / 2 ))
+codec=$(( (seconds + 1) / 2 ))
+short=$(( (seconds * 5 / 2 - codec + 6) / 7 ))
 dir=build/fuzz
 CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1" \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" -DVARNEL_SANITIZE=ON >/dev/null
-cmake --build "$dir" --target fuzz_codec fuzz_brask_reply fuzz_shell_files fuzz_sequence -j "${FUZZ_JOBS:-2}"
+cmake --build "$dir" --target fuzz_codec fuzz_brask_reply fuzz_shell_files fuzz_sequence \
+  fuzz_static_capture fuzz_dynamic_log fuzz_latency_logs fuzz_port_files -j "${FUZZ_JOBS:-2}"
 
 # fuzz <target> <seconds> <seed and regression folders...>
 fuzz() {
@@ -25,7 +30,10 @@ fuzz() {
     -artifact_prefix="$dir/crashes-$target/" "$dir/corpus-$target" "$@"
 }
 
-fuzz fuzz_codec "$seconds" tools/fuzz/seeds tests/driver/codec/regressions
+fuzz fuzz_codec "$codec" tools/fuzz/seeds tests/driver/codec/regressions
 fuzz fuzz_brask_reply "$short" tools/fuzz/brask_seeds tests/driver/brask/regressions
 fuzz fuzz_shell_files "$short" tools/fuzz/shell_seeds tests/app/shell/regressions
 fuzz fuzz_sequence "$short" tools/fuzz/sequence_seeds tests/driver/testsys/regressions
+for target in static_capture dynamic_log latency_logs port_files; do
+  fuzz "fuzz_$target" "$short" "tools/fuzz/program_seeds/$target" "tests/tools/program_regressions/$target"
+done
