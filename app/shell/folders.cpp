@@ -8,6 +8,7 @@
 
 #include "app/shell/settings.h"
 #include "platform/sys/shared_library.h"
+#include "platform/sys/textfile.h"
 
 namespace varnel {
 
@@ -31,6 +32,20 @@ bool ensure_program_folders() {
     if (::mkdir(dir.c_str(), 0755) != 0 && !(::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) ok = false;
   }
   return ok;
+}
+
+int remove_write_leftovers() {
+  // The temporary files of a rewrite, a PDF export (its page image, its document, its copy
+  // across file systems) and of the folder write probe below.
+  const auto leftover = [](std::string_view name) {
+    return sys::is_rewrite_temporary(name) || sys::is_stamped_name(name, ".page-", ".jpg") ||
+           sys::is_stamped_name(name, ".export-", ".pdf") || sys::is_stamped_name(name, ".varnel-pdf-", ".tmp") ||
+           sys::is_stamped_name(name, ".varnel_write_", "");
+  };
+  int removed = 0;
+  for (const std::string& dir : {app_folder(), static_log_folder(), dynamic_log_folder(), user_defined_folder()})
+    removed += sys::remove_leftovers(dir, leftover);
+  return removed;
 }
 
 bool enter_program_folder() { return ::chdir(sys::program_folder().c_str()) == 0; }

@@ -21,6 +21,12 @@ std::string mode_log_folder();
 // False when one of them does not exist afterwards.
 bool ensure_program_folders();
 
+// Removes from the program folder and its three subfolders what a crash part-way through
+// writing a file leaves behind: the program's own temporary files (hidden, of its own name
+// patterns, owned by this user), never anything else. Run once the instance is known to
+// be the only one of this user. The number removed.
+int remove_write_leftovers();
+
 // Makes the folder of the running executable the working folder. False when it cannot.
 bool enter_program_folder();
 // True when a file can be created in the folder (tried, not guessed from permissions, so

@@ -14,6 +14,7 @@
 #include "app/shell/aircraft_summary.h"
 #include "app/shell/config_file.h"
 #include "app/shell/driver_binding.h"
+#include "app/shell/folders.h"
 #include "app/shell/helpers.h"
 #include "app/shell/panels.h"
 #include "app/shell/shell_ui.h"
@@ -151,16 +152,20 @@ void set_led(int panel, int control, const char* label) {
 // One instance per user; a second start brings the first to the front and ends.
 int check_single_instance() {
   static sys::SingleInstance instance;
-  if (instance.held()) return kWindowBuilt;
-  switch (instance.acquire(single_instance_name, true)) {
-    case sys::InstanceCheck::Error:
-      return -1;
-    case sys::InstanceCheck::OtherRunning:
-      return 0;
-    default:
-      ui::watch_raise_requests(&instance);
-      return kWindowBuilt;
+  if (!instance.held()) {
+    switch (instance.acquire(single_instance_name, true)) {
+      case sys::InstanceCheck::Error:
+        return -1;
+      case sys::InstanceCheck::OtherRunning:
+        return 0;
+      default:
+        ui::watch_raise_requests(&instance);
+    }
   }
+  // The only instance of this user, between two windows: none of its writes is under way,
+  // so a temporary file of one is what a crash left.
+  remove_write_leftovers();
+  return kWindowBuilt;
 }
 
 void pass_reference_to_driver() {

@@ -1,5 +1,6 @@
 #include "platform/sys/textfile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -281,6 +282,39 @@ bool rewrite_file(const std::string& path, std::string_view content) {
   return rewrite_file(path, [content](std::FILE* f) {
     return content.empty() || std::fwrite(content.data(), 1, content.size(), f) == content.size();
   });
+}
+
+bool is_stamped_name(std::string_view name, std::string_view stem, std::string_view suffix) {
+  if (name.size() != stem.size() + 6 + suffix.size() || name.substr(0, stem.size()) != stem ||
+      name.substr(name.size() - suffix.size()) != suffix)
+    return false;
+  const std::string_view stamp = name.substr(stem.size(), 6);
+  return std::all_of(stamp.begin(), stamp.end(), [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  });
+}
+
+bool is_rewrite_temporary(std::string_view name) {
+  if (!is_stamped_name(name, ".tmp", "")) return false;
+  return std::none_of(name.begin() + 4, name.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+}
+
+int remove_leftovers(const std::string& folder, const std::function<bool(std::string_view name)>& match) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return 0;
+  int removed = 0;
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string_view name(e->d_name);
+    if (!match(name)) continue;
+    // Only this user's own files: another user's program may be writing its own.
+    struct stat st{};
+    if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_uid != ::geteuid())
+      continue;
+    if (::unlinkat(::dirfd(dir), e->d_name, 0) == 0) ++removed;
+  }
+  ::closedir(dir);
+  return removed;
 }
 
 namespace testing {

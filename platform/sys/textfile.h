@@ -67,6 +67,14 @@ std::string refusal_text(int error, std::size_t max_bytes);
 bool rewrite_file(const std::string& path, const std::function<bool(std::FILE*)>& writer);
 bool rewrite_file(const std::string& path, std::string_view content);
 
+// True for the name of rewrite_file's temporary file: ".tmp" and six of [0-9a-z].
+bool is_rewrite_temporary(std::string_view name);
+// True for a name mkstemps gives: stem, six letters or digits, suffix.
+bool is_stamped_name(std::string_view name, std::string_view stem, std::string_view suffix);
+// Removes from folder the regular files of this user whose names match takes: what a
+// crash between writing a temporary file and renaming it leaves. The number removed.
+int remove_leftovers(const std::string& folder, const std::function<bool(std::string_view name)>& match);
+
 namespace testing {
 // Where a rewrite is made to fail while a ScopedRewriteFault lives: making the temporary
 // file (as a failed open), writing it (the writer's stream writes to a full device), its

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/shell/config_file.h"
+#include "app/shell/folders.h"
 #include "platform/ui/script/operator.h"
 #include "tests/app/shell/framed_file_check.h"
 #include "tests/app/shell/window_fixture.h"
@@ -196,6 +197,22 @@ TEST_F(StartUp, AnUnusableComPortFileIsReportedOnceAndLeftOut) {
     tabs = {};
     ASSERT_EQ(register_panel_files(), 0);
   }
+}
+
+// What a crash between writing a temporary file and renaming it left in the program's
+// folders is gone once a window is up; files of any other name stay.
+TEST_F(StartUp, LeftoversOfInterruptedWritesAreRemoved) {
+  ASSERT_TRUE(ensure_program_folders());
+  const char* leftovers[] = {".tmpk3x9q0", "static_log/.tmp0a1b2c", "dynamic_log/.export-Qw3rT9.pdf",
+                             "dynamic_log/.page-a1B2c3.jpg", "dynamic_log/.varnel-pdf-Zz9Yy8.tmp",
+                             "user_defined/.tmpzzzzzz", ".varnel_write_AbC123"};
+  const char* kept[] = {"static_log/capture.ads", "dynamic_log/report.pdf", "dynamic_log/.page-a1B2c.jpg",
+                        "dynamic_log/.export-Qw3rT9.pdf.bak", "user_defined/.tmpZZZZZZ", ".tmp123"};
+  for (const char* name : leftovers) write_file(name, "x");
+  for (const char* name : kept) write_file(name, "x");
+  ASSERT_EQ(build_static_window(), 1);
+  for (const char* name : leftovers) EXPECT_FALSE(std::filesystem::exists(name)) << name;
+  for (const char* name : kept) EXPECT_TRUE(std::filesystem::exists(name)) << name;
 }
 
 TEST(ComparePorts, OrdersAscendingWithoutOverflow) {

@@ -319,3 +319,32 @@ TEST(TextFile, ReadFileStopsAtItsBound) {
   EXPECT_EQ(errno, EFBIG);
   EXPECT_TRUE(s.empty());
 }
+
+// What a crash between a temporary file's write and its rename leaves is removed; names
+// of other patterns, links, folders and other users' files stay.
+TEST(TextFile, LeftoversOfThisUserAreRemovedByName) {
+  TempDir d;
+  const char* leftovers[] = {".tmpa1b2c3", ".tmp000000"};
+  const char* kept[] = {".tmpA1B2C3", ".tmpa1b2c", ".tmpa1b2c3d", "tmpa1b2c3", ".tmp-a1b2c", "varnel.cfg"};
+  for (const char* name : leftovers) ASSERT_TRUE(rewrite_file(d.file(name), std::string("x")));
+  for (const char* name : kept) ASSERT_TRUE(rewrite_file(d.file(name), std::string("x")));
+  fs::create_directory(d.file(".tmpfolder"));
+  fs::create_symlink(d.file("varnel.cfg"), d.file(".tmplinked"));
+  const int expected = 2;
+  if (geteuid() == 0) {
+    ASSERT_TRUE(rewrite_file(d.file(".tmptheirs"), std::string("x")));
+    ASSERT_EQ(chown(d.file(".tmptheirs").c_str(), 65534, 65534), 0);
+  }
+  EXPECT_EQ(remove_leftovers(d.path.string(), is_rewrite_temporary), expected);
+  for (const char* name : leftovers) EXPECT_FALSE(fs::exists(d.file(name))) << name;
+  for (const char* name : kept) EXPECT_TRUE(fs::exists(d.file(name))) << name;
+  EXPECT_TRUE(fs::is_directory(d.file(".tmpfolder")));
+  EXPECT_TRUE(fs::is_symlink(d.file(".tmplinked")));
+  if (geteuid() == 0) {
+    EXPECT_TRUE(fs::exists(d.file(".tmptheirs")));
+  }
+  EXPECT_TRUE(is_stamped_name(".export-Ab12Cd.pdf", ".export-", ".pdf"));
+  EXPECT_FALSE(is_stamped_name(".export-Ab12C.pdf", ".export-", ".pdf"));
+  EXPECT_FALSE(is_stamped_name(".export-Ab1_Cd.pdf", ".export-", ".pdf"));
+  EXPECT_FALSE(is_stamped_name("report.pdf", ".export-", ".pdf"));
+}
