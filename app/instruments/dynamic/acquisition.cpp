@@ -281,15 +281,25 @@ void finish(const TestSetRow& set, DynamicLog& adsb, DynamicLog& nmea) {
       {nmea, "pellam_log_", ".nme", nmea_file_path, DYNA_MAIN_NMEAFILE,
        "Diagnostic Message:  Unable to create NMEA data file."},
   };
+  std::string kept;
   for (const auto& c : copies) {
     const std::string name = dated_log_name(c.prefix, date, time, c.extension);
     if (!copy_log_file(c.log.path(), name)) {
       dynamic_diagnostic(c.failure);
+      kept += c.log.path() + "\n";
       continue;
     }
     std::snprintf(c.path, kPathSize, "%s", name.c_str());
     ui::set_value(panels.DYNA_MAIN, c.control, std::string(file_name_part(name)));
   }
+  // The temporary logs are complete (a full disk stops the copies, not what was logged) and
+  // the next acquisition replaces them: the technician is told where they are.
+  if (!kept.empty())
+    ui::message_popup("ERROR: Unable To Write File Data",
+                      "The Dated Copy Of The Log Could Not Be Written (Is The Disk Full?).\n"
+                      "The Complete Log Is Kept In:\n" +
+                          kept + "Copy It To A Safe Place Before The Next Acquisition Replaces It.\n",
+                      "CONTINUE");
 }
 
 }  // namespace

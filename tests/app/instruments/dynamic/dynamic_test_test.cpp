@@ -19,6 +19,8 @@
 #include "app/instruments/dynamic/acquisition_parts.h"
 #include "app/instruments/dynamic/dynamic_route.h"
 #include "platform/io/session.h"
+#include "platform/sys/textfile.h"
+#include "platform/ui/script/operator.h"
 #include "tests/app/instruments/dynamic/dynamic_bench.h"
 #include "tools/sim/nmea.h"
 
@@ -52,6 +54,31 @@ TEST_F(DynamicTest, TheCalderFlightLogsSquittersAndNmeaAndEndsCompleted) {
   int lines_shown = 0;
   ui::get_num_text_box_lines(panels.INST_SETUP, INST_SETUP_TEXTBOX, lines_shown);
   EXPECT_GT(lines_shown, 0);
+}
+
+// A disk that fills after the flight stops the dated copies, not what was logged: the
+// operator learns where both complete logs are.
+TEST_F(DynamicTest, DatedCopiesThatCannotBeWrittenNameTheCompleteLogs) {
+  const std::string adsb_before = adsb_file_path;
+  ui::script::Operator op;
+  op.answer_popup(1);
+  {
+    sys::testing::ScopedRewriteFault full(sys::testing::RewriteFault::Write);
+    const auto result = op.run(start);
+    ASSERT_TRUE(result.ok) << result.message;
+  }
+  const std::string adsb = dynamic_log_folder() + "tmp_adsb_log.ads", nmea = dynamic_log_folder() + "tmp_pellam_log.nme";
+  ASSERT_EQ(op.popups_seen().size(), 1u);
+  EXPECT_EQ(op.popups_seen()[0],
+            "ERROR: Unable To Write File Data: The Dated Copy Of The Log Could Not Be Written (Is The Disk Full?).\n"
+            "The Complete Log Is Kept In:\n" +
+                adsb + "\n" + nmea + "\nCopy It To A Safe Place Before The Next Acquisition Replaces It.\n");
+  EXPECT_EQ(diagnostic(), "Diagnostic Message:  Unable to create NMEA data file.");
+  EXPECT_TRUE(read_file(adsb).ends_with(data_file_trailer(TrailerKind::Dynamic)));
+  EXPECT_FALSE(data_lines(read_file(adsb)).empty());
+  EXPECT_NE(read_file(nmea).size(), 0u);
+  EXPECT_EQ(std::string(adsb_file_path), adsb_before);
+  EXPECT_FALSE(std::filesystem::exists(dynamic_log_folder() + "adsb_log_07_04_2026_09_30_00.ads"));
 }
 
 TEST_F(DynamicTest, AStreamOfOnlyVtgAbortsAndTheTrailerStillFollowsTheLines) {
