@@ -787,7 +787,11 @@ class View : public QObject, public Driver {
       }
       case ControlKind::TextMessage: {
         auto* l = static_cast<QLabel*>(b);
-        l->setText(from_1252(label));
+        // A line end at the very end would show as an empty last line: the label centres
+        // the lines it has, so the first one would be pushed out of a box sized without it.
+        QString text = from_1252(label);
+        while (text.endsWith('\n')) text.chop(1);
+        l->setText(text);
         // A message given room for several lines breaks into them instead of being cut.
         l->setWordWrap(height >= 2 * l->fontMetrics().lineSpacing());
         break;

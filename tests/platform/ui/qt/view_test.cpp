@@ -329,6 +329,29 @@ TEST_F(UiView, TabsMenusAndPopupsWorkThroughTheView) {
   EXPECT_EQ(answer, 0);
 }
 
+// The file-error popups end their message with a line end: it must not push the message
+// up out of its box, cutting off its first line.
+TEST_F(UiView, APopupMessageEndingInALineEndShowsEveryLine) {
+  varnel::ui::script::Operator op(ui::qt::view_driver());
+  int needed = 0, room = 0;
+  op.call([&] {
+    for (QWidget* w : QApplication::allWidgets()) {
+      auto* l = qobject_cast<QLabel*>(w);
+      if (!l || !l->isVisible() || !l->text().startsWith("Error While Writing To File!")) continue;
+      needed = l->wordWrap() ? l->heightForWidth(l->contentsRect().width()) : l->sizeHint().height();
+      room = l->contentsRect().height();
+    }
+  });
+  op.answer_popup(1);
+  const auto result = op.run([] {
+    ui::message_popup("ERROR: Unable To Write File Data",
+                      "Error While Writing To File!\nFile Write Error, Stored File Data May Be Corrupt!\n", "CONTINUE");
+  });
+  ASSERT_TRUE(result.ok) << result.message;
+  ASSERT_GT(needed, 0);
+  EXPECT_LE(needed, room);
+}
+
 // Only the items the model checks carry a mark; Qt must not keep a state of its own.
 TEST_F(UiView, MenusMarkOnlyTheItemsTheModelChecks) {
   const int demo = filled_demo();
