@@ -61,6 +61,7 @@ TEST_F(DynamicTest, TheCalderFlightLogsSquittersAndNmeaAndEndsCompleted) {
 TEST_F(DynamicTest, DatedCopiesThatCannotBeWrittenNameTheCompleteLogs) {
   const std::string adsb_before = adsb_file_path;
   ui::script::Operator op;
+  op.set_idle_limit(1e12);  // the clock runs on its own; the flight's waits are not the operator's
   op.answer_popup(1);
   {
     sys::testing::ScopedRewriteFault full(sys::testing::RewriteFault::Write);
