@@ -6,6 +6,8 @@
 #include <cstring>
 #include <algorithm>
 
+#include "tools/sim/pty_port.h"
+
 namespace varnel::sim {
 
 namespace {
@@ -223,6 +225,16 @@ BraskSim::BraskSim(bool acknowledge) : acknowledge_(acknowledge), settings_(init
   device_.set_handler([this](const std::string& command) { return answer(command); });
 }
 
+void BraskSim::attach_port(const PtyPort* port) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  port_ = port;
+}
+
+void BraskSim::set_command_hook(std::function<void(const std::string&)> hook) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  hook_ = std::move(hook);
+}
+
 BraskState BraskSim::state() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return state_;
@@ -317,6 +329,8 @@ Response BraskSim::answer(const std::string& command) {
   std::string bytes;
   {
     std::lock_guard<std::mutex> lock(mutex_);
+    if (port_ && port_->line_settings().baud != std::atol(settings_[":SYST:SER:BAUD"].c_str())) return silence();
+    if (hook_) hook_(command);
     if (silence_ > 0) {
       --silence_;
       return silence();

@@ -6,6 +6,8 @@
 // link ("COMMAND RECEIVED") and answers NAK, silence or an echo when told to. It runs on
 // any transport of the simulator framework (PtyPort, Vxi11Server); over a VXI-11 link
 // whose device name names a GPIB gateway it also completes "*OPC" in the status byte.
+// Attached to its PtyPort it answers only while the client's baud rate is the one its
+// serial settings (":SYST:SER:BAUD") give.
 #pragma once
 
 #include <deque>
@@ -18,6 +20,8 @@
 #include "tools/sim/device.h"
 
 namespace varnel::sim {
+
+class PtyPort;
 
 struct BraskSquitter {
   std::string hex;     // the squitter's hex digits, without "0x"
@@ -59,6 +63,10 @@ class BraskSim {
   BraskSim& operator=(const BraskSim&) = delete;
 
   LineDevice& device() { return device_; }
+  void attach_port(const PtyPort* port);
+  // Sees every command (without its line end) before it is answered; it must not call
+  // back into this simulator.
+  void set_command_hook(std::function<void(const std::string&)> hook);
   BraskState state() const;
   void set_state(const BraskState& state);
 
@@ -108,6 +116,8 @@ class BraskSim {
 
   const bool acknowledge_;
   LineDevice device_;
+  const PtyPort* port_ = nullptr;
+  std::function<void(const std::string&)> hook_;
   mutable std::mutex mutex_;
   BraskState state_;
   std::vector<BraskSquitter> squitters_;

@@ -40,13 +40,16 @@ std::string take(std::deque<std::string>& q) {
   return r;
 }
 
-// Degrees, minutes and hundredths of seconds of an angle.
+// A history reply's text stays inside the 1024 bytes the driver reads.
+constexpr std::size_t kHistoryReplyBytes = 1000;
+
+// Degrees, minutes and hundredths of seconds of an angle, carried so that no part reaches
+// its next unit.
 void dms(double deg, int* d, int* m, int* cs) {
-  deg = std::fabs(deg);
-  *d = static_cast<int>(deg);
-  const double minutes = (deg - *d) * 60.0;
-  *m = static_cast<int>(minutes);
-  *cs = static_cast<int>(std::lround((minutes - *m) * 6000.0));
+  const long total = std::lround(std::fabs(deg) * 360000.0);
+  *d = static_cast<int>(total / 360000);
+  *m = static_cast<int>(total / 6000 % 60);
+  *cs = static_cast<int>(total % 6000);
 }
 
 }  // namespace
@@ -107,6 +110,19 @@ void CalderSim::set_history_source(std::function<std::vector<CalderRecord>()> so
   std::lock_guard<std::mutex> lock(mutex_);
   source_ = std::move(source);
 }
+void CalderSim::set_reply_source(std::function<std::string(int, int)> source) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  reply_source_ = std::move(source);
+}
+void CalderSim::set_command_hook(std::function<void(const std::string&)> hook) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  hook_ = std::move(hook);
+}
+bool CalderSim::history_started() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const auto it = settings_.find(":I:VARNL:HIST");
+  return it != settings_.end() && it->second == "STAR";
+}
 void CalderSim::fault_next(Fault fault, int n) {
   std::lock_guard<std::mutex> lock(mutex_);
   for (int i = 0; i < n; ++i) faults_.push_back(fault);
@@ -155,10 +171,23 @@ std::string CalderSim::uf4_reply(bool pass, int altitude_ft) {
 }
 
 std::string CalderSim::payload_reply(bool available, int nic, bool gnss_altitude) {
-  char b[160];
-  std::snprintf(b, sizeof b, "%s,0,0,0,0,0,0,0,0,0,0,0,%s,0,0,0,0,0,0,0,PASS,%d,PASS,%d",
-                available ? "AVAI" : "NONE", available ? "1, 2, 3" : "0, 0, 0", gnss_altitude ? 1 : 0, nic);
-  return b;
+  // A whole report record: 129 fields, the last one ended by the record's own CR.
+  const std::map<int, std::string> set = {{0, available ? "AVAI" : "NONE"},
+                                          {12, available ? "1" : "0"},
+                                          {13, available ? "2" : "0"},
+                                          {14, available ? "3" : "0"},
+                                          {22, "PASS"},
+                                          {23, gnss_altitude ? "1" : "0"},
+                                          {24, "PASS"},
+                                          {25, std::to_string(nic)}};
+  std::string out;
+  for (int i = 0; i < 129; ++i) {
+    if (i) out.append(1, ',');
+    const auto it = set.find(i);
+    out.append(it == set.end() ? "0" : it->second.c_str());
+  }
+  out.append(1, '\r');
+  return out;
 }
 
 std::string CalderSim::history_reply() {
@@ -167,26 +196,32 @@ std::string CalderSim::history_reply() {
     history_raw_.pop_front();
     return r;
   }
-  if (records_.empty() && source_)
+  if (source_ && settings_[":I:VARNL:HIST"] == "STAR")
     for (CalderRecord& r : source_()) records_.push_back(std::move(r));
   if (records_.empty()) return "COUN=--\r\n";
+  // Every record waiting goes out in one reply, as many as a reply holds; what does not
+  // fit is dropped with them.
   std::string out;
-  for (int i = 0; i < 4 && !records_.empty(); ++i) {
+  while (!records_.empty()) {
     const CalderRecord r = records_.front();
     records_.pop_front();
-    if (!out.empty()) out += "; ";
     char b[128];
     std::snprintf(b, sizeof b, "COUN=%u; 0x%s; TIME=%.1f; CHAN=%s", r.count, r.hex.c_str(), r.time_ms,
                   r.top ? "TOP" : "BOTT");
-    out += b;
-    if (r.type >= 0) out += "; TYPE=" + std::to_string(r.type);
+    std::string record(out.empty() ? "" : "; ");
+    record.append(b);
+    if (r.type >= 0) record += "; TYPE=" + std::to_string(r.type);
+    if (out.size() + record.size() > kHistoryReplyBytes) break;
+    out += record;
   }
+  records_.clear();
   return out + "\r\n";
 }
 
 Response CalderSim::answer(const std::string& command) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (port_ && port_->line_settings().baud != baud_) return silence();
+  if (hook_) hook_(command);
   const bool query = !command.empty() && command.back() == '?';
   auto targeted = query_faults_.find(command);
   if (query && (!faults_.empty() || (targeted != query_faults_.end() && targeted->second.second > 0))) {
@@ -220,11 +255,14 @@ Response CalderSim::answer(const std::string& command) {
   if (command == ":I:VARNL:HIST:DATA?") return reply(history_reply());
   if (command == ":I:VARNL:HIST:ERP?") return line("PASS, 51.3");
   if (command == ":I:VARNL:HIST:SYNC?") return line(settings_[":I:VARNL:HIST:SYNC"] == "ON" ? "1" : "0");
-  if (command == "XPDR:MEAS:MS:UF4?") return line(take(uf4_));
+  if (command == "XPDR:MEAS:MS:UF4?") return line(uf4_.empty() && reply_source_ ? reply_source_(2, 0) : take(uf4_));
   for (int i = 0; i < 11; ++i)
-    if (command == kRegisterHeaders[i]) return line(take(registers_[i]));
-  if (command.rfind("UAT:ADSB:MON:PTC", 0) == 0 && command.size() == 18)
-    return line(take(payloads_[command[16] - '0']));
+    if (command == kRegisterHeaders[i])
+      return line(registers_[i].empty() && reply_source_ ? reply_source_(0, i) : take(registers_[i]));
+  if (command.rfind("UAT:ADSB:MON:PTC", 0) == 0 && command.size() == 18 && command[16] >= '0' && command[16] <= '2') {
+    const int i = command[16] - '0';
+    return line(payloads_[i].empty() && reply_source_ ? reply_source_(1, i) : take(payloads_[i]));
+  }
   if (query) {
     const auto it = settings_.find(command.substr(0, command.size() - 1));
     return it == settings_.end() ? silence() : line(it->second);

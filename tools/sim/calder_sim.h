@@ -1,8 +1,11 @@
 // A simulated Calder ramp test set on the simulator framework: settings round-trip
 // through their queries ("*RST" restores the defaults), identity and options as set,
-// register, UF4 and UAT payload replies from queues (the last reply of a queue stays),
-// squitter history records, faults on request and a raw output stream for the dump.
-// Attached to its PtyPort it answers only while the client's baud rate is its own.
+// register, UF4 and UAT payload replies from queues (the last reply of a queue stays) or,
+// with none queued, from a source (the simulated world), squitter history records, faults
+// on request and a raw output stream for the dump. The history hears its source only
+// while it is started; a history reply carries every record waiting (the driver reads
+// four, so a fifth is lost). Attached to its PtyPort it answers only while the client's
+// baud rate is its own.
 #pragma once
 
 #include <cstdint>
@@ -52,8 +55,16 @@ class CalderSim {
   void queue_history(CalderRecord record);
   // The whole next history reply as given (the line end included).
   void queue_history_reply(std::string raw);
-  // Called for records when none are queued.
+  // Asked for the records heard since its last call, at every history query while the
+  // history is started (":I:VARNL:HIST:STAR" until ":I:VARNL:HIST:STOP" or "*RST").
   void set_history_source(std::function<std::vector<CalderRecord>()> source);
+  // Answers a register (kind 0, index 0..10), UAT payload (kind 1, index 0..2) or UF4
+  // (kind 2) query that has no queued reply.
+  void set_reply_source(std::function<std::string(int kind, int index)> source);
+  // Sees every command (without its line end) before it is answered; it must not call
+  // back into this simulator.
+  void set_command_hook(std::function<void(const std::string&)> hook);
+  bool history_started() const;
 
   enum class Fault { kSilence, kGarbage, kEmpty, kHangUp };
   // The next n queries get the fault instead of their reply.
@@ -92,6 +103,8 @@ class CalderSim {
   std::deque<CalderRecord> records_;
   std::deque<std::string> history_raw_;
   std::function<std::vector<CalderRecord>()> source_;
+  std::function<std::string(int, int)> reply_source_;
+  std::function<void(const std::string&)> hook_;
   std::deque<Fault> faults_;
   std::map<std::string, std::pair<Fault, int>> query_faults_;
   int resets_ = 0;

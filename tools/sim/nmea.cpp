@@ -16,9 +16,10 @@ std::string hhmmss(double seconds) {
 
 // ddmm.mmmm,N or dddmm.mmmm,E
 std::string angle(double deg, bool latitude) {
-  const double a = std::fabs(deg);
-  const int d = static_cast<int>(a);
-  const double m = (a - d) * 60.0;
+  // Rounded to the 1/10000 minute written, so that the minutes never read 60.
+  const long total = std::lround(std::fabs(deg) * 600000.0);
+  const int d = static_cast<int>(total / 600000);
+  const double m = static_cast<double>(total % 600000) / 10000.0;
   char t[32];
   std::snprintf(t, sizeof t, latitude ? "%02d%07.4f,%c" : "%03d%07.4f,%c", d, m,
                 latitude ? (deg < 0 ? 'S' : 'N') : (deg < 0 ? 'W' : 'E'));

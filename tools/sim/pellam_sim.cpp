@@ -78,8 +78,19 @@ void PellamSim::reset_settings_locked() {
                {"GPS:SET:EREF", "OFF"},       {"GPS:SET:RSRC", "INT"},        {"GPS:SET:TSRC", "AUTO"},
                {"GPS:SET:SBAS", "AUTO"},      {"GPS:SET:STYP", "STATIC"},     {"GPS:SET:RFLV", "-130"},
                {"GPS:SET:RFPORT", "DIRECT"},  {"GPS:SETUP:UNITS", "METRIC"},  {"GPS:SETUP:CLOCK", "INTERNAL"},
-               {"GPS:FILE:ALM", "current.alm"}, {"GPS:SIM:LAT", "39.5"},      {"GPS:SIM:LONG", "-77.25"},
-               {"GPS:SIM:ALT", "762.0"},      {"GPS:SET:DIGITALNOISE", "OFF"}};
+               {"GPS:FILE:ALM", "current.alm"}, {"GPS:SIM:LAT", std::to_string(kDefaultLatitude)},
+               {"GPS:SIM:LONG", std::to_string(kDefaultLongitude)}, {"GPS:SIM:ALT", std::to_string(kDefaultAltitudeM)},
+               {"GPS:SET:DIGITALNOISE", "OFF"}};
+}
+
+// The generator's default route: three points a little north of its default position,
+// so that loading it and deleting its points is work that can be seen.
+std::vector<PellamRoutePoint> PellamSim::default_route_locked() const {
+  std::vector<PellamRoutePoint> r;
+  const double lat = kDefaultLatitude, lon = kDefaultLongitude, alt = kDefaultAltitudeM;
+  for (int i = 0; i < 3; ++i)
+    r.push_back({"Default" + std::to_string(i + 1), lat + 0.01 * i, lon, alt, 0.0, i ? 185.2 : 0.1, 0.0, 2743.2});
+  return r;
 }
 
 void PellamSim::set_address(std::string address) {
@@ -112,6 +123,7 @@ void PellamSim::set_running(bool running) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (running && !running_) {
     started_at_ = now_();
+    ever_started_ = true;
     last_second_ = -1;
     first_batch_ = true;
   }
@@ -161,6 +173,19 @@ PellamPosition PellamSim::position() const {
   return position_locked(elapsed_locked(now_()), &finished);
 }
 
+PellamPosition PellamSim::position_at(double now) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  bool finished = false;
+  const double elapsed = running_ ? std::max(0.0, now - started_at_) : elapsed_locked(now);
+  return position_locked(elapsed, &finished);
+}
+
+bool PellamSim::last_start(double* at) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (at) *at = started_at_;
+  return ever_started_;
+}
+
 PellamPosition PellamSim::position_locked(double elapsed, bool* finished) const {
   PellamPosition p;
   *finished = false;
@@ -207,7 +232,7 @@ void PellamSim::tick() {
     if (second <= last_second_) return;
     last_second_ = second;
     bool finished = false;
-    pos = position_locked(elapsed, &finished);
+    pos = position_locked(static_cast<double>(second), &finished);  // the fix of that very second
     if (finished) return;  // silent after the route
     NmeaFix fix;
     fix.utc_seconds = 12 * 3600 + static_cast<double>(second);
@@ -271,7 +296,7 @@ Response PellamSim::answer(const std::string& command) {
     } else if (head == "GPS:SIM:DTG?") {
       r = reply(line("0.0"));
     } else if (head == "GPS:FILE:ROUT:DEF") {
-      route_.clear();
+      route_ = default_route_locked();
     } else if (head == "GPS:ROUT:ADD:POINT") {
       const std::size_t close = arg.find('"', arg.find('"') + 1);
       const std::vector<std::string> v = split(close == std::string::npos ? "" : arg.substr(close + 2), ',');

@@ -41,6 +41,8 @@ struct PellamPosition {
 
 class PellamSim {
  public:
+  // Where the generator's static scenario stands after its defaults are loaded.
+  static constexpr double kDefaultLatitude = 39.5, kDefaultLongitude = -77.25, kDefaultAltitudeM = 152.4;
   using TimeSource = std::function<double()>;
   explicit PellamSim(TimeSource now);
   ~PellamSim();
@@ -72,6 +74,11 @@ class PellamSim {
   // Called with the position each simulated second while the simulation runs.
   void set_position_listener(std::function<void(const PellamPosition&)> listener);
   PellamPosition position() const;
+  // Where the simulation puts the receiver at a moment of the time source (before a
+  // run's start: its first point; after its stop: where it stopped).
+  PellamPosition position_at(double now) const;
+  // The moment the latest run started; false when none has.
+  bool last_start(double* at) const;
 
   // Advances the simulation to the source's time (the simulator's own thread also does).
   void tick();
@@ -82,6 +89,7 @@ class PellamSim {
   double elapsed_locked(double now) const;
   PellamPosition position_locked(double elapsed, bool* finished) const;
   void reset_settings_locked();
+  std::vector<PellamRoutePoint> default_route_locked() const;
 
   TimeSource now_;
   LineDevice command_;
@@ -94,6 +102,7 @@ class PellamSim {
   std::string address_ = "127.0.0.1";
   std::string idn_ = "Pellam Inc,PG-7700,GS0042,2.4.1";
   bool running_ = false;
+  bool ever_started_ = false;
   double started_at_ = 0;
   long last_second_ = -1;
   bool first_batch_ = true;

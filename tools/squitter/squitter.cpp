@@ -189,6 +189,7 @@ Me operational_status(const OperationalStatus& s) {
   put(me, 6, 3, u(s.subtype));
   put(me, 12, 1, s.es_in ? 1 : 0);
   if (s.subtype == 0) {
+    put(me, 11, 1, s.tcas_operational ? 1 : 0);
     put(me, 19, 1, s.uat_in ? 1 : 0);
     put(me, 49, 2, u(s.gva));
     put(me, 53, 1, s.nic_baro ? 1 : 0);
@@ -196,6 +197,7 @@ Me operational_status(const OperationalStatus& s) {
     put(me, 16, 1, s.uat_in ? 1 : 0);
     put(me, 17, 3, u(s.nac_v));
     put(me, 20, 1, u(s.nic_c));
+    put(me, 21, 4, u(s.length_width));
   }
   put(me, 30, 1, s.single_antenna ? 1 : 0);
   put(me, 31, 2, u(s.sda));

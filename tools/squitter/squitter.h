@@ -58,6 +58,8 @@ struct OperationalStatus {
   int gva = 2;
   int nac_v = 2;  // surface only
   int nic_c = 0;  // surface only
+  int length_width = 0;  // surface only: the 4-bit length/width code
+  bool tcas_operational = false;  // airborne only
   bool es_in = false;
   bool uat_in = false;
   bool single_antenna = false;
