@@ -16,8 +16,8 @@ namespace varnel::sim {
 
 // What the installation is: fixed for a test.
 struct AircraftConfig {
-  std::uint32_t address = 0xA4B2C6;  // N400VS
-  std::string callsign = "N400VS";
+  std::uint32_t address = 0xA4B2C6;  // registration N4010X
+  std::string callsign = "N4010X";
   int squawk = 01200;                 // Mode 3/A code, four octal digits
   int category = 1;                   // emitter category set A code 1: light
   int position_type_code = 11;        // airborne: NIC 8 with supplements 0

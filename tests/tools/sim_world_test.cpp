@@ -1,0 +1,239 @@
+// The simulated ramp answers as the instruments do: histories hear only while started and
+// stamp on their own clock (synchronised to the generator's start when asked), a history
+// reply carries every record waiting, the aircraft lags the generator by the set latency,
+// air and ground follow the static test, UAT records are whole, the generator's default
+// route has points, GGA minutes stay below 60 and the Brask hears only its own baud.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tools/sim/brask_sim.h"
+#include "tools/sim/calder_sim.h"
+#include "tools/sim/nmea.h"
+#include "tools/sim/pellam_sim.h"
+#include "tools/sim/pty_port.h"
+#include "tools/sim/world.h"
+
+namespace varnel::sim {
+namespace {
+
+// What the device answers to one command, all responses joined.
+std::string ask(LineDevice& device, const std::string& command) {
+  std::string out;
+  for (const Response& r : device.receive(command + "\n")) out += r.bytes;
+  return out;
+}
+
+std::vector<std::string> split(const std::string& text, const std::string& mark) {
+  std::vector<std::string> out;
+  std::size_t at = 0;
+  for (std::size_t end; (end = text.find(mark, at)) != std::string::npos; at = end + mark.size())
+    out.push_back(text.substr(at, end - at));
+  out.push_back(text.substr(at));
+  return out;
+}
+
+// Record times (seconds) of a Calder history reply.
+std::vector<double> calder_times(const std::string& reply) {
+  std::vector<double> out;
+  for (const std::string& field : split(reply, "; "))
+    if (field.rfind("TIME=", 0) == 0) out.push_back(std::stod(field.substr(5)) / 1000.0);
+  return out;
+}
+
+class Ramp : public ::testing::Test {
+ protected:
+  Ramp() { world_.attach(calder_); }
+  std::atomic<double> now_{100.0};
+  PellamSim pellam_{[this] { return now_.load(); }};
+  SimWorld world_{[this] { return now_.load(); }, &pellam_};
+  CalderSim calder_;
+};
+
+TEST_F(Ramp, TheCalderHistoryHearsOnlyWhileStartedAndCountsFromItsStart) {
+  EXPECT_EQ(ask(calder_.device(), ":I:VARNL:HIST:DATA?"), "COUN=--\r\n");
+  now_ = 190.0;  // squitters sent before the start are never heard
+  ask(calder_.device(), ":I:VARNL:HIST:STAR");
+  now_ = 191.0;
+  const std::vector<double> times = calder_times(ask(calder_.device(), ":I:VARNL:HIST:DATA?"));
+  // One second of an airborne aircraft: 2 positions, 2 velocities, 1 acquisition squitter.
+  ASSERT_GE(times.size(), 5u);
+  for (double t : times) {
+    EXPECT_GE(t, 0.0);
+    EXPECT_LT(t, 1.0);
+  }
+  ask(calder_.device(), ":I:VARNL:HIST:STOP");
+  now_ = 195.0;
+  EXPECT_EQ(ask(calder_.device(), ":I:VARNL:HIST:DATA?"), "COUN=--\r\n");
+}
+
+TEST_F(Ramp, AHistoryReplyCarriesEveryRecordWaitingAndThenNone) {
+  ask(calder_.device(), ":I:VARNL:HIST:STAR");
+  now_ = now_ + 2.0;  // about eleven squitters wait
+  const std::string reply = ask(calder_.device(), ":I:VARNL:HIST:DATA?");
+  EXPECT_GT(calder_times(reply).size(), 4u);
+  EXPECT_LT(reply.size(), 1024u);
+  EXPECT_EQ(reply.substr(reply.size() - 2), "\r\n");
+  EXPECT_EQ(ask(calder_.device(), ":I:VARNL:HIST:DATA?"), "COUN=--\r\n");
+}
+
+TEST_F(Ramp, WithSyncOnTheHistoryCountsFromTheGeneratorsStart) {
+  ask(calder_.device(), ":I:VARNL:HIST:SYNC ON");
+  ask(calder_.device(), ":I:VARNL:HIST:STAR");
+  now_ = 103.0;
+  pellam_.set_running(true);
+  now_ = 104.0;
+  const std::vector<double> times = calder_times(ask(calder_.device(), ":I:VARNL:HIST:DATA?"));
+  ASSERT_FALSE(times.empty());
+  // Before the start: seconds since the history start; from it: seconds since the start.
+  EXPECT_GT(times.front(), 2.0);
+  EXPECT_LT(times.back(), 1.0);
+}
+
+TEST_F(Ramp, TheAircraftIsWhereTheGeneratorPutItALatencyAgo) {
+  ask(pellam_.command_device(), "GPS:SET:STYP DYNAMIC");
+  ask(pellam_.command_device(), "GPS:ROUT:ADD:POINT \"A\",39.5,-77.25,152.4,0,0.1,0,2743");
+  ask(pellam_.command_device(), "GPS:ROUT:ADD:POINT \"B\",39.6,-77.25,152.4,0,463,0,2743");  // 250 kt north
+  world_.set_latency(0.25);
+  pellam_.set_running(true);
+  for (double t : {110.0, 137.3}) {
+    const PellamPosition truth = pellam_.position_at(t - 0.25);
+    for (const TimedSquitter& s : world_.squitters(t, t + 0.5)) {
+      if (s.kind != SquitterKind::kAirbornePosition) continue;
+      const PellamPosition lagged = pellam_.position_at(s.time_s - 0.25);
+      EXPECT_DOUBLE_EQ(s.state.latitude_deg, lagged.latitude_deg);
+      EXPECT_NEAR(s.state.north_kt, 250.0, 0.5);
+      EXPECT_GT(s.state.latitude_deg, truth.latitude_deg - 1e-9);  // later squitters, further north
+    }
+  }
+}
+
+// The static test's order: history, UF4, airborne monitor read out after it stopped, then
+// the surface monitor.
+TEST_F(Ramp, TheAircraftGoesToTheGroundForTheSurfaceSectionAndIsHeardThere) {
+  LineDevice& d = calder_.device();
+  ask(d, "*RST");
+  ask(d, "XPDR:MEAS:MS:UF4:STAR");
+  ask(d, "ADSB:MON:ALL");
+  now_ = now_ + 30.0;
+  ask(d, "ADSB:MON:STOP");
+  EXPECT_EQ(ask(d, "ADSB:MON:BD05?").rfind("PASS,", 0), 0u);
+  EXPECT_EQ(ask(d, "ADSB:MON:BD06?").rfind("FAIL,", 0), 0u);
+  EXPECT_EQ(ask(d, "ADSB:MON:BD65:SUR?").rfind("FAIL,", 0), 0u);  // the last register
+  EXPECT_FALSE(world_.on_ground());
+  ask(d, "ADSB:MON:ALL");
+  now_ = now_ + 50.0;
+  ask(d, "ADSB:MON:STOP");
+  EXPECT_TRUE(world_.on_ground());
+  EXPECT_EQ(ask(d, "ADSB:MON:BD05?").rfind("FAIL,", 0), 0u);
+  const std::string surface = ask(d, "ADSB:MON:BD06?");
+  ASSERT_EQ(surface.rfind("PASS,", 0), 0u) << surface;
+  // The ME field of a surface position: type code 7 (first byte 0x38 to 0x3F).
+  const std::size_t quote = surface.find('"');
+  EXPECT_EQ(surface.substr(quote + 1, 1), "3");
+  EXPECT_GE(surface[quote + 2], '8');
+  EXPECT_EQ(ask(d, "ADSB:MON:BD65:SUR?").rfind("PASS,", 0), 0u);
+  ask(d, "*RST");
+  EXPECT_FALSE(world_.on_ground());
+}
+
+TEST_F(Ramp, AFaultLeavesARegisterUnheardAndLowersTheNacp) {
+  world_.set_missing_register(3);
+  world_.set_nacp(6);
+  ask(calder_.device(), "ADSB:MON:ALL");
+  now_ = now_ + 10.0;
+  EXPECT_EQ(ask(calder_.device(), "ADSB:MON:BD09?").rfind("FAIL,", 0), 0u);
+  EXPECT_EQ(ask(calder_.device(), "ADSB:MON:BD08?").rfind("PASS,", 0), 0u);
+  EXPECT_EQ(world_.config().nac_p, 6);
+  world_.set_silence(0.0, 1000.0);
+  EXPECT_TRUE(world_.squitters(now_, now_ + 10.0).empty());
+}
+
+TEST_F(Ramp, UatRecordsHold128CommasAndEndInTheirOwnCr) {
+  LineDevice& d = calder_.device();
+  ask(d, "UAT:ADSB:MON:STAR");
+  EXPECT_EQ(ask(d, "UAT:ADSB:MON:PTC0?").rfind("NONE,", 0), 0u);  // nothing heard yet
+  now_ = now_ + 5.0;
+  for (const char* query : {"UAT:ADSB:MON:PTC0?", "UAT:ADSB:MON:PTC1?", "UAT:ADSB:MON:PTC2?"}) {
+    const std::string reply = ask(d, query);
+    EXPECT_EQ(std::count(reply.begin(), reply.end(), ','), 128) << query;
+    EXPECT_EQ(reply.substr(reply.size() - 2), "\r\n") << query;
+    EXPECT_EQ(reply.rfind("AVAI,", 0), 0u) << query;
+  }
+  const std::vector<std::string> f = split(ask(d, "UAT:ADSB:MON:PTC1?"), ",");
+  EXPECT_EQ(f[62] + f[63], "PASS2");  // DO-282B
+  EXPECT_EQ(f[127] + f[128], "PASS1200\r\n");
+}
+
+TEST(Generator, TheDefaultRouteHasPointsTheDynamicStartDeletes) {
+  PellamSim pellam([] { return 0.0; });
+  LineDevice& d = pellam.command_device();
+  ask(d, "GPS:FILE:ROUT:DEF");
+  ASSERT_EQ(pellam.route().size(), 3u);
+  ask(d, "GPS:ROUT:DEL 1");
+  ask(d, "GPS:ROUT:DEL 1");
+  EXPECT_EQ(pellam.route().size(), 1u);
+  ask(d, "GPS:ROUT:DEL 1");
+  EXPECT_TRUE(pellam.route().empty());
+}
+
+TEST(Nmea, MinutesThatRoundUpCarryIntoTheDegrees) {
+  NmeaFix fix;
+  fix.latitude_deg = 39.9999999999;
+  fix.longitude_deg = -77.99999999;
+  const std::string gga = nmea_gga(fix);
+  EXPECT_NE(gga.find(",4000.0000,N,07800.0000,W,"), std::string::npos) << gga;
+  EXPECT_EQ(gga.find("60.0000"), std::string::npos);
+}
+
+// The client's end of a pseudo-terminal at a baud rate.
+int open_at(const std::string& path, speed_t speed) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY);
+  termios t{};
+  tcgetattr(fd, &t);
+  cfmakeraw(&t);
+  cfsetispeed(&t, speed);
+  cfsetospeed(&t, speed);
+  tcsetattr(fd, TCSANOW, &t);
+  return fd;
+}
+
+std::string read_for(int fd, int ms) {
+  std::string out;
+  char b[256];
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  fcntl(fd, F_SETFL, O_NONBLOCK);
+  while (std::chrono::steady_clock::now() < end) {
+    const ssize_t n = ::read(fd, b, sizeof b);
+    if (n > 0) out.append(b, static_cast<std::size_t>(n));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return out;
+}
+
+TEST(Brask, AnswersOnlyAtItsOwnBaud) {
+  BraskSim brask(true);
+  PtyPort port(brask.device(), 29);
+  brask.attach_port(&port);
+  ASSERT_TRUE(port.ok());
+  for (const auto& [speed, answers] : {std::pair{B19200, false}, std::pair{B9600, true}}) {
+    const int fd = open_at(port.slave_path(), speed);
+    ASSERT_GE(fd, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(::write(fd, "*IDN?\n", 6), 6);
+    const std::string reply = read_for(fd, 300);
+    EXPECT_EQ(reply.find("BRASK") != std::string::npos, answers) << speed << ": " << reply;
+    ::close(fd);
+  }
+}
+
+}  // namespace
+}  // namespace varnel::sim
