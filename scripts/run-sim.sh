@@ -6,7 +6,8 @@
 set -e
 BIN=build/release/bin
 MAP=$(mktemp)
-"$BIN/varnel-sim" >"$MAP" &
+# shellcheck disable=SC2086 # VARNEL_SIM_ARGS holds the simulators' options, word by word
+"$BIN/varnel-sim" $VARNEL_SIM_ARGS >"$MAP" &
 SIM=$!
 trap 'kill $SIM 2>/dev/null; rm -f "$MAP"' EXIT INT TERM
 for _ in 1 2 3 4 5 6 7 8 9 10; do
@@ -15,7 +16,7 @@ for _ in 1 2 3 4 5 6 7 8 9 10; do
 done
 VARNEL_COMPORTS=$(sed -n 's/^VARNEL_COMPORTS=//p' "$MAP")
 [ -n "$VARNEL_COMPORTS" ] || { echo "varnel-sim did not start" >&2; exit 1; }
-echo "Simulated instruments: $VARNEL_COMPORTS"
+echo "Simulated instruments: $VARNEL_COMPORTS (varnel-sim is process $SIM)"
 echo "Simulated GPS generator address: $(sed -n 's/^PELLAM_ADDRESS=//p' "$MAP")"
 export VARNEL_COMPORTS
 cd "$BIN" && ./varnel "$@"

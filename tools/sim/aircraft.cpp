@@ -158,8 +158,9 @@ std::string SimulatedAircraft::uat_record(int payload, const Kinematics& s) cons
   if (payload >= 1) {
     pair(42, "15");   // length, m
     pair(44, "230");  // width, tenths of a metre
-    pair(46, "0");
-    pair(48, "0");    // the antenna sits on the position sensor
+    // The GPS antenna offsets are not given (as its 1090ES surface status says).
+    f[46] = std::string("NAV");
+    f[48] = std::string("NAV");
     pair(56, num(c.category));
     pair(58, "\"" + c.callsign + "\"");
     pair(60, "0");
