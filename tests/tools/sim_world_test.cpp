@@ -88,6 +88,8 @@ TEST_F(Ramp, AHistoryReplyCarriesEveryRecordWaitingAndThenNone) {
 TEST_F(Ramp, WithSyncOnTheHistoryCountsFromTheGeneratorsStart) {
   ask(calder_.device(), ":I:VARNL:HIST:SYNC ON");
   ask(calder_.device(), ":I:VARNL:HIST:STAR");
+  now_ = 102.8;
+  ask(calder_.device(), ":I:VARNL:HIST:DATA?");  // what waited so far
   now_ = 103.0;
   pellam_.set_running(true);
   now_ = 104.0;
