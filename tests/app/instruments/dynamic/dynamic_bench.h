@@ -32,6 +32,7 @@
 #include "platform/sys/clock.h"
 #include "platform/ui/driver.h"
 #include "platform/ui/script/operator.h"
+#include "tests/app/instruments/scaled_clock.h"
 #include "tests/app/shell/window_fixture.h"
 #include "tools/sim/brask_sim.h"
 #include "tools/sim/calder_sim.h"
@@ -79,48 +80,6 @@ class LineWatch final : public ui::Driver {
   bool abort_when_shown = false;
   bool pressed_abort = false;
   bool abort_inside_popup = false;
-};
-
-class ScaledClock final : public sys::Clock {
- public:
-  explicit ScaledClock(double scale) : scale_(scale) {}
-  double seconds() override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    const auto now = paused_ ? pause_start_ : std::chrono::steady_clock::now();
-    return 1000.0 + scale_ * std::chrono::duration<double>(now - start_ - excluded_).count();
-  }
-  sys::LocalTime local_time() override { return {2026, 7, 4, 9, 30, 0}; }
-  // While `paused` holds, a command wait (0.1 s or more) takes at least kCommandPause of
-  // real time, the part beyond its scaled share with the clock stopped: a simulator on a
-  // loaded machine then still answers before the short read time-out that follows it (the
-  // NMEA port's link check reads after 0.1 s with 5 ms to spare).
-  void pause_delays_while(std::function<bool()> paused) { pause_while_ = std::move(paused); }
-  void delay(double s) override {
-    if (s <= 0) return;
-    const double scaled = s / scale_;
-    std::this_thread::sleep_for(std::chrono::duration<double>(scaled));
-    const double rest = kCommandPause - scaled;
-    if (s < 0.1 || rest <= 0 || !pause_while_ || !pause_while_()) return;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      paused_ = true;
-      pause_start_ = std::chrono::steady_clock::now();
-    }
-    std::this_thread::sleep_for(std::chrono::duration<double>(rest));
-    std::lock_guard<std::mutex> lock(mutex_);
-    excluded_ += std::chrono::steady_clock::now() - pause_start_;
-    paused_ = false;
-  }
-
- private:
-  static constexpr double kCommandPause = 0.05;
-  const double scale_;
-  std::function<bool()> pause_while_;
-  std::mutex mutex_;
-  const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-  std::chrono::steady_clock::duration excluded_{};
-  std::chrono::steady_clock::time_point pause_start_;
-  bool paused_ = false;
 };
 
 inline constexpr char kPosition[] = "8D4840D6582CC371C32CE0576098";  // type code 11

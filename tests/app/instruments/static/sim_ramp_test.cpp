@@ -1,0 +1,130 @@
+// The static tests of the simulated ramp's compliant aircraft end to end: the scripted
+// operator runs an ADS-B Query and a UAT Query against the simulated Calder hearing the
+// simulated aircraft (on a clock twenty times real time), loads the aircraft's setup file
+// shipped beside the program, and the analysis (the driver library's own codec) judges the
+// captures.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/shell/driver_binding.h"
+#include "app/shell/error_log.h"
+#include "app/shell/record_commands.h"
+#include "app/static_analysis/static_analysis.h"
+#include "tests/app/instruments/scaled_clock.h"
+#include "tests/app/instruments/static/static_bench.h"
+#include "tools/sim/world.h"
+
+namespace varnel {
+namespace {
+
+class SimulatedRamp : public StaticBench {
+ protected:
+  void SetUp() override {
+    StaticBench::SetUp();
+#define VARNEL_BIND(name) driver.name = &::name;
+    VARNEL_DRIVER_EXPORTS(VARNEL_BIND)
+#undef VARNEL_BIND
+    world_.attach(sim_);  // in place of the bench's scripted history
+    abort_flag = 0;
+    // Time flows for the simulators as for the program: a command that is not answered
+    // reaches the test set at its own moment, not after the program's next wait.
+    sys::set_clock(&scaled_);
+  }
+  void TearDown() override {
+    sys::set_clock(&clock_);
+    StaticBench::TearDown();
+  }
+  void query(int control) {
+    ui::script::Operator op;
+    op.set_idle_limit(1e12);  // the program waits minutes on its clock before each popup
+    // Each popup once: the second press waits until the first popup has gone.
+    const auto gone = [] {
+      for (int visible = 1; visible;) {
+        ui::process_system_events();
+        ui::get_panel_attribute(panels.INTERVENT, ui::PanelAttr::Visible, visible);
+      }
+    };
+    // The operator watches the surface section until the antenna line ends the capture.
+    std::function<void()> watch;
+    watch = [&op, &watch] {
+      if (textbox().find("[ANTENNA]") == std::string::npos) op.call(watch);
+    };
+    op.press(kIntervent, INTERVENT_OK).call(gone).press(kIntervent, INTERVENT_OK).call(watch);
+    const auto r = op.run([control] {
+      if (control == CALDER_ADSB_QUERY)
+        adsb_data_query(panels.CALDER, control, ui::kEventCommit, nullptr, 0, 0);
+      else
+        uat_data_query(panels.CALDER, control, ui::kEventCommit, nullptr, 0, 0);
+    });
+    ASSERT_TRUE(r.ok) << r.message;
+  }
+  // Both queries, then File > User-defined Setup > Load... of the shipped setup file, which
+  // runs the analysis.
+  void test_and_analyse() {
+    query(CALDER_ADSB_QUERY);
+    adsb_text_ = textbox();
+    adsb_on_ground_ = world_.on_ground();
+    query(CALDER_UAT_QUERY);
+    ASSERT_NE(std::string(adsb_file_path), "None");
+    ASSERT_NE(std::string(uat_file_path), "None");
+    ui::script::Operator op;
+    op.choose_file(VARNEL_SIM_SETUP_FILE);
+    ASSERT_TRUE(op.run([] { user_defined_setup(panels.menu_bar, MENUBAR_FILE_USERDEFINED_OPEN, nullptr, panels.ADSB); }).ok);
+  }
+  // The AC 20-165 verdicts: ADS-B airborne, surface, UAT airborne, surface.
+  static std::vector<std::string> verdicts() {
+    std::vector<std::string> out;
+    for (int row : {1, 2})
+      for (int column : {1, 2}) {
+        std::string t;
+        ui::get_cell_value(panels.ADSB, ADSB_AC20165TABLE, {column, row}, t);
+        out.push_back(t);
+      }
+    return out;
+  }
+  // The finding lines of the error log (after its "Aircraft Tested" line).
+  static std::vector<std::string> findings() {
+    std::vector<std::string> out;
+    const std::string log = error_log_text;
+    std::size_t at = 0;
+    for (std::size_t end; (end = log.find('\n', at)) != std::string::npos; at = end + 1) {
+      const std::string line = log.substr(at, end - at);
+      if (!line.empty() && line.rfind("Aircraft Tested:", 0) != 0 && line != "No errors") out.push_back(line);
+    }
+    return out;
+  }
+
+  std::string adsb_text_;
+  bool adsb_on_ground_ = false;
+  ScaledClock scaled_{20.0};
+  sim::SimWorld world_{[this] { return scaled_.seconds(); }, nullptr};
+};
+
+TEST_F(SimulatedRamp, TheCompliantAircraftPassesBothLinksAirborneAndOnTheGround) {
+  test_and_analyse();
+  EXPECT_EQ(verdicts(), (std::vector<std::string>{"PASS", "PASS", "PASS", "PASS"}));
+  EXPECT_TRUE(findings().empty()) << error_log_text;
+  // The surface section was captured on the ground: a surface position (type code 7, ME
+  // field beginning 0x38) where the airborne section had an airborne one (0x58).
+  const std::size_t surface = adsb_text_.find("[SURFACE]");
+  ASSERT_NE(surface, std::string::npos);
+  EXPECT_LT(adsb_text_.find(",\"58"), surface);
+  EXPECT_NE(adsb_text_.find(",\"38", surface), std::string::npos) << adsb_text_;
+  EXPECT_TRUE(adsb_on_ground_);
+}
+
+TEST_F(SimulatedRamp, ALowNacpIsTheOneFinding) {
+  world_.set_nacp(6);
+  test_and_analyse();
+  const std::vector<std::string> v = verdicts();
+  EXPECT_EQ(v, (std::vector<std::string>{"FAIL", "FAIL", "FAIL", "FAIL"}));
+  const std::vector<std::string> lines = findings();
+  ASSERT_FALSE(lines.empty()) << error_log_text;
+  // Every finding is about the NACp, the only value that changed.
+  for (const std::string& line : lines)
+    EXPECT_TRUE(line.find("NACP") != std::string::npos || line.find("NACp") != std::string::npos) << line;
+}
+
+}  // namespace
+}  // namespace varnel
