@@ -96,6 +96,24 @@ TEST_F(Wrapper, SimulatedSlotsAnswerWithoutIo) {
   EXPECT_STREQ(rev2, "NASIMULATED");
 }
 
+// The test set sends every record waiting in one reply; the driver keeps four, so with five
+// waiting the fifth is lost and the next read finds the history empty.
+TEST_F(Wrapper, WithFiveRecordsWaitingTheFifthIsLost) {
+  open_slot();
+  for (int i = 1; i <= 5; ++i) sim_.queue_history({"8D4840D6202CC371C32CE057609" + std::to_string(i), 1500.4 + 1000.0 * i, true, 4, 1});
+  long counts[4] = {};
+  short antennas[4] = {}, types[4] = {};
+  char messages[256], times[128];
+  EXPECT_GE(AtcCalder_read_History_Data(1, counts, messages, sizeof messages, times, sizeof times, antennas, types), 0);
+  EXPECT_STREQ(messages,
+               "8D4840D6202CC371C32CE0576091;8D4840D6202CC371C32CE0576092;8D4840D6202CC371C32CE0576093;"
+               "8D4840D6202CC371C32CE0576094");
+  EXPECT_STREQ(times, "2.501;3.501;4.501;5.501");  // 2500.4 ms + 0.5 ms, three decimals
+  EXPECT_GE(AtcCalder_read_History_Data(1, counts, messages, sizeof messages, times, sizeof times, antennas, types), 0);
+  EXPECT_STREQ(messages, ";;;");
+  EXPECT_EQ(counts[0], 0);
+}
+
 TEST_F(Wrapper, HistoryTextsAlwaysHoldThreeSeparators) {
   open_slot();
   sim_.queue_history({"8D4840D6202CC371C32CE0576098", 1500.4, false, 17, 2});
