@@ -4,6 +4,7 @@
 // (the driver library's own codec). On a clock ten times real time.
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "app/dynamic_analysis/compliance_run.h"
 #include "app/dynamic_analysis/latency_page.h"
@@ -40,6 +41,18 @@ void analyse(std::string* findings, double* latency) {
   *latency = std::atof(shown.c_str());
 }
 
+// The flight, then the judgement: the compliance run found nothing and the latency shown is
+// the aircraft's.
+void fly_and_judge(std::vector<std::string> (*fly)()) {
+  ASSERT_FALSE(fly().empty());
+  std::string findings;
+  double latency = 0;
+  analyse(&findings, &latency);
+  EXPECT_EQ(std::string(error_log_text).rfind("Aircraft Tested: A4B2C6", 0), 0u) << error_log_text;  // it ran
+  EXPECT_EQ(findings, "") << error_log_text;
+  EXPECT_NEAR(latency, kLatency, 0.010);
+}
+
 class CalderSimulatedFlight : public DynamicTest {
  protected:
   CalderSimulatedFlight() : DynamicTest(10.0) {}
@@ -55,15 +68,7 @@ class CalderSimulatedFlight : public DynamicTest {
   sim::SimWorld world_{[this] { return clock_.seconds(); }, &pellam_};
 };
 
-TEST_F(CalderSimulatedFlight, PassesEveryItemAndTheLatencyIsTheAircrafts) {
-  ASSERT_FALSE(fly_to_completion().empty());
-  std::string findings;
-  double latency = 0;
-  analyse(&findings, &latency);
-  EXPECT_EQ(std::string(error_log_text).rfind("Aircraft Tested: A4B2C6", 0), 0u) << error_log_text;  // it ran
-  EXPECT_EQ(findings, "") << error_log_text;
-  EXPECT_NEAR(latency, kLatency, 0.010) << text(panels.LATENCY, LATENCY_AVG);
-}
+TEST_F(CalderSimulatedFlight, PassesEveryItemAndTheLatencyIsTheAircrafts) { fly_and_judge(fly_to_completion); }
 
 // The Brask hears the world instead of the bench's scripted squitters.
 class BraskSimulatedFlight : public BraskFlight {
@@ -79,15 +84,7 @@ class BraskSimulatedFlight : public BraskFlight {
   sim::SimWorld world_{[this] { return clock_.seconds(); }, &pellam_};
 };
 
-TEST_F(BraskSimulatedFlight, PassesEveryItemAndTheLatencyIsTheAircrafts) {
-  ASSERT_FALSE(fly_to_completion().empty());
-  std::string findings;
-  double latency = 0;
-  analyse(&findings, &latency);
-  EXPECT_EQ(std::string(error_log_text).rfind("Aircraft Tested: A4B2C6", 0), 0u) << error_log_text;  // it ran
-  EXPECT_EQ(findings, "") << error_log_text;
-  EXPECT_NEAR(latency, kLatency, 0.010) << text(panels.LATENCY, LATENCY_AVG);
-}
+TEST_F(BraskSimulatedFlight, PassesEveryItemAndTheLatencyIsTheAircrafts) { fly_and_judge(fly_to_completion); }
 
 }  // namespace
 }  // namespace varnel
