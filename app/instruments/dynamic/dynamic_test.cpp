@@ -223,7 +223,6 @@ void ask_airborne() {
 int start_test() {
   close_block_flag = 0;
   start_static_progress();
-  if (progress_state.handle > 0) ui::set_panel_position(progress_state.handle, 180, 345);
   DynamicLog adsb, nmea;
 
   if (app_settings.dynamic_auto_config) {

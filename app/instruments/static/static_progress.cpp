@@ -15,8 +15,8 @@ double t_start = 0.0;
 void start_static_progress() {
   discard_static_progress();
   progress_state.handle = ui::create_progress_dialog("Instrument Setup", "Percent Complete", false, "");
-  // Low on the page, right of the text box's reply lines, clear of the lamp and the popups.
-  if (progress_state.handle > 0) ui::set_panel_position(progress_state.handle, 600, 670);
+  // Where the port search's dialog stands, so the sequence's progress stays in one place.
+  if (progress_state.handle > 0) ui::set_panel_position(progress_state.handle, kSequenceProgressTop, kSequenceProgressLeft);
   t_start = sys::timer_seconds();
   progress_state.progress_step = 0;
   ui::update_progress_dialog(progress_state.handle, 0);

@@ -3,6 +3,10 @@
 
 namespace varnel {
 
+// Where the sequences' progress dialogs stand (top, left), from their first frame on.
+inline constexpr int kSequenceProgressTop = 180;
+inline constexpr int kSequenceProgressLeft = 345;
+
 // Discards a dialog left from before, creates "Instrument Setup" and takes the start time.
 void start_static_progress();
 // Whole seconds since the start against progress_total.
