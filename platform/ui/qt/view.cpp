@@ -221,10 +221,13 @@ class View : public QObject, public Driver {
     dialog.setFileMode(request.mode == FileSelectMode::Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     QStringList filters;
     for (const QString& part : from_1252(request.type_list).split(';', Qt::SkipEmptyParts)) filters << part.trimmed();
-    if (!request.default_pattern.empty() && !filters.contains(from_1252(request.default_pattern)))
-      filters.prepend(from_1252(request.default_pattern));
+    // A default without wildcards is the name proposed for the file, not a filter.
+    const QString pattern = from_1252(request.default_pattern);
+    const bool proposed_name = !pattern.isEmpty() && !pattern.contains('*') && !pattern.contains('?');
+    if (!pattern.isEmpty() && !proposed_name && !filters.contains(pattern)) filters.prepend(pattern);
     filters << "*";
     dialog.setNameFilters(filters);
+    if (proposed_name) dialog.selectFile(pattern);
     // Added before Qt asks whether to replace a file, so the question names the real file.
     if (request.mode == FileSelectMode::Save) dialog.setDefaultSuffix(QString::fromStdString(file_select_extension(request)));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return kFileSelectCancelled;
