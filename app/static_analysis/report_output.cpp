@@ -78,6 +78,16 @@ bool list_printers(int dialog) {
 // Shows the print dialog until OK or Cancel; true for OK.
 bool ask_print_dialog(int dialog) {
   for (int control : kPageRangeControls) ui::set_attribute(dialog, control, ui::CtrlAttr::Visible, 0);
+  // The buttons move up into the band the hidden controls leave, and the dialog closes it up.
+  int band_top = 0, buttons_top = 0, height = 0;
+  ui::get_attribute(dialog, DYNA_PRINT_TEXTMSG, ui::CtrlAttr::Top, band_top);
+  ui::get_attribute(dialog, DYNA_PRINT_OK_PRINT, ui::CtrlAttr::Top, buttons_top);
+  if (const int band = buttons_top - band_top; band > 0) {
+    for (int button : {DYNA_PRINT_OK_PRINT, DYNA_PRINT_CANCEL_PRINT})
+      ui::set_attribute(dialog, button, ui::CtrlAttr::Top, band_top);
+    ui::get_panel_attribute(dialog, ui::PanelAttr::Height, height);
+    ui::set_panel_attribute(dialog, ui::PanelAttr::Height, height - band);
+  }
   set_ui_busy(1);
   ui::display_panel(dialog);
   popup_done_flag = 0;

@@ -197,7 +197,7 @@ const ui::ControlDef kQualGnd[] = {
 
 const ui::ControlDef kDatapnl[] = {
     CTRL(DATAPNL_CHILD_CANVAS, Canvas, .label = "", AT(15, 0, 610, 950)),
-    BUTTON(DATAPNL_STATICANALYSIS, "Static Analysis", 10, 790, 24, 150, "run_static_analysis"),
+    BUTTON(DATAPNL_STATICANALYSIS, "Run Analysis", 10, 790, 24, 150, "run_static_analysis"),
 };
 const ui::ControlDef kDataair[] = {CTRL(DATAAIR_CHILD_CANVAS, Canvas, .label = "", AT(15, 0, 600, 950))};
 const ui::ControlDef kDatagnd[] = {CTRL(DATAGND_CHILD_CANVAS, Canvas, .label = "", AT(15, 0, 600, 950))};

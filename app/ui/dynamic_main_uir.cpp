@@ -43,7 +43,8 @@ const ui::ControlDef kDynaPrint[] = {
     CTRL(DYNA_PRINT_LAST, Numeric, .label = "", AT(140, 175, 22, 50), .callback = "print_handler", .value = 1,
          .min = 1, .max = 9999),
     BUTTON(DYNA_PRINT_OK_PRINT, "OK", 190, 60, 28, 90, "print_handler"),
-    BUTTON(DYNA_PRINT_CANCEL_PRINT, "Cancel", 190, 190, 28, 90, "print_handler"),
+    CTRL(DYNA_PRINT_CANCEL_PRINT, CommandButton, .label = "Cancel", AT(190, 190, 28, 90), .callback = "print_handler",
+         .shortcut_key = ui::kKeyEscape),
 };
 
 const ui::ControlDef kDynaerrlog[] = {

@@ -23,7 +23,8 @@ const ui::ControlDef kDynamicrep[] = {
 };
 const ui::ControlDef kPrintsetup[] = {
     BUTTON(PRINTSETUP_PRINTBTN, "Print", 60, 40, 26, 90, "printer_setup"),
-    BUTTON(PRINTSETUP_CANCELBTN, "Cancel", 60, 170, 26, 90, "printer_setup"),
+    CTRL(PRINTSETUP_CANCELBTN, CommandButton, .label = "Cancel", AT(60, 170, 26, 90), .callback = "printer_setup",
+         .shortcut_key = ui::kKeyEscape),
     CTRL(PRINTSETUP_PRINTER, Ring, .label = "Printer", AT(20, 20, 22, 260), .data_type = ui::DataType::String),
 };
 
@@ -116,11 +117,11 @@ constexpr std::array<ui::ColumnDef, N> result_columns(int first, int width) {
 #define CATEGORY_COLUMNS {2, 1, "NIC"}, {3, 1, "NACp"}, {4, 1, "NACv"}, {5, 1, "SIL"}, {6, 1, "SDA"}
 
 RESULT_TABLE(kPg3Tbl1, 2, 5, 180, 180, {1, 1, "NIC"}, {2, 1, "NACp"}, {3, 1, "NACv"}, {4, 1, "SIL"}, {5, 1, "SDA"});
-RESULT_TABLE(kPg4Tbl1, 4, 9, 100, 100, {1, 1, "Missing"}, {2, 1, "NACp"}, {3, 1, "NACv"}, {4, 1, "Vel"},
+RESULT_TABLE(kPg4Tbl1, 4, 9, 116, 98, {1, 1, "Missing Elements"}, {2, 1, "NACp"}, {3, 1, "NACv"}, {4, 1, "Vel"},
              {5, 1, "Flight Id"}, {6, 1, "Mode 3/A"}, {7, 1, "Emit Cat"}, {8, 1, "Baro Alt"}, {9, 1, "Geo Alt"},
              TALLY_ROWS);
-RESULT_TABLE(kPg4Tbl2, 4, 6, 75, 75, {1, 1, "Integrity"}, CATEGORY_COLUMNS, TALLY_ROWS);
-RESULT_TABLE(kPg4Tbl3, 4, 6, 75, 75, {1, 1, "Integrity"}, CATEGORY_COLUMNS, {1, 2, "Avg"},
+RESULT_TABLE(kPg4Tbl2, 4, 6, 130, 64, {1, 1, "Integrity & Accuracy"}, CATEGORY_COLUMNS, TALLY_ROWS);
+RESULT_TABLE(kPg4Tbl3, 4, 6, 130, 64, {1, 1, "Integrity & Accuracy"}, CATEGORY_COLUMNS, {1, 2, "Avg"},
              {1, 3, "Min"}, {1, 4, "Max"});
 RESULT_TABLE(kPg4Tbl4, 3, 7, 76, 96, {1, 1, "Kinematics"}, {2, 1, "Baro Alt"}, {3, 1, "Baro Alt Delta"},
              {4, 1, "Geo Alt"}, {5, 1, "Geo Alt Delta"}, {6, 1, "Velocity"}, {7, 1, "Position Delta"},
