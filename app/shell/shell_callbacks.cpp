@@ -22,6 +22,7 @@
 #include "app/shell/varnel.h"
 #include "app/static_analysis/static_analysis.h"
 #include "app/static_analysis/static_report.h"
+#include "platform/sys/clock.h"
 #include "platform/sys/process.h"
 #include "platform/ui/ui.h"
 
@@ -275,8 +276,22 @@ void operations_manual(int, int menu_item, void*, int) {
   if (menu_item != (dynamic_mode() ? +MNBARDYNA_HELP_OPS_MANUAL : +MENUBAR_HELP_OPS_MANUAL)) return;
   // Started as a program of its own, with its path as one argument: no shell reads it.
   const std::string folder = app_folder();
-  sys::start_detached(folder + kManualLauncher, {}, folder);
+  sys::WatchedProgram launcher;
+  if (!launcher.start(folder + kManualLauncher, {}, folder)) return;  // missing: no message
   wait_seconds(0.1);
+  // The launcher hands the manual to the desktop's viewer and ends; one that ends in failure
+  // found no way to show it, which the operator would otherwise never learn. A viewer that
+  // keeps the launcher waiting is watched no longer than this.
+  constexpr double kLauncherWatch = 5.0;
+  const double start = sys::timer_seconds();
+  int status = 0;
+  while (!launcher.ended(status)) {
+    if (abort_flag || sys::timer_seconds() - start > kLauncherWatch) return;
+    ui::process_system_events();
+  }
+  if (status != 0)
+    set_diagnostic_line(std::string("Diagnostic Message:  ") + kManualLauncher +
+                        " could not open the Operations Manual.");
 }
 
 // ---- Dynamic file choice ----------------------------------------------------------------

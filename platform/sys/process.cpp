@@ -110,8 +110,13 @@ bool SingleInstance::take_raise_request() {
   return raise;
 }
 
-bool start_detached(const std::string& program, const std::vector<std::string>& args,
-                    const std::string& workdir) {
+namespace {
+
+// Starts program detached (own session, not our child). With end_fd >= 0 a watcher stays
+// between the session and the program and writes the program's exit status (an int, -1
+// when a signal ended it) to end_fd once it ends.
+bool start_in_session(const std::string& program, const std::vector<std::string>& args,
+                      const std::string& workdir, int end_fd) {
   // Everything the children need is built before fork: after it only async-signal-safe calls.
   std::vector<std::string> storage;
   storage.push_back(program);
@@ -133,6 +138,20 @@ bool start_detached(const std::string& program, const std::vector<std::string>& 
     ::setsid();
     const pid_t grandchild = ::fork();
     if (grandchild != 0) ::_exit(grandchild < 0 ? 1 : 0);
+    if (end_fd >= 0) {
+      const pid_t started = ::fork();
+      if (started < 0) ::_exit(1);
+      if (started > 0) {
+        // The watcher: only the program reports a failed start through the pipe.
+        ::close(pipefd[1]);
+        int status = 0;
+        while (::waitpid(started, &status, 0) < 0 && errno == EINTR) {
+        }
+        const int result = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        [[maybe_unused]] auto w = ::write(end_fd, &result, sizeof result);
+        ::_exit(0);
+      }
+    }
     if (!workdir.empty() && ::chdir(workdir.c_str()) != 0) {
       const int e = errno;
       [[maybe_unused]] auto w = ::write(pipefd[1], &e, sizeof e);
@@ -154,6 +173,48 @@ bool start_detached(const std::string& program, const std::vector<std::string>& 
   }
   ::close(pipefd[0]);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 && n == 0;
+}
+
+}  // namespace
+
+bool start_detached(const std::string& program, const std::vector<std::string>& args,
+                    const std::string& workdir) {
+  return start_in_session(program, args, workdir, -1);
+}
+
+WatchedProgram::~WatchedProgram() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool WatchedProgram::start(const std::string& program, const std::vector<std::string>& args,
+                           const std::string& workdir) {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  int end[2];
+  if (::pipe2(end, O_CLOEXEC) != 0) return false;
+  const bool started = start_in_session(program, args, workdir, end[1]);
+  ::close(end[1]);
+  if (started) {
+    fd_ = end[0];
+  } else {
+    ::close(end[0]);
+  }
+  return started;
+}
+
+bool WatchedProgram::ended(int& status) {
+  if (fd_ < 0) return false;
+  pollfd p{fd_, POLLIN, 0};
+  if (::poll(&p, 1, 0) <= 0) return false;
+  int result = -1;
+  ssize_t n;
+  while ((n = ::read(fd_, &result, sizeof result)) < 0 && errno == EINTR) {
+  }
+  // A watcher gone without a word (killed) leaves the end unknown: no failure is claimed.
+  status = n == static_cast<ssize_t>(sizeof result) ? result : 0;
+  ::close(fd_);
+  fd_ = -1;
+  return true;
 }
 
 }  // namespace varnel::sys

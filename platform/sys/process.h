@@ -39,4 +39,23 @@ class SingleInstance {
 bool start_detached(const std::string& program, const std::vector<std::string>& args,
                     const std::string& workdir = {});
 
+// A program started as start_detached does, with a line back that tells when it ended.
+class WatchedProgram {
+ public:
+  WatchedProgram() = default;
+  ~WatchedProgram();
+  WatchedProgram(const WatchedProgram&) = delete;
+  WatchedProgram& operator=(const WatchedProgram&) = delete;
+
+  // As start_detached; a program started before is no longer watched.
+  bool start(const std::string& program, const std::vector<std::string>& args,
+             const std::string& workdir = {});
+  // True, once, when the program has ended, with its exit status (-1: a signal ended it).
+  // Never waits.
+  bool ended(int& status);
+
+ private:
+  int fd_ = -1;
+};
+
 }  // namespace varnel::sys
