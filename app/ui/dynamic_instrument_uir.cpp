@@ -52,10 +52,11 @@ const ui::ControlDef kInstSetup[] = {
     CAPTION(INST_SETUP_LBLTESTTIME, "Test Time:", 76, 440, 80),
     DISPLAY(INST_SETUP_TESTTIME, "00:00:00", 76, 525, 90),
     CHECK(INST_SETUP_AUTO_SCROLL, "Auto Scroll", 290, 430, 120, "auto_scroll"),
+    // One record a line: a squitter or a sentence longer than the box scrolls sideways.
     CTRL(INST_SETUP_TEXTBOX, TextBox, .label = "", AT(340, 430, 240, 250), .data_type = ui::DataType::String,
-         .text = "", .indicator = true, .font = "Courier New"),
+         .text = "", .indicator = true, .wrap_lines = false, .font = "Courier New"),
     CTRL(INST_SETUP_NMEADATA, TextBox, .label = "", AT(340, 690, 240, 250), .data_type = ui::DataType::String,
-         .text = "", .indicator = true, .font = "Courier New"),
+         .text = "", .indicator = true, .wrap_lines = false, .font = "Courier New"),
     CAPTION(INST_SETUP_LBLTEXTBOX, "ADS-B Squitters", 320, 430, 200),
     CAPTION(INST_SETUP_LBLNMEADATA, "NMEA Data", 320, 690, 200),
     CAPTION(INST_SETUP_LBLROUTE, "Route", 310, 107, 200),

@@ -140,6 +140,7 @@ struct ControlDef {
   int precision = 0;          // numeric decimals
   int max_length = 0;         // string entry length, 0 = no limit of its own
   bool indicator = false;     // display only: the operator cannot change it
+  bool wrap_lines = true;     // text box: a line longer than the box breaks (else it scrolls)
   // Looks.
   bool visible = true;
   bool dimmed = false;

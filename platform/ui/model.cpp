@@ -131,6 +131,7 @@ Control control_from_def(const ControlDef& d) {
   c.precision = std::clamp(d.precision, 0, 15);
   c.max_length = std::max(d.max_length, 0);
   c.indicator = d.indicator;
+  c.wrap_lines = d.wrap_lines;
   c.visible = d.visible;
   c.dimmed = d.dimmed;
   c.text_color = d.text_color;
@@ -653,6 +654,10 @@ int set_attribute(int panel, int control, CtrlAttr attr, int value) {
       break;
     case CtrlAttr::ShortcutKey: c->shortcut = value; break;
     case CtrlAttr::Indicator: c->indicator = value != 0; break;
+    case CtrlAttr::WrapLines:
+      if (c->kind != ControlKind::TextBox) return kErrInvalidAttribute;
+      c->wrap_lines = value != 0;
+      break;
     case CtrlAttr::TextStyle: c->text_style = value; break;
     case CtrlAttr::TableSetting1523:
       if (c->kind != ControlKind::Table) return kErrInvalidAttribute;
@@ -739,6 +744,10 @@ int get_attribute(int panel, int control, CtrlAttr attr, int& value) {
     case CtrlAttr::Kind: value = static_cast<int>(c->kind); break;
     case CtrlAttr::DataType: value = static_cast<int>(c->type); break;
     case CtrlAttr::Indicator: value = c->indicator; break;
+    case CtrlAttr::WrapLines:
+      if (c->kind != ControlKind::TextBox) return kErrInvalidAttribute;
+      value = c->wrap_lines;
+      break;
     case CtrlAttr::TextStyle: value = c->text_style; break;
     case CtrlAttr::TableSetting1523:
       if (c->kind != ControlKind::Table) return kErrInvalidAttribute;

@@ -66,6 +66,7 @@ struct Control {
   int precision = 0;
   int max_length = 0;
   bool indicator = false;
+  bool wrap_lines = true;
   bool visible = true;
   bool dimmed = false;
   int text_color = kBlack;

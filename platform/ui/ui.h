@@ -175,6 +175,7 @@ enum class CtrlAttr {
   DataType,          // int, static_cast<int>(DataType) (read only)
   Constant,          // string, e.g. "ADSB_TEXTMSG" (read only)
   Indicator,         // int: 1 display only
+  WrapLines,         // int (text box): 1 a long line breaks, 0 it scrolls sideways
   TextStyle = 700,   // int: text attribute 700, kept for the view (32 = large text)
   TableSetting1523 = 1523,  // int: accepted and kept; no effect of their own
   TableSetting1524 = 1524,
