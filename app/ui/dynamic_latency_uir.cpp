@@ -25,13 +25,18 @@ const ui::GraphDef kPlot2Graph{
     .right_y = {.name = "Perpendicular to Travel (ft)", .scaling = AxisScaling::Manual, .min = -500.0, .max = 500.0},
     .right_y_visible = true};
 
+// The axis range fields hold twelve characters ("-5920337.289"), sign and all; the graph
+// lies between them.
+constexpr int kGraphPageWidth = 895;
+constexpr int kRangeWidth = 94;
+constexpr int kRightRangeLeft = kGraphPageWidth - kRangeWidth - 2;
 #define GRAPH(constant_, graph_) \
-  CTRL(constant_, Graph, .label = "", AT(10, 80, 400, 730), .graph = &graph_)
+  CTRL(constant_, Graph, .label = "", AT(10, kRangeWidth + 4, 400, kRightRangeLeft - kRangeWidth - 6), .graph = &graph_)
 #define SERIES_CHECK(constant_, label_, l) \
   CTRL(constant_, CheckBox, .label = label_, AT(420, l, 20, 220), .callback = "graph_display", .value = 1)
 // Axis range fields: the left axis at the left of the graph, the right axis at its right.
 #define RANGE(constant_, label_, t, l) \
-  CTRL(constant_, String, .label = label_, AT(t, l, 20, 70), .data_type = ::varnel::ui::DataType::String, .text = "", .max_length = 12)
+  CTRL(constant_, String, .label = label_, AT(t, l, 20, kRangeWidth), .data_type = ::varnel::ui::DataType::String, .text = "", .max_length = 12)
 #define HINT(constant_) \
   CTRL(constant_, TextMessage, .label = "", AT(450, 10, 18, 700), \
        .text = "Zoom In Window - CTRL + Left Mouse Button    Zoom Out - CTRL + Right Mouse Button")
@@ -40,8 +45,8 @@ const ui::ControlDef kDistance[] = {
     GRAPH(DISTANCE_GRAPH, kDistanceGraph),
     SERIES_CHECK(DISTANCE_VELCB, "Velocity", 480),
     SERIES_CHECK(DISTANCE_DISTERRCB, "Distance Error", 240),
-    RANGE(DISTANCE_VELMIN, "min", 380, 815),
-    RANGE(DISTANCE_VELMAX, "max", 26, 815),
+    RANGE(DISTANCE_VELMIN, "min", 380, kRightRangeLeft),
+    RANGE(DISTANCE_VELMAX, "max", 26, kRightRangeLeft),
     RANGE(DISTANCE_POSMIN, "min", 380, 0),
     RANGE(DISTANCE_POSMAX, "max", 26, 0),
     HINT(DISTANCE_HINT),
@@ -50,8 +55,8 @@ const ui::ControlDef kInsttime[] = {
     GRAPH(INSTTIME_GRAPH, kInsttimeGraph),
     SERIES_CHECK(INSTTIME_AVGCB, "Average Latency", 480),
     SERIES_CHECK(INSTTIME_INSTCB, "Instantaneous Latency", 240),
-    RANGE(INSTTIME_AVGMIN, "min", 380, 815),
-    RANGE(INSTTIME_AVGMAX, "max", 26, 815),
+    RANGE(INSTTIME_AVGMIN, "min", 380, kRightRangeLeft),
+    RANGE(INSTTIME_AVGMAX, "max", 26, kRightRangeLeft),
     RANGE(INSTTIME_INSTMIN, "min", 380, 0),
     RANGE(INSTTIME_INSTMAX, "max", 26, 0),
     HINT(INSTTIME_HINT),
@@ -60,8 +65,8 @@ const ui::ControlDef kPlot2[] = {
     GRAPH(PLOT2_GRAPH, kPlot2Graph),
     SERIES_CHECK(PLOT2_PERPENDICULAR, "Perpendicular to Travel", 480),
     SERIES_CHECK(PLOT2_TRAVEL, "Direction of Travel", 240),
-    RANGE(PLOT2_DISTYMIN, "min", 380, 815),
-    RANGE(PLOT2_DISTYMAX, "max", 26, 815),
+    RANGE(PLOT2_DISTYMIN, "min", 380, kRightRangeLeft),
+    RANGE(PLOT2_DISTYMAX, "max", 26, kRightRangeLeft),
     RANGE(PLOT2_DISTXMIN, "min", 380, 0),
     RANGE(PLOT2_DISTXMAX, "max", 26, 0),
     HINT(PLOT2_HINT),
@@ -82,7 +87,7 @@ const ui::ControlDef kLatency[] = {
 
 #define GRAPH_PAGE(constant_, controls_)                                                      \
   ui::PanelDef {                                                                              \
-    UI_ID(constant_), .title = "", .top = 0, .left = 0, .height = 480, .width = 895,           \
+    UI_ID(constant_), .title = "", .top = 0, .left = 0, .height = 480, .width = kGraphPageWidth,         \
     .callback = "graph_tab", .controls = controls_                                            \
   }
 const ui::PanelDef kPanels[] = {

@@ -120,8 +120,8 @@ RESULT_TABLE(kPg3Tbl1, 2, 5, 180, 180, {1, 1, "NIC"}, {2, 1, "NACp"}, {3, 1, "NA
 RESULT_TABLE(kPg4Tbl1, 4, 9, 116, 98, {1, 1, "Missing Elements"}, {2, 1, "NACp"}, {3, 1, "NACv"}, {4, 1, "Vel"},
              {5, 1, "Flight Id"}, {6, 1, "Mode 3/A"}, {7, 1, "Emit Cat"}, {8, 1, "Baro Alt"}, {9, 1, "Geo Alt"},
              TALLY_ROWS);
-RESULT_TABLE(kPg4Tbl2, 4, 6, 130, 64, {1, 1, "Integrity & Accuracy"}, CATEGORY_COLUMNS, TALLY_ROWS);
-RESULT_TABLE(kPg4Tbl3, 4, 6, 130, 64, {1, 1, "Integrity & Accuracy"}, CATEGORY_COLUMNS, {1, 2, "Avg"},
+RESULT_TABLE(kPg4Tbl2, 4, 6, 150, 60, {1, 1, "Integrity & Accuracy"}, CATEGORY_COLUMNS, TALLY_ROWS);
+RESULT_TABLE(kPg4Tbl3, 4, 6, 150, 60, {1, 1, "Integrity & Accuracy"}, CATEGORY_COLUMNS, {1, 2, "Avg"},
              {1, 3, "Min"}, {1, 4, "Max"});
 RESULT_TABLE(kPg4Tbl4, 3, 7, 76, 96, {1, 1, "Kinematics"}, {2, 1, "Baro Alt"}, {3, 1, "Baro Alt Delta"},
              {4, 1, "Geo Alt"}, {5, 1, "Geo Alt Delta"}, {6, 1, "Velocity"}, {7, 1, "Position Delta"},

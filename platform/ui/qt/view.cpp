@@ -62,6 +62,21 @@ constexpr int kTitleStripHeight = 18;
 constexpr qint64 kTextBoxInterval = 50;
 // Raised border of a top-level dialog (the width of a Windows-style panel frame).
 constexpr int kDialogBorder = 2;
+// Room a table cell's text needs beside it (the style's margins on both sides).
+constexpr int kCellTextMargins = 8;
+// Room a line edit's text needs beside it (frame and margins on both sides).
+constexpr int kEditTextMargins = 10;
+
+// A text cut off where it is shown can still be read whole: it becomes the tooltip.
+void tip_if_cut(QWidget* w, const QString& text, int needed, int room) {
+  const QString tip = needed > room ? text : QString();
+  if (w->toolTip() != tip) w->setToolTip(tip);
+}
+void tip_cell(QTableWidget* t, QTableWidgetItem* item, int column) {
+  const QString text = item->text();
+  const QString tip = t->fontMetrics().horizontalAdvance(text) + kCellTextMargins > t->columnWidth(column) ? text : QString();
+  if (item->toolTip() != tip) item->setToolTip(tip);
+}
 
 struct ControlView {
   ControlKind kind = ControlKind::TextMessage;
@@ -541,6 +556,11 @@ class View : public QObject, public Driver {
         QObject::connect(t, &QTableWidget::cellClicked, [this, h, id](int row, int column) {
           if (!syncing_) input::click_cell(h, id, Cell{column + 1, row + 1});
         });
+        // A column the operator drags wider or narrower shows or hides its cells' tooltips.
+        QObject::connect(t->horizontalHeader(), &QHeaderView::sectionResized, t, [t](int column, int, int) {
+          for (int r = 0; r < t->rowCount(); ++r)
+            if (QTableWidgetItem* item = t->item(r, column)) tip_cell(t, item, column);
+        });
         body = t;
         break;
       }
@@ -780,6 +800,7 @@ class View : public QObject, public Driver {
         if (e->text() != from_1252(value)) e->setText(from_1252(value));
         // Typed keys go to the model, which edits at the end of the text.
         if (cv.kind == ControlKind::String) e->setCursorPosition(static_cast<int>(e->text().size()));
+        tip_if_cut(e, e->text(), e->fontMetrics().horizontalAdvance(e->text()) + kEditTextMargins, width);
         int length = 0;
         get_attribute(h, id, CtrlAttr::MaxLength, length);
         if (cv.kind == ControlKind::String && length > 0) e->setMaxLength(length);
@@ -797,6 +818,7 @@ class View : public QObject, public Driver {
         l->setText(text);
         // A message given room for several lines breaks into them instead of being cut.
         l->setWordWrap(height >= 2 * l->fontMetrics().lineSpacing());
+        tip_if_cut(l, l->text(), l->wordWrap() ? 0 : l->fontMetrics().horizontalAdvance(l->text()), width);
         break;
       }
       case ControlKind::Hyperlink: {
@@ -806,7 +828,15 @@ class View : public QObject, public Driver {
                                          from_1252(label).toHtmlEscaped() + "</a>");
         break;
       }
-      case ControlKind::TextBox: sync_text_box(h, id, cv, static_cast<QPlainTextEdit*>(b)); break;
+      case ControlKind::TextBox: {
+        auto* t = static_cast<QPlainTextEdit*>(b);
+        int wrap = 1;
+        get_attribute(h, id, CtrlAttr::WrapLines, wrap);
+        const auto mode = wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap;
+        if (t->lineWrapMode() != mode) t->setLineWrapMode(mode);
+        sync_text_box(h, id, cv, t);
+        break;
+      }
       case ControlKind::CommandButton:
       case ControlKind::ToggleButton: {
         auto* p = static_cast<QPushButton*>(b);
@@ -915,6 +945,7 @@ class View : public QObject, public Driver {
     }
     const std::string shown = s.kind == CellKind::Ring ? (s.ring_index >= 0 ? s.items[s.ring_index] : "") : s.text;
     item->setText(from_1252(shown));
+    tip_cell(t, item, c);
     item->setForeground(rgb(s.text_color));
     item->setBackground(rgb(s.back_color));
   }
@@ -929,13 +960,22 @@ class View : public QObject, public Driver {
     t->setRowCount(rows);
     t->setColumnCount(columns);
     QStringList labels;
+    int columns_width = 0;
     for (int c = 1; c <= columns; ++c) {
       std::string heading;
       int width = 80;
       get_column_state(h, id, c, heading, width);
       labels << from_1252(heading);
       t->setColumnWidth(c - 1, width);
+      columns_width += width;
     }
+    // A table whose definition fits its cells in its bounds never scrolls: a column the
+    // operator drags wider brings no scroll bar over the last row.
+    const int inside_width = t->width() - 2 * t->frameWidth(), inside_height = t->height() - 2 * t->frameWidth();
+    const bool fits = columns_width <= inside_width && (headings ? row_height : 0) + rows * row_height <= inside_height;
+    const auto policy = fits ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
+    t->setHorizontalScrollBarPolicy(policy);
+    t->setVerticalScrollBarPolicy(policy);
     t->setHorizontalHeaderLabels(labels);
     t->horizontalHeader()->setVisible(headings);
     // Column labels as high as a row, so a table's height in its panel file is exact.

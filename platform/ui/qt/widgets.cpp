@@ -63,7 +63,46 @@ GraphWidget::GraphWidget(int panel, int control, QWidget* parent) : QWidget(pare
   setPalette(pal);
 }
 
-QRect GraphWidget::plot_area() const { return QRect(56, 22, std::max(width() - 112, 10), std::max(height() - 56, 10)); }
+namespace {
+QString number_text(double v) { return QString::number(v, 'g', 5); }
+// Ticks of an axis: six, at fifths of its range.
+constexpr int kTicks = 6;
+double tick_value(double lo, double hi, int i) { return lo + i / double(kTicks - 1) * (hi - lo); }
+// Band of a vertical axis' title, turned along the edge of the graph.
+constexpr int kAxisTitleBand = 20;
+// Gap between a tick label and the plot area.
+constexpr int kTickGap = 4;
+}  // namespace
+
+QFont GraphWidget::tick_font() const {
+  QFont small = font();
+  small.setPointSize(std::max(small.pointSize() - 2, 6));
+  return small;
+}
+
+// The plot area leaves room at each side for the axis title and the widest tick label, so
+// neither is cut at the graph's edge nor drawn over the other.
+QRect GraphWidget::plot_area() const {
+  const Ranges rg = ranges();
+  const QFontMetrics fm(tick_font());
+  auto widest = [&](double lo, double hi) {
+    int w = 0;
+    for (int i = 0; i < kTicks; ++i) w = std::max(w, fm.horizontalAdvance(number_text(tick_value(lo, hi, i))));
+    return w;
+  };
+  const int left = kAxisTitleBand + widest(rg.l0, rg.l1) + kTickGap;
+  const int right = right_axis_shown() ? kAxisTitleBand + widest(rg.r0, rg.r1) + kTickGap : 16;
+  return QRect(left, 22, std::max(width() - left - right, 10), std::max(height() - 56, 10));
+}
+
+bool GraphWidget::right_axis_shown() const {
+  AxisState s;
+  get_axis_state(panel_, control_, Axis::RightY, s);
+  if (!s.name.empty()) return true;
+  std::vector<PlotState> plots;
+  get_plots(panel_, control_, plots);
+  return std::any_of(plots.begin(), plots.end(), [](auto& pl) { return pl.right_axis; });
+}
 
 static void data_range(const std::vector<PlotState>& plots, int which, double& lo, double& hi) {
   lo = HUGE_VAL;
@@ -97,8 +136,6 @@ GraphWidget::Ranges GraphWidget::ranges() const {
   return Ranges{r[0], r[1], r[2], r[3], r[4], r[5]};
 }
 
-static QString number_text(double v) { return QString::number(v, 'g', 5); }
-
 void GraphWidget::paintEvent(QPaintEvent*) {
   QPainter p(this);
   const QRect area = plot_area();
@@ -107,7 +144,7 @@ void GraphWidget::paintEvent(QPaintEvent*) {
   get_plots(panel_, control_, plots);
   AxisState ax[3];
   for (int a = 0; a < 3; ++a) get_axis_state(panel_, control_, static_cast<Axis>(a), ax[a]);
-  const bool right = !ax[2].name.empty() || std::any_of(plots.begin(), plots.end(), [](auto& pl) { return pl.right_axis; });
+  const bool right = right_axis_shown();
 
   const QColor grid(70, 70, 70), text(220, 220, 220);
   p.setPen(grid);
@@ -117,15 +154,21 @@ void GraphWidget::paintEvent(QPaintEvent*) {
     p.drawLine(area.left(), y, area.right(), y);
   }
   p.setPen(text);
-  QFont small = font();
-  small.setPointSize(std::max(small.pointSize() - 2, 6));
-  p.setFont(small);
-  for (int i = 0; i <= 5; ++i) {
-    const double f = i / 5.0;
+  p.setFont(tick_font());
+  const QFontMetrics fm(p.font());
+  for (int i = 0; i < kTicks; ++i) {
+    const double f = i / double(kTicks - 1);
     const int x = area.left() + static_cast<int>(area.width() * f), y = area.bottom() - static_cast<int>(area.height() * f);
-    p.drawText(QRect(x - 30, area.bottom() + 2, 60, 14), Qt::AlignHCenter, number_text(rg.x0 + f * (rg.x1 - rg.x0)));
-    p.drawText(QRect(0, y - 7, area.left() - 4, 14), Qt::AlignRight, number_text(rg.l0 + f * (rg.l1 - rg.l0)));
-    if (right) p.drawText(QRect(area.right() + 4, y - 7, 52, 14), Qt::AlignLeft, number_text(rg.r0 + f * (rg.r1 - rg.r0)));
+    // Centred under its tick, but kept inside the graph at both ends.
+    const QString xt = number_text(tick_value(rg.x0, rg.x1, i));
+    const int xw = fm.horizontalAdvance(xt) + 4;
+    const int xl = std::clamp(x - xw / 2, 0, std::max(width() - xw, 0));
+    p.drawText(QRect(xl, area.bottom() + 2, xw, 14), Qt::AlignHCenter, xt);
+    p.drawText(QRect(kAxisTitleBand, y - 7, area.left() - kTickGap - kAxisTitleBand, 14), Qt::AlignRight,
+               number_text(tick_value(rg.l0, rg.l1, i)));
+    if (right)
+      p.drawText(QRect(area.right() + kTickGap, y - 7, width() - kAxisTitleBand - area.right() - kTickGap, 14),
+                 Qt::AlignLeft, number_text(tick_value(rg.r0, rg.r1, i)));
   }
   p.drawText(QRect(area.left(), area.bottom() + 16, area.width(), 16), Qt::AlignHCenter, from_1252(ax[0].name));
   p.save();

@@ -48,6 +48,8 @@ class GraphWidget : public QWidget {
   };
   Ranges ranges() const;
   QRect plot_area() const;
+  QFont tick_font() const;
+  bool right_axis_shown() const;
   int panel_, control_;
   QRubberBand* band_ = nullptr;
   QPoint origin_;
