@@ -88,6 +88,13 @@ TEST_F(ReportOutput, PrintsAPagePerReportPageOnTheChosenPrinter) {
       int visible = 1;
       ui::get_attribute(dialog, DYNA_PRINT_ALL, ui::CtrlAttr::Visible, visible);
       EXPECT_EQ(visible, 0);
+      // The buttons stand where the hidden page-range controls began (110), and the dialog
+      // ends as far below them as before (230 - 190 + 110).
+      for (int button : {DYNA_PRINT_OK_PRINT, DYNA_PRINT_CANCEL_PRINT})
+        EXPECT_EQ(attribute(dialog, button, ui::CtrlAttr::Top), 110) << button;
+      int height = 0;
+      ui::get_panel_attribute(dialog, ui::PanelAttr::Height, height);
+      EXPECT_EQ(height, 150);
     })
       .choose_ring_index(panel(dialog), DYNA_PRINT_SELECT, 0)
       .enter_value(panel(dialog), DYNA_PRINT_COPIES, 3)
