@@ -307,8 +307,14 @@ void TabStrip::paintEvent(QPaintEvent*) {
   int padding = kTabPadding;
   p.setFont(fitted_font(padding));
   const auto rects = tab_rects();
+  // The pages lie bare under the row of tabs and cover what a frame round them would show,
+  // except beside a page narrower than the control: only the line under the tabs is drawn,
+  // as far as the page reaches.
+  int page_width = 0;
+  if (active > 0) get_panel_attribute(active, PanelAttr::Width, page_width);
+  const int line_end = page_width > 0 ? std::min(page_width, width()) : width();
   p.setPen(QColor(120, 120, 120));
-  p.drawRect(QRect(0, kTabRowHeight - 1, width() - 1, height() - kTabRowHeight));
+  p.drawLine(0, kTabRowHeight - 1, line_end - 1, kTabRowHeight - 1);
   for (std::size_t i = 0; i < pages.size(); ++i) {
     QRect r = rects[i];
     if (pages[i].panel != active) r.adjust(0, 3, 0, 0);

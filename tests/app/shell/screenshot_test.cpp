@@ -513,5 +513,31 @@ TEST_F(Screenshot, GraphTickLabelsStayClearOfTheAxisTitles) {
   discard_dynamic_panels();
 }
 
+// Below their row of tabs the tab controls draw nothing of their own: the pages lie there,
+// and a frame round the control would show in pieces beside a narrower page.
+TEST_F(Screenshot, TabControlsDrawNoFramePiecesBesideTheirPages) {
+  for (int mode : {0, 1}) {
+    SCOPED_TRACE(mode);
+    app_settings.app_mode = mode;
+    ASSERT_EQ(mode == 0 ? build_static_window() : build_dynamic_window(1, nullptr), 1);
+    for (int i = 0; i < 5; ++i) ui::process_system_events();
+    int strips = 0;
+    for (QWidget* top : QApplication::topLevelWidgets())
+      for (QWidget* w : top->findChildren<QWidget*>()) {
+        auto* strip = dynamic_cast<ui::qt::TabStrip*>(w);  // no meta-object of its own
+        if (!strip || !strip->isVisibleTo(top)) continue;
+        ++strips;
+        const QImage image = strip->grab().toImage();
+        const QRgb frame = qRgb(120, 120, 120);
+        int drawn = 0;
+        for (int y = 30; y < image.height(); ++y)
+          for (int x = 0; x < image.width(); ++x) drawn += image.pixel(x, y) == frame;
+        EXPECT_EQ(drawn, 0) << "tab control " << strip->tab();
+      }
+    EXPECT_GT(strips, 0);
+    mode == 0 ? discard_static_panels() : discard_dynamic_panels();
+  }
+}
+
 }  // namespace
 }  // namespace varnel
