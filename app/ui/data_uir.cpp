@@ -15,11 +15,13 @@ using ui::ListItemDef;
 // ---- Parameter tables (one definition per kind, shared by the airborne and ground page) --
 
 // The alert columns are as wide as their headings, bold included (the heading of the
-// column with the current cell is drawn bold); the table fills the page's width.
+// column with the current cell is drawn bold); the table fills the page's width. The
+// ADS-B column shows the MOPS versions whole ("DO-260B/ED-102A/DO-242B"); longer values
+// show the rest as their tooltip.
 const ColumnDef kDataColumns[] = {
-    {.heading = "Field", .width = 160},
-    {.heading = "User Defined", .width = 204, .mode = CellMode::Hot},
-    {.heading = "ADS-B", .width = 160},
+    {.heading = "Field", .width = 152},
+    {.heading = "User Defined", .width = 188, .mode = CellMode::Hot},
+    {.heading = "ADS-B", .width = 184},
     {.heading = "UAT", .width = 108},
     {.heading = "Compare Alert", .width = 100},
     {.heading = "ADS-B AC Alert", .width = 100},

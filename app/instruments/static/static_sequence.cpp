@@ -47,9 +47,10 @@ const StaticLinkRow kLinks[] = {
 
 void diagnostic(const std::string& text) { ui::set_value(panels.ADSB, ADSB_TEXTMSG, text); }
 
-// Where the popups stand: beside the page's settings, lamp and test time, and the
-// intervention over the text box, so that neither hides the other.
-constexpr int kInitTop = 90, kInitLeft = 560;
+// Where the popups stand: beside the page's settings, lamp and test time and below the
+// sequence's progress dialog (180, 345 on the screen), and the intervention over the text
+// box, so that none hides another.
+constexpr int kInitTop = 140, kInitLeft = 560;
 constexpr int kInterventionTop = 430, kInterventionLeft = 300;
 
 void show_popup_text(const char* desc) {

@@ -191,6 +191,10 @@ TEST_F(Screenshot, NothingIsCutOffOrOverlapsInEitherWindow) {
   ASSERT_EQ(build_static_window(), 1);
   for (int i = 0; i < 5; ++i) ui::process_system_events();
   EXPECT_EQ(layout_faults(), "") << "static window";
+  // The ADS-B column shows the MOPS versions whole.
+  ui::set_cell_value(panels.ADDRESS, kDataTableControl, {3, 9}, "DO-260B/ED-102A/DO-242B");
+  for (int i = 0; i < 5; ++i) ui::process_system_events();
+  EXPECT_EQ(layout_faults(), "") << "static window with a MOPS version";
   // A loaded capture's longest texts: what a column cannot show whole, its tooltip does.
   fill_data_tables_with_long_texts();
   for (int i = 0; i < 5; ++i) ui::process_system_events();
@@ -200,10 +204,10 @@ TEST_F(Screenshot, NothingIsCutOffOrOverlapsInEitherWindow) {
     // table that fitted brings up no scroll bar.
     auto* table = control_widget<QTableWidget>(data_table_panel(0), kDataTableControl);
     ASSERT_NE(table, nullptr);
-    QTableWidgetItem* item = table->item(0, 2);
+    QTableWidgetItem* item = table->item(4, 2);  // the 49 characters
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->toolTip(), item->text());
-    table->horizontalHeader()->resizeSection(2, 400);
+    table->horizontalHeader()->resizeSection(2, 500);
     for (int i = 0; i < 5; ++i) ui::process_system_events();
     EXPECT_EQ(item->toolTip(), "");
     EXPECT_FALSE(table->horizontalScrollBar()->isVisible());
