@@ -281,8 +281,9 @@ void operations_manual(int, int menu_item, void*, int) {
   wait_seconds(0.1);
   // The launcher hands the manual to the desktop's viewer and ends; one that ends in failure
   // found no way to show it, which the operator would otherwise never learn. A viewer that
-  // keeps the launcher waiting is watched no longer than this.
-  constexpr double kLauncherWatch = 5.0;
+  // keeps the launcher waiting is watched no longer than this (the desktop's opener, trying
+  // one way after another, can take several seconds to give up).
+  constexpr double kLauncherWatch = 15.0;
   const double start = sys::timer_seconds();
   int status = 0;
   while (!launcher.ended(status)) {
