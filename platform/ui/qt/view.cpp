@@ -25,6 +25,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -245,7 +246,7 @@ class View : public QObject, public Driver {
     if (proposed_name) dialog.selectFile(pattern);
     // Added before Qt asks whether to replace a file, so the question names the real file.
     if (request.mode == FileSelectMode::Save) dialog.setDefaultSuffix(QString::fromStdString(file_select_extension(request)));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return kFileSelectCancelled;
+    if (exec_in_front(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return kFileSelectCancelled;
     path = QFile::encodeName(dialog.selectedFiles().front()).toStdString();
     return QFileInfo::exists(dialog.selectedFiles().front()) ? kFileSelectExisting : kFileSelectNew;
   }
@@ -266,7 +267,7 @@ class View : public QObject, public Driver {
     form->addRow(buttons);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    if (dialog.exec() != QDialog::Accepted) return {};
+    if (exec_in_front(dialog) != QDialog::Accepted) return {};
     return PrintDialogAnswer{true, to_1252(printer->currentText()), copies->value()};
   }
 
@@ -350,6 +351,28 @@ class View : public QObject, public Driver {
     return it == panels_.end() ? nullptr : it->second.client->window();
   }
 
+  // Where no window manager hands the keyboard to a window as it appears (and back when it
+  // goes), Escape and typed keys would stay with the window behind: a dialog takes the
+  // keyboard once shown.
+  static int exec_in_front(QDialog& dialog) {
+    QTimer::singleShot(0, &dialog, [&dialog] {
+      dialog.raise();
+      dialog.activateWindow();
+    });
+    return dialog.exec();
+  }
+
+  // The same for the program's own windows: the window of the model's active panel takes
+  // the keyboard whenever that changes to another window.
+  void follow_active_window() {
+    QWidget* want = active_window();
+    if (!want || !want->isVisible() || want == keyboard_window_ || QApplication::activeModalWidget() ||
+        QApplication::activePopupWidget())
+      return;
+    keyboard_window_ = want;
+    want->activateWindow();
+  }
+
   // ---- Catching up with the model ----
   // Text boxes synced less than kTextBoxInterval ago wait for boxes_due_, unless all_boxes.
   void flush(bool all_boxes = false) {
@@ -418,6 +441,7 @@ class View : public QObject, public Driver {
         it->second.window->activateWindow();
       }
     raises_.clear();
+    follow_active_window();
     syncing_ = false;
     flushing_ = false;
   }
@@ -1078,6 +1102,7 @@ class View : public QObject, public Driver {
   std::set<int> dirty_tabs_;
   std::vector<int> raises_;
   std::uint64_t raise_count_ = 0;
+  QPointer<QWidget> keyboard_window_;  // the window last given the keyboard
   bool dirty_cursor_ = false;
   bool busy_cursor_ = false;
   bool syncing_ = false;
