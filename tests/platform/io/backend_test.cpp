@@ -20,7 +20,7 @@ class IoBackendTest : public ::testing::TestWithParam<Back> {
   void SetUp() override {
     if (std::string why = unavailable(GetParam()); !why.empty()) GTEST_SKIP() << why;
     bench_ = std::make_unique<Bench>(GetParam());
-    ASSERT_TRUE(bench_->ok());
+    ASSERT_TRUE(bench_->ok()) << bench_->why_not_ok();
     ASSERT_EQ(open_default_rm(&rm_), kSuccess);
     ASSERT_EQ(io::open(rm_, bench_->resource(), kNoLock, 0, &s_), kSuccess) << bench_->resource();
     ASSERT_EQ(set_attribute(s_, kAttrTimeout, kReplyTimeoutMs), kSuccess);

@@ -39,6 +39,13 @@ inline std::string unavailable(Back b) {
   return {};
 }
 
+// Why an instrument did not start, for the failure message.
+inline std::string why_not(const sim::Vxi11Instrument* vxi) {
+  if (!vxi) return "no instrument";
+  if (const auto* r = dynamic_cast<const sim::RpcgenInstrument*>(vxi)) return r->error();
+  return {};
+}
+
 // COM numbers well above what a machine has, so the simulators never meet real ports.
 inline constexpr int kSimCom = 231;
 
@@ -60,6 +67,7 @@ struct Bench {
     }
   }
   bool ok() const { return pty ? pty->ok() : tcp ? tcp->ok() : vxi && vxi->ok(); }
+  std::string why_not_ok() const { return pty || tcp ? std::string() : test::why_not(vxi.get()); }
   std::string resource() const { return pty ? pty->resource() : tcp ? tcp->resource() : vxi->resource(); }
 
   sim::LineDevice device;

@@ -2,6 +2,7 @@
 // simulator checked against an independent client (pyvisa-py).
 #include <stdio.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -20,7 +21,7 @@ class IoVxi11Test : public ::testing::TestWithParam<Back> {
   void SetUp() override {
     if (std::string why = unavailable(GetParam()); !why.empty()) GTEST_SKIP() << why;
     server_ = make_vxi11(GetParam(), device_);
-    ASSERT_TRUE(server_ && server_->ok());
+    ASSERT_TRUE(server_ && server_->ok()) << why_not(server_.get());
     ASSERT_EQ(open_default_rm(&rm_), kSuccess);
     ASSERT_EQ(io::open(rm_, server_->resource(), kNoLock, 0, &s_), kSuccess);
     ASSERT_EQ(set_attribute(s_, kAttrTimeout, 1000), kSuccess);
@@ -167,7 +168,7 @@ TEST_P(IoVxi11FaultTest, ReplyStalledInsideItsRecordLeavesTheStreamInStep) {
     device.on("A?", sim::reply("FIRST\n"));
     device.on("B?", sim::reply("SECOND\n"));
     auto server = make_vxi11(GetParam(), device);
-    ASSERT_TRUE(server && server->ok());
+    ASSERT_TRUE(server && server->ok()) << why_not(server.get());
     sim::TcpRelay relay(server->core_port());
     ASSERT_TRUE(relay.ok());
     server->advertise_core_port(relay.port());
@@ -207,7 +208,7 @@ TEST_P(IoVxi11FaultTest, FailedLinkRequestKeepsTheOpenTimeOutAndIsNotDestroyed) 
     sim::Vxi11Device::Options options;
     options.link_delay = c.link_delay;
     auto server = make_vxi11(GetParam(), device, options);
-    ASSERT_TRUE(server && server->ok());
+    ASSERT_TRUE(server && server->ok()) << why_not(server.get());
     Session s = 0;
     auto start = std::chrono::steady_clock::now();
     std::string resource = std::string("TCPIP::127.0.0.1::") + c.device + "::INSTR";
@@ -242,6 +243,42 @@ TEST(IoVxi11Server, FinishedConnectionThreadsAreJoined) {
   // Only the last few may still be running or wait to be joined.
   EXPECT_LE(server.connection_threads(), 4u);
   io::close(rm);
+}
+
+// rpcbind serves every user of the machine: an instrument that root's run had must not keep
+// another user's instrument from starting later.
+TEST(IoVxi11Rpcgen, AnotherUserStartsAfterRootsInstrumentEnded) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to start an instrument as another user";
+  if (std::string why = unavailable(Back::Vxi11Rpcgen); !why.empty()) GTEST_SKIP() << why;
+  {
+    sim::LineDevice device;
+    sim::RpcgenInstrument roots(device, {});
+    ASSERT_TRUE(roots.ok()) << roots.error();
+  }
+  int report[2];
+  ASSERT_EQ(::pipe(report), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(report[0]);
+    std::string why = "cannot act as user 65534";
+    if (::setresgid(65534, 65534, 65534) == 0 && ::setresuid(65534, 65534, 65534) == 0) {
+      sim::LineDevice device;
+      sim::RpcgenInstrument users(device, {});
+      why = users.ok() ? "" : users.error();
+    }
+    [[maybe_unused]] auto w = ::write(report[1], why.data(), why.size());
+    ::_exit(0);
+  }
+  ::close(report[1]);
+  std::string why;
+  char buf[256];
+  for (ssize_t n; (n = ::read(report[0], buf, sizeof buf)) > 0;) why.append(buf, static_cast<std::size_t>(n));
+  ::close(report[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  EXPECT_EQ(why, "");
 }
 
 // --- pyvisa-py, an independent VXI-11 client, against the simulator ---

@@ -6,12 +6,13 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <spawn.h>
-#include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -32,7 +33,13 @@ namespace {
 
 namespace rpc = io::rpc;
 
-constexpr const char* kLockFile = "/tmp/varnel-vxi11-rpcbind.lock";
+// The turn of the instruments on this machine's rpcbind: an abstract socket name. Any user can
+// take it (a lock file in /tmp belongs to whoever made it first, and root's shuts out everyone
+// else), nothing is left in the file system, the kernel frees it when its holder dies, and it
+// is one per network namespace, as the loopback rpcbind is.
+constexpr char kTurnName[] = "varnel-vxi11-rpcbind";
+// Each holder keeps the turn for one test; waiting longer means a holder that does not end.
+constexpr auto kTurnWait = std::chrono::seconds(120);
 constexpr std::uint16_t kRpcbindPort = 111;
 
 RpcgenInstrument* g_instrument = nullptr;
@@ -89,6 +96,34 @@ bool start_rpcbind(std::string* why) {
   return false;
 }
 
+// Waits for the turn; the socket that holds it, or -1 with the reason.
+int take_turn(std::string* why) {
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::memcpy(addr.sun_path + 1, kTurnName, sizeof kTurnName - 1);  // sun_path[0] = 0: abstract
+  const auto len = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + sizeof kTurnName);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) {
+    *why = std::string("no socket for the turn on rpcbind: ") + std::strerror(errno);
+    return -1;
+  }
+  const auto until = std::chrono::steady_clock::now() + kTurnWait;
+  while (::bind(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0) {
+    if (errno != EADDRINUSE) {
+      *why = std::string("no turn on rpcbind: ") + std::strerror(errno);
+    } else if (std::chrono::steady_clock::now() >= until) {
+      *why = "another process kept the turn on rpcbind (the abstract socket @" + std::string(kTurnName) +
+             ") for " + std::to_string(kTurnWait.count()) + " s";
+    } else {
+      ::usleep(10000);
+      continue;
+    }
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 std::set<int> connection_fds(int listen_fd) {
   std::set<int> fds;
   for (int i = 0; i < svc_max_pollfd; ++i) {
@@ -116,11 +151,8 @@ RpcgenInstrument::RpcgenInstrument(LineDevice& device, Vxi11Device::Options opti
     error_ = "another rpcgen instrument lives in this process";
     return;
   }
-  lock_fd_ = ::open(kLockFile, O_CREAT | O_RDWR | O_CLOEXEC, 0666);
-  if (lock_fd_ < 0 || ::flock(lock_fd_, LOCK_EX) != 0) {
-    error_ = std::string("no lock on ") + kLockFile + ": " + std::strerror(errno);
-    return;
-  }
+  lock_fd_ = take_turn(&error_);
+  if (lock_fd_ < 0) return;
   listen_fd_ = detail::listen_with_wake(&port_, wake_);
   if (listen_fd_ < 0) {
     error_ = "no listening socket";

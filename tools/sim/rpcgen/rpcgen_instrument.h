@@ -1,8 +1,8 @@
 // A Vxi11Device served by the system's ONC RPC library (libtirpc) through the code rpcgen
 // makes from vxi11_core.x, and registered with the system's rpcbind: a VXI-11 instrument
 // whose RPC framing owes nothing to the project's own. The core program number is one per
-// rpcbind, so instruments of every process on the machine take turns (a lock file); one
-// lives in a process at a time. Tests only.
+// rpcbind, so instruments of every process and user on the machine take turns; one lives in a
+// process at a time. Tests only.
 #pragma once
 
 #include <atomic>
@@ -45,7 +45,7 @@ class RpcgenInstrument final : public Vxi11Instrument {
 
   Vxi11Device core_;
   std::string error_;
-  int lock_fd_ = -1;
+  int lock_fd_ = -1;  // holds the turn on rpcbind
   int listen_fd_ = -1;
   void* listener_ = nullptr;  // the listening SVCXPRT
   std::uint16_t port_ = 0;
