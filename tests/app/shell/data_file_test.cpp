@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <string>
 
@@ -325,6 +326,20 @@ TEST_F(DataFile, ReadOnlyFolderLeavesTheOldFileWhole) {
   std::filesystem::permissions("ro", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   EXPECT_FALSE(write_data_file("ro/keep.ads", "new\n", TrailerKind::Static));
   EXPECT_EQ(read_file("ro/keep.ads"), "old content");
+}
+
+// What the test above leaves goes with its working folder, also for a user who cannot write
+// into a read-only folder.
+TEST(ShellFixtureCleanUp, ReadOnlyFoldersGoWithTheWorkingFolder) {
+  char tmpl[] = "/tmp/varnel_shell_ro_XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::filesystem::path dir = tmpl;
+  std::filesystem::create_directories(dir / "a/ro");
+  std::ofstream(dir / "a/ro/keep.ads") << "old content";
+  std::filesystem::permissions(dir / "a/ro", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  std::filesystem::permissions(dir / "a", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  ShellFixture::remove_tree(dir);
+  EXPECT_FALSE(std::filesystem::exists(dir));
 }
 
 }  // namespace

@@ -44,8 +44,12 @@ TEST(SingleInstance, ANameHeldBySomeoneElseCountsAsNoInstance) {
     const char* name;
     bool other_user;  // a listener of another user; else a socket that takes no connection
   } cases[] = {{"another user's listener", true}, {"a socket that is not listening", false}};
+  const char* not_run = nullptr;
   for (const auto& c : cases) {
-    if (c.other_user && ::geteuid() != 0) continue;  // needs root to act as another user; CI runs as root
+    if (c.other_user && ::geteuid() != 0) {  // CI runs as root
+      not_run = c.name;
+      continue;
+    }
     const std::string name = "varnel-squat-" + std::to_string(::getpid()) + "-" + std::to_string(c.other_user);
     // The first name this user's program tries.
     sockaddr_un addr{};
@@ -91,6 +95,8 @@ TEST(SingleInstance, ANameHeldBySomeoneElseCountsAsNoInstance) {
     }
     if (held >= 0) ::close(held);
   }
+  // A skip after the cases that ran, so that they still count and this one shows.
+  if (not_run) GTEST_SKIP() << "case \"" << not_run << "\" not run: acting as another user needs root";
 }
 
 TEST(StartDetached, RunsTheProgramWithArgumentsInItsFolderWithoutAShell) {
