@@ -20,6 +20,7 @@
 #include "app/shell/shell_callbacks.h"
 #include "app/shell/varnel.h"
 #include "app/ui/panel_files.h"
+#include "bench/bench_scratch.h"
 #include "bench/bench_view.h"
 #include "platform/ui/ui.h"
 
@@ -68,10 +69,9 @@ std::string nmea_text() {
 
 // The dynamic window loaded once, in a temporary folder that also takes the logs.
 bool dynamic_window() {
+  static ScratchFolder folder("varnel_bench_acquisition");
   static const bool ok = [] {
-    char tmpl[] = "/tmp/varnel_bench_acquisition_XXXXXX";
-    if (mkdtemp(tmpl) == nullptr) return false;
-    std::filesystem::current_path(tmpl);
+    if (!folder.ok()) return false;
     varnel::register_panel_files();
     varnel::register_shell_callbacks();
     varnel::register_instrument_callbacks();

@@ -22,6 +22,7 @@
 #include "app/static_analysis/static_analysis.h"
 #include "app/static_analysis/static_report.h"
 #include "app/ui/panel_files.h"
+#include "bench/bench_scratch.h"
 #include "driver/codec/codec_exports.h"
 #include "platform/ui/ui.h"
 
@@ -71,13 +72,10 @@ std::string uat_capture() {
 
 // A temporary program folder with both captures, the static window built and both loaded.
 struct Setup {
-  std::filesystem::path dir;
-  std::filesystem::path previous = std::filesystem::current_path();
+  ScratchFolder folder{"varnel_bench_static"};
+  const std::filesystem::path& dir = folder.path();
   bool built = false;
   Setup() {
-    char tmpl[] = "/tmp/varnel_bench_static_XXXXXX";
-    dir = mkdtemp(tmpl);
-    std::filesystem::current_path(dir);
     std::filesystem::create_directory("static_log");
     varnel::abort_flag = 0;
     varnel::driver.Quorvin2_Parse_MS_MB_Field_GICB = &::Quorvin2_Parse_MS_MB_Field_GICB;
@@ -94,11 +92,7 @@ struct Setup {
     std::snprintf(varnel::adsb_file_path, sizeof varnel::adsb_file_path, "%s", ads.c_str());
     std::snprintf(varnel::uat_file_path, sizeof varnel::uat_file_path, "%s", uat.c_str());
   }
-  ~Setup() {
-    varnel::ui::reset();
-    std::filesystem::current_path(previous);
-    std::filesystem::remove_all(dir);
-  }
+  ~Setup() { varnel::ui::reset(); }
 };
 
 int run() {

@@ -18,6 +18,7 @@
 #include "app/shell/mode_loop.h"
 #include "app/shell/panels.h"
 #include "app/shell/shell_callbacks.h"
+#include "bench/bench_scratch.h"
 #include "app/shell/varnel.h"
 #include "app/ui/panel_files.h"
 #include "platform/io/port_map.h"
@@ -151,12 +152,12 @@ class DeadlineDriver final : public ui::Driver {
 
 struct StaticWindow {
   static constexpr int kCom = 7;
+  ScratchFolder folder{"varnel_bench_ui"};  // the program folder; first, so that it goes last
   varnel::sim::CalderSim sim;
   varnel::sim::PtyPort port{sim.device(), kCom};
 
   StaticWindow() {
-    char tmpl[] = "/tmp/varnel_bench_XXXXXX";
-    if (mkdtemp(tmpl) != nullptr) std::filesystem::current_path(tmpl);
+    if (!folder.ok()) return;
     std::filesystem::create_directory("static_log");
     varnel::register_panel_files();
     varnel::register_shell_callbacks();
