@@ -11,14 +11,14 @@
 #include <filesystem>
 #include <string>
 
+#include "app/core/panels.h"
+#include "app/core/settings.h"
+#include "app/core/varnel.h"
 #include "app/instruments/dynamic/acquisition_parts.h"
 #include "app/instruments/dynamic/dynamic_log.h"
 #include "app/instruments/dynamic/squitter_log.h"
 #include "app/instruments/instrument_callbacks.h"
-#include "app/shell/panels.h"
-#include "app/shell/settings.h"
 #include "app/shell/shell_callbacks.h"
-#include "app/shell/varnel.h"
 #include "app/ui/panel_files.h"
 #include "bench/bench_scratch.h"
 #include "bench/bench_view.h"

@@ -11,9 +11,9 @@
 #include "app/capture/adsb_capture.h"
 #include "app/capture/data_tables.h"
 #include "app/capture/uat_capture.h"
-#include "app/shell/data_file.h"
-#include "app/shell/driver_binding.h"
-#include "app/shell/varnel.h"
+#include "app/core/data_file.h"
+#include "app/core/driver_binding.h"
+#include "app/core/varnel.h"
 #include "driver/codec/codec_exports.h"
 
 namespace {

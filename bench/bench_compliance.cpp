@@ -9,11 +9,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/core/driver_binding.h"
+#include "app/core/error_log.h"
+#include "app/core/panels.h"
+#include "app/core/varnel.h"
 #include "app/dynamic_analysis/compliance_run.h"
-#include "app/shell/driver_binding.h"
-#include "app/shell/error_log.h"
-#include "app/shell/panels.h"
-#include "app/shell/varnel.h"
 #include "app/ui/panel_files.h"
 #include "driver/codec/codec_exports.h"
 #include "platform/ui/ui.h"

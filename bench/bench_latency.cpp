@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <string>
 
+#include "app/core/driver_binding.h"
+#include "app/core/settings.h"
+#include "app/core/varnel.h"
 #include "app/dynamic_analysis/latency.h"
 #include "app/dynamic_analysis/latency_loader.h"
-#include "app/shell/driver_binding.h"
-#include "app/shell/settings.h"
-#include "app/shell/varnel.h"
 #include "driver/codec/codec_exports.h"
 #include "tools/fixtures/nmea_log.h"
 

@@ -13,12 +13,12 @@
 #include <string>
 
 #include "app/capture/data_tables.h"
-#include "app/shell/data_file.h"
-#include "app/shell/driver_binding.h"
-#include "app/shell/error_log.h"
+#include "app/core/data_file.h"
+#include "app/core/driver_binding.h"
+#include "app/core/error_log.h"
+#include "app/core/panels.h"
+#include "app/core/varnel.h"
 #include "app/shell/mode_loop.h"
-#include "app/shell/panels.h"
-#include "app/shell/varnel.h"
 #include "app/static_analysis/static_analysis.h"
 #include "app/static_analysis/static_report.h"
 #include "app/ui/panel_files.h"

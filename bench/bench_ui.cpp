@@ -10,23 +10,23 @@
 #include <string>
 #include <vector>
 
+#include "app/core/panels.h"
+#include "app/core/varnel.h"
 #include "app/instruments/calder/atc_calder.h"
 #include "app/instruments/instrument_callbacks.h"
 #include "app/instruments/static/calder_prepare.h"
 #include "app/instruments/static/raw_monitors.h"
 #include "app/instruments/static/static_sequence.h"
 #include "app/shell/mode_loop.h"
-#include "app/shell/panels.h"
 #include "app/shell/shell_callbacks.h"
-#include "bench/bench_scratch.h"
-#include "app/shell/varnel.h"
 #include "app/ui/panel_files.h"
+#include "bench/bench_scratch.h"
+#include "bench/bench_view.h"
 #include "platform/io/port_map.h"
 #include "platform/sys/clock.h"
+#include "platform/ui/ui.h"
 #include "tools/sim/calder_sim.h"
 #include "tools/sim/pty_port.h"
-#include "bench/bench_view.h"
-#include "platform/ui/ui.h"
 
 namespace ui = varnel::ui;
 

@@ -9,11 +9,11 @@
 #include "app/capture/capture_file.h"
 #include "app/capture/capture_text.h"
 #include "app/capture/data_tables.h"
-#include "app/shell/aircraft_summary.h"
-#include "app/shell/data_file.h"
-#include "app/shell/driver_binding.h"
-#include "app/shell/helpers.h"
-#include "app/shell/panels.h"
+#include "app/core/aircraft_summary.h"
+#include "app/core/data_file.h"
+#include "app/core/driver_binding.h"
+#include "app/core/helpers.h"
+#include "app/core/panels.h"
 #include "platform/ui/ui.h"
 
 namespace varnel {

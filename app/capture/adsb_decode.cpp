@@ -5,8 +5,8 @@
 #include "app/capture/adsb_capture.h"
 #include "app/capture/capture_fields.h"
 #include "app/capture/capture_text.h"
-#include "app/shell/driver_binding.h"
-#include "app/shell/helpers.h"
+#include "app/core/driver_binding.h"
+#include "app/core/helpers.h"
 
 namespace varnel {
 

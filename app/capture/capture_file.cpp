@@ -4,11 +4,11 @@
 #include <string>
 
 #include "app/capture/capture_fields.h"
-#include "app/shell/data_file.h"
-#include "app/shell/helpers.h"
-#include "app/shell/folders.h"
-#include "app/shell/panels.h"
-#include "app/shell/record_commands.h"
+#include "app/core/data_file.h"
+#include "app/core/folders.h"
+#include "app/core/helpers.h"
+#include "app/core/panels.h"
+#include "app/core/record_commands.h"
 #include "app/static_analysis/static_analysis.h"
 #include "platform/ui/ui.h"
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "app/capture/param_store.h"
-#include "app/shell/varnel.h"
+#include "app/core/varnel.h"
 #include "platform/sys/textfile.h"
 
 namespace varnel {

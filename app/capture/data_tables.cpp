@@ -6,9 +6,9 @@
 
 #include "app/capture/adsb_capture.h"
 #include "app/capture/icao_address.h"
-#include "app/shell/helpers.h"
-#include "app/shell/panels.h"
-#include "app/shell/varnel.h"
+#include "app/core/helpers.h"
+#include "app/core/panels.h"
+#include "app/core/varnel.h"
 #include "platform/ui/ui.h"
 
 namespace varnel {

@@ -9,11 +9,11 @@
 #include "app/capture/capture_fields.h"
 #include "app/capture/capture_file.h"
 #include "app/capture/uat_capture.h"
-#include "app/shell/antenna_picker.h"
-#include "app/shell/busy_lock.h"
-#include "app/shell/keypads.h"
-#include "app/shell/panels.h"
-#include "app/shell/varnel.h"
+#include "app/core/antenna_picker.h"
+#include "app/core/busy_lock.h"
+#include "app/core/keypads.h"
+#include "app/core/panels.h"
+#include "app/core/varnel.h"
 #include "platform/ui/ui.h"
 
 namespace varnel {

@@ -11,12 +11,12 @@
 #include "app/capture/capture_fields.h"
 #include "app/capture/capture_file.h"
 #include "app/capture/capture_text.h"
+#include "app/capture/code_tables.h"
 #include "app/capture/data_tables.h"
-#include "app/shell/aircraft_summary.h"
-#include "app/shell/data_file.h"
-#include "app/shell/helpers.h"
-#include "app/shell/panels.h"
-#include "app/static_analysis/code_tables.h"
+#include "app/core/aircraft_summary.h"
+#include "app/core/data_file.h"
+#include "app/core/helpers.h"
+#include "app/core/panels.h"
 #include "platform/ui/ui.h"
 
 namespace varnel {

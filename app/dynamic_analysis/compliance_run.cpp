@@ -3,6 +3,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/core/aircraft_summary.h"
+#include "app/core/busy_lock.h"
+#include "app/core/error_log.h"
+#include "app/core/panels.h"
+#include "app/core/settings.h"
+#include "app/core/varnel.h"
 #include "app/dynamic_analysis/pass_integrity.h"
 #include "app/dynamic_analysis/pass_kinematics.h"
 #include "app/dynamic_analysis/pass_missing.h"
@@ -10,12 +16,6 @@
 #include "app/dynamic_analysis/pass_summary.h"
 #include "app/dynamic_analysis/report_file.h"
 #include "app/dynamic_analysis/valid_window.h"
-#include "app/shell/aircraft_summary.h"
-#include "app/shell/busy_lock.h"
-#include "app/shell/error_log.h"
-#include "app/shell/panels.h"
-#include "app/shell/settings.h"
-#include "app/shell/varnel.h"
 #include "app/ui/dynamic_main_uir.h"
 #include "app/ui/dynamic_report_uir.h"
 #include "platform/ui/ui.h"

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
+#include "app/core/helpers.h"
+#include "app/core/settings.h"
+#include "app/core/varnel.h"
 #include "app/dynamic_analysis/latency_loader.h"
-#include "app/shell/helpers.h"
-#include "app/shell/settings.h"
-#include "app/shell/varnel.h"
 #include "platform/ui/ui.h"
 
 namespace varnel {

@@ -6,12 +6,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/core/panels.h"
+#include "app/core/settings.h"
+#include "app/core/varnel.h"
 #include "app/dynamic_analysis/latency.h"
 #include "app/dynamic_analysis/latency_loader.h"
 #include "app/instruments/static/setup_busy.h"
-#include "app/shell/panels.h"
-#include "app/shell/settings.h"
-#include "app/shell/varnel.h"
 #include "platform/sys/textfile.h"
 #include "platform/ui/ui.h"
 

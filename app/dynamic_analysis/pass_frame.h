@@ -31,7 +31,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/shell/driver_binding.h"
+#include "app/core/driver_binding.h"
 
 namespace varnel {
 

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <string_view>
 
+#include "app/core/error_log.h"
+#include "app/core/panels.h"
 #include "app/dynamic_analysis/pass_frame.h"
 #include "app/dynamic_analysis/report_cells.h"
-#include "app/shell/error_log.h"
-#include "app/shell/panels.h"
 #include "app/static_analysis/finding_log.h"
 #include "app/ui/dynamic_report_uir.h"
 #include "platform/ui/ui.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "app/core/error_log.h"
+#include "app/core/helpers.h"
 #include "app/dynamic_analysis/pass_frame.h"
-#include "app/shell/error_log.h"
-#include "app/shell/helpers.h"
 #include "app/static_analysis/finding_log.h"
 #include "app/ui/dynamic_report_uir.h"
 

@@ -1,7 +1,7 @@
 #include "app/dynamic_analysis/print_handler.h"
 
+#include "app/core/keypads.h"
 #include "app/dynamic_analysis/compliance_run.h"
-#include "app/shell/keypads.h"
 #include "app/ui/dynamic_main_uir.h"
 #include "platform/ui/ui.h"
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/error_panel.h"
-#include "app/shell/folders.h"
-#include "app/shell/panels.h"
+#include "app/core/error_panel.h"
+#include "app/core/folders.h"
+#include "app/core/panels.h"
 #include "platform/ui/ui.h"
 
 namespace varnel {

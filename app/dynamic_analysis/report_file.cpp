@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "app/shell/aircraft_summary.h"
-#include "app/shell/data_file.h"
-#include "app/shell/folders.h"
-#include "app/shell/helpers.h"
-#include "app/shell/panels.h"
-#include "app/shell/record_write.h"
-#include "app/shell/varnel.h"
+#include "app/core/aircraft_summary.h"
+#include "app/core/data_file.h"
+#include "app/core/folders.h"
+#include "app/core/helpers.h"
+#include "app/core/panels.h"
+#include "app/core/record_write.h"
+#include "app/core/varnel.h"
 #include "app/ui/dynamic_main_uir.h"
 #include "platform/ui/ui.h"
 

@@ -7,11 +7,11 @@
 #include <string_view>
 
 #include "app/capture/capture_text.h"
-#include "app/shell/aircraft_summary.h"
-#include "app/shell/data_file.h"
-#include "app/shell/driver_binding.h"
-#include "app/shell/helpers.h"
-#include "app/shell/varnel.h"
+#include "app/core/aircraft_summary.h"
+#include "app/core/data_file.h"
+#include "app/core/driver_binding.h"
+#include "app/core/helpers.h"
+#include "app/core/varnel.h"
 #include "platform/sys/textfile.h"
 #include "platform/ui/ui.h"
 

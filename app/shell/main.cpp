@@ -2,13 +2,13 @@
 #include <string>
 
 #include "app/capture/table_entry.h"
+#include "app/core/config_file.h"
+#include "app/core/driver_binding.h"
+#include "app/core/folders.h"
 #include "app/dynamic_analysis/latency_page.h"
 #include "app/dynamic_analysis/print_handler.h"
 #include "app/dynamic_analysis/report_export.h"
 #include "app/instruments/instrument_callbacks.h"
-#include "app/shell/config_file.h"
-#include "app/shell/driver_binding.h"
-#include "app/shell/folders.h"
 #include "app/shell/mode_loop.h"
 #include "app/shell/shell_callbacks.h"
 #include "app/static_analysis/report_output.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/shell/error_log.h"
+#include "app/core/error_log.h"
 
 namespace varnel {
 

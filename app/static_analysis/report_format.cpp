@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/shell/shell_ui.h"
-#include "app/shell/varnel.h"
+#include "app/core/shell_ui.h"
+#include "app/core/varnel.h"
 
 namespace varnel {
 

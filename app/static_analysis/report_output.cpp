@@ -3,14 +3,14 @@
 #include <cstring>
 #include <string_view>
 
-#include "app/shell/busy_lock.h"
-#include "app/shell/folders.h"
-#include "app/shell/keypads.h"
-#include "app/shell/panels.h"
-#include "app/shell/record_write.h"
-#include "app/shell/settings.h"
-#include "app/shell/shell_ui.h"
-#include "app/shell/varnel.h"
+#include "app/core/busy_lock.h"
+#include "app/core/folders.h"
+#include "app/core/keypads.h"
+#include "app/core/panels.h"
+#include "app/core/record_write.h"
+#include "app/core/settings.h"
+#include "app/core/shell_ui.h"
+#include "app/core/varnel.h"
 #include "app/static_analysis/static_report.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/ui.h"

@@ -8,13 +8,13 @@
 #include <string_view>
 
 #include "app/capture/capture_fields.h"
+#include "app/capture/code_tables.h"
 #include "app/capture/data_tables.h"
 #include "app/capture/icao_address.h"
-#include "app/shell/helpers.h"
-#include "app/shell/settings.h"
-#include "app/ui/data_uir.h"
-#include "app/static_analysis/code_tables.h"
+#include "app/core/helpers.h"
+#include "app/core/settings.h"
 #include "app/static_analysis/finding_log.h"
+#include "app/ui/data_uir.h"
 #include "platform/ui/ui.h"
 
 namespace varnel {

@@ -7,13 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "app/capture/code_tables.h"
 #include "app/capture/data_tables.h"
-#include "app/shell/busy_lock.h"
-#include "app/shell/helpers.h"
-#include "app/shell/panels.h"
-#include "app/shell/settings.h"
-#include "app/shell/varnel.h"
-#include "app/static_analysis/code_tables.h"
+#include "app/core/busy_lock.h"
+#include "app/core/helpers.h"
+#include "app/core/panels.h"
+#include "app/core/settings.h"
+#include "app/core/varnel.h"
 #include "app/static_analysis/report_format.h"
 #include "app/static_analysis/row_checks.h"
 #include "app/static_analysis/static_analysis.h"

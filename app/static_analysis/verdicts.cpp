@@ -9,8 +9,8 @@
 
 #include "app/capture/capture_fields.h"
 #include "app/capture/data_tables.h"
-#include "app/shell/helpers.h"
-#include "app/shell/settings.h"
+#include "app/core/helpers.h"
+#include "app/core/settings.h"
 #include "app/static_analysis/finding_log.h"
 #include "app/static_analysis/row_checks.h"
 #include "app/static_analysis/static_analysis.h"

@@ -17,11 +17,11 @@
 #include <utility>
 #include <vector>
 
-#include "app/shell/driver_binding.h"
+#include "app/core/driver_binding.h"
+#include "app/core/panels.h"
+#include "app/core/settings.h"
+#include "app/core/varnel.h"
 #include "app/shell/mode_loop.h"
-#include "app/shell/panels.h"
-#include "app/shell/settings.h"
-#include "app/shell/varnel.h"
 #include "app/ui/panel_files.h"
 #include "driver/codec/codec_exports.h"
 #include "platform/io/port_map.h"

@@ -11,10 +11,10 @@
 #include <string_view>
 
 #include "app/capture/data_tables.h"
+#include "app/core/helpers.h"
 #include "app/dynamic_analysis/compliance_run.h"
 #include "app/dynamic_analysis/latency.h"
 #include "app/dynamic_analysis/latency_loader.h"
-#include "app/shell/helpers.h"
 #include "app/static_analysis/static_analysis.h"
 #include "app/ui/data_uir.h"
 #include "platform/io/port_map.h"

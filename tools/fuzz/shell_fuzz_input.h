@@ -11,11 +11,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/shell/config_file.h"
-#include "app/shell/data_file.h"
-#include "app/shell/error_log.h"
-#include "app/shell/setup_file.h"
-#include "app/shell/varnel.h"
+#include "app/core/config_file.h"
+#include "app/core/data_file.h"
+#include "app/core/error_log.h"
+#include "app/core/setup_file.h"
+#include "app/core/varnel.h"
 
 namespace shell_fuzz {
 

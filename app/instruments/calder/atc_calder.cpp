@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/core/settings.h"
 #include "app/instruments/command_table.h"
-#include "app/shell/settings.h"
 #include "platform/io/session.h"
 #include "platform/sys/clock.h"
 

@@ -3,20 +3,20 @@
 #include <cstring>
 #include <string_view>
 
+#include "app/core/aircraft_summary.h"
+#include "app/core/data_file.h"
+#include "app/core/driver_binding.h"
+#include "app/core/folders.h"
+#include "app/core/helpers.h"
+#include "app/core/panels.h"
+#include "app/core/varnel.h"
 #include "app/instruments/calder/atc_calder.h"
 #include "app/instruments/dynamic/acquisition_parts.h"
 #include "app/instruments/dynamic/squitter_log.h"
 #include "app/instruments/generator/pellam_gen.h"
 #include "app/instruments/static/raw_monitors.h"
 #include "app/instruments/static/setup_busy.h"
-#include "app/shell/aircraft_summary.h"
-#include "app/shell/data_file.h"
-#include "app/shell/driver_binding.h"
-#include "app/shell/folders.h"
-#include "app/shell/helpers.h"
 #include "app/shell/mode_loop.h"
-#include "app/shell/panels.h"
-#include "app/shell/varnel.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/ui.h"
 

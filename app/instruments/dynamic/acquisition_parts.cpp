@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/shell/error_panel.h"
-#include "app/shell/panels.h"
+#include "app/core/error_panel.h"
+#include "app/core/panels.h"
+#include "app/core/varnel.h"
 #include "app/shell/shell_callbacks.h"
-#include "app/shell/varnel.h"
 #include "platform/ui/ui.h"
 
 namespace varnel {

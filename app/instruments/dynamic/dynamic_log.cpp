@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "app/shell/data_file.h"
-#include "app/shell/folders.h"
+#include "app/core/data_file.h"
+#include "app/core/folders.h"
 #include "platform/sys/textfile.h"
 
 namespace varnel {

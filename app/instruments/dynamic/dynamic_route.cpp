@@ -2,14 +2,14 @@
 
 #include <cstring>
 
+#include "app/core/helpers.h"
+#include "app/core/panels.h"
+#include "app/core/settings.h"
+#include "app/core/varnel.h"
 #include "app/instruments/dynamic/acquisition_parts.h"
 #include "app/instruments/generator/kept_settings.h"
 #include "app/instruments/generator/pellam_gen.h"
 #include "app/instruments/static/static_progress.h"
-#include "app/shell/helpers.h"
-#include "app/shell/panels.h"
-#include "app/shell/settings.h"
-#include "app/shell/varnel.h"
 #include "platform/ui/ui.h"
 
 namespace varnel {

@@ -3,12 +3,12 @@
 #include <cctype>
 #include <string>
 
+#include "app/core/aircraft_summary.h"
+#include "app/core/panels.h"
+#include "app/core/settings.h"
+#include "app/core/varnel.h"
 #include "app/instruments/static/port_search.h"
-#include "app/shell/aircraft_summary.h"
 #include "app/shell/mode_loop.h"
-#include "app/shell/panels.h"
-#include "app/shell/settings.h"
-#include "app/shell/varnel.h"
 #include "platform/ui/ui.h"
 
 namespace varnel {

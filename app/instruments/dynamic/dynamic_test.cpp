@@ -4,6 +4,12 @@
 #include <cstring>
 #include <string>
 
+#include "app/core/driver_binding.h"
+#include "app/core/error_panel.h"
+#include "app/core/helpers.h"
+#include "app/core/keypads.h"
+#include "app/core/panels.h"
+#include "app/core/varnel.h"
 #include "app/instruments/calder/atc_calder.h"
 #include "app/instruments/dynamic/acquisition.h"
 #include "app/instruments/dynamic/acquisition_parts.h"
@@ -17,13 +23,7 @@
 #include "app/instruments/static/raw_monitors.h"
 #include "app/instruments/static/setup_busy.h"
 #include "app/instruments/static/static_progress.h"
-#include "app/shell/driver_binding.h"
-#include "app/shell/error_panel.h"
-#include "app/shell/helpers.h"
-#include "app/shell/keypads.h"
 #include "app/shell/mode_loop.h"
-#include "app/shell/panels.h"
-#include "app/shell/varnel.h"
 #include "platform/ui/ui.h"
 
 namespace varnel {

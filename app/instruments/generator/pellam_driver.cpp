@@ -8,10 +8,10 @@
 #include <iterator>
 #include <string>
 
+#include "app/core/config_file.h"
+#include "app/core/folders.h"
+#include "app/core/varnel.h"
 #include "app/instruments/command_table.h"
-#include "app/shell/config_file.h"
-#include "app/shell/folders.h"
-#include "app/shell/varnel.h"
 #include "platform/io/session.h"
 #include "platform/sys/clock.h"
 

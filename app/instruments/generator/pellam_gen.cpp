@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string_view>
 
+#include "app/core/helpers.h"
+#include "app/core/settings.h"
 #include "app/instruments/command_table.h"
 #include "app/instruments/static/calder_prepare.h"
-#include "app/shell/helpers.h"
-#include "app/shell/settings.h"
 #include "platform/io/session.h"
 #include "platform/sys/clock.h"
 

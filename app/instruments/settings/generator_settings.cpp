@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <string>
 
-#include "app/shell/keypads.h"
-#include "app/shell/panels.h"
-#include "app/shell/settings.h"
-#include "app/shell/varnel.h"
+#include "app/core/keypads.h"
+#include "app/core/panels.h"
+#include "app/core/settings.h"
+#include "app/core/varnel.h"
 #include "platform/ui/ui.h"
 
 namespace varnel {

@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <string>
 
-#include "app/shell/aircraft_summary.h"
-#include "app/shell/busy_lock.h"
-#include "app/shell/helpers.h"
-#include "app/shell/keypads.h"
-#include "app/shell/panels.h"
-#include "app/shell/varnel.h"
+#include "app/core/aircraft_summary.h"
+#include "app/core/busy_lock.h"
+#include "app/core/helpers.h"
+#include "app/core/keypads.h"
+#include "app/core/panels.h"
+#include "app/core/varnel.h"
 #include "app/static_analysis/static_analysis.h"
 #include "platform/ui/ui.h"
 

@@ -4,14 +4,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/core/error_panel.h"
+#include "app/core/panels.h"
+#include "app/core/settings.h"
+#include "app/core/varnel.h"
 #include "app/instruments/calder/atc_calder.h"
 #include "app/instruments/dynamic/acquisition_parts.h"
 #include "app/instruments/instrument_identity.h"
-#include "app/shell/error_panel.h"
-#include "app/shell/panels.h"
-#include "app/shell/settings.h"
 #include "app/shell/shell_callbacks.h"
-#include "app/shell/varnel.h"
 #include "platform/ui/ui.h"
 
 namespace varnel {

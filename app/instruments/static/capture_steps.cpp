@@ -1,13 +1,13 @@
 #include <cstring>
 #include <string>
 
+#include "app/core/helpers.h"
+#include "app/core/panels.h"
+#include "app/core/varnel.h"
 #include "app/instruments/calder/atc_calder.h"
 #include "app/instruments/static/calder_prepare.h"
 #include "app/instruments/static/static_progress.h"
 #include "app/instruments/static/static_sequence.h"
-#include "app/shell/helpers.h"
-#include "app/shell/panels.h"
-#include "app/shell/varnel.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/ui.h"
 

@@ -5,15 +5,15 @@
 #include <string_view>
 
 #include "app/capture/capture_text.h"
+#include "app/core/driver_binding.h"
+#include "app/core/helpers.h"
+#include "app/core/panels.h"
+#include "app/core/varnel.h"
 #include "app/instruments/calder/atc_calder.h"
 #include "app/instruments/dynamic/squitter_log.h"
 #include "app/instruments/static/calder_prepare.h"
 #include "app/instruments/static/static_progress.h"
-#include "app/shell/driver_binding.h"
-#include "app/shell/helpers.h"
 #include "app/shell/mode_loop.h"
-#include "app/shell/panels.h"
-#include "app/shell/varnel.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/ui.h"
 

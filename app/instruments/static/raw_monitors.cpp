@@ -4,17 +4,17 @@
 #include <cstring>
 #include <string>
 
+#include "app/core/busy_lock.h"
+#include "app/core/driver_binding.h"
+#include "app/core/helpers.h"
+#include "app/core/panels.h"
+#include "app/core/record_commands.h"
+#include "app/core/settings.h"
+#include "app/core/varnel.h"
 #include "app/instruments/calder/atc_calder.h"
 #include "app/instruments/dynamic/squitter_log.h"
 #include "app/instruments/generator/pellam_gen.h"
 #include "app/instruments/static/calder_prepare.h"
-#include "app/shell/busy_lock.h"
-#include "app/shell/driver_binding.h"
-#include "app/shell/helpers.h"
-#include "app/shell/panels.h"
-#include "app/shell/record_commands.h"
-#include "app/shell/settings.h"
-#include "app/shell/varnel.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/ui.h"
 

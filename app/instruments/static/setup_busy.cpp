@@ -3,9 +3,9 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "app/core/panels.h"
+#include "app/core/varnel.h"
 #include "app/instruments/generator/pellam_gen.h"
-#include "app/shell/panels.h"
-#include "app/shell/varnel.h"
 #include "platform/ui/ui.h"
 
 namespace varnel {

@@ -3,6 +3,11 @@
 #include <cstring>
 #include <string>
 
+#include "app/core/error_panel.h"
+#include "app/core/helpers.h"
+#include "app/core/panels.h"
+#include "app/core/settings.h"
+#include "app/core/varnel.h"
 #include "app/instruments/generator/kept_settings.h"
 #include "app/instruments/generator/pellam_gen.h"
 #include "app/instruments/instrument_identity.h"
@@ -10,12 +15,7 @@
 #include "app/instruments/static/calder_prepare.h"
 #include "app/instruments/static/port_search.h"
 #include "app/instruments/static/static_progress.h"
-#include "app/shell/error_panel.h"
-#include "app/shell/helpers.h"
-#include "app/shell/panels.h"
 #include "app/shell/shell_callbacks.h"
-#include "app/shell/settings.h"
-#include "app/shell/varnel.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/ui.h"
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/shell/varnel.h"
+#include "app/core/varnel.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/ui.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "app/shell/data_file.h"
+#include "app/core/data_file.h"
 #include "platform/sys/textfile.h"
 
 namespace varnel::testing {

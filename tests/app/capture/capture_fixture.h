@@ -9,8 +9,8 @@
 
 #include "app/capture/adsb_capture.h"
 #include "app/capture/data_tables.h"
-#include "app/shell/driver_binding.h"
-#include "app/shell/varnel.h"
+#include "app/core/driver_binding.h"
+#include "app/core/varnel.h"
 #include "driver/codec/codec_exports.h"
 #include "tests/app/capture/capture_builder.h"
 #include "tests/app/shell/shell_fixture.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/capture/table_entry.h"
-#include "app/shell/antenna_picker.h"
+#include "app/core/antenna_picker.h"
 #include "app/shell/shell_callbacks.h"
 #include "platform/ui/script/operator.h"
 #include "tests/app/capture/capture_fixture.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/shell/settings.h"
+#include "app/core/settings.h"
 #include "driver/codec/codec_exports.h"
 #include "driver/codec/es_decoders.h"
 #include "driver/codec/state.h"

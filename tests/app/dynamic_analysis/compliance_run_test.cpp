@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "app/core/data_file.h"
+#include "app/core/error_log.h"
 #include "app/dynamic_analysis/report_file.h"
-#include "app/shell/data_file.h"
-#include "app/shell/error_log.h"
 #include "driver/codec/codec_exports.h"
 #include "platform/sys/textfile.h"
 #include "platform/ui/driver.h"

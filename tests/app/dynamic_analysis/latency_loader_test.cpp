@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "app/capture/capture_text.h"
-#include "app/shell/data_file.h"
-#include "app/shell/driver_binding.h"
-#include "app/shell/settings.h"
-#include "app/shell/varnel.h"
+#include "app/core/data_file.h"
+#include "app/core/driver_binding.h"
+#include "app/core/settings.h"
+#include "app/core/varnel.h"
 #include "driver/codec/codec_exports.h"
-#include "tests/app/shell/shell_fixture.h"
 #include "tests/app/dynamic_analysis/latency_logs.h"
+#include "tests/app/shell/shell_fixture.h"
 #include "tools/fixtures/nmea_log.h"
 
 namespace varnel {

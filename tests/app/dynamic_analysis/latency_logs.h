@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <string>
 
+#include "app/core/driver_binding.h"
+#include "app/core/settings.h"
 #include "app/dynamic_analysis/latency_loader.h"
-#include "app/shell/driver_binding.h"
-#include "app/shell/settings.h"
 #include "driver/codec/codec_exports.h"
 #include "tools/fixtures/nmea_log.h"
 

@@ -8,14 +8,14 @@
 #include <cstdio>
 #include <vector>
 
+#include "app/core/driver_binding.h"
+#include "app/core/helpers.h"
+#include "app/core/settings.h"
+#include "app/core/varnel.h"
 #include "app/dynamic_analysis/latency_loader.h"
-#include "app/shell/driver_binding.h"
-#include "app/shell/helpers.h"
-#include "app/shell/settings.h"
-#include "app/shell/varnel.h"
 #include "driver/codec/codec_exports.h"
-#include "tests/app/shell/shell_fixture.h"
 #include "tests/app/dynamic_analysis/latency_logs.h"
+#include "tests/app/shell/shell_fixture.h"
 #include "tools/fixtures/nmea_log.h"
 
 namespace varnel {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "app/core/data_file.h"
+#include "app/core/error_log.h"
 #include "app/dynamic_analysis/pass_frame.h"
-#include "app/shell/data_file.h"
-#include "app/shell/error_log.h"
 #include "tests/app/shell/window_fixture.h"
 
 namespace varnel {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "app/core/data_file.h"
+#include "app/core/error_log.h"
+#include "app/core/keypads.h"
 #include "app/dynamic_analysis/print_handler.h"
-#include "app/shell/data_file.h"
-#include "app/shell/error_log.h"
-#include "app/shell/keypads.h"
 #include "platform/ui/script/operator.h"
 #include "tests/app/dynamic_analysis/pass_fixture.h"
 

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "app/capture/capture_text.h"
+#include "app/core/driver_binding.h"
+#include "app/core/varnel.h"
 #include "app/dynamic_analysis/valid_window.h"
-#include "app/shell/driver_binding.h"
-#include "app/shell/varnel.h"
 #include "driver/codec/codec_exports.h"
-#include "tools/fixtures/dynamic_log.h"
 #include "tests/app/shell/shell_fixture.h"
+#include "tools/fixtures/dynamic_log.h"
 
 namespace varnel {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/shell/config_file.h"
+#include "app/core/config_file.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/settings.h"
+#include "app/core/settings.h"
 #include "tests/app/shell/framed_file_check.h"
 #include "tests/app/shell/shell_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "app/shell/data_file.h"
+#include "app/core/data_file.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -12,8 +12,8 @@
 #include <limits>
 #include <string>
 
-#include "app/shell/record_write.h"
-#include "app/shell/settings.h"
+#include "app/core/record_write.h"
+#include "app/core/settings.h"
 #include "platform/sys/textfile.h"
 #include "tests/app/shell/shell_fixture.h"
 

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "app/shell/antenna_picker.h"
-#include "app/shell/busy_lock.h"
-#include "app/shell/keypads.h"
+#include "app/core/antenna_picker.h"
+#include "app/core/busy_lock.h"
+#include "app/core/keypads.h"
 #include "app/shell/shell_callbacks.h"
 #include "platform/ui/script/operator.h"
 #include "tests/app/shell/window_fixture.h"

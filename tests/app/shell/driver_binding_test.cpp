@@ -1,4 +1,4 @@
-#include "app/shell/driver_binding.h"
+#include "app/core/driver_binding.h"
 
 #include <gtest/gtest.h>
 

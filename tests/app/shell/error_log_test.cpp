@@ -1,4 +1,4 @@
-#include "app/shell/error_log.h"
+#include "app/core/error_log.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/shell/varnel.h"
+#include "app/core/varnel.h"
 #include "tests/app/shell/shell_fixture.h"
 
 namespace varnel {

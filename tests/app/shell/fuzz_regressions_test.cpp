@@ -2,7 +2,7 @@
 // reported by the sanitizers.
 #include <gtest/gtest.h>
 
-#include "app/shell/settings.h"
+#include "app/core/settings.h"
 #include "tests/driver/fuzz_replay.h"
 #include "tools/fuzz/shell_fuzz_input.h"
 

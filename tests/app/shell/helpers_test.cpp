@@ -1,4 +1,4 @@
-#include "app/shell/helpers.h"
+#include "app/core/helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <cmath>
 #include <string>
 
-#include "app/shell/error_panel.h"
-#include "app/shell/folders.h"
-#include "app/shell/varnel.h"
+#include "app/core/error_panel.h"
+#include "app/core/folders.h"
+#include "app/core/varnel.h"
 
 namespace varnel {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/shell/keypad_logic.h"
+#include "app/core/keypad_logic.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/config_file.h"
-#include "app/shell/folders.h"
+#include "app/core/config_file.h"
+#include "app/core/folders.h"
 #include "platform/ui/script/operator.h"
 #include "tests/app/shell/framed_file_check.h"
 #include "tests/app/shell/window_fixture.h"

@@ -27,10 +27,10 @@
 #include <vector>
 
 #include "app/capture/data_tables.h"
+#include "app/core/keypads.h"
+#include "app/core/record_commands.h"
 #include "app/dynamic_analysis/print_handler.h"
 #include "app/instruments/static/static_progress.h"
-#include "app/shell/keypads.h"
-#include "app/shell/record_commands.h"
 #include "app/shell/shell_callbacks.h"
 #include "app/ui/dynamic_latency_uir.h"
 #include "app/ui/dynamic_report_uir.h"

@@ -1,4 +1,4 @@
-#include "app/shell/setup_file.h"
+#include "app/core/setup_file.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/shell/settings.h"
+#include "app/core/settings.h"
 #include "tests/app/shell/framed_file_check.h"
 #include "tests/app/shell/shell_fixture.h"
 

@@ -8,12 +8,12 @@
 #include <filesystem>
 #include <string>
 
-#include "app/shell/data_file.h"
-#include "app/shell/error_log.h"
-#include "app/shell/record_commands.h"
-#include "app/shell/setup_file.h"
-#include "app/shell/shell_callbacks.h"
+#include "app/core/data_file.h"
+#include "app/core/error_log.h"
+#include "app/core/record_commands.h"
+#include "app/core/setup_file.h"
 #include "app/instruments/generator/pellam_gen.h"
+#include "app/shell/shell_callbacks.h"
 #include "platform/ui/script/operator.h"
 #include "tests/app/shell/window_fixture.h"
 

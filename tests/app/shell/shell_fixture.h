@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/shell/settings.h"
+#include "app/core/settings.h"
 
 namespace varnel {
 

@@ -6,14 +6,14 @@
 #include <filesystem>
 #include <functional>
 
+#include "app/core/busy_lock.h"
+#include "app/core/config_file.h"
+#include "app/core/data_file.h"
+#include "app/core/error_log.h"
+#include "app/core/error_panel.h"
+#include "app/core/helpers.h"
+#include "app/core/record_commands.h"
 #include "app/instruments/instrument_callbacks.h"
-#include "app/shell/busy_lock.h"
-#include "app/shell/config_file.h"
-#include "app/shell/data_file.h"
-#include "app/shell/error_log.h"
-#include "app/shell/record_commands.h"
-#include "app/shell/error_panel.h"
-#include "app/shell/helpers.h"
 #include "platform/sys/textfile.h"
 #include "platform/ui/script/operator.h"
 #include "tests/app/shell/window_fixture.h"

@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "app/shell/driver_binding.h"
+#include "app/core/driver_binding.h"
+#include "app/core/panels.h"
+#include "app/core/varnel.h"
 #include "app/shell/mode_loop.h"
-#include "app/shell/panels.h"
-#include "app/shell/varnel.h"
 #include "app/ui/panel_files.h"
 #include "platform/io/port_map.h"
 #include "platform/sys/clock.h"

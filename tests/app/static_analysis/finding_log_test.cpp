@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/shell/error_log.h"
+#include "app/core/error_log.h"
 
 namespace varnel {
 namespace {

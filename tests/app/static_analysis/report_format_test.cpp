@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/shell/varnel.h"
+#include "app/core/varnel.h"
 #include "app/static_analysis/report_format.h"
 
 namespace varnel {

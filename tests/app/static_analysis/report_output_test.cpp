@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <string>
 
+#include "app/core/panels.h"
+#include "app/core/settings.h"
 #include "app/dynamic_analysis/print_handler.h"
 #include "app/shell/mode_loop.h"
-#include "app/shell/panels.h"
-#include "app/shell/settings.h"
 #include "app/static_analysis/report_output.h"
 #include "app/static_analysis/static_report.h"
 #include "platform/sys/clock.h"

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "app/capture/data_tables.h"
-#include "app/shell/error_log.h"
+#include "app/core/error_log.h"
+#include "app/core/panels.h"
+#include "app/core/settings.h"
 #include "app/shell/mode_loop.h"
-#include "app/shell/panels.h"
-#include "app/shell/settings.h"
 #include "app/static_analysis/row_checks.h"
 #include "app/ui/data_uir.h"
 #include "platform/ui/ui.h"

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "app/capture/data_tables.h"
-#include "app/shell/error_log.h"
-#include "app/shell/helpers.h"
+#include "app/core/error_log.h"
+#include "app/core/helpers.h"
+#include "app/core/panels.h"
+#include "app/core/settings.h"
 #include "app/shell/mode_loop.h"
-#include "app/shell/panels.h"
-#include "app/shell/settings.h"
 #include "app/static_analysis/report_format.h"
 #include "app/static_analysis/row_checks.h"
 #include "app/static_analysis/static_analysis.h"

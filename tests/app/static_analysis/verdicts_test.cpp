@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "app/capture/data_tables.h"
-#include "app/shell/error_log.h"
-#include "app/shell/helpers.h"
+#include "app/core/error_log.h"
+#include "app/core/helpers.h"
+#include "app/core/settings.h"
 #include "app/shell/mode_loop.h"
-#include "app/shell/settings.h"
 #include "app/static_analysis/row_checks.h"
 #include "app/static_analysis/static_report.h"
 #include "app/static_analysis/verdicts.h"

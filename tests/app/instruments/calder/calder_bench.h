@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "app/core/settings.h"
 #include "app/instruments/calder/atc_calder.h"
-#include "app/shell/settings.h"
 #include "platform/io/session.h"
 #include "platform/io/testing.h"
 #include "platform/sys/clock.h"

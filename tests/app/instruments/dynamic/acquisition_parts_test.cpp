@@ -5,12 +5,12 @@
 #include <filesystem>
 #include <string>
 
+#include "app/core/data_file.h"
+#include "app/core/folders.h"
+#include "app/core/settings.h"
 #include "app/instruments/dynamic/acquisition_parts.h"
 #include "app/instruments/dynamic/dynamic_log.h"
 #include "app/instruments/dynamic/squitter_log.h"
-#include "app/shell/data_file.h"
-#include "app/shell/folders.h"
-#include "app/shell/settings.h"
 #include "app/ui/dynamic_instrument_uir.h"
 #include "tests/app/shell/shell_fixture.h"
 #include "tests/app/shell/window_fixture.h"

@@ -18,15 +18,15 @@
 #include <thread>
 #include <vector>
 
+#include "app/core/data_file.h"
+#include "app/core/driver_binding.h"
+#include "app/core/folders.h"
 #include "app/instruments/calder/atc_calder.h"
 #include "app/instruments/dynamic/acquisition.h"
 #include "app/instruments/dynamic/dynamic_test.h"
 #include "app/instruments/generator/pellam_gen.h"
 #include "app/instruments/instrument_callbacks.h"
-#include "app/shell/data_file.h"
-#include "app/shell/driver_binding.h"
 #include "app/shell/mode_loop.h"
-#include "app/shell/folders.h"
 #include "app/shell/shell_callbacks.h"
 #include "platform/io/testing.h"
 #include "platform/sys/clock.h"

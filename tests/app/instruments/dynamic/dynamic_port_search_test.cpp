@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "app/core/error_panel.h"
 #include "app/instruments/dynamic/dynamic_setup.h"
 #include "app/instruments/static/port_search.h"
 #include "app/instruments/static/raw_monitors.h"
 #include "app/instruments/static/setup_busy.h"
-#include "app/shell/error_panel.h"
 #include "platform/io/session.h"
 #include "tests/app/instruments/dynamic/dynamic_bench.h"
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "app/core/error_log.h"
 #include "app/dynamic_analysis/compliance_run.h"
 #include "app/dynamic_analysis/latency_page.h"
-#include "app/shell/error_log.h"
 #include "tests/app/instruments/dynamic/dynamic_bench.h"
 #include "tools/sim/world.h"
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "app/core/settings.h"
+#include "app/core/varnel.h"
 #include "app/instruments/generator/pellam_gen.h"
-#include "app/shell/settings.h"
-#include "app/shell/varnel.h"
 #include "platform/io/session.h"
 #include "platform/io/testing.h"
 #include "platform/sys/clock.h"

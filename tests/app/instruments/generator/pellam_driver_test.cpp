@@ -9,7 +9,7 @@
 
 #include <unistd.h>
 
-#include "app/shell/config_file.h"
+#include "app/core/config_file.h"
 #include "tests/app/instruments/generator/pellam_bench.h"
 
 namespace varnel {

@@ -6,10 +6,10 @@
 #include <string>
 #include <tuple>
 
+#include "app/core/keypads.h"
 #include "app/instruments/instrument_callbacks.h"
 #include "app/instruments/settings/generator_settings.h"
 #include "app/instruments/settings/position_settings.h"
-#include "app/shell/keypads.h"
 #include "app/shell/shell_callbacks.h"
 #include "platform/ui/script/operator.h"
 #include "tests/app/shell/window_fixture.h"

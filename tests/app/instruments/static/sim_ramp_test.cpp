@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/driver_binding.h"
-#include "app/shell/error_log.h"
-#include "app/shell/record_commands.h"
+#include "app/core/driver_binding.h"
+#include "app/core/error_log.h"
+#include "app/core/record_commands.h"
 #include "app/static_analysis/static_analysis.h"
 #include "tests/app/instruments/scaled_clock.h"
 #include "tests/app/instruments/static/static_bench.h"

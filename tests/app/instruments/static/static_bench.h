@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "app/core/error_panel.h"
 #include "app/instruments/calder/atc_calder.h"
 #include "app/instruments/instrument_callbacks.h"
 #include "app/instruments/static/static_sequence.h"
-#include "app/shell/error_panel.h"
 #include "app/shell/shell_callbacks.h"
 #include "platform/io/testing.h"
 #include "platform/ui/script/operator.h"

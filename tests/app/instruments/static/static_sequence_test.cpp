@@ -5,9 +5,9 @@
 
 #include "app/capture/adsb_capture.h"
 #include "app/capture/data_tables.h"
+#include "app/core/data_file.h"
+#include "app/core/folders.h"
 #include "app/instruments/static/calder_prepare.h"
-#include "app/shell/data_file.h"
-#include "app/shell/folders.h"
 #include "tests/app/instruments/static/static_bench.h"
 
 namespace varnel {

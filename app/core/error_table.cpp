@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "app/shell/error_panel.h"
+#include "app/core/error_panel.h"
 
 namespace varnel {
 

@@ -1,6 +1,6 @@
 // The helpers that touch the user interface or wait on it.
-#include "app/shell/helpers.h"
-#include "app/shell/varnel.h"
+#include "app/core/helpers.h"
+#include "app/core/varnel.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/ui.h"
 

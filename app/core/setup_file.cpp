@@ -1,10 +1,10 @@
-#include "app/shell/setup_file.h"
+#include "app/core/setup_file.h"
 
 #include <cstring>
 #include <string_view>
 
-#include "app/shell/data_file.h"
-#include "app/shell/key_file.h"
+#include "app/core/data_file.h"
+#include "app/core/key_file.h"
 
 namespace varnel {
 

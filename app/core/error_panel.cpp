@@ -1,7 +1,7 @@
 #include <cstring>
 
-#include "app/shell/error_panel.h"
-#include "app/shell/panels.h"
+#include "app/core/error_panel.h"
+#include "app/core/panels.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/ui.h"
 

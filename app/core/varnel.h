@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "app/shell/settings.h"
+#include "app/core/settings.h"
 
 namespace varnel {
 

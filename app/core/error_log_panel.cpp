@@ -2,12 +2,12 @@
 #include <cstring>
 #include <string>
 
-#include "app/shell/busy_lock.h"
-#include "app/shell/error_log.h"
-#include "app/shell/folders.h"
-#include "app/shell/panels.h"
-#include "app/shell/record_commands.h"
-#include "app/shell/varnel.h"
+#include "app/core/busy_lock.h"
+#include "app/core/error_log.h"
+#include "app/core/folders.h"
+#include "app/core/panels.h"
+#include "app/core/record_commands.h"
+#include "app/core/varnel.h"
 #include "platform/ui/ui.h"
 
 namespace varnel {

@@ -1,8 +1,8 @@
-#include "app/shell/busy_lock.h"
+#include "app/core/busy_lock.h"
 
 #include <initializer_list>
 
-#include "app/shell/panels.h"
+#include "app/core/panels.h"
 #include "platform/ui/ui.h"
 
 namespace varnel {

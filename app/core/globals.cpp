@@ -1,4 +1,4 @@
-#include "app/shell/varnel.h"
+#include "app/core/varnel.h"
 
 namespace varnel {
 

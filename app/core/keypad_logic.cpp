@@ -1,9 +1,9 @@
-#include "app/shell/keypad_logic.h"
+#include "app/core/keypad_logic.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "app/shell/helpers.h"
+#include "app/core/helpers.h"
 
 namespace varnel {
 

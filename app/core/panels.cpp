@@ -1,8 +1,8 @@
-#include "app/shell/panels.h"
+#include "app/core/panels.h"
 
 #include <initializer_list>
 
-#include "app/shell/varnel.h"
+#include "app/core/varnel.h"
 #include "platform/ui/ui.h"
 
 namespace varnel {

@@ -1,4 +1,4 @@
-#include "app/shell/helpers.h"
+#include "app/core/helpers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-#include "app/shell/varnel.h"
+#include "app/core/varnel.h"
 
 namespace varnel {
 

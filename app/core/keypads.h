@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/shell/keypad_logic.h"
+#include "app/core/keypad_logic.h"
 
 namespace varnel {
 

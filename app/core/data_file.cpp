@@ -1,4 +1,4 @@
-#include "app/shell/data_file.h"
+#include "app/core/data_file.h"
 
 #include <array>
 #include <charconv>
@@ -7,8 +7,8 @@
 #include <cstring>
 #include <limits>
 
-#include "app/shell/key_file.h"
-#include "app/shell/settings.h"
+#include "app/core/key_file.h"
+#include "app/core/settings.h"
 #include "platform/sys/textfile.h"
 
 namespace varnel {

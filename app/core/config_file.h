@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/shell/key_file.h"
+#include "app/core/key_file.h"
 
 namespace varnel {
 

@@ -1,4 +1,4 @@
-#include "app/shell/keypads.h"
+#include "app/core/keypads.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "app/shell/busy_lock.h"
-#include "app/shell/panels.h"
-#include "app/shell/settings.h"
-#include "app/shell/varnel.h"
+#include "app/core/busy_lock.h"
+#include "app/core/panels.h"
+#include "app/core/settings.h"
+#include "app/core/varnel.h"
 #include "platform/ui/ui.h"
 
 namespace varnel {

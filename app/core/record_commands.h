@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/shell/data_file.h"
-#include "app/shell/record_write.h"
+#include "app/core/data_file.h"
+#include "app/core/record_write.h"
 #include "platform/ui/ui.h"
 
 namespace varnel {

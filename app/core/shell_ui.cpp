@@ -1,4 +1,4 @@
-#include "app/shell/shell_ui.h"
+#include "app/core/shell_ui.h"
 
 #include <string>
 

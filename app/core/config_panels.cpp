@@ -4,10 +4,10 @@
 #include <cstring>
 #include <string>
 
-#include "app/shell/aircraft_summary.h"
-#include "app/shell/config_file.h"
-#include "app/shell/panels.h"
-#include "app/shell/varnel.h"
+#include "app/core/aircraft_summary.h"
+#include "app/core/config_file.h"
+#include "app/core/panels.h"
+#include "app/core/varnel.h"
 #include "platform/ui/ui.h"
 
 namespace varnel {

@@ -1,4 +1,4 @@
-#include "app/shell/config_file.h"
+#include "app/core/config_file.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,12 +12,12 @@
 #include <limits>
 #include <string_view>
 
-#include "app/shell/folders.h"
-#include "app/shell/helpers.h"
-#include "app/shell/key_file.h"
-#include "app/shell/record_write.h"
-#include "app/shell/settings.h"
-#include "app/shell/shell_ui.h"
+#include "app/core/folders.h"
+#include "app/core/helpers.h"
+#include "app/core/key_file.h"
+#include "app/core/record_write.h"
+#include "app/core/settings.h"
+#include "app/core/shell_ui.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/textfile.h"
 

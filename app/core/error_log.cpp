@@ -1,4 +1,4 @@
-#include "app/shell/error_log.h"
+#include "app/core/error_log.h"
 
 #include <sys/stat.h>
 
@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "app/shell/helpers.h"
-#include "app/shell/varnel.h"
+#include "app/core/helpers.h"
+#include "app/core/varnel.h"
 #include "platform/sys/textfile.h"
 
 namespace varnel {

@@ -1,12 +1,12 @@
-#include "app/shell/aircraft_summary.h"
+#include "app/core/aircraft_summary.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "app/shell/helpers.h"
-#include "app/shell/panels.h"
-#include "app/shell/varnel.h"
+#include "app/core/helpers.h"
+#include "app/core/panels.h"
+#include "app/core/varnel.h"
 #include "platform/ui/ui.h"
 
 namespace varnel {

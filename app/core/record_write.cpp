@@ -1,8 +1,8 @@
-#include "app/shell/record_write.h"
+#include "app/core/record_write.h"
 
 #include <cstdio>
 
-#include "app/shell/shell_ui.h"
+#include "app/core/shell_ui.h"
 #include "platform/sys/textfile.h"
 
 namespace varnel {

@@ -1,4 +1,4 @@
-#include "app/shell/key_file.h"
+#include "app/core/key_file.h"
 
 #include <sys/stat.h>
 
@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/shell/config_file.h"
-#include "app/shell/helpers.h"
-#include "app/shell/shell_ui.h"
+#include "app/core/config_file.h"
+#include "app/core/helpers.h"
+#include "app/core/shell_ui.h"
 #include "platform/sys/textfile.h"
 
 namespace varnel {

@@ -1,9 +1,9 @@
-#include "app/shell/antenna_picker.h"
+#include "app/core/antenna_picker.h"
 
 #include <string>
 
-#include "app/shell/panels.h"
-#include "app/shell/settings.h"
+#include "app/core/panels.h"
+#include "app/core/settings.h"
 #include "platform/ui/ui.h"
 
 namespace varnel {

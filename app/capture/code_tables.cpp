@@ -1,4 +1,4 @@
-#include "app/static_analysis/code_tables.h"
+#include "app/capture/code_tables.h"
 
 #include <cstring>
 #include <iterator>

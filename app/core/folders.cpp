@@ -1,4 +1,4 @@
-#include "app/shell/folders.h"
+#include "app/core/folders.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/shell/settings.h"
+#include "app/core/settings.h"
 #include "platform/sys/shared_library.h"
 #include "platform/sys/textfile.h"
 
