@@ -13,6 +13,7 @@
 #include "app/core/data_file.h"
 #include "app/core/driver_binding.h"
 #include "app/core/helpers.h"
+#include "app/core/hooks.h"
 #include "app/core/panels.h"
 #include "platform/ui/ui.h"
 

@@ -9,7 +9,6 @@
 #include "app/core/helpers.h"
 #include "app/core/panels.h"
 #include "app/core/record_commands.h"
-#include "app/static_analysis/static_analysis.h"
 #include "platform/ui/ui.h"
 
 namespace varnel {
@@ -59,10 +58,6 @@ void take_antenna_line(std::string_view line, DecodedParamStore& airborne, Decod
     copy_bounded(antenna.text, sizeof antenna.text, known ? word : std::string_view());
     antenna.present = known ? 1 : 0;
   }
-}
-
-void rerun_static_analysis() {
-  run_static_analysis(panels.DATAPNL, DATAPNL_STATICANALYSIS, ui::kEventCommit, nullptr, 0, 0);
 }
 
 }  // namespace varnel

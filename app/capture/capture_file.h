@@ -46,7 +46,4 @@ inline bool starts_with(std::string_view text, std::string_view prefix) {
 // link; any other word, or no comma, empties both.
 void take_antenna_line(std::string_view line, DecodedParamStore& airborne, DecodedParamStore& surface);
 
-// Reruns the static analysis as the Data page's button does.
-void rerun_static_analysis();
-
 }  // namespace varnel

@@ -11,6 +11,7 @@
 #include "app/capture/uat_capture.h"
 #include "app/core/antenna_picker.h"
 #include "app/core/busy_lock.h"
+#include "app/core/hooks.h"
 #include "app/core/keypads.h"
 #include "app/core/panels.h"
 #include "app/core/varnel.h"

@@ -16,6 +16,7 @@
 #include "app/core/aircraft_summary.h"
 #include "app/core/data_file.h"
 #include "app/core/helpers.h"
+#include "app/core/hooks.h"
 #include "app/core/panels.h"
 #include "platform/ui/ui.h"
 

@@ -6,12 +6,12 @@
 #include "app/core/busy_lock.h"
 #include "app/core/folders.h"
 #include "app/core/helpers.h"
+#include "app/core/hooks.h"
 #include "app/core/panels.h"
 #include "app/core/record_write.h"
 #include "app/core/setup_file.h"
 #include "app/core/shell_ui.h"
 #include "app/core/varnel.h"
-#include "app/static_analysis/static_analysis.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/ui.h"
 
@@ -182,7 +182,7 @@ void user_defined_setup(int, int menu_item, void*, int panel) {
   if (menu_item == MENUBAR_FILE_USERDEFINED_OPEN) {
     if (read_user_defined_file() != 0) return;
     show_static_summary();
-    run_static_analysis(panels.DATAPNL, DATAPNL_STATICANALYSIS, ui::kEventCommit, nullptr, 0, 0);
+    rerun_static_analysis();
   } else if (menu_item == MENUBAR_FILE_USERDEFINED_SAVE) {
     write_user_defined_file();
   }

@@ -14,6 +14,7 @@
 #include "app/core/error_panel.h"
 #include "app/core/folders.h"
 #include "app/core/helpers.h"
+#include "app/core/hooks.h"
 #include "app/core/keypads.h"
 #include "app/core/panels.h"
 #include "app/core/record_commands.h"
@@ -446,6 +447,10 @@ void register_shell_callbacks() {
   register_antenna_picker_callbacks();
   register_record_callbacks();
   register_error_log_callbacks();
+  // The capture readers, the table entry and the record files start the analysis again.
+  layer_hooks.rerun_static_analysis = [] {
+    run_static_analysis(panels.DATAPNL, DATAPNL_STATICANALYSIS, ui::kEventCommit, nullptr, 0, 0);
+  };
 }
 
 }  // namespace varnel
