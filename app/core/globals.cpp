@@ -7,6 +7,7 @@ int32_t mode_switch_flag = 0;
 int32_t comm_debug_enabled = 0;
 int32_t setup_cancel_flag = 0;
 int32_t sequence_stop_flag = 0;
+int32_t last_status = 0;
 
 char adsb_file_path[kPathSize] = "None";
 char nmea_file_path[kPathSize] = "None";

@@ -286,4 +286,13 @@ const ReplyFields& split_reply_fields(std::string_view reply) {
   return table;
 }
 
+void format_elapsed_time(double seconds, char (&text)[32]) {
+  if (!(seconds >= 0.0) || seconds > 1e9) seconds = 0.0;
+  const double rest = std::fmod(seconds, 3600.0);
+  const long hours = static_cast<long>(seconds / 3600.0);
+  const long minutes = static_cast<long>(rest / 60.0);
+  const long secs = static_cast<long>(std::fmod(rest, 60.0));
+  std::snprintf(text, sizeof text, "%02ld:%02ld:%02ld", hours, minutes, secs);
+}
+
 }  // namespace varnel

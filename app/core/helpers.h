@@ -76,4 +76,7 @@ struct ReplyFields {
 };
 const ReplyFields& split_reply_fields(std::string_view reply);
 
+// "HH:MM:SS" of an elapsed time in seconds, each part truncated.
+void format_elapsed_time(double seconds, char (&text)[32]);
+
 }  // namespace varnel

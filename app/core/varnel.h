@@ -22,6 +22,8 @@ extern int32_t comm_debug_enabled;
 extern int32_t setup_cancel_flag;
 // Stop request of the static register reading and the raw dump (1 = stopped).
 extern int32_t sequence_stop_flag;
+// Status of the last instrument driver call (the generator's stop among them).
+extern int32_t last_status;
 
 extern char adsb_file_path[kPathSize];
 extern char nmea_file_path[kPathSize];

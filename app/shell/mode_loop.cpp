@@ -17,11 +17,11 @@
 #include "app/core/folders.h"
 #include "app/core/helpers.h"
 #include "app/core/panels.h"
+#include "app/core/serial_ports.h"
 #include "app/core/shell_ui.h"
 #include "app/core/varnel.h"
+#include "app/instruments/dynamic/dynamic_setup.h"
 #include "app/static_analysis/static_report.h"
-#include "platform/io/port_map.h"
-#include "platform/io/session.h"
 #include "platform/sys/process.h"
 #include "platform/ui/ui.h"
 
@@ -31,8 +31,6 @@
 
 namespace varnel {
 
-int32_t serial_port_list[kSerialPortListSize];
-int32_t serial_port_count;
 std::string single_instance_name = "varnel";
 
 namespace {
@@ -264,35 +262,7 @@ void take_diagnostics_argument(int argc, char** argv) {
   if (argc > 1 && argv[1]) comm_debug_enabled = std::strcmp(argv[1], "/d") == 0 ? 1 : 0;
 }
 
-// ---- Serial port rings --------------------------------------------------------------------
-
-void refill_rings(std::initializer_list<std::pair<int, int>> rings) {
-  for (auto [panel, ring] : rings) ui::clear_list(panel, ring);
-  for (int i = 0; i < serial_port_count; ++i) {
-    const std::string label = std::to_string(serial_port_list[i]);
-    for (auto [panel, ring] : rings) ui::insert_list_item(panel, ring, -1, label, serial_port_list[i]);
-  }
-  for (auto [panel, ring] : rings) ui::insert_list_item(panel, ring, -1, "Auto", AUTO_COMM_PORT);
-}
-
 }  // namespace
-
-void choose_dynamic_test_set() {
-  const int p = panels.INST_SETUP;
-  const bool brask = std::strcmp(app_settings.atc_generator, "Brask") == 0;
-  if (!brask && app_settings.atc_generator[0] == '\0') copy_text(app_settings.atc_generator, "Calder");
-  const InstrumentPortSettings& link = brask ? static_cast<const InstrumentPortSettings&>(brask_link) : calder_link;
-  ui::set_ctrl_index(p, INST_SETUP_ATC, brask ? 0 : 1);
-  ui::clear_list(p, INST_SETUP_RFPORT_ATC);
-  ui::insert_list_item(p, INST_SETUP_RFPORT_ATC, -1, "Direct", 0);
-  ui::insert_list_item(p, INST_SETUP_RFPORT_ATC, -1, "Antenna", 1);
-  if (!brask) ui::insert_list_item(p, INST_SETUP_RFPORT_ATC, -1, "Direct w/ Coupler", 2);
-  ui::set_value(p, INST_SETUP_COMMPORT, link.comm_port);
-  ui::set_value(p, INST_SETUP_BAUDRATE, link.baud_rate);
-  ui::set_value(p, INST_SETUP_RFPORT_ATC, link.port);
-  ui::set_attribute(p, INST_SETUP_CABLELOSS_BRASK, ui::CtrlAttr::Visible, brask ? 1 : 0);
-  ui::set_attribute(p, INST_SETUP_DECORATION_9, ui::CtrlAttr::Height, brask ? 118 : 80);
-}
 
 void store_route_defaults() {
   G.delay_speed_kts = 3.0;
@@ -311,70 +281,6 @@ void repair_dynamic_settings() {
           {&G.test_accel_ftps2, -126750.0, 126750.0, 5.0},
           {&G.test_distance_nmi, 10.0, 10000.0, 500.0},
           {&G.test_speed_kts, 50.0, 600.0, 50.0}});
-}
-
-void format_elapsed_time(double seconds, char (&text)[32]) {
-  if (!(seconds >= 0.0) || seconds > 1e9) seconds = 0.0;
-  const double rest = std::fmod(seconds, 3600.0);
-  const long hours = static_cast<long>(seconds / 3600.0);
-  const long minutes = static_cast<long>(rest / 60.0);
-  const long secs = static_cast<long>(std::fmod(rest, 60.0));
-  std::snprintf(text, sizeof text, "%02ld:%02ld:%02ld", hours, minutes, secs);
-}
-
-int compare_ints(const void* a, const void* b) {
-  const long long d = static_cast<long long>(*static_cast<const int32_t*>(a)) - *static_cast<const int32_t*>(b);
-  return d > 0 ? (d > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int>(d))
-               : (d < std::numeric_limits<int>::min() ? std::numeric_limits<int>::min() : static_cast<int>(d));
-}
-
-int32_t find_serial_ports(int32_t* ports, int capacity) {
-  io::Session rm = 0;
-  if (io::open_default_rm(&rm) != io::kSuccess) return 0;
-  char desc[512] = {};
-  io::Session list = 0;
-  int32_t stored = 0;
-  io::Status status = io::find_resources(rm, "ASRL[0-9]*::?*INSTR", &list, nullptr, desc, sizeof desc);
-  while (status == io::kSuccess && stored < capacity) {
-    const char* sep = std::strstr(desc, "::");
-    if (!sep) break;
-    // The COM number follows the four-letter prefix and ends at the "::".
-    long number = 0;
-    for (const char* c = desc + 4; c < sep && *c >= '0' && *c <= '9'; ++c) number = number * 10 + (*c - '0');
-    ports[stored++] = static_cast<int32_t>(number);
-    status = io::find_next(list, desc, sizeof desc);
-  }
-  if (list) io::close(list);
-  io::close(rm);
-  return stored;
-}
-
-void fill_comm_port_lists() {
-  std::memset(serial_port_list, 0, sizeof serial_port_list);
-  serial_port_count = find_serial_ports(serial_port_list);
-  // The operator hears once why the COM-port file is not used, not at every port search.
-  static std::string told;
-  const std::string refusal = io::port_map_file_refusal();
-  if (!refusal.empty() && refusal != told)
-    show_file_error_popup("WARNING: Unable To Read File", refusal.c_str(),
-                          "The program goes on with the serial ports it finds itself.");
-  told = refusal;
-  if (serial_port_count == 0) return;
-  const int mode = app_settings.app_mode;
-  if (mode != 0 && mode != 1) return;
-  std::qsort(serial_port_list, static_cast<std::size_t>(serial_port_count), sizeof serial_port_list[0], compare_ints);
-  for (InstrumentPortSettings* link : {&calder_link, static_cast<InstrumentPortSettings*>(&brask_link), &pellam_link}) {
-    bool found = false;
-    for (int i = 0; i < serial_port_count; ++i) found = found || serial_port_list[i] == link->comm_port;
-    if (!found) link->comm_port = serial_port_list[0];
-  }
-  if (mode == 0) {
-    refill_rings({{panels.CALDER, CALDER_COMMPORT},
-                  {panels.BRASK, BRASK_COMMPORT},
-                  {panels.PELLAM, PELLAM_PELLAMCOMMPORT}});
-  } else {
-    refill_rings({{panels.INST_SETUP, INST_SETUP_PELLAMCOMMPORT}, {panels.INST_SETUP, INST_SETUP_COMMPORT}});
-  }
 }
 
 int build_static_window() {

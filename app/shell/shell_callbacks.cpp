@@ -29,7 +29,6 @@
 
 namespace varnel {
 
-int32_t last_status = 0;
 int32_t print_setup_choice = 0;
 
 namespace {

@@ -7,8 +7,6 @@
 
 namespace varnel {
 
-// Status of the last driver call of the generator's stop.
-extern int32_t last_status;
 // 1 print, 2 cancel, as chosen on the print set-up panel.
 extern int32_t print_setup_choice;
 

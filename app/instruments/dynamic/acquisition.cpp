@@ -16,7 +16,6 @@
 #include "app/instruments/generator/pellam_gen.h"
 #include "app/instruments/static/raw_monitors.h"
 #include "app/instruments/static/setup_busy.h"
-#include "app/shell/mode_loop.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/ui.h"
 

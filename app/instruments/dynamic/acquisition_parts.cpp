@@ -6,7 +6,6 @@
 #include "app/core/error_panel.h"
 #include "app/core/panels.h"
 #include "app/core/varnel.h"
-#include "app/shell/shell_callbacks.h"
 #include "platform/ui/ui.h"
 
 namespace varnel {

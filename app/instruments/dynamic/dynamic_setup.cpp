@@ -1,14 +1,15 @@
 #include "app/instruments/dynamic/dynamic_setup.h"
 
 #include <cctype>
+#include <cstring>
 #include <string>
 
 #include "app/core/aircraft_summary.h"
 #include "app/core/panels.h"
+#include "app/core/serial_ports.h"
 #include "app/core/settings.h"
 #include "app/core/varnel.h"
 #include "app/instruments/static/port_search.h"
-#include "app/shell/mode_loop.h"
 #include "platform/ui/ui.h"
 
 namespace varnel {
@@ -59,6 +60,23 @@ void auto_port(int panel, int control, int other, int32_t& stored) {
 }
 
 }  // namespace
+
+void choose_dynamic_test_set() {
+  const int p = panels.INST_SETUP;
+  const bool brask = std::strcmp(app_settings.atc_generator, "Brask") == 0;
+  if (!brask && app_settings.atc_generator[0] == '\0') copy_text(app_settings.atc_generator, "Calder");
+  const InstrumentPortSettings& link = brask ? static_cast<const InstrumentPortSettings&>(brask_link) : calder_link;
+  ui::set_ctrl_index(p, INST_SETUP_ATC, brask ? 0 : 1);
+  ui::clear_list(p, INST_SETUP_RFPORT_ATC);
+  ui::insert_list_item(p, INST_SETUP_RFPORT_ATC, -1, "Direct", 0);
+  ui::insert_list_item(p, INST_SETUP_RFPORT_ATC, -1, "Antenna", 1);
+  if (!brask) ui::insert_list_item(p, INST_SETUP_RFPORT_ATC, -1, "Direct w/ Coupler", 2);
+  ui::set_value(p, INST_SETUP_COMMPORT, link.comm_port);
+  ui::set_value(p, INST_SETUP_BAUDRATE, link.baud_rate);
+  ui::set_value(p, INST_SETUP_RFPORT_ATC, link.port);
+  ui::set_attribute(p, INST_SETUP_CABLELOSS_BRASK, ui::CtrlAttr::Visible, brask ? 1 : 0);
+  ui::set_attribute(p, INST_SETUP_DECORATION_9, ui::CtrlAttr::Height, brask ? 118 : 80);
+}
 
 int dynamic_inst_setup(int panel, int, int event, void*, int, int) {
   if (event != ui::kEventCommit || panel != panels.INST_SETUP) return 0;

@@ -9,6 +9,7 @@
 #include "app/core/helpers.h"
 #include "app/core/keypads.h"
 #include "app/core/panels.h"
+#include "app/core/serial_ports.h"
 #include "app/core/varnel.h"
 #include "app/instruments/calder/atc_calder.h"
 #include "app/instruments/dynamic/acquisition.h"
@@ -23,7 +24,6 @@
 #include "app/instruments/static/raw_monitors.h"
 #include "app/instruments/static/setup_busy.h"
 #include "app/instruments/static/static_progress.h"
-#include "app/shell/mode_loop.h"
 #include "platform/ui/ui.h"
 
 namespace varnel {

@@ -11,7 +11,6 @@
 #include "app/instruments/calder/atc_calder.h"
 #include "app/instruments/dynamic/acquisition_parts.h"
 #include "app/instruments/instrument_identity.h"
-#include "app/shell/shell_callbacks.h"
 #include "platform/ui/ui.h"
 
 namespace varnel {

@@ -13,7 +13,6 @@
 #include "app/instruments/dynamic/squitter_log.h"
 #include "app/instruments/static/calder_prepare.h"
 #include "app/instruments/static/static_progress.h"
-#include "app/shell/mode_loop.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/ui.h"
 

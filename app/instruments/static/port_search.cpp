@@ -11,13 +11,13 @@
 #include "app/core/helpers.h"
 #include "app/core/keypads.h"
 #include "app/core/panels.h"
+#include "app/core/serial_ports.h"
 #include "app/core/varnel.h"
 #include "app/instruments/calder/atc_calder.h"
 #include "app/instruments/command_table.h"
 #include "app/instruments/generator/pellam_gen.h"
 #include "app/instruments/instrument_identity.h"
 #include "app/instruments/static/setup_busy.h"
-#include "app/shell/mode_loop.h"
 #include "platform/ui/ui.h"
 
 namespace varnel {

@@ -15,7 +15,6 @@
 #include "app/instruments/static/calder_prepare.h"
 #include "app/instruments/static/port_search.h"
 #include "app/instruments/static/static_progress.h"
-#include "app/shell/shell_callbacks.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/ui.h"
 

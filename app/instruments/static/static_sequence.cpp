@@ -10,6 +10,7 @@
 #include "app/core/keypads.h"
 #include "app/core/panels.h"
 #include "app/core/record_commands.h"
+#include "app/core/serial_ports.h"
 #include "app/core/settings.h"
 #include "app/core/varnel.h"
 #include "app/instruments/calder/atc_calder.h"
@@ -20,7 +21,6 @@
 #include "app/instruments/static/setup_busy.h"
 #include "app/instruments/static/static_generator.h"
 #include "app/instruments/static/static_progress.h"
-#include "app/shell/mode_loop.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/ui.h"
 

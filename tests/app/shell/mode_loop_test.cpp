@@ -10,6 +10,8 @@
 
 #include "app/core/config_file.h"
 #include "app/core/folders.h"
+#include "app/core/helpers.h"
+#include "app/core/serial_ports.h"
 #include "platform/ui/script/operator.h"
 #include "tests/app/shell/framed_file_check.h"
 #include "tests/app/shell/window_fixture.h"

@@ -23,6 +23,7 @@
 #include "app/core/folders.h"
 #include "app/instruments/calder/atc_calder.h"
 #include "app/instruments/dynamic/acquisition.h"
+#include "app/instruments/dynamic/dynamic_setup.h"
 #include "app/instruments/dynamic/dynamic_test.h"
 #include "app/instruments/generator/pellam_gen.h"
 #include "app/instruments/instrument_callbacks.h"

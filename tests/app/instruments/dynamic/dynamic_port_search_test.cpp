@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/core/error_panel.h"
+#include "app/core/serial_ports.h"
 #include "app/instruments/dynamic/dynamic_setup.h"
 #include "app/instruments/static/port_search.h"
 #include "app/instruments/static/raw_monitors.h"

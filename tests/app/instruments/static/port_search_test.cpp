@@ -1,6 +1,7 @@
 // The port search of the test set and the generator, and its small callbacks.
 #include <string>
 
+#include "app/core/serial_ports.h"
 #include "platform/io/session.h"
 #include "tests/app/instruments/static/generator_bench.h"
 
