@@ -3,8 +3,8 @@
 # Each target keeps its corpus in build/fuzz/corpus-<target>; a crash leaves its input in
 # build/fuzz/crashes-<target>. Keep it as a regression case in the folder its replay test
 # reads: tests/driver/codec/regressions (driver_codec_test) or
-# tests/driver/brask/regressions (driver_brask_test) or tests/app/shell/regressions
-# (app_shell_test) or tests/driver/testsys/regressions (driver_testsys_txengine_test) or
+# tests/driver/brask/regressions (driver_brask_test) or tests/app/core/regressions
+# (app_core_test) or tests/driver/testsys/regressions (driver_testsys_txengine_test) or
 # tests/tools/program_regressions/<static_capture|dynamic_log|latency_logs|port_files>
 # (tools_program_fuzz_replay_test).
 # Usage: tools/fuzz/run.sh [seconds]   (default 60). The whole run fuzzes for 2.5 times
@@ -32,7 +32,7 @@ fuzz() {
 
 fuzz fuzz_codec "$codec" tools/fuzz/seeds tests/driver/codec/regressions
 fuzz fuzz_brask_reply "$short" tools/fuzz/brask_seeds tests/driver/brask/regressions
-fuzz fuzz_shell_files "$short" tools/fuzz/shell_seeds tests/app/shell/regressions
+fuzz fuzz_shell_files "$short" tools/fuzz/shell_seeds tests/app/core/regressions
 fuzz fuzz_sequence "$short" tools/fuzz/sequence_seeds tests/driver/testsys/regressions
 for target in static_capture dynamic_log latency_logs port_files; do
   fuzz "fuzz_$target" "$short" "tools/fuzz/program_seeds/$target" "tests/tools/program_regressions/$target"

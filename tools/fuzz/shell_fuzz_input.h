@@ -1,6 +1,6 @@
 // One fuzz input run through the shell's file readers: the bytes are one file, read as
 // varnel.cfg, as a data-file trailer, as a setup file and as an error log. Shared by the
-// libFuzzer target and the test that replays the inputs kept under tests/app/shell/regressions.
+// libFuzzer target and the test that replays the inputs kept under tests/app/core/regressions.
 #pragma once
 
 #include <unistd.h>

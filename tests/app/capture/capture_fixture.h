@@ -13,7 +13,7 @@
 #include "app/core/varnel.h"
 #include "driver/codec/codec_exports.h"
 #include "tests/app/capture/capture_builder.h"
-#include "tests/app/shell/shell_fixture.h"
+#include "tests/app/core/shell_fixture.h"
 
 namespace varnel {
 

@@ -16,7 +16,7 @@
 #include "app/core/varnel.h"
 #include "driver/codec/codec_exports.h"
 #include "tests/app/dynamic_analysis/latency_logs.h"
-#include "tests/app/shell/shell_fixture.h"
+#include "tests/app/core/shell_fixture.h"
 #include "tools/fixtures/nmea_log.h"
 
 namespace varnel {

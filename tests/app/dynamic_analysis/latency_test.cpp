@@ -15,7 +15,7 @@
 #include "app/dynamic_analysis/latency_loader.h"
 #include "driver/codec/codec_exports.h"
 #include "tests/app/dynamic_analysis/latency_logs.h"
-#include "tests/app/shell/shell_fixture.h"
+#include "tests/app/core/shell_fixture.h"
 #include "tools/fixtures/nmea_log.h"
 
 namespace varnel {

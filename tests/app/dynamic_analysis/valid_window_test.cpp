@@ -11,7 +11,7 @@
 #include "app/core/varnel.h"
 #include "app/dynamic_analysis/valid_window.h"
 #include "driver/codec/codec_exports.h"
-#include "tests/app/shell/shell_fixture.h"
+#include "tests/app/core/shell_fixture.h"
 #include "tools/fixtures/dynamic_log.h"
 
 namespace varnel {

@@ -13,7 +13,7 @@
 #include "app/core/helpers.h"
 #include "app/core/serial_ports.h"
 #include "platform/ui/script/operator.h"
-#include "tests/app/shell/framed_file_check.h"
+#include "tests/app/core/framed_file_check.h"
 #include "tests/app/shell/window_fixture.h"
 #include "tests/platform/sys/fifo_guard.h"
 

@@ -14,7 +14,7 @@
 #include "platform/io/port_map.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/ui.h"
-#include "tests/app/shell/shell_fixture.h"
+#include "tests/app/core/shell_fixture.h"
 
 namespace varnel {
 

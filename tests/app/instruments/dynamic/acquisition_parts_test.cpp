@@ -12,7 +12,7 @@
 #include "app/instruments/dynamic/dynamic_log.h"
 #include "app/instruments/dynamic/squitter_log.h"
 #include "app/ui/dynamic_instrument_uir.h"
-#include "tests/app/shell/shell_fixture.h"
+#include "tests/app/core/shell_fixture.h"
 #include "tests/app/shell/window_fixture.h"
 
 namespace varnel {

@@ -15,7 +15,7 @@
 #include "app/core/record_write.h"
 #include "app/core/settings.h"
 #include "platform/sys/textfile.h"
-#include "tests/app/shell/shell_fixture.h"
+#include "tests/app/core/shell_fixture.h"
 
 namespace varnel {
 namespace {

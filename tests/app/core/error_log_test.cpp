@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/core/varnel.h"
-#include "tests/app/shell/shell_fixture.h"
+#include "tests/app/core/shell_fixture.h"
 
 namespace varnel {
 namespace {

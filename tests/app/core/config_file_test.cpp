@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "app/core/settings.h"
-#include "tests/app/shell/framed_file_check.h"
-#include "tests/app/shell/shell_fixture.h"
+#include "tests/app/core/framed_file_check.h"
+#include "tests/app/core/shell_fixture.h"
 
 namespace varnel {
 namespace {
