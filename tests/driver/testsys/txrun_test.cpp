@@ -13,6 +13,7 @@
 
 #include "driver/testsys/txengine/txengine.h"
 #include "platform/sys/external_module.h"
+#include "tests/platform/sys/protected_base.h"
 #include "tests/driver/testsys/recording_operator.h"
 
 namespace quorvin {
@@ -26,8 +27,10 @@ class ModuleFolder : public ::testing::Test {
  protected:
   void SetUp() override {
     TX_RestartEngine();
-    // The build folder, not /tmp: the loader refuses modules below a folder others may write to.
-    std::string pattern = std::string(MODULE_TEST_BASE) + "/txmod_XXXXXX";
+    // Not /tmp: the loader refuses modules below a folder others may write to.
+    const std::string base = varnel::testing::protected_scratch_base(MODULE_TEST_BASE);
+    if (base.empty()) GTEST_SKIP() << "no scratch folder whose every parent only this user or root may write";
+    std::string pattern = base + "/txmod_XXXXXX";
     ASSERT_TRUE(mkdtemp(pattern.data()));
     root = pattern;
     folder = root + "/modules";
@@ -41,7 +44,7 @@ class ModuleFolder : public ::testing::Test {
   void TearDown() override {
     TX_RestartEngine();
     sys::set_test_module_folder("");
-    fs::remove_all(root);
+    if (!root.empty()) fs::remove_all(root);
   }
   static std::string install(const std::string& from, const std::string& to, fs::perms mode = fs::perms(0755)) {
     fs::copy_file(from, to, fs::copy_options::overwrite_existing);

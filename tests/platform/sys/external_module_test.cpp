@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/sys/external_module.h"
+#include "tests/platform/sys/protected_base.h"
 
 namespace {
 
@@ -21,8 +22,10 @@ namespace sys = varnel::sys;
 class ExternalModule : public ::testing::Test {
  protected:
   void SetUp() override {
-    // The build folder, not /tmp: a folder others may write to above the modules is refused.
-    std::string pattern = std::string(MODULE_TEST_BASE) + "/modules_XXXXXX";
+    // Not /tmp: a folder others may write to above the modules is refused.
+    const std::string base = varnel::testing::protected_scratch_base(MODULE_TEST_BASE);
+    if (base.empty()) GTEST_SKIP() << "no scratch folder whose every parent only this user or root may write";
+    std::string pattern = base + "/modules_XXXXXX";
     ASSERT_TRUE(mkdtemp(pattern.data()));
     root = pattern;
     chmod(root.c_str(), 0700);
@@ -34,7 +37,7 @@ class ExternalModule : public ::testing::Test {
     sys::testing::set_module_checked_hook({});
     for (int id : loaded) sys::unload_external_module(id);
     sys::set_test_module_folder("");
-    fs::remove_all(root);
+    if (!root.empty()) fs::remove_all(root);
   }
   static void make_folder(const std::string& path, mode_t mode) {
     fs::create_directories(path);

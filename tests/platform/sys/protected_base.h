@@ -1,0 +1,42 @@
+// Module loads are refused below any folder that another user could write to, so the tests
+// that load modules need a scratch folder whose every parent is protected. The build folder
+// usually is one; a clone under /tmp is not, and then the user's runtime folder or home
+// serves.
+#pragma once
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <initializer_list>
+#include <string>
+
+namespace varnel::testing {
+
+// Owned by this user or root and writable by nobody else, from path up to "/".
+inline bool every_folder_protected(std::string path) {
+  while (!path.empty()) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    if ((st.st_uid != geteuid() && st.st_uid != 0) || (st.st_mode & (S_IWGRP | S_IWOTH))) return false;
+    if (path == "/") return true;
+    const auto cut = path.rfind('/');
+    if (cut == std::string::npos) return false;
+    path.resize(cut == 0 ? 1 : cut);
+  }
+  return false;
+}
+
+// The first of the build folder, $XDG_RUNTIME_DIR and $HOME that qualifies; empty when none
+// does (the caller skips and says why).
+inline std::string protected_scratch_base(const std::string& build_folder) {
+  for (const char* candidate : {build_folder.c_str(), std::getenv("XDG_RUNTIME_DIR"), std::getenv("HOME")}) {
+    if (!candidate || candidate[0] != '/') continue;
+    char resolved[PATH_MAX];
+    if (realpath(candidate, resolved) && every_folder_protected(resolved)) return resolved;
+  }
+  return {};
+}
+
+}  // namespace varnel::testing
