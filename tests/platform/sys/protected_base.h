@@ -31,7 +31,8 @@ inline bool every_folder_protected(std::string path) {
 // The first of the build folder, $XDG_RUNTIME_DIR and $HOME that qualifies; empty when none
 // does (the caller skips and says why).
 inline std::string protected_scratch_base(const std::string& build_folder) {
-  for (const char* candidate : {build_folder.c_str(), std::getenv("XDG_RUNTIME_DIR"), std::getenv("HOME")}) {
+  for (const char* candidate :
+       std::initializer_list<const char*>{build_folder.c_str(), std::getenv("XDG_RUNTIME_DIR"), std::getenv("HOME")}) {
     if (!candidate || candidate[0] != '/') continue;
     char resolved[PATH_MAX];
     if (realpath(candidate, resolved) && every_folder_protected(resolved)) return resolved;
