@@ -1,7 +1,8 @@
 # make run   installs what is missing, builds the program (optimised) and starts it
 # make run-sim  the same against simulated instruments (varnel-sim)
 # make test  installs what is missing (test tools too), builds with sanitizers and runs every test
-# make bench builds the benchmarks (optimised) and runs them
+# make bench builds the benchmarks (optimised), runs them on one core and judges each figure
+#            against its target (scripts/bench.py); it fails when one is missed
 
 JOBS ?= $(shell nproc)
 RUN_DIR := build/release
@@ -36,7 +37,7 @@ test: test-deps
 bench: test-deps
 	@cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVARNEL_BENCH=ON >/dev/null
 	@cmake --build build/bench -j $(JOBS)
-	@for b in build/bench/bin/bench_*; do [ -x "$$b" ] && "$$b"; done; true
+	@python3 scripts/bench.py build/bench
 
 clean:
 	rm -rf build
