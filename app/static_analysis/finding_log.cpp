@@ -1,6 +1,5 @@
 #include "app/static_analysis/finding_log.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -12,8 +11,11 @@ namespace {
 
 // Appends text, cut where the buffer ends.
 void append(std::size_t& length, const char* text) {
-  const int n = std::snprintf(error_log_text + length, kErrorLogTextSize - length, "%s", text);
-  if (n > 0) length += std::min<std::size_t>(static_cast<std::size_t>(n), kErrorLogTextSize - 1 - length);
+  if (length >= kErrorLogTextSize) return;
+  const std::size_t n = strnlen(text, kErrorLogTextSize - 1 - length);
+  std::memcpy(error_log_text + length, text, n);
+  length += n;
+  error_log_text[length] = '\0';
 }
 
 void append_number(std::size_t& length, double number, int decimals) {

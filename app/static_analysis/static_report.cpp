@@ -359,9 +359,12 @@ int32_t build_static_report() {
   append("Accuracy and Integrity Performance:\n\n");
   append_limits_block();
 
-  std::memcpy(static_report_display, static_report_text, sizeof static_report_display);
-  for (char& c : static_report_display)
-    if (c == '\f') c = '\n';
+  // Only the report is copied: what lies past its end is never read.
+  const std::size_t length = strnlen(static_report_text, kStaticReportSize - 1);
+  std::memcpy(static_report_display, static_report_text, length);
+  static_report_display[length] = '\0';
+  for (std::size_t i = 0; i < length; ++i)
+    static_report_display[i] = static_report_display[i] == '\f' ? '\n' : static_report_display[i];
   ui::reset_text_box(panels.REPORT, REPORT_TEXTBOX, static_report_display);
 
   ui::discard_panel(popup);

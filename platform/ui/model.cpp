@@ -584,7 +584,13 @@ static bool text_valued(ControlKind k) {
 static bool labels_are_text(ControlKind k) { return k == ControlKind::TextMessage || k == ControlKind::Hyperlink; }
 
 static std::size_t count_line_ends(std::string_view text) {
-  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+  // memchr goes through a long text many bytes at a time; std::count goes byte by byte.
+  std::size_t n = 0;
+  if (text.empty()) return n;
+  for (const char *p = text.data(), *end = p + text.size();
+       (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) != nullptr; ++p)
+    ++n;
+  return n;
 }
 
 // Over the bound, the oldest whole lines go, down to seven eighths of it: a box that
@@ -1181,7 +1187,7 @@ int delete_text_box_lines(int panel, int control, int first_line, int count) {
   if (count < 0 || first_line + count > n) count = n - first_line;
   if (count == 0) return kOk;
   const std::size_t from = line_start(c->text, first_line);
-  box_erase(*c, from, line_start(c->text, count, from));
+  box_erase(*c, from, first_line + count == n ? c->text.size() : line_start(c->text, count, from));
   notify(Change::Control, panel, control);
   return kOk;
 }
