@@ -911,8 +911,14 @@ class View : public QObject, public Driver {
     cv.body->setEnabled(on);
     if (cv.caption) cv.caption->setEnabled(on);
     // The program's own colours hold in every palette group, so a disabled widget would look
-    // like an enabled one: fade it instead, caption and all.
-    for (QWidget* w : {cv.body, static_cast<QWidget*>(cv.caption)}) {
+    // like an enabled one: fade it instead, caption and all. A text box's viewport paints on
+    // its own when it scrolls or its text changes, past an effect on the box (the screen then
+    // shows the new lines over a faded copy of the old ones), so the box fades its viewport
+    // and scroll bars.
+    std::vector<QWidget*> parts{cv.body};
+    if (auto* t = qobject_cast<QPlainTextEdit*>(cv.body)) parts = {t->viewport(), t->verticalScrollBar(), t->horizontalScrollBar()};
+    parts.push_back(cv.caption);
+    for (QWidget* w : parts) {
       if (!w || on == (w->graphicsEffect() == nullptr)) continue;
       if (on) {
         w->setGraphicsEffect(nullptr);

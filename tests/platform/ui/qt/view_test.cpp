@@ -13,8 +13,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTimer>
@@ -576,6 +578,64 @@ TEST_F(UiView, ControlsOfADimmedPanelLookDimmed) {
   ui::set_panel_attribute(demo, ui::PanelAttr::Dimmed, 0);
   ui::process_system_events();
   EXPECT_EQ(button_pixels(), normal);
+}
+
+// A text box scrolled by the operator and then dimmed (a dialog over the window) shows on
+// screen what it holds at that place, faded: not its new lines over a faded copy of the lines
+// it showed when it was dimmed before, nor over those of a place it moved from while dimmed.
+// Two copies of the panel reach the same state, one of them through the earlier places; the
+// windows' screen images of the two boxes must be alike.
+TEST_F(UiView, ADimmedTextBoxShowsItsOwnLinesOnly) {
+  std::string many;
+  for (int i = 0; i < 600; ++i) many += "report line " + std::to_string(i) + "\n";
+  const int panels[2] = {filled_demo(), filled_demo()};
+  QPlainTextEdit* boxes[2] = {};
+  for (QWidget* top : QApplication::topLevelWidgets())
+    for (QPlainTextEdit* t : top->findChildren<QPlainTextEdit*>())
+      if (t->property("varnel_control").toInt() == DEMO_TEXTBOX) boxes[boxes[0] ? 1 : 0] = t;
+  ASSERT_NE(boxes[0], nullptr);
+  ASSERT_NE(boxes[1], nullptr);
+  for (int p : panels) ui::reset_text_box(p, DEMO_TEXTBOX, many);
+  // Every edit shown at once (a text box otherwise catches up within 50 ms, on a timer).
+  auto settle = [&] {
+    ui::Bitmap shown;
+    for (int p : panels) ui::get_panel_display_bitmap(p, shown);
+    ui::process_system_events();
+  };
+  auto dim = [&](int panel, int on) {
+    ui::set_panel_attribute(panel, ui::PanelAttr::Dimmed, on);
+    settle();
+  };
+  auto scroll = [&](QPlainTextEdit* box, int line) {
+    box->verticalScrollBar()->setValue(line);
+    settle();
+  };
+  auto on_screen = [](QPlainTextEdit* box) {
+    const QPixmap window = QGuiApplication::primaryScreen()->grabWindow(box->window()->winId());
+    return window.copy(QRect(box->mapTo(box->window(), QPoint(0, 0)), box->size())).toImage().convertToFormat(QImage::Format_RGB32);
+  };
+  // The box drawn afresh, as it should look on screen.
+  auto drawn = [](QPlainTextEdit* box) { return box->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+  settle();
+  QPlainTextEdit* const travelled = boxes[0];
+  QPlainTextEdit* const direct = boxes[1];
+  // Dimmed at one place, then scrolled elsewhere and dimmed again; then moved while dimmed.
+  scroll(travelled, 100);
+  dim(panels[0], 1);
+  dim(panels[0], 0);
+  scroll(travelled, 300);
+  dim(panels[0], 1);
+  scroll(direct, 300);
+  dim(panels[1], 1);
+  EXPECT_TRUE(on_screen(travelled) == on_screen(direct)) << "scrolled, then dimmed again";
+  EXPECT_TRUE(on_screen(direct) == drawn(direct)) << "dimmed";
+  scroll(travelled, 450);
+  scroll(direct, 450);
+  EXPECT_TRUE(on_screen(travelled) == on_screen(direct)) << "moved while dimmed";
+  EXPECT_TRUE(on_screen(travelled) == drawn(travelled)) << "moved while dimmed";
+  for (int p : panels) ui::reset_text_box(p, DEMO_TEXTBOX, "a new text\n");
+  settle();
+  EXPECT_TRUE(on_screen(travelled) == drawn(travelled)) << "a new text while dimmed";
 }
 
 // A live text box grows at its end and loses its oldest lines; the widget follows with
