@@ -14,14 +14,11 @@ constexpr char16_t kHigh[32] = {
 }  // namespace
 
 QString from_1252(std::string_view bytes) {
-  QString out;
-  out.reserve(static_cast<qsizetype>(bytes.size()));
-  for (unsigned char b : bytes) {
-    if (b >= 0x80 && b < 0xA0 && kHigh[b - 0x80] != 0)
-      out.append(QChar(kHigh[b - 0x80]));
-    else
-      out.append(QChar(static_cast<char16_t>(b)));
-  }
+  // Written in place: a live box's catch-up converts thousands of lines at a time.
+  QString out(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+  QChar* d = out.data();
+  for (unsigned char b : bytes)
+    *d++ = QChar(b >= 0x80 && b < 0xA0 && kHigh[b - 0x80] != 0 ? kHigh[b - 0x80] : static_cast<char16_t>(b));
   return out;
 }
 
