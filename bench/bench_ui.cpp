@@ -4,6 +4,7 @@
 // unless a platform is set). Then the same figure for the static tests' own waits.
 #include <benchmark/benchmark.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -164,6 +165,8 @@ struct StaticWindow {
     varnel::register_instrument_callbacks();
     varnel::io::set_machine_ports_enabled(false);
     sim.attach_port(&port);
+    // A copy of the program running on the machine must not take the window's place.
+    varnel::single_instance_name = "varnel-bench-" + std::to_string(getpid());
     ok = varnel::build_static_window() == 1;
     ui::display_panel(varnel::panels.ADSB);
     ui::set_attribute(varnel::panels.CALDER, varnel::CALDER_DATA_DUMP, ui::CtrlAttr::Visible, 1);
