@@ -57,15 +57,16 @@ const ui::ControlDef kRepPg1[] = {
 
 // Page 2 shows the aircraft summary and the instrument identities as the operator typed
 // them (up to 99 characters each): two columns of two-line fields, their captions wrapped
-// beside them, then the values the summary pass writes, which are short.
+// beside them, then the values the summary pass writes, which are short. The main window
+// shows a page down to 506 pixels.
 #define LONG_VALUE(P, NAME, caption_, row_, col_)                                                      \
-  CTRL(P##_LBL_##NAME, TextMessage, .label = "", AT(40 + (row_) * 32, 10 + (col_) * 458, 30, 96),     \
+  CTRL(P##_LBL_##NAME, TextMessage, .label = "", AT(38 + (row_) * 31, 10 + (col_) * 458, 30, 96),     \
        .text = caption_),                                                                             \
-      CTRL(P##_##NAME, TextMessage, .label = "", AT(40 + (row_) * 32, 108 + (col_) * 458, 30, 350), \
+      CTRL(P##_##NAME, TextMessage, .label = "", AT(38 + (row_) * 31, 108 + (col_) * 458, 30, 350), \
            .text = "", .back_color = ::varnel::ui::kWhite)
-#define SHORT_VALUE(P, NAME, caption_, row_, col_)                       \
-  CAPTION(P##_LBL_##NAME, caption_, 426 + (row_) * 20, 10 + (col_) * 305, 140), \
-      DISPLAY(P##_##NAME, "", 426 + (row_) * 20, 152 + (col_) * 305, 150)
+#define SHORT_VALUE(P, NAME, caption_, row_, col_)                      \
+  CAPTION(P##_LBL_##NAME, caption_, 414 + (row_) * 20, 10 + (col_) * 228, 94), \
+      DISPLAY(P##_##NAME, "", 414 + (row_) * 20, 106 + (col_) * 228, 132)
 
 const ui::ControlDef kRepPg2[] = {
     PAGE_TITLE(REP_PG2_TITLE, "Aircraft and Test Summary"),
@@ -90,9 +91,9 @@ const ui::ControlDef kRepPg2[] = {
     LONG_VALUE(REP_PG2, STATE, "State:", 5, 1),
     LONG_VALUE(REP_PG2, ZIP, "Zip:", 6, 1),
     // The caption follows the chosen test set ("Calder Serial Number:", "Brask Serial Number:").
-    CTRL(REP_PG2_TEXTMSG_44, TextMessage, .label = "", AT(40 + 7 * 32, 10 + 458, 30, 96),
+    CTRL(REP_PG2_TEXTMSG_44, TextMessage, .label = "", AT(38 + 7 * 31, 10 + 458, 30, 96),
          .text = "Calder Serial Number:"),
-    CTRL(REP_PG2_ATCSN, TextMessage, .label = "", AT(40 + 7 * 32, 108 + 458, 30, 350), .text = "",
+    CTRL(REP_PG2_ATCSN, TextMessage, .label = "", AT(38 + 7 * 31, 108 + 458, 30, 350), .text = "",
          .back_color = ::varnel::ui::kWhite),
     LONG_VALUE(REP_PG2, ATCEXP, "Cal Exp Date:", 8, 1),
     LONG_VALUE(REP_PG2, PELLAMSN, "Pellam Serial Number:", 9, 1),
@@ -100,17 +101,17 @@ const ui::ControlDef kRepPg2[] = {
     SHORT_VALUE(REP_PG2, FLTID, "Flight ID:", 0, 0),
     SHORT_VALUE(REP_PG2, TAILNUMBER, "Tail Number:", 1, 0),
     SHORT_VALUE(REP_PG2, COUNTRY, "Country:", 2, 0),
-    SHORT_VALUE(REP_PG2, ICAOASS, "ICAO Assigned:", 3, 0),
-    SHORT_VALUE(REP_PG2, ICAOREP, "ICAO Reported:", 4, 0),
-    SHORT_VALUE(REP_PG2, LINKVERSION, "Link Version:", 0, 1),
-    SHORT_VALUE(REP_PG2, INCAP, "In Capability:", 1, 1),
-    SHORT_VALUE(REP_PG2, OUTCAP, "Out Capability:", 2, 1),
-    SHORT_VALUE(REP_PG2, BESTMSG, "Best Msg:", 3, 1),
-    SHORT_VALUE(REP_PG2, REPORTS, "Reports:", 4, 1),
-    SHORT_VALUE(REP_PG2, STARTTIME, "Start Time:", 0, 2),
-    SHORT_VALUE(REP_PG2, ENDTIME, "End Time:", 1, 2),
+    SHORT_VALUE(REP_PG2, ICAOASS, "ICAO Assigned:", 0, 1),
+    SHORT_VALUE(REP_PG2, ICAOREP, "ICAO Reported:", 1, 1),
+    SHORT_VALUE(REP_PG2, LINKVERSION, "Link Version:", 2, 1),
+    SHORT_VALUE(REP_PG2, INCAP, "In Capability:", 3, 1),
+    SHORT_VALUE(REP_PG2, OUTCAP, "Out Capability:", 3, 0),
+    SHORT_VALUE(REP_PG2, BESTMSG, "Best Msg:", 0, 2),
+    SHORT_VALUE(REP_PG2, REPORTS, "Reports:", 1, 2),
     SHORT_VALUE(REP_PG2, DURATION, "Duration:", 2, 2),
     SHORT_VALUE(REP_PG2, MOD, "Mod:", 3, 2),
+    SHORT_VALUE(REP_PG2, STARTTIME, "Start Time:", 0, 3),
+    SHORT_VALUE(REP_PG2, ENDTIME, "End Time:", 1, 3),
 };
 #undef LONG_VALUE
 #undef SHORT_VALUE

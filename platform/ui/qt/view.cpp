@@ -94,6 +94,9 @@ int ring_text_room(QComboBox* r, int width) {
   o.rect = QRect(0, 0, width, r->sizeHint().height());
   return r->style()->subControlRect(QStyle::CC_ComboBox, &o, QStyle::SC_ComboBoxEditField, r).width();
 }
+void tip_ring(QComboBox* r, int width) {
+  tip_if_cut(r, r->currentText(), r->fontMetrics().horizontalAdvance(r->currentText()), ring_text_room(r, width));
+}
 void tip_cell(QTableWidget* t, QTableWidgetItem* item, int column) {
   const QString text = item->text();
   const QString tip = t->fontMetrics().horizontalAdvance(text) + kCellTextMargins > t->columnWidth(column) ? text : QString();
@@ -604,7 +607,10 @@ class View : public QObject, public Driver {
         // A column the operator drags wider or narrower shows or hides its cells' tooltips.
         QObject::connect(t->horizontalHeader(), &QHeaderView::sectionResized, t, [t](int column, int, int) {
           for (int r = 0; r < t->rowCount(); ++r)
-            if (QTableWidgetItem* item = t->item(r, column)) tip_cell(t, item, column);
+            if (QTableWidgetItem* item = t->item(r, column))
+              tip_cell(t, item, column);
+            else if (auto* ring = qobject_cast<QComboBox*>(t->cellWidget(r, column)))
+              tip_ring(ring, t->columnWidth(column));
         });
         body = t;
         break;
@@ -991,8 +997,7 @@ class View : public QObject, public Driver {
       for (const auto& i : s.items) combo->addItem(from_1252(i));
       combo->setCurrentIndex(s.ring_index);
       set_colours(combo, s.text_color, s.back_color, QPalette::Button);
-      tip_if_cut(combo, combo->currentText(), combo->fontMetrics().horizontalAdvance(combo->currentText()),
-                 ring_text_room(combo, t->columnWidth(c)));
+      tip_ring(combo, t->columnWidth(c));
       return;
     }
     if (t->cellWidget(r, c)) t->removeCellWidget(r, c);

@@ -115,6 +115,17 @@ bool wrapped_label_fits(const QLabel* l) {
   return l->heightForWidth(l->width()) <= l->height();
 }
 
+// A control lies within every widget round it (a page larger than the part of the window that
+// shows it hides what lies below that part).
+bool shown_whole_in_window(const QWidget* w) {
+  const QWidget* top = w->window();
+  const QRect own(w->mapTo(top, QPoint(0, 0)), w->size());
+  QRect shown = own;
+  for (const QWidget* a = w->parentWidget(); a && a != top; a = a->parentWidget())
+    shown &= QRect(a->mapTo(top, QPoint(0, 0)), a->size());
+  return shown == own;
+}
+
 // A drop-down's chosen item fits beside its arrow.
 bool ring_text_fits(const QComboBox* r) {
   QStyleOptionComboBox o;
@@ -167,6 +178,8 @@ std::string layout_faults(bool values_shown = false) {
         QWidget* a = parts[i];
         if (!client->rect().contains(a->geometry()))
           faults << name(a) << " sticks out of its panel\n";
+        else if (!shown_whole_in_window(a))
+          faults << name(a) << " lies beyond what its window shows of its panel\n";
         // A caption must fit; a value field (white, filled by the program or the operator)
         // may cut a long value as long as it shows it whole as its tooltip.
         if (auto* l = qobject_cast<QLabel*>(a); l && l->textFormat() != Qt::RichText && !l->text().contains('<') &&
@@ -259,10 +272,19 @@ TEST_F(Screenshot, NothingIsCutOffOrOverlapsInEitherWindow) {
   ui::set_cell_ring_index(panels.ADDRESS, kDataTableControl, {2, 9}, 3);
   for (int i = 0; i < 5; ++i) ui::process_system_events();
   EXPECT_EQ(layout_faults(), "") << "static window with the texts of a capture";
-  // A loaded capture's longest texts: what a column cannot show whole, its tooltip does.
+  // A loaded capture's longest texts: what a column cannot show whole, its tooltip does; so
+  // does the drop-down of the longest aircraft category.
   fill_data_tables_with_long_texts();
+  ui::set_cell_ring_index(panels.PHYSICAL, kDataTableControl, {2, 1}, 7);
   for (int i = 0; i < 5; ++i) ui::process_system_events();
   EXPECT_EQ(layout_faults(true), "") << "static window with long texts";
+  {
+    auto* table = control_widget<QTableWidget>(panels.PHYSICAL, kDataTableControl);
+    ASSERT_NE(table, nullptr);
+    auto* ring = qobject_cast<QComboBox*>(table->cellWidget(0, 1));
+    ASSERT_NE(ring, nullptr);
+    EXPECT_EQ(ring->toolTip().toStdString(), "High Performance [>5g accel and >400kts]");
+  }
   {
     // Dragged wider, a column shows its text whole (no tooltip needed any more); the columns
     // it pushes out of sight are reached with a scroll bar, the last row too.
@@ -330,7 +352,7 @@ TEST_F(Screenshot, NothingIsCutOffOrOverlapsInEitherWindow) {
 // and words of the widest letter), and the longest texts of the compliance passes.
 std::string widest_words() {
   std::string text;
-  while (text.size() < 99) text += text.size() % 9 == 8 ? ' ' : 'W';
+  while (text.size() < 99) text += text.size() % 9 == 0 && !text.empty() ? ' ' : 'W';
   return text;
 }
 const std::string kTyped[] = {
