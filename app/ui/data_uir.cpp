@@ -14,19 +14,23 @@ using ui::ListItemDef;
 
 // ---- Parameter tables (one definition per kind, shared by the airborne and ground page) --
 
-// The alert columns are as wide as their headings, bold included (the heading of the
-// column with the current cell is drawn bold); the table fills the page's width. The
-// ADS-B column shows the MOPS versions whole ("DO-260B/ED-102A/DO-242B"); longer values
-// show the rest as their tooltip.
+// The table fills the page's width. The alert columns show marks: their headings break into
+// two lines. The rest is shared out so that the texts the captures give fit: the MOPS
+// versions beside the User Defined drop-down's arrow and in the ADS-B column
+// ("DO-260B/ED-102A/DO-242B"), a registration and its country ("N4010X United States") in
+// the UAT column, the position errors of both links ("304.9m / 4.1m error") under Compare
+// Alert. Longer values show the rest as their tooltip.
 const ColumnDef kDataColumns[] = {
     {.heading = "Field", .width = 152},
-    {.heading = "User Defined", .width = 188, .mode = CellMode::Hot},
-    {.heading = "ADS-B", .width = 184},
-    {.heading = "UAT", .width = 108},
-    {.heading = "Compare Alert", .width = 100},
-    {.heading = "ADS-B AC Alert", .width = 100},
-    {.heading = "   UAT   AC Alert", .width = 104},
+    {.heading = "User Defined", .width = 198, .mode = CellMode::Hot},
+    {.heading = "ADS-B", .width = 178},
+    {.heading = "UAT", .width = 144},
+    {.heading = "Compare Alert", .width = 130},
+    {.heading = "ADS-B AC Alert", .width = 67},
+    {.heading = "   UAT   AC Alert", .width = 67},
 };
+// Two lines of headings.
+constexpr int kHeadingHeight = 32;
 
 // Rings of column 2 start with a blank item: nothing expected.
 constexpr ListItemDef blank{.label = " "};
@@ -141,18 +145,19 @@ const CellDef kQualityCells[] = {
 #undef RING
 #undef FIXED
 
-const ui::TableDef kAddressTable{.rows = kAddressRows, .columns = 7, .column_defs = kDataColumns, .cells = kAddressCells, .row_height = 24};
-const ui::TableDef kPhysicalTable{.rows = kPhysicalRows, .columns = 7, .column_defs = kDataColumns, .cells = kPhysicalCells, .row_height = 24};
-const ui::TableDef kPositionTable{.rows = kPositionRows, .columns = 7, .column_defs = kDataColumns, .cells = kPositionCells, .row_height = 24};
-const ui::TableDef kQualityTable{.rows = kQualityRows, .columns = 7, .column_defs = kDataColumns, .cells = kQualityCells, .row_height = 24};
+const ui::TableDef kAddressTable{.rows = kAddressRows, .columns = 7, .column_defs = kDataColumns, .cells = kAddressCells, .row_height = 24, .heading_height = kHeadingHeight};
+const ui::TableDef kPhysicalTable{.rows = kPhysicalRows, .columns = 7, .column_defs = kDataColumns, .cells = kPhysicalCells, .row_height = 24, .heading_height = kHeadingHeight};
+const ui::TableDef kPositionTable{.rows = kPositionRows, .columns = 7, .column_defs = kDataColumns, .cells = kPositionCells, .row_height = 24, .heading_height = kHeadingHeight};
+const ui::TableDef kQualityTable{.rows = kQualityRows, .columns = 7, .column_defs = kDataColumns, .cells = kQualityCells, .row_height = 24, .heading_height = kHeadingHeight};
 
 // Page heights leave room for the tab strips of the two tab controls above them.
 constexpr int kPageHeight = 540;
 constexpr int kPageWidth = 950;
 
-// The column labels are as high as a row; the frame takes 2 pixels on each side.
-#define DATA_TABLE(constant_, table_, rows_) \
-  CTRL(constant_, Table, .label = "", AT(36, 5, ((rows_) + 1) * 24 + 4, 940), .callback = "update_table", .table = &table_)
+// Rows of 24 pixels under the two-line column labels; the frame takes 2 pixels on each side.
+#define DATA_TABLE(constant_, table_, rows_)                                                            \
+  CTRL(constant_, Table, .label = "", AT(36, 5, (rows_) * 24 + kHeadingHeight + 4, 940), .callback = "update_table", \
+       .table = &table_)
 
 const ui::ControlDef kAddress[] = {
     CAPTION(ADDRESS_CAPTION, "Airborne: Address and Call Sign", 8, 10, 400),

@@ -39,7 +39,8 @@ const ui::ControlDef kPrintsetup[] = {
       DISPLAY(P##_##NAME, "", 44 + (row_) * 26, 152, width_)
 #define PAGE_TITLE(constant_, text_) \
   CTRL(constant_, TextMessage, .label = "", AT(8, 10, 24, 600), .text = text_, .point_size = 14, .bold = true)
-#define PAGE_NUMBER(constant_, text_) CAPTION(constant_, text_, 486, 790, 120)
+// Top right, beside the title: the bottom of page 2 is taken by its values.
+#define PAGE_NUMBER(constant_, text_) CAPTION(constant_, text_, 12, 795, 120)
 
 const ui::ControlDef kRepPg1[] = {
     PAGE_TITLE(REP_PG1_TITLE, "ADS-B Out Performance Report"),
@@ -54,50 +55,66 @@ const ui::ControlDef kRepPg1[] = {
     PAGE_NUMBER(REP_PG1_TEXTMSG_2, "Page 1 of 4"),
 };
 
+// Page 2 shows the aircraft summary and the instrument identities as the operator typed
+// them (up to 99 characters each): two columns of two-line fields, their captions wrapped
+// beside them, then the values the summary pass writes, which are short. The main window
+// shows a page down to 506 pixels.
+#define LONG_VALUE(P, NAME, caption_, row_, col_)                                                      \
+  CTRL(P##_LBL_##NAME, TextMessage, .label = "", AT(38 + (row_) * 31, 10 + (col_) * 458, 30, 96),     \
+       .text = caption_),                                                                             \
+      CTRL(P##_##NAME, TextMessage, .label = "", AT(38 + (row_) * 31, 108 + (col_) * 458, 30, 350), \
+           .text = "", .back_color = ::varnel::ui::kWhite)
+#define SHORT_VALUE(P, NAME, caption_, row_, col_)                      \
+  CAPTION(P##_LBL_##NAME, caption_, 414 + (row_) * 20, 10 + (col_) * 228, 94), \
+      DISPLAY(P##_##NAME, "", 414 + (row_) * 20, 106 + (col_) * 228, 132)
+
 const ui::ControlDef kRepPg2[] = {
     PAGE_TITLE(REP_PG2_TITLE, "Aircraft and Test Summary"),
     PAGE_NUMBER(REP_PG2_TEXTMSG_2, ""),
-    CAPTION(REP_PG2_TEXTMSG_44, "Calder Serial Number:", 44 + 0 * 26, 10 + 2 * 300, 140),
-    DISPLAY(REP_PG2_ATCSN, "", 44 + 0 * 26, 152 + 2 * 300, 140),
-    VALUE(REP_PG2, ATCEXP, "Cal Exp Date:", 1, 2),
-    VALUE(REP_PG2, PELLAMSN, "Pellam Serial Number:", 2, 2),
-    VALUE(REP_PG2, PELLAMEXP, "Pellam Cal Exp Date:", 3, 2),
-    VALUE(REP_PG2, OPERATOR, "Operator:", 0, 0),
-    VALUE(REP_PG2, TYPEAC, "Aircraft Type:", 1, 0),
-    VALUE(REP_PG2, ENGINETYPE, "Engine Type:", 2, 0),
-    VALUE(REP_PG2, CERTIFICATION, "Certification:", 3, 0),
-    VALUE(REP_PG2, AIRWORTHINESS, "Airworthiness:", 4, 0),
-    VALUE(REP_PG2, CERTDATE, "Certification Date:", 5, 0),
-    VALUE(REP_PG2, EXPIRATION, "Expiration:", 6, 0),
-    VALUE(REP_PG2, MAKE, "Make:", 7, 0),
-    VALUE(REP_PG2, YEAR, "Year:", 8, 0),
-    VALUE(REP_PG2, MODEL, "Model:", 9, 0),
-    VALUE(REP_PG2, SERIAL, "Serial Number:", 10, 0),
-    VALUE(REP_PG2, REGISTRATION, "Registration:", 11, 0),
-    // Category names run to about 40 characters ("High Performance [>5g accel and >400kts]"):
-    // the last row of the first column, under the second column's end.
-    WIDE_VALUE(REP_PG2, CLASSIFICATION, "Classification:", 12, 440),
-    VALUE(REP_PG2, OWNER, "Owner:", 0, 1),
-    VALUE(REP_PG2, STREET1, "Street:", 1, 1),
-    VALUE(REP_PG2, STREET2, "Street 2:", 2, 1),
-    VALUE(REP_PG2, CITY, "City:", 3, 1),
-    VALUE(REP_PG2, STATE, "State:", 4, 1),
-    VALUE(REP_PG2, ZIP, "Zip:", 5, 1),
-    VALUE(REP_PG2, FLTID, "Flight ID:", 6, 1),
-    VALUE(REP_PG2, TAILNUMBER, "Tail Number:", 7, 1),
-    VALUE(REP_PG2, COUNTRY, "Country:", 8, 1),
-    VALUE(REP_PG2, ICAOASS, "ICAO Assigned:", 9, 1),
-    VALUE(REP_PG2, ICAOREP, "ICAO Reported:", 10, 1),
-    VALUE(REP_PG2, LINKVERSION, "Link Version:", 4, 2),
-    VALUE(REP_PG2, INCAP, "In Capability:", 5, 2),
-    VALUE(REP_PG2, OUTCAP, "Out Capability:", 6, 2),
-    VALUE(REP_PG2, BESTMSG, "Best Msg:", 7, 2),
-    VALUE(REP_PG2, MOD, "Mod:", 8, 2),
-    VALUE(REP_PG2, REPORTS, "Reports:", 9, 2),
-    VALUE(REP_PG2, STARTTIME, "Start Time:", 10, 2),
-    VALUE(REP_PG2, ENDTIME, "End Time:", 11, 2),
-    VALUE(REP_PG2, DURATION, "Duration:", 12, 2),
+    LONG_VALUE(REP_PG2, OPERATOR, "Operator:", 0, 0),
+    LONG_VALUE(REP_PG2, TYPEAC, "Aircraft Type:", 1, 0),
+    LONG_VALUE(REP_PG2, ENGINETYPE, "Engine Type:", 2, 0),
+    LONG_VALUE(REP_PG2, CERTIFICATION, "Certification:", 3, 0),
+    LONG_VALUE(REP_PG2, AIRWORTHINESS, "Airworthiness:", 4, 0),
+    LONG_VALUE(REP_PG2, CERTDATE, "Certification Date:", 5, 0),
+    LONG_VALUE(REP_PG2, EXPIRATION, "Expiration:", 6, 0),
+    LONG_VALUE(REP_PG2, CLASSIFICATION, "Classification:", 7, 0),
+    LONG_VALUE(REP_PG2, MAKE, "Make:", 8, 0),
+    LONG_VALUE(REP_PG2, YEAR, "Year:", 9, 0),
+    LONG_VALUE(REP_PG2, MODEL, "Model:", 10, 0),
+    LONG_VALUE(REP_PG2, SERIAL, "Serial Number:", 11, 0),
+    LONG_VALUE(REP_PG2, REGISTRATION, "Registration:", 0, 1),
+    LONG_VALUE(REP_PG2, OWNER, "Owner:", 1, 1),
+    LONG_VALUE(REP_PG2, STREET1, "Street:", 2, 1),
+    LONG_VALUE(REP_PG2, STREET2, "Street 2:", 3, 1),
+    LONG_VALUE(REP_PG2, CITY, "City:", 4, 1),
+    LONG_VALUE(REP_PG2, STATE, "State:", 5, 1),
+    LONG_VALUE(REP_PG2, ZIP, "Zip:", 6, 1),
+    // The caption follows the chosen test set ("Calder Serial Number:", "Brask Serial Number:").
+    CTRL(REP_PG2_TEXTMSG_44, TextMessage, .label = "", AT(38 + 7 * 31, 10 + 458, 30, 96),
+         .text = "Calder Serial Number:"),
+    CTRL(REP_PG2_ATCSN, TextMessage, .label = "", AT(38 + 7 * 31, 108 + 458, 30, 350), .text = "",
+         .back_color = ::varnel::ui::kWhite),
+    LONG_VALUE(REP_PG2, ATCEXP, "Cal Exp Date:", 8, 1),
+    LONG_VALUE(REP_PG2, PELLAMSN, "Pellam Serial Number:", 9, 1),
+    LONG_VALUE(REP_PG2, PELLAMEXP, "Pellam Cal Exp Date:", 10, 1),
+    SHORT_VALUE(REP_PG2, FLTID, "Flight ID:", 0, 0),
+    SHORT_VALUE(REP_PG2, TAILNUMBER, "Tail Number:", 1, 0),
+    SHORT_VALUE(REP_PG2, COUNTRY, "Country:", 2, 0),
+    SHORT_VALUE(REP_PG2, ICAOASS, "ICAO Assigned:", 0, 1),
+    SHORT_VALUE(REP_PG2, ICAOREP, "ICAO Reported:", 1, 1),
+    SHORT_VALUE(REP_PG2, LINKVERSION, "Link Version:", 2, 1),
+    SHORT_VALUE(REP_PG2, INCAP, "In Capability:", 3, 1),
+    SHORT_VALUE(REP_PG2, OUTCAP, "Out Capability:", 3, 0),
+    SHORT_VALUE(REP_PG2, BESTMSG, "Best Msg:", 0, 2),
+    SHORT_VALUE(REP_PG2, REPORTS, "Reports:", 1, 2),
+    SHORT_VALUE(REP_PG2, DURATION, "Duration:", 2, 2),
+    SHORT_VALUE(REP_PG2, MOD, "Mod:", 3, 2),
+    SHORT_VALUE(REP_PG2, STARTTIME, "Start Time:", 0, 3),
+    SHORT_VALUE(REP_PG2, ENDTIME, "End Time:", 1, 3),
 };
+#undef LONG_VALUE
+#undef SHORT_VALUE
 
 // Result tables: row 1 holds the column headings, column 1 the row headings (PG3_TBL1
 // has only the former); the passes write the other cells.
@@ -120,8 +137,11 @@ RESULT_TABLE(kPg3Tbl1, 2, 5, 180, 180, {1, 1, "NIC"}, {2, 1, "NACp"}, {3, 1, "NA
 RESULT_TABLE(kPg4Tbl1, 4, 9, 116, 98, {1, 1, "Missing Elements"}, {2, 1, "NACp"}, {3, 1, "NACv"}, {4, 1, "Vel"},
              {5, 1, "Flight Id"}, {6, 1, "Mode 3/A"}, {7, 1, "Emit Cat"}, {8, 1, "Baro Alt"}, {9, 1, "Geo Alt"},
              TALLY_ROWS);
-RESULT_TABLE(kPg4Tbl2, 4, 6, 150, 60, {1, 1, "Integrity & Accuracy"}, CATEGORY_COLUMNS, TALLY_ROWS);
-RESULT_TABLE(kPg4Tbl3, 4, 6, 150, 60, {1, 1, "Integrity & Accuracy"}, CATEGORY_COLUMNS, {1, 2, "Avg"},
+// The tallies need room for "Max dT" with hours of three digits (" 999:59:59") and for "MCF"
+// up to the largest count (2147483647); the statistics beside them are at most two digits
+// and a decimal.
+RESULT_TABLE(kPg4Tbl2, 4, 6, 132, 84, {1, 1, "Integrity & Accuracy"}, CATEGORY_COLUMNS, TALLY_ROWS);
+RESULT_TABLE(kPg4Tbl3, 4, 6, 132, 42, {1, 1, "Integrity & Accuracy"}, CATEGORY_COLUMNS, {1, 2, "Avg"},
              {1, 3, "Min"}, {1, 4, "Max"});
 RESULT_TABLE(kPg4Tbl4, 3, 7, 76, 96, {1, 1, "Kinematics"}, {2, 1, "Baro Alt"}, {3, 1, "Baro Alt Delta"},
              {4, 1, "Geo Alt"}, {5, 1, "Geo Alt Delta"}, {6, 1, "Velocity"}, {7, 1, "Position Delta"},
@@ -162,8 +182,8 @@ const ui::ControlDef kRepPg4[] = {
     PAGE_TITLE(REP_PG4_TITLE, "ADS-B Performance Results"),
     PAGE_NUMBER(REP_PG4_TEXTMSG_2, ""),
     TABLE_AT(REP_PG4_PG4_TBL1, kPg4Tbl1, 40, 10, 904),
-    TABLE_AT(REP_PG4_PG4_TBL2, kPg4Tbl2, 125, 10, 454),
-    TABLE_AT(REP_PG4_PG4_TBL3, kPg4Tbl3, 125, 470, 454),
+    TABLE_AT(REP_PG4_PG4_TBL2, kPg4Tbl2, 125, 10, 556),
+    TABLE_AT(REP_PG4_PG4_TBL3, kPg4Tbl3, 125, 572, 346),
     TABLE_AT(REP_PG4_PG4_TBL4, kPg4Tbl4, 210, 10, 656),
     CAPTION(REP_PG4_LEGEND, "MCF - Maximum Consecutive Failures", 272, 10, 300),
     TABLE_AT(REP_PG4_PG4_TBL6, kPg4Tbl6, 300, 10, 912),

@@ -105,6 +105,7 @@ struct TableDef {
   std::span<const CellDef> cells = {};
   bool show_column_headings = true;
   int row_height = 18;
+  int heading_height = 0;  // 0: as high as a row; higher headings wrap their words
 };
 
 struct AxisDef {

@@ -144,7 +144,7 @@ struct TabPageState {
 int get_list_items(int panel, int control, std::vector<ListItem>& items);
 int get_cell_state(int panel, int control, Cell cell, CellState& state);
 int get_column_state(int panel, int control, int column, std::string& heading, int& width);
-int get_table_looks(int panel, int control, bool& show_headings, int& row_height);
+int get_table_looks(int panel, int control, bool& show_headings, int& row_height, int& heading_height);
 int get_plots(int panel, int control, std::vector<PlotState>& plots);
 int get_axis_state(int panel, int control, Axis axis, AxisState& state);
 int get_menu_items(int menu_bar, std::vector<MenuItemState>& items);

@@ -80,6 +80,7 @@ static void fill_table(Table& t, const TableDef& def) {
   t.columns = std::max(def.columns, 0);
   t.show_headings = def.show_column_headings;
   t.row_height = def.row_height;
+  t.heading_height = def.heading_height > 0 ? def.heading_height : def.row_height;
   t.headings.assign(t.columns, "");
   t.widths.assign(t.columns, 80);
   t.column_defaults.assign(t.columns, CellState{});

@@ -29,6 +29,7 @@ struct Table {
   std::vector<CellState> cells;            // row-major, rows * columns
   bool show_headings = true;
   int row_height = 18;
+  int heading_height = 18;
   Cell active{1, 1};
   CellRange selection{1, 1, 0, 0};
   std::set<int> hidden_menu_items;

@@ -364,12 +364,13 @@ int get_column_state(int panel, int control, int column, std::string& heading, i
   return kOk;
 }
 
-int get_table_looks(int panel, int control, bool& show_headings, int& row_height) {
+int get_table_looks(int panel, int control, bool& show_headings, int& row_height, int& heading_height) {
   int st;
   Table* t = table_of(panel, control, st);
   if (!t) return st;
   show_headings = t->show_headings;
   row_height = t->row_height;
+  heading_height = t->heading_height;
   return kOk;
 }
 

@@ -28,9 +28,12 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTableWidget>
 #include <QTextCursor>
 #include <QTimer>
@@ -67,11 +70,32 @@ constexpr int kDialogBorder = 2;
 constexpr int kCellTextMargins = 8;
 // Room a line edit's text needs beside it (frame and margins on both sides).
 constexpr int kEditTextMargins = 10;
+// A wrapped message too long for its box is drawn smaller, down to this size.
+constexpr double kSmallestWrappedPoints = 6.0;
 
 // A text cut off where it is shown can still be read whole: it becomes the tooltip.
 void tip_if_cut(QWidget* w, const QString& text, int needed, int room) {
   const QString tip = needed > room ? text : QString();
   if (w->toolTip() != tip) w->setToolTip(tip);
+}
+// A word-wrapped label shows its whole text in a box of that size: every word on a line of
+// its own at most, and all the lines within the height.
+bool wrapped_text_fits(const QLabel* l, int width, int height) {
+  const QFontMetrics m = l->fontMetrics();
+  for (const QString& word : l->text().split(QRegularExpression("\\s+"), Qt::SkipEmptyParts))
+    if (m.horizontalAdvance(word) > width) return false;
+  return l->heightForWidth(width) <= height;
+}
+
+// Room for the chosen item beside the arrow of a drop-down `width` pixels wide.
+int ring_text_room(QComboBox* r, int width) {
+  QStyleOptionComboBox o;
+  o.initFrom(r);
+  o.rect = QRect(0, 0, width, r->sizeHint().height());
+  return r->style()->subControlRect(QStyle::CC_ComboBox, &o, QStyle::SC_ComboBoxEditField, r).width();
+}
+void tip_ring(QComboBox* r, int width) {
+  tip_if_cut(r, r->currentText(), r->fontMetrics().horizontalAdvance(r->currentText()), ring_text_room(r, width));
 }
 void tip_cell(QTableWidget* t, QTableWidgetItem* item, int column) {
   const QString text = item->text();
@@ -583,7 +607,10 @@ class View : public QObject, public Driver {
         // A column the operator drags wider or narrower shows or hides its cells' tooltips.
         QObject::connect(t->horizontalHeader(), &QHeaderView::sectionResized, t, [t](int column, int, int) {
           for (int r = 0; r < t->rowCount(); ++r)
-            if (QTableWidgetItem* item = t->item(r, column)) tip_cell(t, item, column);
+            if (QTableWidgetItem* item = t->item(r, column))
+              tip_cell(t, item, column);
+            else if (auto* ring = qobject_cast<QComboBox*>(t->cellWidget(r, column)))
+              tip_ring(ring, t->columnWidth(column));
         });
         body = t;
         break;
@@ -840,9 +867,20 @@ class View : public QObject, public Driver {
         QString text = from_1252(label);
         while (text.endsWith('\n')) text.chop(1);
         l->setText(text);
-        // A message given room for several lines breaks into them instead of being cut.
+        // A message given room for several lines breaks into them instead of being cut, and
+        // one that does not fit even so is drawn smaller (the page images carry no tooltip).
         l->setWordWrap(height >= 2 * l->fontMetrics().lineSpacing());
-        tip_if_cut(l, l->text(), l->wordWrap() ? 0 : l->fontMetrics().horizontalAdvance(l->text()), width);
+        if (l->wordWrap()) {
+          QFont f = l->font();
+          while (!wrapped_text_fits(l, width, height) && f.pointSizeF() > kSmallestWrappedPoints) {
+            f.setPointSizeF(std::max(kSmallestWrappedPoints, f.pointSizeF() - 0.5));
+            l->setFont(f);
+          }
+        }
+        tip_if_cut(l, l->text(),
+                   l->wordWrap() ? (wrapped_text_fits(l, width, height) ? 0 : width + 1)
+                                 : l->fontMetrics().horizontalAdvance(l->text()),
+                   width);
         break;
       }
       case ControlKind::Hyperlink: {
@@ -965,6 +1003,7 @@ class View : public QObject, public Driver {
       for (const auto& i : s.items) combo->addItem(from_1252(i));
       combo->setCurrentIndex(s.ring_index);
       set_colours(combo, s.text_color, s.back_color, QPalette::Button);
+      tip_ring(combo, t->columnWidth(c));
       return;
     }
     if (t->cellWidget(r, c)) t->removeCellWidget(r, c);
@@ -982,34 +1021,33 @@ class View : public QObject, public Driver {
 
   void sync_table(int h, int id, ControlView& cv) {
     auto* t = static_cast<QTableWidget*>(cv.body);
-    int rows = 0, columns = 0, row_height = 18;
+    int rows = 0, columns = 0, row_height = 18, heading_height = 18;
     bool headings = true;
     get_num_table_rows(h, id, rows);
     get_num_table_columns(h, id, columns);
-    get_table_looks(h, id, headings, row_height);
+    get_table_looks(h, id, headings, row_height, heading_height);
     t->setRowCount(rows);
     t->setColumnCount(columns);
     QStringList labels;
-    int columns_width = 0;
     for (int c = 1; c <= columns; ++c) {
       std::string heading;
       int width = 80;
       get_column_state(h, id, c, heading, width);
       labels << from_1252(heading);
       t->setColumnWidth(c - 1, width);
-      columns_width += width;
     }
-    // A table whose definition fits its cells in its bounds never scrolls: a column the
-    // operator drags wider brings no scroll bar over the last row.
-    const int inside_width = t->width() - 2 * t->frameWidth(), inside_height = t->height() - 2 * t->frameWidth();
-    const bool fits = columns_width <= inside_width && (headings ? row_height : 0) + rows * row_height <= inside_height;
-    const auto policy = fits ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
-    t->setHorizontalScrollBarPolicy(policy);
-    t->setVerticalScrollBarPolicy(policy);
+    // A table whose definition fits its cells in its bounds shows no scroll bar; a column the
+    // operator drags wider brings one, so the columns pushed out of sight can be reached.
+    t->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    t->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     t->setHorizontalHeaderLabels(labels);
     t->horizontalHeader()->setVisible(headings);
-    // Column labels as high as a row, so a table's height in its panel file is exact.
-    t->horizontalHeader()->setFixedHeight(row_height);
+    // Column labels as high as the definition says, so a table's height in its panel file is
+    // exact; labels given more than a line break into lines.
+    t->horizontalHeader()->setFixedHeight(heading_height);
+    const bool wrap_headings = heading_height >= 2 * t->horizontalHeader()->fontMetrics().lineSpacing();
+    t->horizontalHeader()->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter) |
+                                               Qt::Alignment(wrap_headings ? int(Qt::TextWordWrap) : 0));
     for (int r = 0; r < rows; ++r) t->setRowHeight(r, row_height);
     for (int r = 1; r <= rows; ++r)
       for (int c = 1; c <= columns; ++c) sync_cell(h, id, cv, Cell{c, r});

@@ -15,6 +15,8 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTableWidget>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -105,6 +107,49 @@ constexpr int kCellMargins = 8;
 // Room a line edit's text needs beside it (frame and margins on both sides).
 constexpr int kEditMargins = 10;
 
+// A word-wrapped label shows its whole text: no word wider than the label, and every line
+// within its height.
+bool wrapped_label_fits(const QLabel* l) {
+  for (const QString& word : l->text().split(' ', Qt::SkipEmptyParts))
+    if (l->fontMetrics().horizontalAdvance(word) > l->width()) return false;
+  return l->heightForWidth(l->width()) <= l->height();
+}
+
+// A control lies within every widget round it (a page larger than the part of the window that
+// shows it hides what lies below that part).
+bool shown_whole_in_window(const QWidget* w) {
+  const QWidget* top = w->window();
+  const QRect own(w->mapTo(top, QPoint(0, 0)), w->size());
+  QRect shown = own;
+  for (const QWidget* a = w->parentWidget(); a && a != top; a = a->parentWidget())
+    shown &= QRect(a->mapTo(top, QPoint(0, 0)), a->size());
+  return shown == own;
+}
+
+// A drop-down's chosen item fits beside its arrow.
+bool ring_text_fits(const QComboBox* r) {
+  QStyleOptionComboBox o;
+  o.initFrom(r);
+  o.rect = r->rect();
+  const QRect field = r->style()->subControlRect(QStyle::CC_ComboBox, &o, QStyle::SC_ComboBoxEditField, r);
+  return r->fontMetrics().horizontalAdvance(r->currentText()) <= field.width();
+}
+
+// A column heading fits its column, drawn bold (the heading of the current cell's column is),
+// on the lines its header's height gives it.
+bool heading_fits(const QTableWidget* t, int column) {
+  const QHeaderView* header = t->horizontalHeader();
+  QFont bold = header->font();
+  bold.setBold(true);
+  const QFontMetrics m(bold);
+  const QString text = t->horizontalHeaderItem(column) ? t->horizontalHeaderItem(column)->text() : QString();
+  const int room = t->columnWidth(column) - kCellMargins;
+  const bool wraps = header->defaultAlignment() & Qt::TextWordWrap;
+  if (!wraps) return m.horizontalAdvance(text) <= room && m.height() <= header->height();
+  return m.boundingRect(QRect(0, 0, room, 1000), Qt::TextWordWrap, text).height() <= header->height() - 2 &&
+         m.boundingRect(QRect(0, 0, room, 1000), Qt::TextWordWrap, text).width() <= room;
+}
+
 // With long values in place (`values_shown`), a value may be cut where it is shown whole as
 // the tooltip; the panel files' own texts must fit.
 std::string layout_faults(bool values_shown = false) {
@@ -133,11 +178,14 @@ std::string layout_faults(bool values_shown = false) {
         QWidget* a = parts[i];
         if (!client->rect().contains(a->geometry()))
           faults << name(a) << " sticks out of its panel\n";
+        else if (!shown_whole_in_window(a))
+          faults << name(a) << " lies beyond what its window shows of its panel\n";
         // A caption must fit; a value field (white, filled by the program or the operator)
         // may cut a long value as long as it shows it whole as its tooltip.
         if (auto* l = qobject_cast<QLabel*>(a); l && l->textFormat() != Qt::RichText && !l->text().contains('<') &&
-                                                    !l->text().contains('\n') && !l->wordWrap() &&
-                                                    l->fontMetrics().horizontalAdvance(l->text()) > l->width() &&
+                                                    !l->text().contains('\n') &&
+                                                    (l->wordWrap() ? !wrapped_label_fits(l)
+                                                                   : l->fontMetrics().horizontalAdvance(l->text()) > l->width()) &&
                                                     !(values_shown && l->autoFillBackground() && l->toolTip() == l->text()))
           faults << name(a) << " is cut off: \"" << l->text().toStdString() << "\"\n";
         if (auto* e = qobject_cast<QLineEdit*>(a);
@@ -152,6 +200,15 @@ std::string layout_faults(bool values_shown = false) {
                   !(values_shown && item->toolTip() == item->text()))
                 faults << name(a) << " cell (" << c + 1 << ", " << r + 1 << ") is cut off: \""
                        << item->text().toStdString() << "\"\n";
+              else if (auto* ring = qobject_cast<QComboBox*>(t->cellWidget(r, c));
+                       ring && !ring_text_fits(ring) && !(values_shown && ring->toolTip() == ring->currentText()))
+                faults << name(a) << " drop-down (" << c + 1 << ", " << r + 1 << ") is cut off: \""
+                       << ring->currentText().toStdString() << "\"\n";
+          if (t->horizontalHeader()->isVisible())
+            for (int c = 0; c < t->columnCount(); ++c)
+              if (!heading_fits(t, c))
+                faults << name(a) << " heading " << c + 1 << " is cut off: \""
+                       << t->horizontalHeaderItem(c)->text().toStdString() << "\"\n";
           if (t->horizontalScrollBar()->isVisible() || t->verticalScrollBar()->isVisible())
             faults << name(a) << " shows a scroll bar\n";
         }
@@ -163,6 +220,19 @@ std::string layout_faults(bool values_shown = false) {
   }
   return faults.str();
 }
+
+// Texts of a capture that each column shows whole: the MOPS versions in the ADS-B column and
+// the User Defined drop-down, addresses, registrations and categories in the UAT column as in
+// the ADS-B column, the errors of both links under Compare Alert.
+struct ColumnText {
+  int column;
+  const char* text;
+};
+const ColumnText kWholeTableTexts[] = {
+    {3, "DO-260B/ED-102A/DO-242B"}, {4, "A4B2C6 (51131306)"},   {4, "N4010X United States"},
+    {4, "Light [<15500 lbs]"},      {4, "<=1e-5/flight hr[C]"}, {3, "N4010X United States"},
+    {5, "0.0m / 0.0m error"},       {5, "304.9m / 4.1m error"},
+};
 
 // The longest texts the decoders and the analysis put into the data tables: record texts
 // are cut to 49 characters; a position error runs to half the earth's circumference.
@@ -191,17 +261,33 @@ TEST_F(Screenshot, NothingIsCutOffOrOverlapsInEitherWindow) {
   ASSERT_EQ(build_static_window(), 1);
   for (int i = 0; i < 5; ++i) ui::process_system_events();
   EXPECT_EQ(layout_faults(), "") << "static window";
-  // The ADS-B column shows the MOPS versions whole.
+  // The ADS-B column shows the MOPS versions whole; the other columns the texts of a capture.
   ui::set_cell_value(panels.ADDRESS, kDataTableControl, {3, 9}, "DO-260B/ED-102A/DO-242B");
   for (int i = 0; i < 5; ++i) ui::process_system_events();
   EXPECT_EQ(layout_faults(), "") << "static window with a MOPS version";
-  // A loaded capture's longest texts: what a column cannot show whole, its tooltip does.
+  for (std::size_t k = 0; k < std::size(kWholeTableTexts); ++k)
+    ui::set_cell_value(panels.ADDRESS, kDataTableControl, {kWholeTableTexts[k].column, static_cast<int>(k) + 1},
+                       kWholeTableTexts[k].text);
+  // The longest item of the MOPS drop-down, chosen as the expected value.
+  ui::set_cell_ring_index(panels.ADDRESS, kDataTableControl, {2, 9}, 3);
+  for (int i = 0; i < 5; ++i) ui::process_system_events();
+  EXPECT_EQ(layout_faults(), "") << "static window with the texts of a capture";
+  // A loaded capture's longest texts: what a column cannot show whole, its tooltip does; so
+  // does the drop-down of the longest aircraft category.
   fill_data_tables_with_long_texts();
+  ui::set_cell_ring_index(panels.PHYSICAL, kDataTableControl, {2, 1}, 7);
   for (int i = 0; i < 5; ++i) ui::process_system_events();
   EXPECT_EQ(layout_faults(true), "") << "static window with long texts";
   {
-    // Dragged wider, a column shows its text whole (no tooltip needed any more) and the
-    // table that fitted brings up no scroll bar.
+    auto* table = control_widget<QTableWidget>(panels.PHYSICAL, kDataTableControl);
+    ASSERT_NE(table, nullptr);
+    auto* ring = qobject_cast<QComboBox*>(table->cellWidget(0, 1));
+    ASSERT_NE(ring, nullptr);
+    EXPECT_EQ(ring->toolTip().toStdString(), "High Performance [>5g accel and >400kts]");
+  }
+  {
+    // Dragged wider, a column shows its text whole (no tooltip needed any more); the columns
+    // it pushes out of sight are reached with a scroll bar, the last row too.
     auto* table = control_widget<QTableWidget>(data_table_panel(0), kDataTableControl);
     ASSERT_NE(table, nullptr);
     QTableWidgetItem* item = table->item(4, 2);  // the 49 characters
@@ -210,6 +296,15 @@ TEST_F(Screenshot, NothingIsCutOffOrOverlapsInEitherWindow) {
     table->horizontalHeader()->resizeSection(2, 500);
     for (int i = 0; i < 5; ++i) ui::process_system_events();
     EXPECT_EQ(item->toolTip(), "");
+    ASSERT_TRUE(table->horizontalScrollBar()->isVisible());
+    table->horizontalScrollBar()->setValue(table->horizontalScrollBar()->maximum());
+    table->verticalScrollBar()->setValue(table->verticalScrollBar()->maximum());
+    const int last_column = table->columnCount() - 1, last_row = table->rowCount() - 1;
+    EXPECT_TRUE(table->viewport()->rect().contains(table->visualRect(table->model()->index(last_row, last_column))))
+        << "the last cell stays out of reach";
+    // Dragged back, the table shows no scroll bar again.
+    table->horizontalHeader()->resizeSection(2, 180);
+    for (int i = 0; i < 5; ++i) ui::process_system_events();
     EXPECT_FALSE(table->horizontalScrollBar()->isVisible());
     EXPECT_FALSE(table->verticalScrollBar()->isVisible());
   }
@@ -218,17 +313,13 @@ TEST_F(Screenshot, NothingIsCutOffOrOverlapsInEitherWindow) {
   ASSERT_EQ(build_dynamic_window(1, nullptr), 1);
   for (int i = 0; i < 5; ++i) ui::process_system_events();
   EXPECT_EQ(layout_faults(), "") << "dynamic window";
-  // Report page 2 with the longest texts an operator can type into the summary, and the
-  // latency pages' axis fields with large negative values: each fits or has its tooltip.
-  const std::string operator_name(49, 'W');
-  ui::set_value(panels.REP_PG2, REP_PG2_OPERATOR, "Northwestern Avionics Maintenance Corp.");
-  ui::set_value(panels.REP_PG2, REP_PG2_OWNER, operator_name);
+  // The latency pages' axis fields with large negative values: each fits or has its tooltip.
   for (auto [panel, fields] : {std::pair{panels.DISTANCE, std::vector<int>{DISTANCE_VELMIN, DISTANCE_VELMAX,
                                                                          DISTANCE_POSMIN, DISTANCE_POSMAX}},
                                std::pair{panels.PLOT2, std::vector<int>{PLOT2_DISTYMIN, PLOT2_DISTYMAX,
                                                                       PLOT2_DISTXMIN, PLOT2_DISTXMAX}}})
     for (int field : fields) ui::set_value(panel, field, "-5920337.289");
-  for (int page : {panels.REP_PG2, panels.DISTANCE, panels.PLOT2}) {
+  for (int page : {panels.DISTANCE, panels.PLOT2}) {
     ui::display_panel(page);
     for (int i = 0; i < 5; ++i) ui::process_system_events();
     EXPECT_EQ(layout_faults(true), "") << "dynamic window, page " << page;
@@ -253,6 +344,133 @@ TEST_F(Screenshot, NothingIsCutOffOrOverlapsInEitherWindow) {
     EXPECT_EQ(layout_faults(), "") << file << " panel " << id;
     ui::discard_panel(panel);
   }
+}
+
+// The longest texts that reach the four performance report pages, shown whole on each page's
+// image, which is what the printout and the PDF are made of: what the operator types into the
+// aircraft summary and the instrument identities (99 characters each: ordinary words, capitals,
+// and words of the widest letter), and the longest texts of the compliance passes.
+std::string widest_words() {
+  std::string text;
+  while (text.size() < 99) text += text.size() % 9 == 0 && !text.empty() ? ' ' : 'W';
+  return text;
+}
+const std::string kTyped[] = {
+    "Northwestern Avionics Maintenance Corporation of Greater Wichita, Hangar 12, Mid-Continent Airport.",
+    "NORTHWESTERN AVIONICS MAINTENANCE CORPORATION OF GREATER WICHITA, HANGAR 12, MID-CONTINENT AIRPORT.",
+    widest_words(),
+};
+constexpr char kMaxGap[] = " 999:59:59";  // a blank, then hours of three digits
+constexpr char kCount[] = "2147483647";
+constexpr char kDateTime[] = "12-31-2026 23:59:59";
+
+void fill_report_pages_with_long_texts() {
+  for (const std::string& text : kTyped) ASSERT_EQ(text.size(), 99u);
+  const int typed[] = {REP_PG2_OPERATOR,  REP_PG2_TYPEAC, REP_PG2_ENGINETYPE, REP_PG2_CERTIFICATION,
+                       REP_PG2_AIRWORTHINESS, REP_PG2_CERTDATE, REP_PG2_EXPIRATION, REP_PG2_CLASSIFICATION,
+                       REP_PG2_MAKE,      REP_PG2_YEAR,   REP_PG2_MODEL,      REP_PG2_SERIAL,
+                       REP_PG2_REGISTRATION, REP_PG2_OWNER, REP_PG2_STREET1,  REP_PG2_STREET2,
+                       REP_PG2_CITY,      REP_PG2_STATE,  REP_PG2_ZIP,        REP_PG2_ATCSN,
+                       REP_PG2_ATCEXP,    REP_PG2_PELLAMSN, REP_PG2_PELLAMEXP};
+  for (std::size_t k = 0; k < std::size(typed); ++k)
+    ui::set_value(panels.REP_PG2, typed[k], kTyped[k % std::size(kTyped)]);
+  ui::set_value(panels.REP_PG2, REP_PG2_TEXTMSG_44, "Calder Serial Number:");
+  const std::pair<int, const char*> page2[] = {
+      {REP_PG2_FLTID, "WWWWWWWW"},        {REP_PG2_TAILNUMBER, "Invalid Tail Number"},
+      {REP_PG2_COUNTRY, "United Arab Emira"}, {REP_PG2_ICAOASS, "FFFFFF (77777777)"},
+      {REP_PG2_ICAOREP, "FFFFFF (77777777)"}, {REP_PG2_LINKVERSION, "7"},
+      {REP_PG2_INCAP, "ADS-B"},           {REP_PG2_OUTCAP, "1090 (Tested)"},
+      {REP_PG2_BESTMSG, kCount},          {REP_PG2_REPORTS, kCount},
+      {REP_PG2_STARTTIME, kDateTime},     {REP_PG2_ENDTIME, kDateTime},
+      {REP_PG2_DURATION, kMaxGap + 1},    {REP_PG2_MOD, kMaxGap + 1},
+  };
+  for (auto [control, text] : page2) ui::set_value(panels.REP_PG2, control, text);
+  const std::pair<int, const char*> page1[] = {
+      {REP_PG1_FLTID, "WWWWWWWW"},        {REP_PG1_TAILNUMBER, "Invalid Tail Number"},
+      {REP_PG1_PERIOD, "12-31-2026 23:59:59 to 12-31-2026 23:59:59"},
+      {REP_PG1_ICAO, "FFFFFF (77777777)"}, {REP_PG1_TESTDATE, "September 30, 2026"},
+  };
+  for (auto [control, text] : page1) ui::set_value(panels.REP_PG1, control, text);
+  ui::set_attribute(panels.REP_PG1, REP_PG1_TEXTMSG_22, ui::CtrlAttr::Visible, 1);
+  const std::pair<int, const char*> page3[] = {
+      {REP_PG3_FLTID, "WWWWWWWW"},       {REP_PG3_LINKVERSION, "7"},
+      {REP_PG3_MODE3A, "7777"},          {REP_PG3_ANTENNA, "0-Diversity"},
+      {REP_PG3_EMITCAT, "6-High Performance [>5g accel and >400kts]"},
+      {REP_PG3_INCAP, "ADS-B"},          {REP_PG3_OUTCAP, "1090 (Tested)"},
+      {REP_PG3_TOTALREPORTS, kCount},    {REP_PG3_PROCREPORTS, kCount},
+      {REP_PG3_STARTTIME, kDateTime},    {REP_PG3_ENDTIME, kDateTime},
+      {REP_PG3_DURATION, kMaxGap + 1},   {REP_PG3_MOD, kMaxGap + 1},
+  };
+  for (auto [control, text] : page3) ui::set_value(panels.REP_PG3, control, text);
+  for (int c = 1; c <= 5; ++c) ui::set_cell_value(panels.REP_PG3, REP_PG3_PG3_TBL1, {c, 2}, "Yes");
+  // Page 4: the tallies' longest texts in every result cell, the statistics' in PG4_TBL3.
+  for (int table : {REP_PG4_PG4_TBL1, REP_PG4_PG4_TBL2, REP_PG4_PG4_TBL4, REP_PG4_PG4_TBL5, REP_PG4_PG4_TBL6,
+                    REP_PG4_PG4_TBL7}) {
+    int rows = 0, columns = 0;
+    ui::get_num_table_rows(panels.REP_PG4, table, rows);
+    ui::get_num_table_columns(panels.REP_PG4, table, columns);
+    std::string heading;
+    for (int c = 2; c <= columns; ++c)
+      for (int r = 2; r <= rows; ++r) {
+        ui::get_cell_value(panels.REP_PG4, table, {1, r}, heading);
+        ui::set_cell_value(panels.REP_PG4, table, {c, r},
+                           heading == "Max dT" ? kMaxGap : heading == "MCF" ? kCount : "100.00%");
+      }
+  }
+  for (int c = 2; c <= 6; ++c)
+    for (auto [r, text] : {std::pair{2, "11.0"}, std::pair{3, "99"}, std::pair{4, "11"}})
+      ui::set_cell_value(panels.REP_PG4, REP_PG4_PG4_TBL3, {c, r}, text);
+}
+
+// The report page `panel` shows every text of its labels and cells whole on its own image:
+// a field's text leaves the field's last column of pixels as white as the field, and a field of
+// several lines its first and last row too.
+std::string cut_on_page_image(int panel) {
+  ui::Bitmap image;
+  if (ui::get_panel_display_bitmap(panel, image) != 0) return "no page image\n";
+  auto white = [&](int x, int y) {
+    if (x < 0 || y < 0 || x >= image.width || y >= image.height) return false;
+    const std::size_t i = (static_cast<std::size_t>(y) * image.width + x) * 3;
+    return image.rgb[i] > 240 && image.rgb[i + 1] > 240 && image.rgb[i + 2] > 240;
+  };
+  std::ostringstream faults;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    for (QLabel* l : top->findChildren<QLabel*>()) {
+      if (!l->parentWidget() || l->parentWidget()->property("varnel_panel").toInt() != panel) continue;
+      if (!l->autoFillBackground() || l->text().isEmpty() || !l->isVisibleTo(l->parentWidget())) continue;
+      const QRect g = l->geometry();
+      for (int y = g.top(); y <= g.bottom(); ++y)
+        if (!white(g.right(), y)) {
+          faults << "\"" << l->text().toStdString() << "\" runs into the field's right edge\n";
+          break;
+        }
+      if (!l->wordWrap()) continue;
+      for (int x = g.left(); x <= g.right(); ++x)
+        if (!white(x, g.top()) || !white(x, g.bottom())) {
+          faults << "\"" << l->text().toStdString() << "\" runs over the field's lines\n";
+          break;
+        }
+    }
+  return faults.str();
+}
+
+TEST_F(Screenshot, EveryFigureOfTheReportPagesShowsWholeOnItsImage) {
+  app_settings.app_mode = 1;
+  ASSERT_EQ(build_dynamic_window(1, nullptr), 1);
+  fill_report_pages_with_long_texts();
+  const std::pair<int, const char*> pages[] = {{panels.REP_PG1, "report_page_1.jpg"},
+                                               {panels.REP_PG2, "report_page_2.jpg"},
+                                               {panels.REP_PG3, "report_page_3.jpg"},
+                                               {panels.REP_PG4, "report_page_4.jpg"}};
+  for (auto [page, file] : pages) {
+    ui::display_panel(page);
+    for (int i = 0; i < 5; ++i) ui::process_system_events();
+    // No tooltip allowance: paper shows none.
+    EXPECT_EQ(layout_faults(), "") << file;
+    EXPECT_EQ(cut_on_page_image(page), "") << file;
+    check_rendered(page, file);
+  }
+  discard_dynamic_panels();
 }
 
 // The initializing popups show each of their texts at each height the operations give them:
