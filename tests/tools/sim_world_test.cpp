@@ -1,8 +1,9 @@
 // The simulated ramp answers as the instruments do: histories hear only while started and
 // stamp on their own clock (synchronised to the generator's start when asked), a history
-// reply carries every record waiting, the aircraft lags the generator by the set latency,
-// air and ground follow the static test, UAT records are whole, the generator's default
-// route has points, GGA minutes stay below 60 and the Brask hears only its own baud.
+// reply carries every record waiting, the aircraft lags the generator by the set latency
+// while it runs and stands on the ramp when it does not, air and ground follow the static
+// test, UAT records are whole, the generator's default route has points, GGA minutes stay
+// below 60 and the Brask hears only its own baud.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <termios.h>
@@ -11,6 +12,8 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -118,6 +121,63 @@ TEST_F(Ramp, TheAircraftIsWhereTheGeneratorPutItALatencyAgo) {
   }
 }
 
+// A dynamic flight that starts away from the ramp: before the generator's start and once it
+// has stopped, the receiver sees the real sky and the aircraft stands at its configured
+// position (39.5 N, 77.25 W, 500 ft), as a static test after the flight expects.
+TEST_F(Ramp, WithoutARunningScenarioTheAircraftStandsOnTheRamp) {
+  LineDevice& generator = pellam_.command_device();
+  ask(generator, "GPS:SET:STYP DYNAMIC");
+  ask(generator, "GPS:ROUT:ADD:POINT \"A\",39.6,-77.1,1000,0,0.1,0,2743");
+  ask(generator, "GPS:ROUT:ADD:POINT \"B\",39.8,-77.1,1000,0,463,0,2743");  // 250 kt north
+  world_.set_latency(0.25);
+  const auto positions = [this](double from) {
+    std::vector<Kinematics> out;
+    for (const TimedSquitter& s : world_.squitters(from, from + 1.0))
+      if (s.kind == SquitterKind::kAirbornePosition) out.push_back(s.state);
+    return out;
+  };
+  const auto expect_standing = [](const std::vector<Kinematics>& states) {
+    ASSERT_FALSE(states.empty());
+    for (const Kinematics& k : states) {
+      EXPECT_DOUBLE_EQ(k.latitude_deg, 39.5);
+      EXPECT_DOUBLE_EQ(k.longitude_deg, -77.25);
+      EXPECT_EQ(k.altitude_ft, 500);
+      EXPECT_EQ(k.north_kt, 0.0);
+      EXPECT_EQ(k.east_kt, 0.0);
+    }
+  };
+  {
+    SCOPED_TRACE("route loaded, not started");
+    expect_standing(positions(now_));
+  }
+  ask(generator, "GPS:SIM:TRUN");  // starts the run at 100 s
+  for (const Kinematics& k : positions(160.0)) {
+    EXPECT_GT(k.latitude_deg, 39.6);
+    EXPECT_NEAR(k.north_kt, 250.0, 0.5);
+    EXPECT_EQ(k.altitude_ft, 3281);  // 1000 m
+  }
+  now_ = 170.0;
+  ask(generator, "GPS:SIM:TRUN");  // stops it
+  ASSERT_EQ(ask(generator, "GPS:SIM:TRUN?"), "Stopped\n");
+  // The run's last second, up to a latency after the stop, is still flown.
+  for (const TimedSquitter& s : world_.squitters(169.0, 170.25)) {
+    if (s.kind == SquitterKind::kAirbornePosition) {
+      EXPECT_NEAR(s.state.north_kt, 250.0, 0.5);
+    }
+  }
+  {
+    SCOPED_TRACE("stopped");
+    expect_standing(positions(170.5));
+  }
+  // A static test's register reply: the position the aircraft reports from the ramp.
+  ask(calder_.device(), "*RST");
+  ask(calder_.device(), "ADSB:MON:ALL");
+  now_ = 200.0;
+  ask(calder_.device(), "ADSB:MON:STOP");
+  const std::string reply = ask(calder_.device(), "ADSB:MON:BD05?");
+  EXPECT_NE(reply.find(",39,30,0000,NORT,PASS,077,15,0000,WEST"), std::string::npos) << reply;
+}
+
 // The static test's order: history, UF4, airborne monitor read out after it stopped, then
 // the surface monitor.
 TEST_F(Ramp, TheAircraftGoesToTheGroundForTheSurfaceSectionAndIsHeardThere) {
@@ -185,6 +245,35 @@ TEST(Generator, TheDefaultRouteHasPointsTheDynamicStartDeletes) {
   EXPECT_EQ(pellam.route().size(), 1u);
   ask(d, "GPS:ROUT:DEL 1");
   EXPECT_TRUE(pellam.route().empty());
+}
+
+// varnel-sim's generator listens at the user's own address: the same at every start, one
+// per user, in 127/8 but never 127.0.0.1 nor the tests' 127.1.0.0 to 127.64.255.255, and
+// never ending in 0 or 255.
+TEST(Generator, EveryUserHasAStableAddressOfTheirOwn) {
+  struct Case {
+    unsigned uid;
+    const char* address;
+  };
+  const Case cases[] = {
+      {0, "127.128.0.1"},     {1, "127.128.0.2"},      {253, "127.128.0.254"}, {254, "127.128.1.1"},
+      {1000, "127.128.3.239"}, {1001, "127.128.3.240"}, {65534, "127.129.2.3"}, {4161535, "127.191.255.254"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.uid);
+    EXPECT_EQ(user_loopback_address(c.uid), c.address);
+    EXPECT_EQ(user_loopback_address(c.uid), user_loopback_address(c.uid));
+  }
+  std::set<std::string> seen;
+  for (unsigned uid = 0; uid < 70000; ++uid) {
+    const std::string a = user_loopback_address(uid);
+    unsigned b = 0, x = 0, y = 0, z = 0;
+    ASSERT_EQ(std::sscanf(a.c_str(), "%u.%u.%u.%u", &b, &x, &y, &z), 4) << a;
+    ASSERT_EQ(b, 127u) << a;
+    ASSERT_TRUE(x >= 128 && x <= 191 && y <= 255 && z >= 1 && z <= 254) << a;
+    ASSERT_TRUE(seen.insert(a).second) << "two users share " << a;
+  }
+  EXPECT_NE(unique_loopback_address(), user_loopback_address(static_cast<unsigned>(::getuid())));
 }
 
 TEST(Nmea, MinutesThatRoundUpCarryIntoTheDegrees) {

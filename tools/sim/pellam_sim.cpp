@@ -127,7 +127,10 @@ void PellamSim::set_running(bool running) {
     last_second_ = -1;
     first_batch_ = true;
   }
-  if (!running && running_) settings_["elapsed"] = std::to_string(elapsed_locked(now_()));
+  if (!running && running_) {
+    stopped_at_ = now_();
+    settings_["elapsed"] = std::to_string(elapsed_locked(stopped_at_));
+  }
   running_ = running;
 }
 
@@ -176,7 +179,9 @@ PellamPosition PellamSim::position() const {
 PellamPosition PellamSim::position_at(double now) const {
   std::lock_guard<std::mutex> lock(mutex_);
   bool finished = false;
-  const double elapsed = running_ ? std::max(0.0, now - started_at_) : elapsed_locked(now);
+  const double elapsed = running_ ? std::max(0.0, now - started_at_)
+                         : simulating_locked(now) ? now - started_at_
+                                                  : elapsed_locked(now);
   return position_locked(elapsed, &finished);
 }
 
@@ -184,6 +189,15 @@ bool PellamSim::last_start(double* at) const {
   std::lock_guard<std::mutex> lock(mutex_);
   if (at) *at = started_at_;
   return ever_started_;
+}
+
+bool PellamSim::simulating_at(double now) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return simulating_locked(now);
+}
+
+bool PellamSim::simulating_locked(double now) const {
+  return ever_started_ && now >= started_at_ && (running_ || now < stopped_at_);
 }
 
 PellamPosition PellamSim::position_locked(double elapsed, bool* finished) const {
@@ -335,6 +349,14 @@ std::string unique_loopback_address() {
   const unsigned pid = static_cast<unsigned>(::getpid());
   char t[32];
   std::snprintf(t, sizeof t, "127.%u.%u.%u", 1 + ((pid >> 16) & 0x3F), (pid >> 8) & 0xFF, pid & 0xFF);
+  return t;
+}
+
+std::string user_loopback_address(unsigned uid) {
+  constexpr unsigned kHosts = 254;  // z from 1 to 254
+  const unsigned n = uid % (64u * 256u * kHosts);
+  char t[32];
+  std::snprintf(t, sizeof t, "127.%u.%u.%u", 128 + n / (256 * kHosts), n / kHosts % 256, 1 + n % kHosts);
   return t;
 }
 

@@ -75,10 +75,14 @@ class PellamSim {
   void set_position_listener(std::function<void(const PellamPosition&)> listener);
   PellamPosition position() const;
   // Where the simulation puts the receiver at a moment of the time source (before a
-  // run's start: its first point; after its stop: where it stopped).
+  // run's start: its first point; during the latest run, also once it has stopped: where
+  // it was then; after its stop: where it stopped).
   PellamPosition position_at(double now) const;
   // The moment the latest run started; false when none has.
   bool last_start(double* at) const;
+  // Whether a scenario runs at a moment of the time source: from the latest start to its
+  // stop (only the latest run is kept).
+  bool simulating_at(double now) const;
 
   // Advances the simulation to the source's time (the simulator's own thread also does).
   void tick();
@@ -87,6 +91,7 @@ class PellamSim {
   Response answer(const std::string& command);
   Response answer_nmea(const std::string& command);
   double elapsed_locked(double now) const;
+  bool simulating_locked(double now) const;
   PellamPosition position_locked(double elapsed, bool* finished) const;
   void reset_settings_locked();
   std::vector<PellamRoutePoint> default_route_locked() const;
@@ -104,6 +109,7 @@ class PellamSim {
   bool running_ = false;
   bool ever_started_ = false;
   double started_at_ = 0;
+  double stopped_at_ = 0;
   long last_second_ = -1;
   bool first_batch_ = true;
   int defaults_loaded_ = 0;
@@ -113,9 +119,14 @@ class PellamSim {
   std::thread thread_;
 };
 
-// A loopback address of its own for this process (127.x.y.z from the process id), so
-// that tests serving port 5025 can run side by side.
+// A loopback address of its own for this process (127.x.y.z from the process id, x from
+// 1 to 64), so that tests serving port 5025 can run side by side.
 std::string unique_loopback_address();
+
+// The loopback address of a user (127.x.y.z from the user id, x from 128 to 191, z never 0
+// or 255): the same at every start, different for two users (user ids below 4,161,536),
+// and apart from the tests' addresses and 127.0.0.1.
+std::string user_loopback_address(unsigned uid);
 
 // The generator's two links: the command port on TcpServer (5025 at address) and the
 // NMEA output on a PtyPort registered as COM<com>.

@@ -5,8 +5,9 @@
 //   COM3: a Calder ramp test set at 9600 baud, watching the simulated aircraft
 //   COM4: a Brask test set at 9600 baud whose squitter history hears the same aircraft
 //   COM5: the NMEA output of a Pellam GPS generator, whose command port listens on 5025
-//         at a loopback address of its own (it reports that address on "GPS:IP?"); its
-//         simulation feeds the aircraft's GPS receiver (tools/sim/world.h)
+//         at the user's own loopback address, the same at every start (it reports that
+//         address on "GPS:IP?"); its simulation feeds the aircraft's GPS receiver
+//         (tools/sim/world.h)
 //
 // Options:
 //   --latency S            the aircraft's position lags the generator by S seconds (0.25)
@@ -17,12 +18,14 @@
 // program's data dump.
 #include <poll.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "tools/sim/brask_sim.h"
@@ -101,17 +104,27 @@ int main(int argc, char** argv) {
   brask.attach_port(&brask_port);
   world.attach(brask);
 
-  const std::string pellam_address = unique_loopback_address();
+  // The user's own address, which the program keeps from the last start. When another
+  // varnel-sim of the user holds it, this one listens at an address of its own.
+  std::string pellam_address = user_loopback_address(static_cast<unsigned>(::getuid()));
+  auto pellam_links = std::make_unique<PellamLinks>(pellam, 5, pellam_address);
+  if (!pellam_links->command->ok()) {
+    const std::string taken = pellam_address;
+    pellam_address = unique_loopback_address();
+    pellam_links.reset();
+    pellam_links = std::make_unique<PellamLinks>(pellam, 5, pellam_address);
+    std::fprintf(stderr, "varnel-sim: port 5025 at %s is taken (another varnel-sim?); the generator listens at %s\n",
+                 taken.c_str(), pellam_address.c_str());
+  }
   pellam.set_address(pellam_address);
-  PellamLinks pellam_links(pellam, 5, pellam_address);
 
-  if (!calder_port.ok() || !brask_port.ok() || !pellam_links.ok()) {
-    std::fprintf(stderr, "varnel-sim: no pseudo-terminal or no loopback port 5025\n");
+  if (!calder_port.ok() || !brask_port.ok() || !pellam_links->ok()) {
+    std::fprintf(stderr, "varnel-sim: no pseudo-terminal or no loopback port 5025 at %s\n", pellam_address.c_str());
     return 1;
   }
   std::printf("PELLAM_ADDRESS=%s\n", pellam_address.c_str());
   std::printf("VARNEL_COMPORTS=COM3=%s;COM4=%s;COM5=%s\n", calder_port.slave_path().c_str(),
-              brask_port.slave_path().c_str(), pellam_links.nmea->slave_path().c_str());
+              brask_port.slave_path().c_str(), pellam_links->nmea->slave_path().c_str());
   std::fflush(stdout);
 
   // The Calder's raw output: every squitter heard while the output runs, as "*hex;" lines.

@@ -82,8 +82,10 @@ Kinematics SimWorld::state_at(double time) const {
 
 Kinematics SimWorld::state_locked(double time) const {
   Kinematics k = aircraft_.standing();
-  if (generator_) {
-    const PellamPosition p = generator_->position_at(time - latency_);
+  // Without a running scenario the receiver sees the real sky: the aircraft stands on the ramp.
+  const double fed = time - latency_;
+  if (generator_ && generator_->simulating_at(fed)) {
+    const PellamPosition p = generator_->position_at(fed);
     k.latitude_deg = p.latitude_deg;
     k.longitude_deg = p.longitude_deg;
     k.altitude_ft = static_cast<int>(std::lround(p.altitude_m * kFeetPerMetre));

@@ -1,10 +1,12 @@
 // One simulated ramp: the aircraft, the GPS generator that feeds its receiver, and the
 // test sets that hear it, on one time line (the owner's time source, in seconds).
 //
-// - The aircraft's GPS receiver follows the generator: its position, velocity and altitude
-//   at a moment are the generator's truth `latency` seconds earlier (0.25 s unless set), so
-//   the squitters lag the NMEA track by that much. Every squitter carries the state of its
-//   own time.
+// - The aircraft's GPS receiver follows the generator while it runs a scenario: its
+//   position, velocity and altitude at a moment are the generator's truth `latency` seconds
+//   earlier (0.25 s unless set), so the squitters lag the NMEA track by that much. Before the
+//   generator's first start and after its stop the receiver sees the real sky: the aircraft
+//   stands still at its configured position (the reference position). Every squitter
+//   carries the state of its own time.
 // - A test set's history hears the squitters sent while it is started and time-stamps them
 //   on its history clock: seconds since the history start, or, when the history's
 //   synchronisation was on at the moment the generator started its simulation, seconds

@@ -13,7 +13,9 @@
 namespace varnel {
 
 // Watches the generator's NMEA text until a GGA, RMC or GSV sentence is seen. Every
-// complete sentence ("$" to CR) is judged; the text kept while watching is bounded.
+// complete sentence ("$" to CR) is judged, not only the first: the first read may begin at
+// any sentence of the generator's second (VTG, GSA), and a healthy stream must not fail on
+// where the read happened to begin. The text kept while watching is bounded.
 class NmeaWatch {
  public:
   enum class State { kWatching, kValid, kAbort };

@@ -86,7 +86,11 @@ int fail_setup(SetupFailure path, DynamicLog& adsb, DynamicLog& nmea) {
   const FailureRow* row = kFailures;
   while (row->path != path) ++row;
   if (row->code) show_error(row->code);
-  if (row->message) dynamic_diagnostic(row->message);
+  if (row->message) {
+    // The generator's address is named after the line's text: a stale one is the usual cause.
+    dynamic_diagnostic(path == SetupFailure::P1 ? row->message + std::string("  ") + generator_address_tried()
+                                                : std::string(row->message));
+  }
   show_stopped_display();
   close_test_set(*row);
   test_set_connected = 0;
@@ -183,8 +187,7 @@ bool nmea_link_checked() {
   for (int attempt = 0; attempt < 2; ++attempt) {
     char text[100] = "";
     PellamGen_read_IP(2, text, sizeof text);
-    std::size_t length = 0;
-    if (generator_address_reply(std::string_view(text, strnlen(text, sizeof text)), &length)) return true;
+    if (generator_link_reply(std::string_view(text, strnlen(text, sizeof text)))) return true;
   }
   return false;
 }

@@ -177,6 +177,12 @@ PellamStatus PellamGen_Rout_Add_Wayp(short slot, const char* name, double offset
 #undef PELLAM_DRIVER_ONLY
 #undef PELLAM_COMMAND
 
+std::string generator_address_tried() {
+  const char* address = generator_settings.ip_address;
+  const std::string_view tried(address, strnlen(address, sizeof generator_settings.ip_address));
+  return "Address tried: " + std::string(tried.empty() ? std::string_view("none") : tried) + ".";
+}
+
 void release_generator() {
   char state[200] = "";
   const PellamStatus s = check_status(PellamGen_read_Sim_TRun(1, state, sizeof state));

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "app/instruments/calder/atc_calder.h"
 #include "app/instruments/generator/pellam_driver.h"
@@ -61,5 +62,10 @@ PellamStatus PellamGen_Rout_Add_Wayp(short slot, const char* name, double offset
 // and clears generator_running_flag once both are closed. Every failure is shown
 // (show_error) and stored in last_status.
 void release_generator();
+
+// The sentence that follows a diagnostic line's own text when the command session could
+// not be opened: the settings' address, which the open tried ("Address tried:
+// 127.128.3.233."), so that a wrong or stale address shows where the technician looks.
+std::string generator_address_tried();
 
 }  // namespace varnel

@@ -1,5 +1,6 @@
 #include "app/instruments/static/port_search.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -209,13 +210,15 @@ bool search_generator(const SearchPage& page, bool ring, Progress& progress, int
 
 void network_check(const SearchPage& page, int* result) {
   char id[200] = "";
-  if (PellamGen_init(1, kPellamModel, "", "", "ETHERNET", generator_settings.ip_address, "") < 0) {
+  const bool opened = PellamGen_init(1, kPellamModel, "", "", "ETHERNET", generator_settings.ip_address, "") >= 0;
+  if (!opened) {
     show_error(-3);
   } else if (PellamGen_read_IDN(1, id, sizeof id) < 0) {
     PellamGen_read_IDN(1, id, sizeof id);
   }
   if (!pellam_reply_names_maker(id)) {
-    append_line(page, "Pellam:  Network setting problem.  Refer to Troubleshooting Section of the manual.");
+    append_line(page, std::string("Pellam:  Network setting problem.  Refer to Troubleshooting Section of the manual.") +
+                          (opened ? "" : "  " + generator_address_tried()));
     *result = kPortSearchNetworkFailed;
     show_error(-13);
   } else {
@@ -249,6 +252,10 @@ bool generator_address_reply(std::string_view reply, std::size_t* length) {
   }
   *length = lf;
   return true;
+}
+
+bool generator_link_reply(std::string_view reply) {
+  return std::count(reply.begin(), reply.end(), '.') >= 3 && reply.find('\n') != std::string_view::npos;
 }
 
 int find_instrument_ports(int from_sequence, int panel, int control) {

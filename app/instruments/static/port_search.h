@@ -24,9 +24,15 @@ extern int32_t generator_found_flag;
 // start searches for everything it needs.
 int find_instrument_ports(int from_sequence, int panel, int control);
 
-// A generator's answer to "GPS:IP?": four decimal numbers 0-255 separated by dots, without
-// leading zeros, signs or blanks, followed by LF. *length receives the address's length.
+// A generator's answer to "GPS:IP?" that the port search takes as its address: four
+// decimal numbers 0-255 separated by dots, without leading zeros, signs or blanks,
+// followed by LF. *length receives the address's length. The address is stored and later
+// connected to, so only what the connection reads as these four numbers is taken.
 bool generator_address_reply(std::string_view reply, std::size_t* length);
+
+// The test starts' check that the generator answers "GPS:IP?" over its NMEA link: the reply
+// holds three dots and a line feed. The reply is not used, so its numbers are not judged.
+bool generator_link_reply(std::string_view reply);
 
 int static_auto_config(int panel, int control, int event, void* callback_data, int event_data1, int event_data2);
 int autoconfig_toggle(int panel, int control, int event, void* callback_data, int event_data1, int event_data2);

@@ -24,6 +24,7 @@ namespace {
 
 constexpr double kFeetPerMetre = 3.2808398950131235;
 constexpr char kSerialFailedText[] = "Pellam serial port failed to initialize.";
+constexpr char kEthernetFailedText[] = "Pellam ethernet failed to initialize.";
 
 void diagnostic(const char* text) { ui::set_value(panels.ADSB, ADSB_TEXTMSG, text); }
 
@@ -46,6 +47,7 @@ GeneratorOpen open_static_generator() {
       PellamGen_init(1, kPellamModel, "", "", "ETHERNET", generator_settings.ip_address, ""));
   if (last_status < 0) {
     show_error(-3);
+    diagnostic((std::string(kEthernetFailedText) + "  " + generator_address_tried()).c_str());
     return GeneratorOpen::kEthernetFailed;
   }
   char reply[200] = "";
@@ -70,14 +72,12 @@ GeneratorOpen open_static_generator() {
     diagnostic(kSerialFailedText);
     return GeneratorOpen::kSerialFailed;
   }
-  // The link answers with the generator's address (the same check as the port search).
+  // The link answers with the generator's address.
   char address[100] = "";
-  std::size_t length = 0;
   for (int attempt = 0; attempt < 2; ++attempt) {
     address[0] = '\0';
     PellamGen_read_IP(2, address, sizeof address);
-    if (generator_address_reply(std::string_view(address, strnlen(address, sizeof address)), &length))
-      return GeneratorOpen::kOk;
+    if (generator_link_reply(std::string_view(address, strnlen(address, sizeof address)))) return GeneratorOpen::kOk;
   }
   diagnostic(kSerialFailedText);
   return GeneratorOpen::kSerialFailed;

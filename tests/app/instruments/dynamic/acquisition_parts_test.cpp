@@ -90,6 +90,7 @@ TEST(NmeaWatch, EveryCompleteSentenceIsJudgedAndTheTenthIterationWithoutOneAbort
   const Case cases[] = {
       {"VTG only", std::vector<std::string>(12, vtg), State::kAbort, 10},
       {"GSA before GGA", {"$GPGSA,A,3,04*3A\r\n$GPGGA,092750.000,5321.6802,N*76\r\n"}, State::kValid, 1},
+      {"VTG before GGA", {vtg, vtg + "$GPGGA,092751.000,5321.6802,N*77\r\n"}, State::kValid, 2},
       {"sentence split over two reads", {"$GPRM", "C,092750.000,A*6F\r\n"}, State::kValid, 2},
       {"nothing at all", std::vector<std::string>(10, ""), State::kAbort, 10},
       {"a valid sentence only at the tenth", [&] {

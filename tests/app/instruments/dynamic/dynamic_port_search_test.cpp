@@ -137,7 +137,7 @@ TEST_F(DynamicPortSearch, AFailedAutoConfigurationShowsItsCodeAndStartsNothing) 
        [&] { pellam_.set_address(address_); },
        "Pellam Error: Ethernet setting error.  Ensure ethernet cable is connected and Pellam simulation is not "
        "running.",
-       std::string("Pellam:  RS-232 found.; ") + kNetworkProblem},
+       std::string("Pellam:  RS-232 found.; ") + kNetworkProblem + "  Address tried: 127.0.0.0."},
       {"no Brask answers",
        [&] {
          copy_text(app_settings.atc_generator, "Brask");

@@ -103,9 +103,15 @@ TEST_F(DynamicTest, ASetUpThatFailsShowsWhyClosesWhatItOpenedAndLeavesTheTabIdle
       {"no Calder", [](sim::PellamSim&) { ui::set_value(panels.INST_SETUP, INST_SETUP_COMMPORT, 9); },
        "Calder failed to initialize.", true},
       {"no generator", [](sim::PellamSim&) { ui::set_value(panels.INST_SETUP, INST_SETUP_IPADDR, "127.0.0.1"); },
-       "Pellam ethernet failed to initialize.", true},
+       "Pellam ethernet failed to initialize.  Address tried: 127.0.0.1.", true},
       {"no address over the NMEA link",
        [](sim::PellamSim& p) { p.set_fault(sim::PellamSim::Fault::kSilentAddress, true); },
+       "Pellam serial port failed to initialize.", false},
+      {"an answer with two dots over the NMEA link",
+       [](sim::PellamSim& p) {
+         p.set_fault(sim::PellamSim::Fault::kSilentAddress, false);
+         p.set_address("10.1.2");
+       },
        "Pellam serial port failed to initialize.", false},
   };
   map_com_port(9);

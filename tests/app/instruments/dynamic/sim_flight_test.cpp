@@ -53,6 +53,22 @@ void fly_and_judge(std::vector<std::string> (*fly)()) {
   EXPECT_NEAR(latency, kLatency, 0.010);
 }
 
+// Once the flight's end has stopped the generator, the aircraft's receiver sees the real
+// sky again: it stands still at its place on the ramp, where a static test expects it.
+void expect_back_on_the_ramp(const sim::SimWorld& world, double now) {
+  const sim::AircraftConfig ramp = world.config();
+  int positions = 0;
+  for (const sim::TimedSquitter& s : world.squitters(now + 0.5, now + 1.5)) {
+    if (s.kind != sim::SquitterKind::kAirbornePosition) continue;
+    ++positions;
+    EXPECT_DOUBLE_EQ(s.state.latitude_deg, ramp.latitude_deg);
+    EXPECT_DOUBLE_EQ(s.state.longitude_deg, ramp.longitude_deg);
+    EXPECT_EQ(s.state.north_kt, 0.0);
+    EXPECT_EQ(s.state.east_kt, 0.0);
+  }
+  EXPECT_GT(positions, 0);
+}
+
 class CalderSimulatedFlight : public DynamicTest {
  protected:
   CalderSimulatedFlight() : DynamicTest(10.0) {}
@@ -68,7 +84,10 @@ class CalderSimulatedFlight : public DynamicTest {
   sim::SimWorld world_{[this] { return clock_.seconds(); }, &pellam_};
 };
 
-TEST_F(CalderSimulatedFlight, PassesEveryItemAndTheLatencyIsTheAircrafts) { fly_and_judge(fly_to_completion); }
+TEST_F(CalderSimulatedFlight, PassesEveryItemAndTheLatencyIsTheAircrafts) {
+  fly_and_judge(fly_to_completion);
+  expect_back_on_the_ramp(world_, clock_.seconds());
+}
 
 // The Brask hears the world instead of the bench's scripted squitters.
 class BraskSimulatedFlight : public BraskFlight {
@@ -84,7 +103,10 @@ class BraskSimulatedFlight : public BraskFlight {
   sim::SimWorld world_{[this] { return clock_.seconds(); }, &pellam_};
 };
 
-TEST_F(BraskSimulatedFlight, PassesEveryItemAndTheLatencyIsTheAircrafts) { fly_and_judge(fly_to_completion); }
+TEST_F(BraskSimulatedFlight, PassesEveryItemAndTheLatencyIsTheAircrafts) {
+  fly_and_judge(fly_to_completion);
+  expect_back_on_the_ramp(world_, clock_.seconds());
+}
 
 }  // namespace
 }  // namespace varnel

@@ -43,6 +43,29 @@ TEST(GeneratorAddress, OnlyAStrictAddressAndItsLineFeedPass) {
   }
 }
 
+// The test starts' link check: three dots and a line feed anywhere in the reply, whatever
+// the numbers; the reply is not stored.
+TEST(GeneratorLink, ThreeDotsAndALineFeedAnswer) {
+  struct Case {
+    const char* reply;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"10.1.2.3\n", true},
+      {"192.168.001.010\n", true},  // leading zeros
+      {"1234.1.1.1\n", true},       // a four-digit number
+      {"10.1.2.3.4\n", true},       // more than three dots
+      {"10.1.2.3\r\n", true},
+      {"10.1.2\n", false},  // two dots
+      {"10.1.2.3", false},  // no line feed
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reply);
+    EXPECT_EQ(generator_link_reply(c.reply), c.ok);
+  }
+}
+
 class PortSearch : public GeneratorBench {
  protected:
   void SetUp() override {
@@ -128,7 +151,9 @@ TEST_F(PortSearch, ANetworkCheckAfterAnEarlierFind) {
   copy_text(generator_settings.ip_address, "127.0.0.0");  // nothing listens there
   sim_.fault_next(sim::CalderSim::Fault::kSilence, 1000);
   EXPECT_EQ(search_from_sequence(), kPortSearchNetworkFailed);
-  EXPECT_NE(diagnostic().find("Pellam:  Network setting problem."), std::string::npos) << diagnostic();
+  EXPECT_TRUE(diagnostic().ends_with("Pellam:  Network setting problem.  Refer to Troubleshooting Section of the "
+                                     "manual.  Address tried: 127.0.0.0."))
+      << diagnostic();
 }
 
 TEST_F(PortSearch, APortHeldByAnotherSessionIsSkipped) {

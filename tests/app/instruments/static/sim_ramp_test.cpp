@@ -10,7 +10,9 @@
 #include "app/core/driver_binding.h"
 #include "app/core/error_log.h"
 #include "app/core/record_commands.h"
+#include "app/core/setup_file.h"
 #include "app/static_analysis/static_analysis.h"
+#include "app/ui/data_uir.h"
 #include "tests/app/instruments/scaled_clock.h"
 #include "tests/app/instruments/static/static_bench.h"
 #include "tools/sim/world.h"
@@ -112,6 +114,32 @@ TEST_F(SimulatedRamp, TheCompliantAircraftPassesBothLinksAirborneAndOnTheGround)
   EXPECT_LT(adsb_text_.find(",\"58"), surface);
   EXPECT_NE(adsb_text_.find(",\"38", surface), std::string::npos) << adsb_text_;
   EXPECT_TRUE(adsb_on_ground_);
+}
+
+// A ring takes only one of its items: a value of the setup file that is none keeps the
+// ring blank, and the analysis then expects nothing there. Every value the shipped file
+// holds reads back from its cell as written.
+TEST_F(SimulatedRamp, EveryValueOfTheShippedSetupFileIsOneItsCellTakes) {
+  ui::script::Operator op;
+  op.choose_file(VARNEL_SIM_SETUP_FILE);
+  ASSERT_TRUE(op.run([] { user_defined_setup(panels.menu_bar, MENUBAR_FILE_USERDEFINED_OPEN, nullptr, panels.ADSB); }).ok);
+  static UserDefinedCells file{};
+  ASSERT_EQ(read_user_defined_values(VARNEL_SIM_SETUP_FILE, file), 0);
+  const int air[4] = {panels.ADDRESS, panels.PHYSICAL, panels.POSITION, panels.QUALITY};
+  const int ground[4] = {panels.ADDR_GND, panels.PHYS_GND, panels.POS_GND, panels.QUAL_GND};
+  int checked = 0;
+  for (int state = 0; state < 2; ++state) {
+    for (int k = 0; k < kSetupKeyCount; ++k) {
+      if (!file.present[state][k]) continue;
+      const SetupKey& key = kSetupKeys[k];
+      SCOPED_TRACE(std::string(key.key) + (state ? " Gnd" : ""));
+      std::string shown;
+      ASSERT_EQ(ui::get_cell_value((state ? ground : air)[key.table], kDataTableControl, ui::Cell{2, key.row}, shown), 0);
+      EXPECT_EQ(shown, file.cell[state][k]);
+      ++checked;
+    }
+  }
+  EXPECT_EQ(checked, 2 * kSetupKeyCount);  // the file names every key of both states
 }
 
 TEST_F(SimulatedRamp, ALowNacpIsTheOneFinding) {

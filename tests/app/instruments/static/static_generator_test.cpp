@@ -1,5 +1,6 @@
 // The generator in the static 1090ES test: open and link check, the STATIC scenario, the
 // end-of-run question and the releases.
+#include <filesystem>
 #include <string>
 
 #include "tests/app/instruments/static/generator_bench.h"
@@ -86,9 +87,31 @@ TEST_F(StaticGenerator, ALinkWithoutAnAddressEndsTheRun) {
   EXPECT_EQ(progress_state.handle, 0);
 }
 
+// The link check only asks that the generator answers over its NMEA link: three dots and
+// a line feed. Numbers the port search would not take as an address pass here.
+TEST_F(StaticGenerator, TheLinkCheckTakesThreeDotsAndALineFeed) {
+  struct Case {
+    const char* address;
+    bool passes;
+  };
+  const Case cases[] = {{"192.168.001.010", true}, {"1234.1.1.1", true}, {"10.1.2", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.address);
+    pellam_.set_address(c.address);
+    ui::set_value(panels.ADSB, ADSB_TEXTMSG, "");
+    for (const std::string& name : stored(".ads")) std::filesystem::remove("static_log/" + name);
+    ASSERT_TRUE(run(c.passes ? PELLAMPOPUP_STOP : 0).ok);
+    EXPECT_EQ(stored(".ads").size(), c.passes ? 1u : 0u);
+    EXPECT_EQ(diagnostic() == "Pellam serial port failed to initialize.", !c.passes) << diagnostic();
+    EXPECT_EQ(pellam_slots[0].session, 0u);
+    EXPECT_EQ(pellam_slots[1].session, 0u);
+  }
+}
+
 TEST_F(StaticGenerator, AnUnreachableGeneratorEndsTheRun) {
   copy_text(generator_settings.ip_address, "127.0.0.0");
   ASSERT_TRUE(run(0).ok);
+  EXPECT_EQ(diagnostic(), "Pellam ethernet failed to initialize.  Address tried: 127.0.0.0.");
   EXPECT_TRUE(stored(".ads").empty());
   EXPECT_EQ(pellam_slots[0].session, 0u);
   EXPECT_EQ(calder_slots[0].session, 0u);
