@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <stdio_ext.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -293,7 +294,7 @@ bool take_identity(int fd, const struct stat& st) {
 }
 
 // Runs the writer over fd (closed here): flushed and synced. False on any failure.
-bool write_through(int fd, const std::function<bool(std::FILE*)>& writer) {
+bool write_through(int fd, const std::function<bool(std::FILE*)>& writer, Sync sync) {
   if (g_fault == testing::RewriteFault::Write) {
     const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
     if (full >= 0) {
@@ -312,7 +313,9 @@ bool write_through(int fd, const std::function<bool(std::FILE*)>& writer) {
   constexpr std::size_t kBuffer = 1 << 16;
   const std::unique_ptr<char[]> buffer(new (std::nothrow) char[kBuffer]);
   if (buffer) std::setvbuf(f, buffer.get(), _IOFBF, kBuffer);
-  bool ok = writer(f) && std::fflush(f) == 0 && ::fsync(fileno(f)) == 0;
+  // The stream is this call's own and the writer runs on this thread: no lock per write.
+  ::__fsetlocking(f, FSETLOCKING_BYCALLER);
+  bool ok = writer(f) && std::fflush(f) == 0 && (sync == Sync::No || ::fsync(fileno(f)) == 0);
   if (ok && g_fault == testing::RewriteFault::Sync) {
     errno = EIO;
     ok = false;
@@ -348,7 +351,7 @@ int open_in_place(const std::string& target, const struct stat& judged) {
 
 }  // namespace
 
-bool rewrite_file(const std::string& path, const std::function<bool(std::FILE*)>& writer) {
+bool rewrite_file(const std::string& path, const std::function<bool(std::FILE*)>& writer, Sync sync) {
   std::string target;
   if (!resolve_links(path, target)) return false;
   struct stat st{};
@@ -371,9 +374,9 @@ bool rewrite_file(const std::string& path, const std::function<bool(std::FILE*)>
     // No file beside it can take its place (a folder this user may not write, another
     // user's file, a group this user is not in): the file itself is written.
     const int in_place = open_in_place(target, st);
-    return in_place >= 0 && write_through(in_place, writer);
+    return in_place >= 0 && write_through(in_place, writer, sync);
   }
-  bool ok = write_through(fd, writer);
+  bool ok = write_through(fd, writer, sync);
   if (ok && g_fault == testing::RewriteFault::Rename) {
     errno = EROFS;
     ok = false;

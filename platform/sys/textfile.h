@@ -78,7 +78,10 @@ std::string kind_refusal_text(int error);
 // file (errno EISDIR for a folder, else EINVAL, as open_regular), and a file this process
 // may not write (EACCES), judged as the system judges its writes, except that root, whom
 // the bits do not stop, is refused a file without any write bit.
-bool rewrite_file(const std::string& path, const std::function<bool(std::FILE*)>& writer);
+// Sync::No leaves out the sync, for a scratch copy that is made again at every use (a map's
+// work file): after a crash it holds nothing that is not copied again.
+enum class Sync { Yes, No };
+bool rewrite_file(const std::string& path, const std::function<bool(std::FILE*)>& writer, Sync sync = Sync::Yes);
 bool rewrite_file(const std::string& path, std::string_view content);
 
 // A log written while something runs: each piece is appended in unbuffered writes, so a

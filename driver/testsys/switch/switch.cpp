@@ -239,7 +239,7 @@ bool copy_file(const std::string& from, const std::string& to) {
       }
       if (std::fwrite(buffer, 1, static_cast<std::size_t>(n), out) != static_cast<std::size_t>(n)) return false;
     }
-  });
+  }, varnel::sys::Sync::No);  // copied again at every load
   const int e = errno;
   ::close(in);
   errno = e;
