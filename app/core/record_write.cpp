@@ -1,7 +1,6 @@
 #include "app/core/record_write.h"
 
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 
 #include "app/core/shell_ui.h"
@@ -34,9 +33,8 @@ std::string refused_line(int error) {
   return "\n" + reason + ".";
 }
 
-std::string report_write_outcome(WriteOutcome outcome, const std::string& what, bool open_popup) {
-  // A target refused for what it is (a folder, a device, a FIFO) says so on a line of its own.
-  const std::string refused = refused_line(errno);
+std::string report_write_outcome(WriteOutcome outcome, const std::string& what, bool open_popup, int error) {
+  const std::string refused = refused_line(error);
   switch (outcome) {
     case WriteOutcome::Done:
       return "PASS";

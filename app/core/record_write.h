@@ -16,9 +16,9 @@ WriteOutcome rewrite_with_outcome(const std::string& path, std::string_view cont
 // The file-error popup of an outcome (the open-error popup only with open_popup); what
 // names the file in the messages ("File", "Configuration File: varnel.cfg"). Returns the
 // popup's title, or "PASS" for Done.
-// Called right after the failed write: errno still tells a target refused for what it is
-// (a folder, a device, a FIFO), which the popup then says on a line of its own.
-std::string report_write_outcome(WriteOutcome outcome, const std::string& what, bool open_popup);
+// error: errno as the failed write left it; a target refused for what it is (a folder, a
+// device, a FIFO) is said on a line of its own.
+std::string report_write_outcome(WriteOutcome outcome, const std::string& what, bool open_popup, int error);
 
 // That line ("\nIt is a folder." ...) for errno error; empty for any other error.
 std::string refused_line(int error);

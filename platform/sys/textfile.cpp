@@ -293,60 +293,114 @@ bool take_identity(int fd, const struct stat& st) {
          (now.st_mode & 07777) == (st.st_mode & 07777);
 }
 
-// Runs the writer over fd (closed here): flushed and synced. False on any failure.
-bool write_through(int fd, const std::function<bool(std::FILE*)>& writer, Sync sync) {
-  if (g_fault == testing::RewriteFault::Write) {
-    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
-    if (full >= 0) {
-      ::dup2(full, fd);
-      ::close(full);
-    }
+// Stands in a full disk for fd while the Write fault is set.
+void apply_write_fault(int fd) {
+  if (g_fault != testing::RewriteFault::Write) return;
+  const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  if (full >= 0) {
+    ::dup2(full, fd);
+    ::close(full);
   }
-  std::FILE* f = ::fdopen(fd, "wb");
-  if (!f) {
+}
+
+// Closes fd keeping errno; false.
+bool fail_closing(int fd) {
+  const int e = errno;
+  ::close(fd);
+  errno = e;
+  return false;
+}
+
+// The stream a writer fills: this call's own, used on this thread only, so without a lock
+// per write, and with a 64 KB buffer (sequences and maps are long).
+class WriterStream {
+ public:
+  explicit WriterStream(std::FILE* f) : f_(f) {
+    if (!f_) return;
+    if (buffer_) std::setvbuf(f_, buffer_.get(), _IOFBF, kBuffer);
+    ::__fsetlocking(f_, FSETLOCKING_BYCALLER);
+  }
+  ~WriterStream() { close(); }
+  WriterStream(const WriterStream&) = delete;
+  WriterStream& operator=(const WriterStream&) = delete;
+  std::FILE* get() const { return f_; }
+  // Runs the writer and flushes what it wrote. False on any failure.
+  bool fill(const std::function<bool(std::FILE*)>& writer) { return writer(f_) && std::fflush(f_) == 0; }
+  // False when the close failed; errno kept otherwise.
+  bool close() {
+    if (!f_) return true;
     const int e = errno;
-    ::close(fd);
-    errno = e;
+    const bool ok = std::fclose(f_) == 0;
+    f_ = nullptr;
+    if (ok) errno = e;
+    return ok;
+  }
+
+ private:
+  static constexpr std::size_t kBuffer = 1 << 16;
+  std::unique_ptr<char[]> buffer_{new (std::nothrow) char[kBuffer]};
+  std::FILE* f_;
+};
+
+bool synced(int fd, Sync sync) {
+  if (sync == Sync::Yes && ::fsync(fd) != 0) return false;
+  if (g_fault == testing::RewriteFault::Sync) {
+    errno = EIO;
     return false;
   }
-  // Long files (sequences, maps) in few large writes.
-  constexpr std::size_t kBuffer = 1 << 16;
-  const std::unique_ptr<char[]> buffer(new (std::nothrow) char[kBuffer]);
-  if (buffer) std::setvbuf(f, buffer.get(), _IOFBF, kBuffer);
-  // The stream is this call's own and the writer runs on this thread: no lock per write.
-  ::__fsetlocking(f, FSETLOCKING_BYCALLER);
-  bool ok = writer(f) && std::fflush(f) == 0 && (sync == Sync::No || ::fsync(fileno(f)) == 0);
-  if (ok && g_fault == testing::RewriteFault::Sync) {
-    errno = EIO;
-    ok = false;
-  }
-  const int e = errno;
-  if (std::fclose(f) != 0) return false;
-  errno = e;
-  return ok;
+  return true;
+}
+
+// Runs the writer over the new file fd (closed here): flushed and synced.
+bool write_new_file(int fd, const std::function<bool(std::FILE*)>& writer, Sync sync) {
+  apply_write_fault(fd);
+  std::FILE* f = ::fdopen(fd, "wb");
+  if (!f) return fail_closing(fd);
+  WriterStream stream(f);
+  const bool ok = stream.fill(writer) && synced(fileno(f), sync);
+  return stream.close() && ok;
 }
 
 // The existing file itself, opened for writing without creating anything, waiting on
-// nothing and following no link; cut to length 0 once it is known to be the regular file
-// that was judged.
+// nothing and following no link; -1 unless it is the regular file that was judged.
 int open_in_place(const std::string& target, const struct stat& judged) {
   const int fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return -1;
   struct stat st{};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != judged.st_dev || st.st_ino != judged.st_ino) {
-    const int e = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    ::close(fd);
-    errno = e;
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    fail_closing(fd);
     return -1;
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  if (::ftruncate(fd, 0) != 0) {
-    const int e = errno;
-    ::close(fd);
-    errno = e;
-    return -1;
-  }
   return fd;
+}
+
+// Writes the existing file fd (closed here) in place. The writer first fills an unnamed
+// temporary file, so a writer that fails (or reads the target itself) leaves the file as
+// it was; only then is the file cut to length 0 and the text copied in, written and synced.
+bool write_in_place(int fd, const std::function<bool(std::FILE*)>& writer, Sync sync) {
+  WriterStream staged(std::tmpfile());
+  if (!staged.get() || !staged.fill(writer)) return fail_closing(fd);
+  const int from = fileno(staged.get());
+  if (::lseek(from, 0, SEEK_SET) != 0) return fail_closing(fd);
+  apply_write_fault(fd);
+  if (::ftruncate(fd, 0) != 0) return fail_closing(fd);
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(from, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return fail_closing(fd);
+    if (n == 0) break;
+    for (ssize_t done = 0; done < n;) {
+      const ssize_t w = ::write(fd, buffer + done, static_cast<std::size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) return fail_closing(fd);
+      done += w;
+    }
+  }
+  if (!synced(fd, sync)) return fail_closing(fd);
+  return ::close(fd) == 0;
 }
 
 }  // namespace
@@ -374,9 +428,9 @@ bool rewrite_file(const std::string& path, const std::function<bool(std::FILE*)>
     // No file beside it can take its place (a folder this user may not write, another
     // user's file, a group this user is not in): the file itself is written.
     const int in_place = open_in_place(target, st);
-    return in_place >= 0 && write_through(in_place, writer, sync);
+    return in_place >= 0 && write_in_place(in_place, writer, sync);
   }
-  bool ok = write_through(fd, writer, sync);
+  bool ok = write_new_file(fd, writer, sync);
   if (ok && g_fault == testing::RewriteFault::Rename) {
     errno = EROFS;
     ok = false;

@@ -70,8 +70,10 @@ std::string kind_refusal_text(int error);
 // folder, which is flushed, synced and renamed over the target only when every step
 // succeeded; on any failure the temporary file is removed and the target is left exactly as
 // it was. Any other file this process may write (a writable file in a folder it may not
-// write, another user's file it may write) is written in place: cut to length 0, written,
-// flushed and synced; only then can a failed write leave a partial file.
+// write, another user's file it may write) is written in place: the writer fills an unnamed
+// temporary file first (a failing writer, or one that reads the target, leaves the file as
+// it was), then the file is cut to length 0 and the text copied in and synced; only a
+// failure of that copy (a full disk) can leave a partial file.
 // A symlink is followed: the file it resolves to is replaced in its own folder (a dangling
 // link gets its target created), so the link stays. A new file gets the mode the umask
 // gives. Refused, untouched and without waiting: an existing target that is not a regular

@@ -594,3 +594,45 @@ TEST(TextFile, ALogKeepsItsLastWholeLineWhenAWriteFails) {
     EXPECT_TRUE(kept.empty() || kept.back() == '\n');
   }
 }
+
+// Written in place (another user's writable file in a folder that user may not write): a
+// writer that fails leaves the file as it was, a writer that reads the file itself while it
+// writes (a copy onto itself) reads it whole, and a full disk fails the rewrite.
+TEST(TextFile, AFileWrittenInPlaceIsCutOnlyOnceItsNewTextIsWhole) {
+  if (!varnel::testing::can_act_as_other_user()) GTEST_SKIP() << "not run: acting as another user needs root";
+  TempDir d;
+  ASSERT_EQ(::chmod(d.path.c_str(), 0755), 0);  // root's folder: no file beside the target
+  const auto p = d.file("shared.cfg");
+  ASSERT_TRUE(rewrite_file(p, std::string("old line\r\n")));
+  ASSERT_EQ(::chmod(p.c_str(), 0666), 0);
+  const auto results = varnel::testing::as_other_user([&] {
+    std::string out;
+    out += rewrite_file(p, [](std::FILE* f) {
+      std::fputs("half", f);
+      return false;
+    })
+               ? "1"
+               : "0";
+    out += slurp(p) == "old line\r\n" ? "kept " : "lost ";
+    std::FILE* in = std::fopen(p.c_str(), "rb");
+    out += rewrite_file(p, [in](std::FILE* f) {
+      char buffer[64];
+      const std::size_t n = std::fread(buffer, 1, sizeof buffer, in);
+      return std::fwrite(buffer, 1, n, f) == n && std::fwrite(buffer, 1, n, f) == n;
+    }) ? "1"
+       : "0";
+    std::fclose(in);
+    out += slurp(p) == "old line\r\nold line\r\n" ? "doubled " : "wrong ";
+    {
+      varnel::sys::testing::ScopedRewriteFault full(varnel::sys::testing::RewriteFault::Write);
+      out += rewrite_file(p, std::string("new\r\n")) ? "1" : "0";
+    }
+    return out;
+  });
+  ASSERT_TRUE(results.has_value());
+  EXPECT_EQ(*results, "0kept 1doubled 0");
+  struct stat st{};
+  ASSERT_EQ(::stat(p.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 0u);
+  EXPECT_EQ(entries(d.path), 1u);
+}
