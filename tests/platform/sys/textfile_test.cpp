@@ -265,14 +265,21 @@ TEST(TextFile, LineReaderReadsAsReadLine) {
 
 // Files read by name: a FIFO (no writer), a folder and a device are refused at once, each
 // with its errno; a regular file opens and reads as before.
+// A FIFO without a partner, a folder and a regular file holding text, in d.
+struct KindsOfFile {
+  std::string fifo, folder, regular;
+  KindsOfFile(const TempDir& d, const char* fifo_name, const std::string& text)
+      : fifo(d.file(fifo_name)), folder(d.file("folder")), regular(d.file("regular")) {
+    EXPECT_TRUE(varnel::testing::make_fifo(fifo));
+    fs::create_directory(folder);
+    EXPECT_TRUE(rewrite_file(regular, text));
+  }
+};
+
 TEST(TextFile, ReadersTakeOnlyRegularFilesAndNeverWait) {
   TempDir d;
-  const auto fifo = d.file("comports.cfg");
-  ASSERT_TRUE(varnel::testing::make_fifo(fifo));
-  const auto folder = d.file("folder");
-  fs::create_directory(folder);
-  const auto regular = d.file("regular");
-  ASSERT_TRUE(rewrite_file(regular, std::string("COM3=/dev/ttyUSB0\r\n")));
+  const KindsOfFile kinds(d, "comports.cfg", "COM3=/dev/ttyUSB0\r\n");
+  const std::string &fifo = kinds.fifo, &folder = kinds.folder, &regular = kinds.regular;
   struct Case {
     std::string path;
     int error;  // 0: opens
@@ -373,14 +380,10 @@ bool operator==(const Kind& a, const Kind& b) { return a.exists == b.exists && a
 // put a regular file in place of the device or FIFO.
 TEST(TextFile, RewriteRefusesWhatIsNotARegularFileAndLeavesItAlone) {
   TempDir d;
-  const auto fifo = d.file("fifo");
-  ASSERT_TRUE(varnel::testing::make_fifo(fifo));
-  const auto folder = d.file("folder");
-  fs::create_directory(folder);
+  const KindsOfFile kinds(d, "fifo", "old");
+  const std::string &fifo = kinds.fifo, &folder = kinds.folder, &regular = kinds.regular;
   const auto device = d.file("null");  // the system's null device, made here
   const bool have_device = ::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
-  const auto regular = d.file("regular");
-  ASSERT_TRUE(rewrite_file(regular, std::string("old")));
   struct Case {
     std::string path;
     int error;  // 0: written
