@@ -382,7 +382,7 @@ std::string write_config_file() {
   if (config_protected) return "ERROR: Unable To Open File";
   if (g_config_path.empty()) return "PASS";
   const WriteOutcome outcome = rewrite_with_outcome(g_config_path, config_file_text(sys::date_text()));
-  return report_write_outcome(outcome, std::string("Configuration File: ") + kConfigFileName, true);
+  return report_write_outcome(outcome, std::string("Configuration File: ") + kConfigFileName, true, errno);
 }
 
 }  // namespace varnel

@@ -1,6 +1,7 @@
 #include "app/core/data_file.h"
 
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -357,7 +358,9 @@ CopyResult copy_data_file(const std::string& source, const std::string& target, 
     put(data_file_trailer(kind));
     return ok;
   });
+  const int error = errno;  // the failed write's, for the caller's message
   std::fclose(src);
+  errno = error;
   return written ? CopyResult::Done : result;
 }
 

@@ -8,6 +8,7 @@
 #include "app/core/panels.h"
 #include "app/core/record_commands.h"
 #include "app/core/varnel.h"
+#include "platform/sys/textfile.h"
 #include "platform/ui/ui.h"
 
 namespace varnel {
@@ -38,12 +39,18 @@ void discard_viewer() {
 void write_log_file(const std::string& err_path, bool with_causes) {
   if (finish_error_log_text())
     set_diagnostic_line("Diagnostic Message:  See 'error_log.err' for details of failed items.");
-  switch (write_error_log_file(err_path, app_folder() + kErrorLogBackupName, with_causes)) {
+  const ErrorLogWrite written = write_error_log_file(err_path, app_folder() + kErrorLogBackupName, with_causes);
+  // A file refused for what it is (a folder, a device, a FIFO) is named so.
+  const std::string reason = sys::kind_refusal_text(errno);
+  const std::string because = reason.empty() ? "" : " (" + reason + ")";
+  switch (written) {
     case ErrorLogWrite::BackupFailed:
-      set_diagnostic_line("Diagnostic Message:  Unable to write 'error_log.bak'; the previous 'error_log.err' is kept.");
+      set_diagnostic_line(("Diagnostic Message:  Unable to write 'error_log.bak'" + because +
+                           "; the previous 'error_log.err' is kept.")
+                              .c_str());
       break;
     case ErrorLogWrite::WriteFailed:
-      set_diagnostic_line("Diagnostic Message:  Unable to write 'error_log.err'.");
+      set_diagnostic_line(("Diagnostic Message:  Unable to write 'error_log.err'" + because + ".").c_str());
       break;
     case ErrorLogWrite::Written:
       break;

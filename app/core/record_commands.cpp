@@ -1,5 +1,6 @@
 #include "app/core/record_commands.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "app/core/aircraft_summary.h"
@@ -27,8 +28,8 @@ bool set_loaded_path(char (&path)[kPathSize], std::string_view chosen, int panel
   return true;
 }
 
-void report_copy(CopyResult result) {
-  if (result == CopyResult::WriteFailed) report_write_outcome(WriteOutcome::WriteFailed, "File", false);
+void report_copy(CopyResult result, int error) {
+  if (result == CopyResult::WriteFailed) report_write_outcome(WriteOutcome::WriteFailed, "File", false, error);
 }
 
 // The eight data tables of the setup file: [state][table kind].
@@ -79,7 +80,7 @@ std::string store_data_file(std::string_view text, const char* name, int prompt)
   if (path.find('/') == std::string::npos) return "ERROR:  File not found.";
 
   const WriteOutcome outcome = rewrite_with_outcome(path, data_file_content(text, TrailerKind::Static));
-  if (outcome != WriteOutcome::Done) return report_write_outcome(outcome, "File", false);
+  if (outcome != WriteOutcome::Done) return report_write_outcome(outcome, "File", false, errno);
 
   if (prompt == 1) {
     if (contains_nocase(file, "uat.uat"))
@@ -109,8 +110,9 @@ void static_save(int, int menu_item, void*, int) {
   process_pending_events();
   read_aircraft_summary();
   const CopyResult result = copy_data_file(source, target, TrailerKind::Static);
+  const int error = errno;
   set_ui_busy(0);
-  report_copy(result);
+  report_copy(result, error);
 }
 
 void dynamic_save(int menu_bar, int menu_item, void*, int) {
@@ -132,8 +134,9 @@ void dynamic_save(int menu_bar, int menu_item, void*, int) {
   process_pending_events();
   read_aircraft_summary();
   const CopyResult result = copy_data_file(source, target, TrailerKind::Dynamic, own_trailer);
+  const int error = errno;
   set_dynamic_ui_busy(0);
-  report_copy(result);
+  report_copy(result, error);
 }
 
 // ---- User-defined setup files -----------------------------------------------------------
@@ -156,7 +159,7 @@ std::string write_user_defined_file() {
   }
   read_aircraft_summary();
   const WriteOutcome outcome = rewrite_with_outcome(path, user_defined_file_text(cells, sys::date_text()));
-  return report_write_outcome(outcome, "User-defined File", true);
+  return report_write_outcome(outcome, "User-defined File", true, errno);
 }
 
 int read_user_defined_file() {

@@ -1,5 +1,6 @@
 #include "app/core/record_write.h"
 
+#include <cctype>
 #include <cstdio>
 
 #include "app/core/shell_ui.h"
@@ -25,18 +26,26 @@ WriteOutcome rewrite_with_outcome(const std::string& path, std::string_view cont
   return ok ? WriteOutcome::Done : outcome;
 }
 
-std::string report_write_outcome(WriteOutcome outcome, const std::string& what, bool open_popup) {
+std::string refused_line(int error) {
+  std::string reason = sys::kind_refusal_text(error);
+  if (reason.empty()) return reason;
+  reason[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(reason[0])));
+  return "\n" + reason + ".";
+}
+
+std::string report_write_outcome(WriteOutcome outcome, const std::string& what, bool open_popup, int error) {
+  const std::string refused = refused_line(error);
   switch (outcome) {
     case WriteOutcome::Done:
       return "PASS";
     case WriteOutcome::OpenFailed:
       if (open_popup)
         show_file_error_popup(kOpenTitle, ("Unable To Open The " + what + "!").c_str(),
-                              "No Data Will Be Recorded,  Program Will ABORT!");
+                              ("No Data Will Be Recorded,  Program Will ABORT!" + refused).c_str());
       return kOpenTitle;
     case WriteOutcome::WriteFailed:
       show_file_error_popup(kWriteTitle, ("Error While Writing To " + what + "!").c_str(),
-                            "File Write Error, Stored File Data May Be Corrupt!");
+                            ("File Write Error, Stored File Data May Be Corrupt!" + refused).c_str());
       return kWriteTitle;
     default:
       show_file_error_popup(kCloseTitle, ("Unable To Close " + what + "!").c_str(),

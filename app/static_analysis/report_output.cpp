@@ -1,5 +1,6 @@
 #include "app/static_analysis/report_output.h"
 
+#include <cerrno>
 #include <cstring>
 #include <string_view>
 
@@ -187,7 +188,7 @@ void save_report(int, int, void*, int) {
     case WriteOutcome::Done: break;
     case WriteOutcome::OpenFailed:
       show_file_error_popup("ERROR: Unable To Open File", "Unable To Open a File!",
-                            "No Data Will Be Recorded,  Program Will ABORT!");
+                            ("No Data Will Be Recorded,  Program Will ABORT!" + refused_line(errno)).c_str());
       break;
     case WriteOutcome::WriteFailed:
       show_file_error_popup("ERROR: Unable To Write File Data", "Error While Writing To File!",

@@ -440,7 +440,9 @@ constexpr double kFileBlockWait = 1.0;
 
 struct File {
   explicit File(const char* name, const char* mode)
-      : f(!name ? nullptr : std::strcmp(mode, "rb") == 0 ? varnel::sys::open_regular_file(name) : std::fopen(name, mode)) {}
+      : f(!name ? nullptr
+                : std::strcmp(mode, "rb") == 0 ? varnel::sys::open_regular_file(name)
+                                               : varnel::sys::create_regular_file(name)) {}
   ~File() {
     if (f) std::fclose(f);
   }

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <stdio_ext.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,8 @@
 #include <cstring>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
+#include <new>
 #include <vector>
 
 namespace varnel::sys {
@@ -124,6 +127,30 @@ std::FILE* open_regular_file(const char* path) {
   return f;
 }
 
+std::FILE* create_regular_file(const char* path) {
+  // Non-blocking: a FIFO without a reader answers ENXIO at once instead of waiting for one.
+  const int fd = ::open(path, O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    if (errno == ENXIO) errno = EINVAL;
+    return nullptr;
+  }
+  struct stat st{};
+  int e = 0;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    e = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+  else if (::ftruncate(fd, 0) != 0)
+    e = errno;
+  std::FILE* f = e == 0 ? ::fdopen(fd, "wb") : nullptr;
+  if (!f) {
+    if (e == 0) e = errno;
+    ::close(fd);
+    errno = e;
+    return nullptr;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return f;
+}
+
 bool read_file(const std::string& path, std::string& out, std::size_t max_bytes) {
   out.clear();
   const int fd = open_regular(path.c_str());
@@ -171,6 +198,10 @@ std::string refusal_text(int error, std::size_t max_bytes) {
     default:
       return std::strerror(error);
   }
+}
+
+std::string kind_refusal_text(int error) {
+  return error == EISDIR || error == EINVAL ? refusal_text(error, 0) : std::string();
 }
 
 namespace {
@@ -231,57 +262,242 @@ int make_temporary(const std::string& target, mode_t mode, std::string& name) {
 
 }  // namespace
 
-bool rewrite_file(const std::string& path, const std::function<bool(std::FILE*)>& writer) {
-  std::string target;
-  if (!resolve_links(path, target)) return false;
-  struct stat st{};
-  const bool exists = ::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-  if ((exists && !(st.st_mode & S_IWUSR)) || g_fault == testing::RewriteFault::Create) {
+namespace {
+
+// Refuses an existing target that is not a regular file (errno as open_regular gives it), or
+// one this process may not write. The kernel judges the write for this process (its
+// effective ids, groups and ACLs); root, whom the bits do not stop, takes a file without any
+// write bit as one meant to be kept.
+bool may_replace(const std::string& target, const struct stat& st) {
+  if (!S_ISREG(st.st_mode)) {
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    return false;
+  }
+  if (::geteuid() == 0) {
+    if (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) return true;
     errno = EACCES;
     return false;
   }
-  std::string name;
-  const int fd = make_temporary(target, exists ? (st.st_mode & 07777) : 0666, name);
-  if (fd < 0) return false;
-  auto fail = [&name] {
-    const int e = errno;
-    ::unlink(name.c_str());
-    errno = e;
-    return false;
-  };
-  if (exists) {
-    if (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) (void)!::fchown(fd, st.st_uid, st.st_gid);
-    ::fchmod(fd, st.st_mode & 07777);  // the umask narrowed it at the open
+  return ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+// Gives the new file fd the owner, group and mode of the file it replaces; false when it
+// cannot keep all three (another user's file, a group this user is not in), and the file is
+// then written in place instead.
+bool take_identity(int fd, const struct stat& st) {
+  if (st.st_uid != ::geteuid() && ::geteuid() != 0) return false;
+  if ((st.st_uid != ::geteuid() || st.st_gid != ::getegid()) && ::fchown(fd, st.st_uid, st.st_gid) != 0) return false;
+  if (::fchmod(fd, st.st_mode & 07777) != 0) return false;  // the umask narrowed it at the open
+  struct stat now{};
+  return ::fstat(fd, &now) == 0 && now.st_uid == st.st_uid && now.st_gid == st.st_gid &&
+         (now.st_mode & 07777) == (st.st_mode & 07777);
+}
+
+// Stands in a full disk for fd while the Write fault is set.
+void apply_write_fault(int fd) {
+  if (g_fault != testing::RewriteFault::Write) return;
+  const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  if (full >= 0) {
+    ::dup2(full, fd);
+    ::close(full);
   }
-  if (g_fault == testing::RewriteFault::Write) {
-    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
-    if (full >= 0) {
-      ::dup2(full, fd);
-      ::close(full);
+}
+
+// Closes fd keeping errno; false.
+bool fail_closing(int fd) {
+  const int e = errno;
+  ::close(fd);
+  errno = e;
+  return false;
+}
+
+// The stream a writer fills: this call's own, used on this thread only, so without a lock
+// per write, and with a 64 KB buffer (sequences and maps are long).
+class WriterStream {
+ public:
+  explicit WriterStream(std::FILE* f) : f_(f) {
+    if (!f_) return;
+    if (buffer_) std::setvbuf(f_, buffer_.get(), _IOFBF, kBuffer);
+    ::__fsetlocking(f_, FSETLOCKING_BYCALLER);
+  }
+  ~WriterStream() { close(); }
+  WriterStream(const WriterStream&) = delete;
+  WriterStream& operator=(const WriterStream&) = delete;
+  std::FILE* get() const { return f_; }
+  // Runs the writer and flushes what it wrote. False on any failure.
+  bool fill(const std::function<bool(std::FILE*)>& writer) { return writer(f_) && std::fflush(f_) == 0; }
+  // False when the close failed; errno kept otherwise.
+  bool close() {
+    if (!f_) return true;
+    const int e = errno;
+    const bool ok = std::fclose(f_) == 0;
+    f_ = nullptr;
+    if (ok) errno = e;
+    return ok;
+  }
+
+ private:
+  static constexpr std::size_t kBuffer = 1 << 16;
+  std::unique_ptr<char[]> buffer_{new (std::nothrow) char[kBuffer]};
+  std::FILE* f_;
+};
+
+bool synced(int fd, Sync sync) {
+  if (sync == Sync::Yes && ::fsync(fd) != 0) return false;
+  if (g_fault == testing::RewriteFault::Sync) {
+    errno = EIO;
+    return false;
+  }
+  return true;
+}
+
+// Runs the writer over the new file fd (closed here): flushed and synced.
+bool write_new_file(int fd, const std::function<bool(std::FILE*)>& writer, Sync sync) {
+  apply_write_fault(fd);
+  std::FILE* f = ::fdopen(fd, "wb");
+  if (!f) return fail_closing(fd);
+  WriterStream stream(f);
+  const bool ok = stream.fill(writer) && synced(fileno(f), sync);
+  return stream.close() && ok;
+}
+
+// The existing file itself, opened for writing without creating anything, waiting on
+// nothing and following no link; -1 unless it is the regular file that was judged.
+int open_in_place(const std::string& target, const struct stat& judged) {
+  const int fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != judged.st_dev || st.st_ino != judged.st_ino) {
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    fail_closing(fd);
+    return -1;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+// Writes the existing file fd (closed here) in place. The writer first fills an unnamed
+// temporary file, so a writer that fails (or reads the target itself) leaves the file as
+// it was; only then is the file cut to length 0 and the text copied in, written and synced.
+bool write_in_place(int fd, const std::function<bool(std::FILE*)>& writer, Sync sync) {
+  WriterStream staged(std::tmpfile());
+  if (!staged.get() || !staged.fill(writer)) return fail_closing(fd);
+  const int from = fileno(staged.get());
+  if (::lseek(from, 0, SEEK_SET) != 0) return fail_closing(fd);
+  apply_write_fault(fd);
+  if (::ftruncate(fd, 0) != 0) return fail_closing(fd);
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(from, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return fail_closing(fd);
+    if (n == 0) break;
+    for (ssize_t done = 0; done < n;) {
+      const ssize_t w = ::write(fd, buffer + done, static_cast<std::size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) return fail_closing(fd);
+      done += w;
     }
   }
-  std::FILE* f = fdopen(fd, "wb");
-  if (!f) {
-    ::close(fd);
-    return fail();
+  if (!synced(fd, sync)) return fail_closing(fd);
+  return ::close(fd) == 0;
+}
+
+}  // namespace
+
+bool rewrite_file(const std::string& path, const std::function<bool(std::FILE*)>& writer, Sync sync) {
+  std::string target;
+  if (!resolve_links(path, target)) return false;
+  struct stat st{};
+  const bool exists = ::stat(target.c_str(), &st) == 0;
+  if (exists && !may_replace(target, st)) return false;
+  if (g_fault == testing::RewriteFault::Create) {
+    errno = EACCES;
+    return false;
   }
-  bool ok = writer(f);
-  ok = std::fflush(f) == 0 && ok;
-  ok = ::fsync(fileno(f)) == 0 && g_fault != testing::RewriteFault::Sync && ok;
-  ok = std::fclose(f) == 0 && ok;
+  // Another user's file cannot be given back its owner by this user.
+  const bool beside = !exists || ::geteuid() == 0 || st.st_uid == ::geteuid();
+  std::string name;
+  const int fd = beside ? make_temporary(target, exists ? (st.st_mode & 07777) : 0666, name) : -1;
+  if (fd < 0 && (!exists || (beside && errno != EACCES && errno != EPERM))) return false;
+  if (fd < 0 || (exists && !take_identity(fd, st))) {
+    if (fd >= 0) {
+      ::close(fd);
+      ::unlink(name.c_str());
+    }
+    // No file beside it can take its place (a folder this user may not write, another
+    // user's file, a group this user is not in): the file itself is written.
+    const int in_place = open_in_place(target, st);
+    return in_place >= 0 && write_in_place(in_place, writer, sync);
+  }
+  bool ok = write_new_file(fd, writer, sync);
   if (ok && g_fault == testing::RewriteFault::Rename) {
     errno = EROFS;
     ok = false;
   }
   if (ok) ok = std::rename(name.c_str(), target.c_str()) == 0;
-  if (!ok) return fail();
-  return true;
+  if (!ok) {
+    const int e = errno;
+    ::unlink(name.c_str());
+    errno = e;
+  }
+  return ok;
 }
 
 bool rewrite_file(const std::string& path, std::string_view content) {
   return rewrite_file(path, [content](std::FILE* f) {
     return content.empty() || std::fwrite(content.data(), 1, content.size(), f) == content.size();
   });
+}
+
+bool LogFile::open(const std::string& path) {
+  close();
+  end_ = whole_ = 0;
+  // Only a regular file: writes to a FIFO or a device would wait or vanish.
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::ftruncate(fd, 0) != 0) {
+    const int e = S_ISREG(st.st_mode) ? errno : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    ::close(fd);
+    errno = e;
+    return false;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  fd_ = fd;
+  return true;
+}
+
+bool LogFile::append(std::string_view bytes) {
+  if (fd_ < 0) return false;
+  std::size_t done = 0;
+  bool ok = true;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = false;
+      break;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  end_ += static_cast<long long>(done);
+  const std::size_t lf = bytes.substr(0, done).rfind('\n');
+  if (lf != std::string_view::npos) whole_ = end_ - static_cast<long long>(done - lf - 1);
+  if (!ok && end_ != whole_) {
+    const int e = errno;
+    if (::ftruncate(fd_, static_cast<off_t>(whole_)) == 0 && ::lseek(fd_, static_cast<off_t>(whole_), SEEK_SET) >= 0)
+      end_ = whole_;
+    errno = e;
+  }
+  return ok;
+}
+
+bool LogFile::close() {
+  if (fd_ < 0) return true;
+  const int r = ::close(fd_);
+  fd_ = -1;
+  return r == 0;
 }
 
 bool is_stamped_name(std::string_view name, std::string_view stem, std::string_view suffix) {

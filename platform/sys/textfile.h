@@ -46,6 +46,10 @@ class LineReader {
 // refused with errno EISDIR for a folder, else EINVAL. -1 or nullptr with errno set.
 int open_regular(const char* path);
 std::FILE* open_regular_file(const char* path);  // as fopen(path, "rb")
+// The same for a file the program writes by name (as fopen(path, "wb")): a missing file is
+// created, a regular one cut to length 0; anything else is refused as open_regular refuses
+// it, at once and untouched.
+std::FILE* create_regular_file(const char* path);
 
 // Reads a whole file of at most max_bytes (as open_regular opens it). False if it cannot be
 // opened or read, or is larger (errno EFBIG): a larger file is never read further than that.
@@ -56,16 +60,55 @@ bool read_file(const std::string& path, std::string& out, std::size_t max_bytes)
 // system's text.
 std::string refusal_text(int error, std::size_t max_bytes);
 
-// Replaces path atomically: the writer fills a temporary file in the target's folder,
-// which is flushed, synced and renamed over the target only when every step succeeded. On
-// any failure the temporary file is removed and the target is left exactly as it was.
+// The reason a file was refused for what it is, for a message: refusal_text's "it is a
+// folder" or "it is not a regular file" for EISDIR or EINVAL; empty for any other error.
+std::string kind_refusal_text(int error);
+
+// Replaces path with what the writer writes. A new file, or one whose place a new file can
+// take (a folder this process may write, and the old file's owner, group and mode given to
+// the new one), is replaced atomically: the writer fills a temporary file in the target's
+// folder, which is flushed, synced and renamed over the target only when every step
+// succeeded; on any failure the temporary file is removed and the target is left exactly as
+// it was. Any other file this process may write (a writable file in a folder it may not
+// write, another user's file it may write) is written in place: the writer fills an unnamed
+// temporary file first (a failing writer, or one that reads the target, leaves the file as
+// it was), then the file is cut to length 0 and the text copied in and synced; only a
+// failure of that copy (a full disk) can leave a partial file.
 // A symlink is followed: the file it resolves to is replaced in its own folder (a dangling
-// link gets its target created), so the link stays. An existing file keeps its mode (and,
-// where allowed, its owner); a new file gets the mode the umask gives. A file without
-// write permission for its owner is refused as a failed open is (errno EACCES), also for
-// root, which the permission bits would not stop.
-bool rewrite_file(const std::string& path, const std::function<bool(std::FILE*)>& writer);
+// link gets its target created), so the link stays. A new file gets the mode the umask
+// gives. Refused, untouched and without waiting: an existing target that is not a regular
+// file (errno EISDIR for a folder, else EINVAL, as open_regular), and a file this process
+// may not write (EACCES), judged as the system judges its writes, except that root, whom
+// the bits do not stop, is refused a file without any write bit.
+// Sync::No leaves out the sync, for a scratch copy that is made again at every use (a map's
+// work file): after a crash it holds nothing that is not copied again.
+enum class Sync { Yes, No };
+bool rewrite_file(const std::string& path, const std::function<bool(std::FILE*)>& writer, Sync sync = Sync::Yes);
 bool rewrite_file(const std::string& path, std::string_view content);
+
+// A log written while something runs: each piece is appended in unbuffered writes, so a
+// full disk or a lost file shows at the piece it happened. A piece that cannot be written
+// whole cuts the file back to the end of its last whole line (its last LF), so no log ends
+// in a torn line, and later pieces follow from there.
+class LogFile {
+ public:
+  LogFile() = default;
+  LogFile(const LogFile&) = delete;
+  LogFile& operator=(const LogFile&) = delete;
+  ~LogFile() { close(); }
+
+  // Creates (truncates) the file for reading and writing.
+  bool open(const std::string& path);
+  bool is_open() const { return fd_ >= 0; }
+  bool append(std::string_view bytes);
+  // False when the file could not be closed cleanly.
+  bool close();
+
+ private:
+  int fd_ = -1;
+  long long end_ = 0;    // bytes in the file
+  long long whole_ = 0;  // where its last whole line ends
+};
 
 // True for the name of rewrite_file's temporary file: ".tmp" and six of [0-9a-z].
 bool is_rewrite_temporary(std::string_view name);

@@ -1,6 +1,8 @@
 #include "app/instruments/dynamic/acquisition.h"
 
+#include <cerrno>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "app/core/aircraft_summary.h"
@@ -17,6 +19,7 @@
 #include "app/instruments/static/raw_monitors.h"
 #include "app/instruments/static/setup_busy.h"
 #include "platform/sys/clock.h"
+#include "platform/sys/textfile.h"
 #include "platform/ui/ui.h"
 
 namespace varnel {
@@ -284,7 +287,11 @@ void finish(const TestSetRow& set, DynamicLog& adsb, DynamicLog& nmea) {
   for (const auto& c : copies) {
     const std::string name = dated_log_name(c.prefix, date, time, c.extension);
     if (!copy_log_file(c.log.path(), name)) {
-      dynamic_diagnostic(c.failure);
+      // A dated name taken by a folder, a device or a FIFO is left alone and named so.
+      const std::string reason = sys::kind_refusal_text(errno);
+      std::string failure = c.failure;
+      if (!reason.empty()) failure.insert(failure.size() - 1, " (" + name + ": " + reason + ")");
+      dynamic_diagnostic(failure);
       kept += c.log.path() + "\n";
       continue;
     }

@@ -1,8 +1,5 @@
 #include "app/instruments/dynamic/dynamic_log.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -17,21 +14,8 @@ namespace varnel {
 DynamicLog::~DynamicLog() { close(); }
 
 bool DynamicLog::open(const std::string& path) {
-  close();
-  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   path_ = path;
-  return fd_ >= 0;
-}
-
-bool DynamicLog::write_all(std::string_view bytes) {
-  if (fd_ < 0) return false;
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
+  return file_.open(path);
 }
 
 bool DynamicLog::write_line(std::string_view line) {
@@ -39,23 +23,18 @@ bool DynamicLog::write_line(std::string_view line) {
   std::string out(line);
   scramble_data_text(out);
   out += "\r\n";
-  return write_all(out);
+  return file_.append(out);
 }
 
 bool DynamicLog::write_scrambled(std::string_view text) {
   std::string out(text);
   scramble_data_text(out);
-  return write_all(out);
+  return file_.append(out);
 }
 
-bool DynamicLog::write_plain(std::string_view text) { return write_all(text); }
+bool DynamicLog::write_plain(std::string_view text) { return file_.append(text); }
 
-bool DynamicLog::close() {
-  if (fd_ < 0) return true;
-  const int r = ::close(fd_);
-  fd_ = -1;
-  return r == 0;
-}
+bool DynamicLog::close() { return file_.close(); }
 
 bool copy_log_file(const std::string& source, const std::string& target) {
   std::FILE* in = sys::open_regular_file(source.c_str());
@@ -68,7 +47,9 @@ bool copy_log_file(const std::string& source, const std::string& target) {
       if (n < sizeof buffer) return std::ferror(in) == 0;
     }
   });
+  const int e = errno;
   std::fclose(in);
+  errno = e;
   return ok;
 }
 

@@ -1,10 +1,13 @@
 // The two logs of a dynamic test (the ADS-B squitter log and the generator's NMEA log),
-// written while the acquisition runs: every write is one unbuffered write of the whole
-// piece, so a full disk or a lost file shows at the line it happened.
+// written while the acquisition runs as sys::LogFile writes them: a full disk or a lost file
+// shows at the piece it happened, and a log that cannot take a piece whole keeps its last
+// whole line.
 #pragma once
 
 #include <string>
 #include <string_view>
+
+#include "platform/sys/textfile.h"
 
 namespace varnel {
 
@@ -17,7 +20,7 @@ class DynamicLog {
 
   // Creates (truncates) the file for reading and writing.
   bool open(const std::string& path);
-  bool is_open() const { return fd_ >= 0; }
+  bool is_open() const { return file_.is_open(); }
   const std::string& path() const { return path_; }
   // A logged squitter line (its final LF optional): scrambled, ended by CR LF.
   bool write_line(std::string_view line);
@@ -29,8 +32,7 @@ class DynamicLog {
   bool close();
 
  private:
-  bool write_all(std::string_view bytes);
-  int fd_ = -1;
+  sys::LogFile file_;
   std::string path_;
 };
 

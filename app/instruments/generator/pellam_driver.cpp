@@ -14,6 +14,7 @@
 #include "app/instruments/command_table.h"
 #include "platform/io/session.h"
 #include "platform/sys/clock.h"
+#include "platform/sys/textfile.h"
 
 namespace varnel {
 
@@ -30,7 +31,8 @@ constexpr std::uint32_t kBufferBytes = 4000;
 constexpr std::uint32_t kSerialTimeoutMs = 5;
 constexpr std::uint32_t kSerialBufferBytes = 4096;
 
-std::FILE* transcript = nullptr;
+// Kept at its last whole line when a write fails.
+sys::LogFile transcript;
 
 constexpr io::StatusText kOwnStatusTexts[] = {
     {io::make_status(0xBFFC0800), "ERROR: Opening the specified file"},
@@ -40,15 +42,13 @@ constexpr io::StatusText kOwnStatusTexts[] = {
 };
 
 void transcribe(const char* bytes, std::size_t n) {
-  if (!comm_debug_enabled || !transcript || n == 0) return;
-  std::fwrite(bytes, 1, n, transcript);
-  std::fflush(transcript);
+  if (!comm_debug_enabled || !transcript.is_open() || n == 0) return;
+  transcript.append(std::string_view(bytes, n));
 }
 
 void open_transcript() {
-  if (transcript) std::fclose(transcript);
   const std::string path = std::string(folder_part(config_file_path())) + kPellamTranscriptName;
-  transcript = std::fopen(path.c_str(), "w+b");
+  transcript.open(path);
 }
 
 PellamStatus init_clean_up(io::Session rm, io::Session* vi, PellamStatus status) {
@@ -235,9 +235,8 @@ PellamStatus Pellam_close(io::Session vi) {
   if (s < 0) return s;
   s = io::close(vi);
   io::close(static_cast<io::Session>(rm));
-  if (comm_debug_enabled && transcript) {
-    std::fclose(transcript);
-    transcript = nullptr;
+  if (comm_debug_enabled && transcript.is_open()) {
+    transcript.close();
   }
   return s;
 }

@@ -101,7 +101,7 @@ bool parse_integer(const char* text, long base, long* value, const char** end) {
 
 Status read_to_file(Session vi, const char* file_name, long count, long* count_out, std::size_t chunk) {
   if (count_out) *count_out = 0;
-  std::FILE* f = file_name ? std::fopen(file_name, "wb") : nullptr;
+  std::FILE* f = file_name ? varnel::sys::create_regular_file(file_name) : nullptr;
   if (!f) return kFileOpen;
   std::vector<char> buffer(chunk);
   Status s = 0;

@@ -223,6 +223,7 @@ bool copy_file(const std::string& from, const std::string& to) {
   struct stat source {};
   struct stat target {};
   bool ok = ::fstat(in, &source) == 0 && S_ISREG(source.st_mode);
+  if (!ok) errno = S_ISDIR(source.st_mode) ? EISDIR : EINVAL;
   if (ok && ::stat(to.c_str(), &target) == 0 && target.st_dev == source.st_dev && target.st_ino == source.st_ino) {
     ::close(in);
     return true;
@@ -238,8 +239,10 @@ bool copy_file(const std::string& from, const std::string& to) {
       }
       if (std::fwrite(buffer, 1, static_cast<std::size_t>(n), out) != static_cast<std::size_t>(n)) return false;
     }
-  });
+  }, varnel::sys::Sync::No);  // copied again at every load
+  const int e = errno;
   ::close(in);
+  errno = e;
   return ok;
 }
 
@@ -259,7 +262,7 @@ bool load_map(const char* file_name, const std::string& source, const std::strin
               short sw) {
   namespace sql = varnel::sql;
   if (!copy_file(source, work)) {
-    load_error("Cannot copy " + source + " to " + work + ".");
+    load_error("Cannot copy " + source + " to " + work + ": " + varnel::sys::refusal_text(errno, 0) + ".");
     return false;
   }
   const int db = sql::connect(std::string("DSN=") + data_source);

@@ -25,7 +25,12 @@ int32_t write_item(int32_t handle, T value) {
   unsigned char bytes[sizeof(T)];
   std::memcpy(bytes, &value, sizeof(T));
   if constexpr (std::endian::native == std::endian::big) std::reverse(bytes, bytes + sizeof(T));
-  return f && std::fwrite(bytes, 1, sizeof(T), f) == sizeof(T) ? 0 : kShort;
+  if (!f) return kShort;
+  // Byte by byte into the stream's buffer: a sequence is hundreds of thousands of such items.
+  // The engine and its files belong to one thread.
+  for (const unsigned char b : bytes)
+    if (putc_unlocked(b, f) == EOF) return kShort;
+  return 0;
 }
 
 template <class T>

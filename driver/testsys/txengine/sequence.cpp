@@ -1,5 +1,6 @@
 // Sequence files: the whole engine (sequence values, four pre/post tests, the test list)
 // in one little-endian binary stream, plus the caller's own data after it.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -226,9 +227,11 @@ int32_t write_sequence(int32_t h, const char* file_name, TXUserDataCallback call
 
 int32_t TX_SaveSequence(const char* file_name, TXUserDataCallback callback) {
   if (!file_name) return TX_ReportEngineError(-4);
-  // Written beside the target and renamed over it only once complete and synced, so a
-  // failed save leaves the old file as it was (and no file where there was none). A file
-  // its owner may not write is refused as a file that cannot be opened for writing.
+  // Written beside the target and renamed over it only once complete and synced where a
+  // new file can take the old one's place, so a failed save leaves the old file as it was
+  // (and no file where there was none); else written in place. A file this process may not
+  // write, or one that is not a regular file, is refused as a file that cannot be opened for
+  // writing, and the message says why.
   bool opened = false;
   int32_t failure = 0;
   const bool saved = varnel::sys::rewrite_file(file_name, [&](std::FILE* f) {
@@ -243,7 +246,11 @@ int32_t TX_SaveSequence(const char* file_name, TXUserDataCallback callback) {
     return failure == 0;
   });
   if (saved) return 0;
-  if (!opened || failure == -18) return TX_ReportEngineError(-18, file_name);
+  if (!opened) {
+    const std::string reason = varnel::sys::kind_refusal_text(errno);
+    return TX_ReportEngineError(-18, reason.empty() ? file_name : (std::string(file_name) + ": " + reason).c_str());
+  }
+  if (failure == -18) return TX_ReportEngineError(-18, file_name);
   // Writing, or flushing, syncing and renaming the complete file.
   return TX_ReportEngineError(failure != 0 ? failure : -21);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -10,12 +11,14 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "app/core/record_write.h"
 #include "app/core/settings.h"
 #include "platform/sys/textfile.h"
 #include "tests/app/core/shell_fixture.h"
+#include "tests/platform/sys/other_user.h"
 
 namespace varnel {
 namespace {
@@ -319,13 +322,38 @@ TEST_F(DataFile, RewriteOutcomes) {
   signal(SIGXFSZ, old_handler);
 }
 
-TEST_F(DataFile, ReadOnlyFolderLeavesTheOldFileWhole) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
-  std::filesystem::create_directory("ro");
-  write_file("ro/keep.ads", "old content");
-  std::filesystem::permissions("ro", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  EXPECT_FALSE(write_data_file("ro/keep.ads", "new\n", TrailerKind::Static));
-  EXPECT_EQ(read_file("ro/keep.ads"), "old content");
+// In a folder its user may not write, the user's writable file is written (in place) and a
+// write-protected one is refused and left whole. Root writes into any folder, so as root the
+// user is another one.
+TEST_F(DataFile, ReadOnlyFolderWritesAWritableFileAndLeavesAProtectedOneWhole) {
+  char tmpl[] = "/tmp/varnel_ro_XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::filesystem::path dir = tmpl;
+  ASSERT_TRUE(write_data_file((dir / "reference.ads").string(), "new\n", TrailerKind::Static));
+  const std::string written = read_file((dir / "reference.ads").string());
+  std::filesystem::create_directory(dir / "ro");
+  const std::string writable = (dir / "ro/keep.ads").string(), protected_file = (dir / "ro/kept.ads").string();
+  write_file(writable, "old content");
+  write_file(protected_file, "old content");
+  ASSERT_EQ(::chmod(protected_file.c_str(), 0444), 0);
+  const bool as_other = geteuid() == 0;
+  if (as_other) {
+    ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+    for (const auto& p : {dir / "ro", std::filesystem::path(writable), std::filesystem::path(protected_file)})
+      ASSERT_EQ(::chown(p.c_str(), testing::kOtherUser, testing::kOtherUser), 0);
+  }
+  ASSERT_EQ(::chmod((dir / "ro").c_str(), 0500), 0);
+  const auto write_both = [&] {
+    return std::string(write_data_file(writable, "new\n", TrailerKind::Static) ? "1" : "0") +
+           (write_data_file(protected_file, "new\n", TrailerKind::Static) ? "1" : "0");
+  };
+  const std::optional<std::string> results = as_other ? testing::as_other_user(write_both) : write_both();
+  ASSERT_TRUE(results.has_value());
+  EXPECT_EQ(*results, "10");
+  EXPECT_EQ(read_file(writable), written);
+  EXPECT_EQ(read_file(protected_file), "old content");
+  ::chmod((dir / "ro").c_str(), 0700);
+  std::filesystem::remove_all(dir);
 }
 
 // What the test above leaves goes with its working folder, also for a user who cannot write

@@ -1,6 +1,7 @@
 // The error panel, the busy locks and the helpers that work on the user interface.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <filesystem>
@@ -235,6 +236,58 @@ TEST_F(ConfigWriteFailure, EveryRecordWriterKeepsTheOldFileOnEveryFailure) {
       EXPECT_TRUE(reported) << where;
       EXPECT_EQ(op.popups_seen().size(), static_cast<std::size_t>(popups)) << where;
       EXPECT_EQ(read_file(w.file), "old content") << where;
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 2) << where;
+    }
+  }
+}
+
+// Every record writer whose target is not a regular file (a FIFO, a folder) refuses it as a
+// file it cannot open, leaves it as it was, and the popup of those that show one says why.
+TEST_F(ConfigWriteFailure, EveryRecordWriterRefusesWhatIsNotARegularFileAndSaysWhy) {
+  struct Writer {
+    const char* name;
+    std::string file;
+    int popups;  // as for a file that cannot be opened
+    std::function<bool()> fails;
+  };
+  const std::string target = (dir_ / "keep.rec").string();
+  const Writer writers[] = {
+      {"varnel.cfg", "varnel.cfg", 1, [] { return write_config_file() != "PASS"; }},
+      {"data file", "keep.rec", 0, [&] { return !write_data_file(target, "A1\n", TrailerKind::Static); }},
+      {"stored capture", "keep.rec", 0, [&] { return store_data_file("A1\n", target.c_str(), 0) != "PASS"; }},
+      {"saved copy", "keep.rec", 0,
+       [&] { return copy_data_file("src.ads", target, TrailerKind::Static) == CopyResult::WriteFailed; }},
+      {"setup file", "keep.rec", 1, [] { return write_user_defined_file() != "PASS"; }},
+      {"error log", "keep.rec", 0,
+       [&] { return write_error_log_file(target, (dir_ / "bak.rec").string()) != ErrorLogWrite::Written; }},
+  };
+  const struct {
+    const char* name;
+    std::function<void(const std::string&)> make;
+    const char* reason;
+    std::filesystem::file_type type;
+  } kinds[] = {
+      {"FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "It is not a regular file.",
+       std::filesystem::file_type::fifo},
+      {"folder", [](const std::string& p) { std::filesystem::create_directory(p); }, "It is a folder.",
+       std::filesystem::file_type::directory},
+  };
+  for (const Writer& w : writers) {
+    for (const auto& k : kinds) {
+      const std::string where = std::string(w.name) + " over a " + k.name;
+      for (const auto& e : std::filesystem::directory_iterator(dir_)) std::filesystem::remove_all(e.path());
+      k.make(w.file);
+      write_file("src.ads", "x\r\n");
+      ui::script::Operator op;
+      if (std::string(w.name) == "setup file") op.choose_file(target);
+      for (int i = 0; i < w.popups; ++i) op.answer_popup(1);
+      bool reported = false;
+      const auto run = op.run([&] { reported = w.fails(); });
+      ASSERT_TRUE(run.ok) << where << ": " << run.message;
+      EXPECT_TRUE(reported) << where;
+      ASSERT_EQ(op.popups_seen().size(), static_cast<std::size_t>(w.popups)) << where;
+      for (const std::string& popup : op.popups_seen()) EXPECT_TRUE(popup.ends_with(k.reason)) << where << ": " << popup;
+      EXPECT_EQ(std::filesystem::symlink_status(w.file).type(), k.type) << where;
       EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 2) << where;
     }
   }

@@ -4,6 +4,8 @@
 #include "driver/brask/core.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +19,7 @@
 #include "driver/codec/state.h"
 #include "platform/sys/clock.h"
 #include "tests/driver/brask/fake_io.h"
+#include "tests/platform/sys/fifo_guard.h"
 
 namespace brask {
 namespace {
@@ -486,6 +489,36 @@ TEST_F(Core, FileTransfersGoInBlocksOf512) {
 
   EXPECT_EQ(Brask_readToFile(vi, "/nonexistent-dir/x.bin", 10, &count), kFileOpen);
   EXPECT_EQ(Brask_writeFromFile(vi, "/nonexistent-dir/x.bin", 10, &count), kFileOpen);
+}
+
+// Either transfer refuses a file that is not a regular one (a FIFO without a partner, a
+// folder, a link to the FIFO) at once and before any I/O; the FIFO stays a FIFO.
+TEST_F(Core, FileTransfersRefuseWhatIsNotARegularFileWithoutWaiting) {
+  const ViSession vi = open("TCPIP::h::INSTR");
+  const std::string dir = ::testing::TempDir() + "brask_fifo_" + std::to_string(::getpid());
+  ASSERT_EQ(::mkdir(dir.c_str(), 0700), 0);
+  const std::string fifo = dir + "/dump.fifo", folder = dir + "/folder", link = dir + "/link";
+  ASSERT_TRUE(varnel::testing::make_fifo(fifo));
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  ASSERT_EQ(::symlink(fifo.c_str(), link.c_str()), 0);
+  fake.io().clear_record();
+  for (const std::string& target : {fifo, folder, link}) {
+    SCOPED_TRACE(target);
+    long read_status = 0, write_status = 0;
+    std::int32_t count = -1;
+    ASSERT_TRUE(varnel::testing::returns_without_waiting(fifo, [&] {
+      read_status = Brask_readToFile(vi, target.c_str(), 10, &count);
+      write_status = Brask_writeFromFile(vi, target.c_str(), 10, &count);
+    }));
+    EXPECT_EQ(read_status, kFileOpen);
+    EXPECT_EQ(write_status, kFileOpen);
+    EXPECT_EQ(count, 0);
+  }
+  EXPECT_TRUE(fake.io().writes.empty());
+  struct stat st {};
+  ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  for (const std::string& p : {link, fifo, folder, dir}) std::remove(p.c_str());
 }
 
 TEST(RangeTests, BoundsAreInclusive) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -17,6 +19,7 @@
 #include "platform/io/session.h"
 #include "tests/driver/testsys/answering_operator.h"
 #include "tests/driver/testsys/meter_fixture.h"
+#include "tests/platform/sys/fifo_guard.h"
 
 namespace quorvin {
 namespace {
@@ -196,6 +199,33 @@ TEST_F(Meter34401, FileTransferInChunks) {
   EXPECT_EQ(hp34401a_readToFile(vi, (std::string(pattern) + "/no/such/folder").c_str(), 10, &count),
             make_status(0xBFFC0800));
   std::system(("rm -rf '" + std::string(pattern) + "'").c_str());
+}
+
+// Both meters' dumps refuse an output that is not a regular file (a FIFO without a reader,
+// a folder, a link to the FIFO) at once, before any read, as a file that cannot be opened;
+// the FIFO stays a FIFO. A regular file is still written.
+TEST(MeterDumps, AnOutputThatIsNotARegularFileIsRefusedWithoutWaiting) {
+  char pattern[] = "/tmp/varnel_meter_XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string dir = pattern, fifo = dir + "/dump.fifo", folder = dir + "/folder", link = dir + "/link";
+  ASSERT_TRUE(varnel::testing::make_fifo(fifo));
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  ASSERT_EQ(::symlink(fifo.c_str(), link.c_str()), 0);
+  using Dump = Status (*)(Session, const char*, long, long*);
+  for (const Dump dump : {Dump{hp34401a_readToFile}, Dump{hp3478a_readToFile}}) {
+    for (const std::string& target : {fifo, folder, link}) {
+      SCOPED_TRACE(target);
+      Status status = 0;
+      long count = -1;
+      ASSERT_TRUE(varnel::testing::returns_without_waiting(fifo, [&] { status = dump(0, target.c_str(), 10, &count); }));
+      EXPECT_EQ(status, make_status(0xBFFC0800));
+      EXPECT_EQ(count, 0);
+    }
+  }
+  struct stat st {};
+  ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 TEST(Meter34401Open, ForeignIdentityAndGpib) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,8 @@
 #include "platform/sys/textfile.h"
 #include "tests/driver/fuzz_replay.h"
 #include "tests/driver/testsys/recording_operator.h"
+#include "tests/platform/sys/fifo_guard.h"
+#include "tests/platform/sys/other_user.h"
 #include "tools/fuzz/sequence_fuzz_input.h"
 
 namespace quorvin {
@@ -399,6 +402,101 @@ TEST_F(SequenceFiles, ASaveKeepsTheFilesModeAndRefusesAProtectedFile) {
     EXPECT_EQ(TX_SaveSequence(path.c_str(), nullptr), c.result);
     EXPECT_EQ(read_file(path), two_tests);
     EXPECT_EQ(files_in_dir(), 1u);
+  }
+}
+
+// A save over what is not a regular file (directly or behind a link) is refused at once as a
+// file that cannot be opened for writing, says why, and leaves it as it was.
+TEST_F(SequenceFiles, ASaveOverWhatIsNotARegularFileIsRefusedAndLeftAlone) {
+  ASSERT_EQ(TX_AddTestNext("a", "", "", "", "", "", "", ""), 0);
+  const std::string fifo = dir + "/fifo.seq", folder = dir + "/folder.seq", device = dir + "/null.seq";
+  ASSERT_TRUE(varnel::testing::make_fifo(fifo));
+  fs::create_directory(folder);
+  const bool have_device = ::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+  struct Case {
+    std::string path, reason;
+  };
+  std::vector<Case> cases = {{fifo, "it is not a regular file"}, {folder, "it is a folder"}};
+  if (have_device) cases.push_back({device, "it is not a regular file"});
+  for (std::size_t i = 0, n = cases.size(); i < n; ++i) {
+    const std::string link = dir + "/link" + std::to_string(i) + ".seq";
+    fs::create_symlink(cases[i].path, link);
+    cases.push_back({link, cases[i].reason});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    struct stat before {};
+    ASSERT_EQ(::stat(c.path.c_str(), &before), 0);
+    op.messages.clear();
+    int32_t result = 0;
+    ASSERT_TRUE(varnel::testing::returns_without_waiting(fifo, [&] { result = TX_SaveSequence(c.path.c_str(), nullptr); }));
+    EXPECT_EQ(result, -18);
+    EXPECT_EQ(op.messages, std::vector<std::string>{"Engine Error: Unable to open file " + c.path + ": " + c.reason});
+    struct stat after {};
+    ASSERT_EQ(::stat(c.path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & S_IFMT, before.st_mode & S_IFMT);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+  }
+  EXPECT_TRUE(fs::is_empty(folder));
+  EXPECT_EQ(files_in_dir(), cases.size());  // no temporary left
+  if (!have_device) GTEST_SKIP() << "the character-device case was not run: mknod is not allowed here";
+}
+
+// Another user saves: a writable file in a folder that user may not write, and root's
+// writable file in a sticky folder, are written (in place, keeping owner and mode); root's
+// 0644 file in the user's own folder is refused as unopenable.
+TEST_F(SequenceFiles, AnotherUserSavesWhatThatUserMayWrite) {
+  if (!varnel::testing::can_act_as_other_user()) GTEST_SKIP() << "not run: acting as another user needs root";
+  ASSERT_EQ(TX_AddTestNext("a", "", "", "", "", "", "", ""), 0);
+  ASSERT_EQ(TX_SaveSequence(path.c_str(), nullptr), 0);
+  const Bytes one_test = read_file(path);
+  ASSERT_EQ(TX_AddTestNext("b", "", "", "", "", "", "", ""), 0);
+  ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+  const unsigned other = varnel::testing::kOtherUser;
+  struct Case {
+    const char* folder;
+    uid_t folder_owner;
+    mode_t folder_mode;
+    mode_t file_mode;
+    int32_t result;
+  };
+  const Case cases[] = {{"root", 0, 0755, 0666, 0}, {"sticky", 0, 01777, 0666, 0}, {"own", other, 0755, 0644, -18}};
+  std::vector<std::string> files;
+  for (const Case& c : cases) {
+    const std::string folder = dir + "/" + c.folder;
+    fs::create_directory(folder);
+    ASSERT_EQ(::chown(folder.c_str(), c.folder_owner, c.folder_owner), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), c.folder_mode), 0);
+    files.push_back(folder + "/run.seq");
+    write_file(files.back(), one_test);
+    ASSERT_EQ(::chmod(files.back().c_str(), c.file_mode), 0);
+  }
+  const auto results = varnel::testing::as_other_user([&] {
+    std::string out;
+    for (const std::string& f : files) {
+      op.messages.clear();
+      const int32_t result = TX_SaveSequence(f.c_str(), nullptr);
+      out += std::to_string(result) + " " + std::to_string(op.messages.size()) + "\n";
+    }
+    return out;
+  });
+  ASSERT_TRUE(results.has_value());
+  std::string expected;
+  for (const Case& c : cases) expected += std::to_string(c.result) + (c.result == 0 ? " 0\n" : " 1\n");
+  EXPECT_EQ(*results, expected);
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    SCOPED_TRACE(files[i]);
+    struct stat st {};
+    ASSERT_EQ(::stat(files[i].c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 0u);
+    EXPECT_EQ(st.st_mode & 07777, cases[i].file_mode);
+    if (cases[i].result != 0) {
+      EXPECT_EQ(read_file(files[i]), one_test);
+      continue;
+    }
+    ASSERT_EQ(TX_LoadSequence(files[i].c_str(), nullptr), 0);
+    EXPECT_EQ(names(), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(gTXEngine.seqFilePath, files[i]);
   }
 }
 

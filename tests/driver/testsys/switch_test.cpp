@@ -23,6 +23,8 @@
 #include "platform/sys/clock.h"
 #include "tests/driver/testsys/map_fixture.h"
 #include "tests/driver/testsys/recording_operator.h"
+#include "tests/platform/sys/fifo_guard.h"
+#include "tests/platform/sys/other_user.h"
 #include "tools/sim/card_sim.h"
 #include "tools/sim/pty_port.h"
 #include "tools/sim/relay_unit_sim.h"
@@ -211,6 +213,47 @@ TEST_F(SwitchLayer, AMapThatIsTheWorkFileIsLoadedAndKept) {
     ASSERT_EQ(::stat(map.c_str(), &after), 0);
     EXPECT_EQ(after.st_size, before.st_size);
     EXPECT_EQ(switch_row_state(2, "A1", "B1"), 0);
+  }
+}
+
+// The work file is written again where a new file cannot take its place: another user's
+// writable work file in a root-owned folder, or root's 0666 work file in a sticky folder,
+// is copied over in place and its rows load. A work file that is not a regular file is
+// refused at once, with the reason in the popup, and left as it was.
+TEST_F(SwitchLayer, TheWorkFileIsWrittenInPlaceWhereOnlyItIsWritableAndNeverReplacesAFifo) {
+  ASSERT_TRUE(maps.write_map("map_piu.mdb", {MapRow{"PIU", "3.07", "A1", "", "B1", "", "", ""}}));
+  Switch_init(1, "SIMULATED", "", "", "", "", "");
+  Switch_init(2, "PIU", "", "", "GPIB0", "1", "0");
+  not_installed(3);
+  const std::string work = maps.work() + "/work.mdb";
+  ASSERT_TRUE(varnel::testing::make_fifo(work));
+  bool loaded = false;
+  ASSERT_TRUE(varnel::testing::returns_without_waiting(work, [&] { load(), loaded = true; }));
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(op.messages, std::vector<std::string>{"MAP File Loading ERROR: Cannot copy " + maps.maps() + "map_piu.mdb to " +
+                                                  maps.work() + "/work.mdb: it is not a regular file."});
+  struct stat st {};
+  ASSERT_EQ(::lstat(work.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  ASSERT_EQ(::unlink(work.c_str()), 0);
+
+  if (!varnel::testing::can_act_as_other_user()) GTEST_SKIP() << "not run: acting as another user needs root";
+  ASSERT_EQ(::chmod(maps.dir.c_str(), 0755), 0);
+  for (const mode_t folder_mode : {mode_t{0755}, mode_t{01777}}) {
+    SCOPED_TRACE(folder_mode);
+    ASSERT_EQ(::chmod(maps.work().c_str(), folder_mode), 0);
+    std::ofstream(work) << "old";
+    ASSERT_EQ(::chmod(work.c_str(), 0666), 0);
+    op.messages.clear();
+    const auto result = varnel::testing::as_other_user([&] {
+      load();
+      return std::to_string(op.messages.size()) + " " + std::to_string(switch_row_state(2, "A1", "B1"));
+    });
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(*result, "0 0");
+    ASSERT_EQ(::stat(work.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 0u);
+    EXPECT_EQ(st.st_mode & 07777, 0666u);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +14,8 @@
 
 #include "platform/sys/textfile.h"
 #include "tests/platform/sys/fifo_guard.h"
+#include "tests/platform/sys/file_size_limit.h"
+#include "tests/platform/sys/other_user.h"
 
 using namespace varnel::sys;
 namespace fs = std::filesystem;
@@ -262,14 +265,21 @@ TEST(TextFile, LineReaderReadsAsReadLine) {
 
 // Files read by name: a FIFO (no writer), a folder and a device are refused at once, each
 // with its errno; a regular file opens and reads as before.
+// A FIFO without a partner, a folder and a regular file holding text, in d.
+struct KindsOfFile {
+  std::string fifo, folder, regular;
+  KindsOfFile(const TempDir& d, const char* fifo_name, const std::string& text)
+      : fifo(d.file(fifo_name)), folder(d.file("folder")), regular(d.file("regular")) {
+    EXPECT_TRUE(varnel::testing::make_fifo(fifo));
+    fs::create_directory(folder);
+    EXPECT_TRUE(rewrite_file(regular, text));
+  }
+};
+
 TEST(TextFile, ReadersTakeOnlyRegularFilesAndNeverWait) {
   TempDir d;
-  const auto fifo = d.file("comports.cfg");
-  ASSERT_TRUE(varnel::testing::make_fifo(fifo));
-  const auto folder = d.file("folder");
-  fs::create_directory(folder);
-  const auto regular = d.file("regular");
-  ASSERT_TRUE(rewrite_file(regular, std::string("COM3=/dev/ttyUSB0\r\n")));
+  const KindsOfFile kinds(d, "comports.cfg", "COM3=/dev/ttyUSB0\r\n");
+  const std::string &fifo = kinds.fifo, &folder = kinds.folder, &regular = kinds.regular;
   struct Case {
     std::string path;
     int error;  // 0: opens
@@ -347,4 +357,285 @@ TEST(TextFile, LeftoversOfThisUserAreRemovedByName) {
   EXPECT_FALSE(is_stamped_name(".export-Ab12C.pdf", ".export-", ".pdf"));
   EXPECT_FALSE(is_stamped_name(".export-Ab1_Cd.pdf", ".export-", ".pdf"));
   EXPECT_FALSE(is_stamped_name("report.pdf", ".export-", ".pdf"));
+}
+
+namespace {
+// What stands at a path, without following a link.
+struct Kind {
+  bool exists = false;
+  mode_t type = 0;
+  dev_t rdev = 0;
+};
+Kind kind_of(const std::string& p) {
+  struct stat st{};
+  if (::lstat(p.c_str(), &st) != 0) return {};
+  return {true, static_cast<mode_t>(st.st_mode & S_IFMT), st.st_rdev};
+}
+bool operator==(const Kind& a, const Kind& b) { return a.exists == b.exists && a.type == b.type && a.rdev == b.rdev; }
+}  // namespace
+
+// A target that is not a regular file (directly or behind a link) is refused at once, with
+// the reason open_regular gives, and left as it was: the writer never runs and no temporary
+// stays. A FIFO without a reader would otherwise hold an open for ever, and a rename would
+// put a regular file in place of the device or FIFO.
+TEST(TextFile, RewriteRefusesWhatIsNotARegularFileAndLeavesItAlone) {
+  TempDir d;
+  const KindsOfFile kinds(d, "fifo", "old");
+  const std::string &fifo = kinds.fifo, &folder = kinds.folder, &regular = kinds.regular;
+  const auto device = d.file("null");  // the system's null device, made here
+  const bool have_device = ::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+  struct Case {
+    std::string path;
+    int error;  // 0: written
+  };
+  std::vector<Case> cases = {{fifo, EINVAL}, {folder, EISDIR}, {regular, 0}};
+  if (have_device) cases.push_back({device, EINVAL});
+  for (std::size_t i = 0, n = cases.size(); i < n; ++i) {
+    const auto link = d.file(("link" + std::to_string(i)).c_str());
+    fs::create_symlink(cases[i].path, link);
+    cases.push_back({link, cases[i].error});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const Kind before = kind_of(c.path);
+    bool result = false, called = false;
+    int error = 0;
+    ASSERT_TRUE(varnel::testing::returns_without_waiting(fifo, [&] {
+      errno = 0;
+      result = rewrite_file(c.path, [&](std::FILE* f) {
+        called = true;
+        return std::fputs("new", f) >= 0;
+      });
+      error = errno;
+    }));
+    EXPECT_EQ(result, c.error == 0);
+    EXPECT_EQ(called, c.error == 0);
+    if (c.error != 0) {
+      EXPECT_EQ(error, c.error);
+    }
+    EXPECT_TRUE(kind_of(c.path) == before);
+  }
+  EXPECT_TRUE(kind_of(fifo) == (Kind{true, S_IFIFO, 0}));
+  EXPECT_TRUE(fs::is_directory(folder));
+  EXPECT_TRUE(fs::is_empty(folder));
+  EXPECT_EQ(slurp(regular), "new");
+  EXPECT_EQ(entries(d.path), cases.size());  // the targets and their links, no temporary
+  if (!have_device) GTEST_SKIP() << "the character-device case was not run: mknod is not allowed here";
+}
+
+namespace {
+// One file of the owner table: whose it is, its mode, and the folder it sits in.
+struct OwnerCase {
+  std::string path;
+  std::string name;
+  bool exists;
+  uid_t uid;
+  gid_t gid;
+  mode_t mode;
+  bool writable;  // what this user may do, by the permission rules
+};
+
+// Three folders (the user's own, root's 0755, a sticky 1777 one), each with the user's own,
+// root's or another user's and the user's group's file in the four modes, and a missing
+// file. me is the user the rewrite runs as.
+std::vector<OwnerCase> lay_out_owner_table(const fs::path& base, uid_t me, gid_t my_group) {
+  const uid_t other = me == 0 ? varnel::testing::kOtherUser : 0;
+  const gid_t other_group = my_group == 0 ? varnel::testing::kOtherUser : 0;
+  std::vector<OwnerCase> cases;
+  const struct {
+    const char* name;
+    uid_t uid;
+    mode_t mode;
+    bool writable;  // by this user, for a new file
+  } folders[] = {{"own", me, 0755, true}, {"root", 0, 0755, me == 0}, {"sticky", 0, 01777, true}};
+  for (const auto& f : folders) {
+    const fs::path dir = base / f.name;
+    fs::create_directory(dir);
+    EXPECT_EQ(::chown(dir.c_str(), f.uid, f.uid == 0 ? 0 : my_group), 0);
+    EXPECT_EQ(::chmod(dir.c_str(), f.mode), 0);
+    const struct {
+      const char* name;
+      uid_t uid;
+      gid_t gid;
+    } owners[] = {{"mine", me, my_group}, {"others", other, other_group}, {"group", other, my_group}};
+    for (const auto& o : owners) {
+      for (const mode_t mode : {mode_t{0444}, mode_t{0644}, mode_t{0664}, mode_t{0666}}) {
+        OwnerCase c;
+        c.name = std::string(f.name) + "/" + o.name + "-" + std::to_string(mode);
+        c.path = (dir / (std::string(o.name) + "-" + std::to_string(mode))).string();
+        c.exists = true;
+        c.uid = o.uid;
+        c.gid = o.gid;
+        c.mode = mode;
+        // Root may write any file, but one without a write bit is meant to be kept; anyone
+        // else by the class of the file they are in.
+        c.writable = me == 0                ? (mode & 0222) != 0
+                     : o.uid == me          ? (mode & 0200) != 0
+                     : o.gid == my_group    ? (mode & 0020) != 0
+                                            : (mode & 0002) != 0;
+        std::FILE* out = std::fopen(c.path.c_str(), "wb");
+        EXPECT_TRUE(out && std::fputs("old", out) >= 0 && std::fclose(out) == 0) << c.path;
+        EXPECT_EQ(::chown(c.path.c_str(), c.uid, c.gid), 0);
+        EXPECT_EQ(::chmod(c.path.c_str(), c.mode), 0);
+        cases.push_back(c);
+      }
+    }
+    cases.push_back({(dir / "new").string(), std::string(f.name) + "/new", false, me, my_group, 0, f.writable});
+  }
+  return cases;
+}
+
+// Rewrites every file of the table; one line per case: "1" written, else "0" and errno.
+std::string rewrite_owner_table(const std::vector<OwnerCase>& cases) {
+  std::string out;
+  for (const OwnerCase& c : cases) {
+    errno = 0;
+    const bool ok = rewrite_file(c.path, "new " + c.name);
+    out += ok ? "1\n" : "0 " + std::to_string(errno) + "\n";
+  }
+  return out;
+}
+
+// Checks what the rewrite did against the table: a file this user may write is written and
+// keeps its owner, group and mode; one it may not write is refused (EACCES) and left as it
+// was; no folder keeps a temporary file.
+void check_owner_table(const fs::path& base, const std::vector<OwnerCase>& cases, const std::string& results) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, lf; (lf = results.find('\n', at)) != std::string::npos; at = lf + 1)
+    lines.push_back(results.substr(at, lf - at));
+  ASSERT_EQ(lines.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const OwnerCase& c = cases[i];
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(lines[i], c.writable ? "1" : "0 " + std::to_string(EACCES));
+    struct stat st{};
+    if (!c.exists) {
+      EXPECT_EQ(::lstat(c.path.c_str(), &st) == 0, c.writable);
+      if (c.writable) {
+        EXPECT_EQ(slurp(c.path), "new " + c.name);
+      }
+      continue;
+    }
+    ASSERT_EQ(::lstat(c.path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_uid, c.uid);
+    EXPECT_EQ(st.st_gid, c.gid);
+    EXPECT_EQ(st.st_mode & 07777, c.mode);
+    EXPECT_EQ(slurp(c.path), c.writable ? "new " + c.name : "old");
+  }
+  for (const char* folder : {"own", "root", "sticky"})
+    for (const auto& e : fs::directory_iterator(base / folder))
+      EXPECT_FALSE(is_rewrite_temporary(e.path().filename().string())) << e.path();
+}
+}  // namespace
+
+// Whether a file is written is decided by whether this process may write it; where a new file
+// beside it cannot take its place with the same owner, group and mode (a folder the user may
+// not write, another user's file), the file itself is written. Run as root and as another
+// user.
+TEST(TextFile, RewriteWritesWhatThisUserMayWriteAndKeepsItsOwnerGroupAndMode) {
+  if (!varnel::testing::can_act_as_other_user())
+    GTEST_SKIP() << "not run: files of other owners and acting as another user need root";
+  const mode_t old_mask = ::umask(022);
+  {
+    SCOPED_TRACE("as root");
+    TempDir d;
+    const auto cases = lay_out_owner_table(d.path, ::geteuid(), ::getegid());
+    check_owner_table(d.path, cases, rewrite_owner_table(cases));
+  }
+  {
+    SCOPED_TRACE("as another user");
+    TempDir d;
+    ASSERT_EQ(::chmod(d.path.c_str(), 0755), 0);
+    const auto cases = lay_out_owner_table(d.path, varnel::testing::kOtherUser, varnel::testing::kOtherUser);
+    const auto results = varnel::testing::as_other_user([&] { return rewrite_owner_table(cases); });
+    ASSERT_TRUE(results.has_value()) << "the child acting as another user failed";
+    check_owner_table(d.path, cases, *results);
+  }
+  ::umask(old_mask);
+}
+
+// A log on a disk that fills: the piece that does not fit whole is cut back to the last
+// whole line, also when the text came in chunks that split lines (NMEA as read), and what
+// follows (the trailer) goes on from there, itself kept at a whole line.
+TEST(TextFile, ALogKeepsItsLastWholeLineWhenAWriteFails) {
+  TempDir d;
+  const auto p = d.file("tmp_pellam_log.nme");
+  const std::string sentence = "$GPGSV,3,1,12,01,40,083,46,02,17,308,41,12,07,344,39,14,22,228,45*75\r\n";
+  struct Case {
+    const char* name;
+    std::size_t chunk;  // bytes a piece holds
+    rlim_t limit;
+  };
+  const Case cases[] = {
+      {"chunks that split lines", 100, 1000},
+      {"whole lines", sentence.size(), 1000},
+      {"a limit inside the first line", 100, 40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string stream;
+    while (stream.size() < 3 * c.limit) stream += sentence;
+    LogFile log;
+    ASSERT_TRUE(log.open(p));
+    bool failed = false;
+    {
+      varnel::testing::FileSizeLimit full(c.limit);
+      for (std::size_t at = 0; at < stream.size() && !failed; at += c.chunk)
+        failed = !log.append(std::string_view(stream).substr(at, c.chunk));
+      EXPECT_TRUE(failed);
+      EXPECT_FALSE(log.append("[Trailer]\n" + std::string(c.limit, 'x') + "\n"));
+    }
+    EXPECT_TRUE(log.close());
+    std::string kept;
+    ASSERT_TRUE(read_file(p, kept, 1 << 20));
+    const std::size_t whole = c.limit / sentence.size() * sentence.size();
+    EXPECT_EQ(kept.substr(0, whole), stream.substr(0, whole));
+    // The trailer's first line fits after the whole sentences when there is room for it.
+    const std::string rest = kept.substr(whole);
+    EXPECT_TRUE(rest.empty() || rest == "[Trailer]\n") << rest;
+    EXPECT_TRUE(kept.empty() || kept.back() == '\n');
+  }
+}
+
+// Written in place (another user's writable file in a folder that user may not write): a
+// writer that fails leaves the file as it was, a writer that reads the file itself while it
+// writes (a copy onto itself) reads it whole, and a full disk fails the rewrite.
+TEST(TextFile, AFileWrittenInPlaceIsCutOnlyOnceItsNewTextIsWhole) {
+  if (!varnel::testing::can_act_as_other_user()) GTEST_SKIP() << "not run: acting as another user needs root";
+  TempDir d;
+  ASSERT_EQ(::chmod(d.path.c_str(), 0755), 0);  // root's folder: no file beside the target
+  const auto p = d.file("shared.cfg");
+  ASSERT_TRUE(rewrite_file(p, std::string("old line\r\n")));
+  ASSERT_EQ(::chmod(p.c_str(), 0666), 0);
+  const auto results = varnel::testing::as_other_user([&] {
+    std::string out;
+    out += rewrite_file(p, [](std::FILE* f) {
+      std::fputs("half", f);
+      return false;
+    })
+               ? "1"
+               : "0";
+    out += slurp(p) == "old line\r\n" ? "kept " : "lost ";
+    std::FILE* in = std::fopen(p.c_str(), "rb");
+    out += rewrite_file(p, [in](std::FILE* f) {
+      char buffer[64];
+      const std::size_t n = std::fread(buffer, 1, sizeof buffer, in);
+      return std::fwrite(buffer, 1, n, f) == n && std::fwrite(buffer, 1, n, f) == n;
+    }) ? "1"
+       : "0";
+    std::fclose(in);
+    out += slurp(p) == "old line\r\nold line\r\n" ? "doubled " : "wrong ";
+    {
+      varnel::sys::testing::ScopedRewriteFault full(varnel::sys::testing::RewriteFault::Write);
+      out += rewrite_file(p, std::string("new\r\n")) ? "1" : "0";
+    }
+    return out;
+  });
+  ASSERT_TRUE(results.has_value());
+  EXPECT_EQ(*results, "0kept 1doubled 0");
+  struct stat st{};
+  ASSERT_EQ(::stat(p.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 0u);
+  EXPECT_EQ(entries(d.path), 1u);
 }

@@ -22,6 +22,7 @@
 #include "platform/sys/textfile.h"
 #include "platform/ui/script/operator.h"
 #include "tests/app/instruments/dynamic/dynamic_bench.h"
+#include "tests/platform/sys/file_size_limit.h"
 #include "tools/sim/nmea.h"
 
 namespace varnel {
@@ -417,27 +418,9 @@ TEST_F(DynamicTest, AFailedNmeaReadShowsItsStatus) {
 }
 
 // A full disk, stood in for by a file-size limit of the process: the write that fails
-// shows its popup while the acquisition runs, and the test ends.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-    getrlimit(RLIMIT_FSIZE, &old_);
-    rlimit limit = old_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &old_);
-    std::signal(SIGXFSZ, old_handler_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit old_{};
-  void (*old_handler_)(int) = SIG_DFL;
-};
+// shows its popup while the acquisition runs, and the test ends. The logs keep their last
+// whole line: the torn rest of the failed write is cut off.
+using varnel::testing::FileSizeLimit;
 
 TEST_F(ShortFlight, AFailedLogWriteShowsItsPopupAtOnceAndEndsTheTest) {
   calder_.set_history_source(
@@ -480,6 +463,26 @@ TEST_F(ShortFlight, AFailedLogWriteShowsItsPopupAtOnceAndEndsTheTest) {
   expect_closed_and_idle();
   EXPECT_EQ(acquisition_idle_flag, 1);
   EXPECT_LE(std::filesystem::file_size(dynamic_log_folder() + "tmp_adsb_log.ads"), kLimit);
+  for (const char* name : {"tmp_adsb_log.ads", "tmp_pellam_log.nme"}) {
+    SCOPED_TRACE(name);
+    const std::string log = read_file(dynamic_log_folder() + name);
+    if (log.size() < kLimit - 100) continue;  // this log was not the one that filled
+    EXPECT_EQ(log.back(), '\n');
+  }
+  // Every logged line before the trailer's blank line is a whole squitter line.
+  const std::string adsb = read_file(dynamic_log_folder() + "tmp_adsb_log.ads");
+  const std::size_t lines_end = std::min(adsb.find("\r\n\r\n"), adsb.rfind('\n'));
+  ASSERT_NE(lines_end, std::string::npos);
+  int lines = 0;
+  for (std::size_t at = 0; at < lines_end; ++lines) {
+    const std::size_t eol = adsb.find("\r\n", at);
+    std::string line = adsb.substr(at, eol - at);
+    for (char& c : line) c = scramble_data_byte(c);
+    EXPECT_EQ(line.rfind(std::string(kPosition) + "; ", 0), 0u) << line;
+    EXPECT_EQ(std::count(line.begin(), line.end(), ';'), 3) << line;  // message, time, antenna, type
+    at = eol + 2;
+  }
+  EXPECT_GT(lines, 0);
 }
 
 TEST_F(ShortFlight, AbortDuringTheScenarioEndsItsWaitDeletesOneRoutePointAndUnwindsTheTest) {
