@@ -21,8 +21,10 @@
 #include "platform/io/session.h"
 #include "platform/io/testing.h"
 #include "platform/sys/clock.h"
+#include "tests/driver/testsys/abort_from_thread.h"
 #include "tests/driver/testsys/map_fixture.h"
 #include "tests/driver/testsys/recording_operator.h"
+#include "tests/platform/sql/many_views.h"
 #include "tools/sim/card_sim.h"
 #include "tools/sim/pty_port.h"
 #include "tools/sim/relay_unit_sim.h"
@@ -269,6 +271,25 @@ TEST_F(SwitchLayer, AHostileConnectionTableIsRefusedQuickly) {
     EXPECT_NE(op.messages[0].find(c.message), std::string::npos) << op.messages[0];
     EXPECT_EQ(switch_row_state(1, "A1", "B1"), -1);
   }
+}
+
+// A proper Connection table beside 100,000 unused views: SQLite reads the whole schema
+// before the first statement, which took a minute and gigabytes and let no abort in. The
+// load is refused at once (or, at the latest, by the abort raised from another thread).
+TEST_F(SwitchLayer, AMapWithAHugeSchemaIsRefusedQuickly) {
+  ASSERT_TRUE(varnel::testing::write_with_views(
+      maps.maps() + "map_piu.mdb",
+      "create table Connection(CardType, Relay, PointA, Col4, PointB, Col6, OpenGroup, CloseGroup); insert into "
+      "Connection values('PIU', '3.07', 'A1', '', 'B1', '', '', '')",
+      "Connection", 100000));
+  Switch_init(1, "PIU", "", "", "GPIB0", "1", "0");
+  not_installed(2);
+  testing::ends_on_abort([this] { load(); }, std::chrono::seconds(2));
+  ASSERT_EQ(op.messages.size(), 1u);
+  const bool refused = op.messages[0].find("more schema entries than a database") != std::string::npos;
+  const bool aborted = op.messages[0].find("Loading Of MAP Data File map_piu.mdb Aborted.") != std::string::npos;
+  EXPECT_TRUE(refused || aborted) << op.messages[0];
+  EXPECT_EQ(switch_row_state(1, "A1", "B1"), -1);
 }
 
 TEST_F(SwitchLayer, FailedSwitchingIsNotRecorded) {
