@@ -211,7 +211,9 @@ Status switch_connection(Call call, short sw, short state, const char* a, const 
     }
   }
   CloseOpenedPorts();
-  if (result == 0) row->state = state;
+  // Switching a simulated switch off keeps what its row recorded (its groups still follow).
+  const bool kept = call == Call::kOff && slot_of(sw).type_code == kSimulated;
+  if (result == 0 && !kept) row->state = state;
   return result;
 }
 

@@ -84,9 +84,15 @@ TEST_F(SwitchLayer, SimulatedSwitchWithGroups) {
   EXPECT_EQ(Switch_On(1, "A2", "B2"), 0);  // opens A1-B1 first
   EXPECT_EQ(switch_row_state(1, "A1", "B1"), 0);
   EXPECT_EQ(switch_row_state(1, "A2", "B2"), 1);
-  EXPECT_EQ(Switch_Off(1, "A2", "B2"), 0);
-  EXPECT_EQ(switch_row_state(1, "A2", "B2"), 0);
+  EXPECT_EQ(Switch_Off(1, "A2", "B2"), 0);  // a simulated switch's Off keeps the row's state
+  EXPECT_EQ(switch_row_state(1, "A2", "B2"), 1);
   EXPECT_EQ(Switch_State(1, 1, "A4", "B4"), 0);  // the companion follows
+  EXPECT_EQ(switch_row_state(1, "A5", "B5"), 1);
+  // An Off still turns the close group, the connection's own row among its members.
+  EXPECT_EQ(Switch_Off(1, "A4", "B4"), 0);
+  EXPECT_EQ(switch_row_state(1, "A4", "B4"), 0);
+  EXPECT_EQ(switch_row_state(1, "A5", "B5"), 0);
+  EXPECT_EQ(Switch_State(1, 1, "A4", "B4"), 0);
   EXPECT_EQ(switch_row_state(1, "A5", "B5"), 1);
   EXPECT_EQ(Switch_State(1, 2, "A4", "B4"), 0);  // but only for 0 and 1
   EXPECT_EQ(switch_row_state(1, "A4", "B4"), 2);

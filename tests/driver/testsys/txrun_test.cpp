@@ -195,11 +195,12 @@ TEST_F(ModuleFolder, LimitJudgement) {
     EXPECT_EQ(o.result, c.result) << c.type << " " << c.low << " " << c.high << " m=" << c.param;
     EXPECT_EQ(o.calls, 1);
   }
-  // Type 10 takes the function's own verdict.
+  // Type 10 takes the function's own verdict (only a test with a parameter is called).
   for (const auto& [func, verdict] : {std::pair{"verdict_pass", 1}, std::pair{"verdict_fail", 0}}) {
     ASSERT_EQ(add(func), 0);
     ASSERT_EQ(TX_VerifyTest(&load, &lookup), 0);
     set_limits(10, 0);
+    TX_SetEngineInfo(21, const_cast<char*>("unused"));
     EXPECT_EQ(run().result, verdict) << func;
   }
   EXPECT_TRUE(op.messages.empty()) << op.messages[0];
@@ -234,7 +235,9 @@ TEST_F(ModuleFolder, RunScenarios) {
       {"errorCode 1", "error_one", "", "", 0, 11, "1", {-12, 0, 1, 4}, "Run Time Error in test error_one (in file PROBE)"},
       // The engine's copy of the parameter from the first pass is released (the leak checker sees it).
       {"a second pass", "repeat_once", "pre_ok", "post_ok", 0, 11, "p", {0, 1, 222, 0}, nullptr},
-      {"no parameter: still called and judged", "measure", "", "", 0, 3, nullptr, {0, 0, 1, 0}, nullptr},
+      // A test without a parameter is not called and not judged (limit type 3 would fail the
+      // probe's -1 for a missing parameter); its pre and post tests still run.
+      {"no parameter: not called, passes", "measure", "pre_ok", "post_ok", 0, 3, nullptr, {0, 1, 110, 0}, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
