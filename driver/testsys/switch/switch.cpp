@@ -217,6 +217,13 @@ Status switch_connection(Call call, short sw, short state, const char* a, const 
   return result;
 }
 
+// The largest map file copied. The maps hold at most 32767 rows together, of eight
+// columns of at most 10 + 5 x 15 + 2 x 5 = 95 characters: under 4 MB of values, which
+// SQLite's pages, an index or two and the free pages of an edited file do not take near
+// 64 MB. A larger file is no map (a sparse file can claim gigabytes on a few kilobytes of
+// disk, and copying it would fill the work folder's).
+constexpr off_t kMaxMapBytes = off_t{64} << 20;
+
 // Copies a map to the work file through a temporary file renamed over it, so the work
 // file is either the old one or a whole copy. When both name the same file (the same path,
 // or a link to it) the map already is the work file: truncating it to copy would wipe it.
@@ -232,7 +239,10 @@ bool copy_file(const std::string& from, const std::string& to) {
   }
   ok = ok && varnel::sys::rewrite_file(to, [in](std::FILE* out) {
     char buffer[65536];
+    off_t copied = 0;
     for (;;) {
+      // An abort stops the copy, as does a file that grew past any map since its check.
+      if (AbortWatch::requested() || copied > kMaxMapBytes) return false;
       const ssize_t n = ::read(in, buffer, sizeof buffer);
       if (n == 0) return true;
       if (n < 0) {
@@ -240,6 +250,7 @@ bool copy_file(const std::string& from, const std::string& to) {
         return false;
       }
       if (std::fwrite(buffer, 1, static_cast<std::size_t>(n), out) != static_cast<std::size_t>(n)) return false;
+      copied += n;
     }
   });
   ::close(in);
@@ -268,6 +279,12 @@ void database_error(const char* file_name) {
 bool load_map(const char* file_name, const std::string& source, const std::string& work, const char* data_source,
               short sw) {
   namespace sql = varnel::sql;
+  struct stat map_file {};
+  if (::stat(source.c_str(), &map_file) == 0 && S_ISREG(map_file.st_mode) && map_file.st_size > kMaxMapBytes) {
+    load_error("Cannot copy " + source + " to " + work + ": " + varnel::sys::refusal_text(EFBIG, kMaxMapBytes) + ".");
+    return false;
+  }
+
   if (!copy_file(source, work)) {
     load_error("Cannot copy " + source + " to " + work + ".");
     return false;

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <memory>
@@ -295,6 +296,21 @@ TEST_F(SwitchLayer, AMapWithAHugeSchemaIsRefusedQuickly) {
   const bool refused = op.messages[0].find("more schema entries than a database") != std::string::npos;
   const bool aborted = op.messages[0].find("Loading Of MAP Data File map_piu.mdb Aborted.") != std::string::npos;
   EXPECT_TRUE(refused || aborted) << op.messages[0];
+  EXPECT_EQ(switch_row_state(1, "A1", "B1"), -1);
+}
+
+// A map file larger than any map (a sparse file that claims 256 MB on a few kilobytes of
+// disk) is refused before anything is copied: the work folder gets no byte of it.
+TEST_F(SwitchLayer, AMapFileLargerThanAnyMapIsNotCopied) {
+  ASSERT_TRUE(maps.write_map("map_piu.mdb", {MapRow{"PIU", "3.07", "A1", "", "B1", "", "", ""}}));
+  const std::string map = maps.maps() + "map_piu.mdb";
+  ASSERT_EQ(::truncate(map.c_str(), off_t{256} << 20), 0);
+  Switch_init(1, "PIU", "", "", "GPIB0", "1", "0");
+  not_installed(2);
+  testing::ends_on_abort([this] { load(); }, std::chrono::seconds(5));
+  EXPECT_EQ(op.messages, std::vector<std::string>{"MAP File Loading ERROR: Cannot copy " + map + " to " + maps.work() +
+                                                  "/work.mdb: it is larger than 64 MB."});
+  EXPECT_TRUE(std::filesystem::is_empty(maps.work()));
   EXPECT_EQ(switch_row_state(1, "A1", "B1"), -1);
 }
 
