@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/sql/sql.h"
+#include "tests/platform/sql/many_views.h"
 
 namespace quorvin::testing {
 

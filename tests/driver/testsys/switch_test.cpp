@@ -25,7 +25,6 @@
 #include "tests/driver/testsys/abort_from_thread.h"
 #include "tests/driver/testsys/map_fixture.h"
 #include "tests/driver/testsys/recording_operator.h"
-#include "tests/platform/sql/many_views.h"
 #include "tools/sim/card_sim.h"
 #include "tools/sim/pty_port.h"
 #include "tools/sim/relay_unit_sim.h"
