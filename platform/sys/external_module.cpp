@@ -10,15 +10,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <algorithm>
 #include <map>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace varnel::sys {
@@ -106,14 +106,15 @@ bool elf_file(int fd) {
 
 std::string descriptor_path(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
-// The loader drops a module on its last close unless something keeps it; while it is
-// still mapped its descriptor number must not be reused: it is kept for the file's next load.
+// True while the module loaded through the descriptor is mapped.
 bool still_mapped(int fd) {
   void* still = dlopen(descriptor_path(fd).c_str(), RTLD_LAZY | RTLD_NOLOAD);
   if (still) dlclose(still);
   return still != nullptr;
 }
 
+// The loader drops a module on its last close unless something keeps it; while it is
+// still mapped its descriptor number must not be reused: it is kept for the file's next load.
 void release(Module& m) {
   dlclose(m.handle);
   auto& lingering = registry().lingering;
