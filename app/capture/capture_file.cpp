@@ -1,6 +1,9 @@
 #include "app/capture/capture_file.h"
 
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
 #include <string>
 
 #include "app/capture/capture_fields.h"
@@ -42,6 +45,18 @@ bool take_capture_file(const char* pattern, char (&path)[kPathSize], int name_co
   if (chosen.size() >= kPathSize) {
     ui::set_value(panels.ADSB, ADSB_TEXTMSG, "Diagnostic Message:  The file's path is longer than 259 characters.");
     return false;
+  }
+  // Only a regular file is read as a capture: a FIFO, a device or a folder read as one
+  // would be "no valid data", and the operator would not learn why.
+  if (chosen != kNoFile) {
+    const int fd = sys::open_regular(chosen.c_str());
+    if (fd < 0) {
+      ui::set_value(panels.ADSB, ADSB_TEXTMSG,
+                    "Diagnostic Message:  " + std::string(file_name_part(chosen)) + " is not read: " +
+                        sys::refusal_text(errno, 0) + ".");
+      return false;
+    }
+    ::close(fd);
   }
   copy_text(path, chosen);
   if (chosen == kNoFile) return false;

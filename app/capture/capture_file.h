@@ -35,7 +35,8 @@ bool read_capture_lines(const char* path, OnLine&& on_line) {
 
 // The operator chooses a capture (pattern "*.ads" or "*.uat") in static_log; it becomes
 // the path and its name is shown in the main window's control. False when cancelled or
-// refused (a path of 260 characters or more is refused on the diagnostic line).
+// refused (a path of 260 characters or more, or a file that is no regular file, is refused
+// on the diagnostic line with its reason).
 bool take_capture_file(const char* pattern, char (&path)[kPathSize], int name_control);
 
 inline bool starts_with(std::string_view text, std::string_view prefix) {

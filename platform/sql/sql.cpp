@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -35,11 +36,40 @@ struct Statement {
   bool done = false;
 };
 
+// What a connection's progress handler asks: the caller's stop check and, while the schema
+// is read at the connect, a budget of steps.
+struct Watch {
+  bool (*stop)() = nullptr;
+  long budget = -1;  // handler calls left; -1: no budget
+  bool stopped = false;
+  bool over_budget = false;
+};
+
+int on_progress(void* context) {
+  auto* w = static_cast<Watch*>(context);
+  if (w->budget >= 0 && w->budget-- == 0) {
+    w->over_budget = true;
+    return 1;
+  }
+  if (w->stop && w->stop()) {
+    w->stopped = true;
+    return 1;
+  }
+  return 0;
+}
+
+// SQLite reads a schema row in about seven steps; its time and memory for the schema grow
+// faster than the schema (1,000 views: 0.1 s, 100,000: minutes and gigabytes). A database
+// of the test system has a handful of entries, so about a thousand is far beyond any.
+constexpr int kSchemaPeriod = 16;
+constexpr long kMaxSchemaSteps = 8192;
+// Between two asks of the stop check once the connection is open.
+constexpr int kStatementPeriod = 4096;
+
 std::mutex g_mutex;
 std::map<int, sqlite3*> g_connections;
 std::map<int, Statement> g_statements;
-using StopCheck = bool (*)();
-std::map<int, std::unique_ptr<StopCheck>> g_stop_checks;  // by connection
+std::map<int, std::unique_ptr<Watch>> g_watches;  // by connection
 int g_next_handle = 1;
 std::string g_source_file;  // guarded by g_mutex
 thread_local std::string t_error;
@@ -98,6 +128,21 @@ Statement* statement_of(int handle) {
   return it == g_statements.end() ? nullptr : &it->second;
 }
 
+// Starts a call that may run statements of the connection: the stop check's last answer
+// is forgotten.
+void arm(int connection) {
+  auto it = g_watches.find(connection);
+  if (it != g_watches.end()) it->second->stopped = false;
+}
+
+// The code of a failed call: kSqlInterrupted when the stop check asked for it, else code
+// (whose text is set already).
+int stopped_or(int connection, int code) {
+  auto it = g_watches.find(connection);
+  if (it != g_watches.end() && it->second->stopped) return fail(kSqlInterrupted, "Reading the database was stopped.");
+  return code;
+}
+
 int prepare(sqlite3* db, const std::string& sql, const std::vector<std::string>& parameters, sqlite3_stmt** out) {
   if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), out, nullptr) != SQLITE_OK) {
     sqlite3_finalize(*out);
@@ -152,8 +197,12 @@ void keep_log_open(const char* path) {
     return;
   }
   restrict_connection(holder.db);
-  // A first read joins it to the log.
+  // A first read joins it to the log; it reads the schema, under the same budget as a connect.
+  Watch budget;
+  budget.budget = kMaxSchemaSteps / kSchemaPeriod;
+  sqlite3_progress_handler(holder.db, kSchemaPeriod, on_progress, &budget);
   sqlite3_exec(holder.db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
+  sqlite3_progress_handler(holder.db, 0, nullptr, nullptr);
 }
 
 }  // namespace
@@ -184,7 +233,7 @@ std::string data_source_path(std::string_view name) {
   return it == sources.end() ? std::string() : it->second;
 }
 
-int connect(std::string_view text) {
+int connect(std::string_view text, const ReadBounds& bounds) {
   if (text.substr(0, 4) == "DSN=" && text.size() > 4 + 23)
     return fail(kSqlBadConnectText, "The data-source name is longer than 23 characters.");
   if (text.substr(0, 4) != "DSN=" || !valid_name(text.substr(4)))
@@ -195,9 +244,14 @@ int connect(std::string_view text) {
     const std::string why = t_source_file_refusal.empty() ? std::string() : " " + t_source_file_refusal;
     return fail(kSqlUnknownSource, "No data source is named \"" + name + "\"." + why);
   }
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-    return fail(kSqlCannotOpen, "The file of data source \"" + name + "\" does not exist: " + path);
+  const int probe = sys::open_regular(path.c_str());
+  if (probe < 0) {
+    if (errno == ENOENT)
+      return fail(kSqlCannotOpen, "The file of data source \"" + name + "\" does not exist: " + path);
+    return fail(kSqlCannotOpen, "The file of data source \"" + name + "\" is not read, " +
+                                    sys::refusal_text(errno, 0) + ": " + path);
+  }
+  ::close(probe);
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
     const std::string why = db ? sqlite3_errmsg(db) : "out of memory";
@@ -205,15 +259,33 @@ int connect(std::string_view text) {
     return fail(kSqlCannotOpen, "Data source \"" + name + "\" cannot be opened: " + why);
   }
   restrict_connection(db);
+  // SQLite reads the schema at the first statement: the bounds hold from here on.
+  const int max_value = std::max(bounds.max_value_bytes, 1);
+  sqlite3_limit(db, SQLITE_LIMIT_LENGTH, max_value);
+  sqlite3_limit(db, SQLITE_LIMIT_SQL_LENGTH, max_value);
+  auto watch = std::make_unique<Watch>();
+  watch->stop = bounds.stop;
+  watch->budget = kMaxSchemaSteps / kSchemaPeriod;
+  sqlite3_progress_handler(db, kSchemaPeriod, on_progress, watch.get());
   // A file that is no database fails here rather than at the first statement.
   if (sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
     const std::string why = sqlite3_errmsg(db);
     sqlite3_close(db);
+    if (watch->over_budget)
+      return fail(kSqlCannotOpen, "Data source \"" + name + "\" has more schema entries than a database of the test "
+                                  "system has (about 1,000 at most).");
+    if (watch->stopped) return fail(kSqlInterrupted, "Opening data source \"" + name + "\" was stopped.");
     return fail(kSqlCannotOpen, "Data source \"" + name + "\" is not a database: " + why);
   }
+  watch->budget = -1;
+  if (watch->stop)
+    sqlite3_progress_handler(db, kStatementPeriod, on_progress, watch.get());
+  else
+    sqlite3_progress_handler(db, 0, nullptr, nullptr);
   std::lock_guard<std::mutex> lock(g_mutex);
   const int handle = g_next_handle++;
   g_connections[handle] = db;
+  g_watches[handle] = std::move(watch);
   return handle;
 }
 
@@ -231,24 +303,7 @@ int disconnect(int connection) {
   }
   sqlite3_close(it->second);
   g_connections.erase(it);
-  g_stop_checks.erase(connection);
-  return 0;
-}
-
-int bound_reading(int connection, int max_value_bytes, bool (*stop)()) {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  auto it = g_connections.find(connection);
-  if (it == g_connections.end()) return fail(kSqlBadHandle, "Not an open connection.");
-  sqlite3_limit(it->second, SQLITE_LIMIT_LENGTH, std::max(max_value_bytes, 1));
-  if (stop) {
-    auto& held = g_stop_checks[connection];
-    held = std::make_unique<StopCheck>(stop);
-    sqlite3_progress_handler(
-        it->second, 4096, [](void* check) { return (*static_cast<StopCheck*>(check))() ? 1 : 0; }, held.get());
-  } else {
-    sqlite3_progress_handler(it->second, 0, nullptr, nullptr);
-    g_stop_checks.erase(connection);
-  }
+  g_watches.erase(connection);
   return 0;
 }
 
@@ -283,13 +338,14 @@ int activate(int connection, std::string_view sql, const std::vector<std::string
   s.connection = connection;
   s.sql = std::string(sql);
   s.parameters = parameters;
-  if (int e = prepare(it->second, s.sql, parameters, &s.stmt)) return e;
+  arm(connection);
+  if (int e = prepare(it->second, s.sql, parameters, &s.stmt)) return stopped_or(connection, e);
   if (sqlite3_column_count(s.stmt) == 0) {
     const int rc = sqlite3_step(s.stmt);
     if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
       const std::string why = sqlite3_errmsg(it->second);
       sqlite3_finalize(s.stmt);
-      return fail(kSqlStatementFailed, why);
+      return stopped_or(connection, fail(kSqlStatementFailed, why));
     }
     s.done = true;
   }
@@ -308,19 +364,20 @@ int bind_column(int statement, int column, char* buffer, std::size_t width, long
   return 0;
 }
 
-int record_count(int statement) {
+int record_count(int statement, int at_most) {
   std::lock_guard<std::mutex> lock(g_mutex);
   Statement* s = statement_of(statement);
   if (!s) return fail(kSqlBadHandle, "Not an active statement.");
   if (s->done && sqlite3_column_count(s->stmt) == 0) return 0;
   sqlite3_stmt* counter = nullptr;
   sqlite3* db = g_connections[s->connection];
-  if (int e = prepare(db, s->sql, s->parameters, &counter)) return e;
+  arm(s->connection);
+  if (int e = prepare(db, s->sql, s->parameters, &counter)) return stopped_or(s->connection, e);
   int count = 0;
-  int rc;
-  while ((rc = sqlite3_step(counter)) == SQLITE_ROW) ++count;
+  int rc = SQLITE_DONE;
+  while (count < at_most && (rc = sqlite3_step(counter)) == SQLITE_ROW) ++count;
   sqlite3_finalize(counter);
-  if (rc != SQLITE_DONE) return fail(kSqlFetchFailed, sqlite3_errmsg(db));
+  if (rc != SQLITE_DONE && rc != SQLITE_ROW) return stopped_or(s->connection, fail(kSqlFetchFailed, sqlite3_errmsg(db)));
   return count;
 }
 
@@ -329,12 +386,14 @@ int fetch_next(int statement) {
   Statement* s = statement_of(statement);
   if (!s) return fail(kSqlBadHandle, "Not an active statement.");
   if (s->done) return kNoMoreRows;
+  arm(s->connection);
   const int rc = sqlite3_step(s->stmt);
   if (rc == SQLITE_DONE) {
     s->done = true;
     return kNoMoreRows;
   }
-  if (rc != SQLITE_ROW) return fail(kSqlFetchFailed, sqlite3_errmsg(g_connections[s->connection]));
+  if (rc != SQLITE_ROW)
+    return stopped_or(s->connection, fail(kSqlFetchFailed, sqlite3_errmsg(g_connections[s->connection])));
   for (const Binding& b : s->bindings) {
     const int index = b.column - 1;
     if (sqlite3_column_type(s->stmt, index) == SQLITE_NULL) {

@@ -27,6 +27,7 @@ inline constexpr int kSqlBadHandle = -4;
 inline constexpr int kSqlStatementFailed = -5;  // preparing or running the statement
 inline constexpr int kSqlBadColumn = -6;
 inline constexpr int kSqlFetchFailed = -7;
+inline constexpr int kSqlInterrupted = -8;      // the connection's stop check asked to stop
 
 // Column status after a fetch: the value's length, or one of these.
 inline constexpr long kColumnNull = -1;
@@ -40,14 +41,23 @@ void set_data_source_file(const std::string& path);
 // The path of a data source, empty when there is none.
 std::string data_source_path(std::string_view name);
 
+// What a connection may take from a database that comes from outside. They hold from the
+// open on, so also while SQLite reads the schema (which it does whole, before the first
+// statement can run): a text or blob value, or a statement of the schema, longer than
+// max_value_bytes fails (as too big), and stop, when given, is asked every few thousand
+// steps of a running statement; true interrupts it (kSqlInterrupted).
+struct ReadBounds {
+  int max_value_bytes = 1 << 30;
+  bool (*stop)() = nullptr;
+};
+// The schema read at the connect is bounded whatever the bounds: a schema of more than
+// about a thousand entries (tables, views, indexes, triggers) is refused (kSqlCannotOpen).
+// A database of the test system holds a handful; SQLite's time and memory for reading a
+// schema grow faster than its size (100,000 views take minutes and gigabytes).
+
 // Opens "DSN=<name>"; a connection handle > 0 or an error.
-int connect(std::string_view connection_text);
+int connect(std::string_view connection_text, const ReadBounds& bounds = {});
 int disconnect(int connection);
-// Bounds what the connection's statements may take from a database that is not trusted:
-// a text or blob value longer than max_value_bytes fails its fetch (as too big), and stop,
-// when given, is asked every few thousand steps of a running statement; true interrupts
-// it and the fetch fails. 0 or an error.
-int bound_reading(int connection, int max_value_bytes, bool (*stop)());
 
 // For a database that takes many small writes (a results log): write-ahead logging with
 // commits synced to the disk only at checkpoints (every 100 pages or so of the log, about
@@ -65,8 +75,9 @@ int activate(int connection, std::string_view sql, const std::vector<std::string
 // Binds column (from 1) to a buffer of width bytes (the value cut to width - 1 and
 // terminated); *status (may be null) gets the column status after each fetch.
 int bind_column(int statement, int column, char* buffer, std::size_t width, long* status);
-// The number of records the statement gives (reads ahead; fetching still starts at the first).
-int record_count(int statement);
+// The number of records the statement gives, counted up to at_most (reads ahead; fetching
+// still starts at the first).
+int record_count(int statement, int at_most = 0x7fffffff);
 inline constexpr int kFetchRow = 0;
 inline constexpr int kNoMoreRows = 1;
 // The next row into the bound columns: kFetchRow, kNoMoreRows or an error.

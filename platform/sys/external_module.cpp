@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -17,25 +18,34 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace varnel::sys {
 
 namespace {
 
+using FileId = std::pair<dev_t, ino_t>;
+
 struct Module {
   std::string path;
   void* handle = nullptr;
   link_map* map = nullptr;
-  // The descriptor the module was loaded through ("/proc/self/fd/N"): the loader knows the
-  // module by that name, so the number stays taken while the module is mapped, or a later
-  // load through the same number would be handed this module again.
+  // The descriptor the module was loaded through ("/proc/self/fd/N"), -1 for a module
+  // loaded by its path: the loader knows the module by that name, so the number stays taken
+  // while the module is mapped, or a later load through the same number would be handed
+  // this module again.
   int fd = -1;
+  FileId file{};
 };
 
 struct Registry {
   std::string folder_override;
   std::map<int, Module> modules;
+  // Descriptors of files whose module stayed mapped after its unload (a C++ module with a
+  // unique symbol cannot be unloaded), one per file: a later load of the file goes through
+  // it again, so reloads do not take a descriptor each.
+  std::map<FileId, int> lingering;
   int next_id = 0;
   std::function<void(const std::string&)> checked_hook;
 };
@@ -96,16 +106,81 @@ bool elf_file(int fd) {
 
 std::string descriptor_path(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
+// True while the module loaded through the descriptor is mapped.
+bool still_mapped(int fd) {
+  void* still = dlopen(descriptor_path(fd).c_str(), RTLD_LAZY | RTLD_NOLOAD);
+  if (still) dlclose(still);
+  return still != nullptr;
+}
+
 // The loader drops a module on its last close unless something keeps it; while it is
-// still mapped its descriptor number must not be reused.
+// still mapped its descriptor number must not be reused: it is kept for the file's next load.
 void release(Module& m) {
   dlclose(m.handle);
+  auto& lingering = registry().lingering;
+  // A file kept from before (two names of one file were loaded) whose module is gone now.
+  if (auto kept = lingering.find(m.file); kept != lingering.end() && kept->second != m.fd && !still_mapped(kept->second)) {
+    close(kept->second);
+    lingering.erase(kept);
+  }
   if (m.fd < 0) return;
-  if (void* still = dlopen(descriptor_path(m.fd).c_str(), RTLD_LAZY | RTLD_NOLOAD)) {
-    dlclose(still);
-    return;  // the descriptor stays open for the life of the process
+  // Kept for the file's next load; a second name of the same mapped file stays taken too.
+  if (still_mapped(m.fd)) {
+    lingering.emplace(m.file, m.fd);
+    return;
   }
   close(m.fd);
+}
+
+// Reads count bytes at offset; false when the file has fewer.
+bool read_at(int fd, void* buffer, std::size_t count, off_t offset) {
+  return offset >= 0 && pread(fd, buffer, count, offset) == static_cast<ssize_t>(count);
+}
+
+// True when the module's run path (DT_RUNPATH or DT_RPATH) names $ORIGIN, the folder the
+// loader takes from the name it loads a module by. Only what a module of this process's
+// own class can be is read; anything else is no such module.
+bool run_path_names_origin(int fd) {
+  ElfW(Ehdr) header{};
+  if (!read_at(fd, &header, sizeof header, 0) || header.e_ident[EI_CLASS] != (sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32) ||
+      header.e_phentsize != sizeof(ElfW(Phdr)) || header.e_phnum == 0 || header.e_phnum > 256)
+    return false;
+  std::vector<ElfW(Phdr)> segments(header.e_phnum);
+  if (!read_at(fd, segments.data(), segments.size() * sizeof(ElfW(Phdr)), static_cast<off_t>(header.e_phoff)))
+    return false;
+  const ElfW(Phdr)* dynamic = nullptr;
+  for (const auto& p : segments)
+    if (p.p_type == PT_DYNAMIC) dynamic = &p;
+  constexpr std::size_t kMaxDynamic = 1 << 16;
+  if (!dynamic || dynamic->p_filesz == 0 || dynamic->p_filesz > kMaxDynamic) return false;
+  std::vector<ElfW(Dyn)> entries(dynamic->p_filesz / sizeof(ElfW(Dyn)));
+  if (!read_at(fd, entries.data(), entries.size() * sizeof(ElfW(Dyn)), static_cast<off_t>(dynamic->p_offset)))
+    return false;
+  ElfW(Addr) strtab = 0;
+  std::size_t strsz = 0;
+  std::vector<std::size_t> run_paths;
+  for (const auto& d : entries) {
+    if (d.d_tag == DT_NULL) break;
+    if (d.d_tag == DT_STRTAB) strtab = d.d_un.d_ptr;
+    if (d.d_tag == DT_STRSZ) strsz = d.d_un.d_val;
+    if (d.d_tag == DT_RUNPATH || d.d_tag == DT_RPATH) run_paths.push_back(d.d_un.d_val);
+  }
+  if (run_paths.empty()) return false;
+  // The string table's place in the file, from the segment that maps it.
+  off_t table = -1;
+  for (const auto& p : segments)
+    if (p.p_type == PT_LOAD && strtab >= p.p_vaddr && strtab - p.p_vaddr < p.p_filesz)
+      table = static_cast<off_t>(p.p_offset + (strtab - p.p_vaddr));
+  if (table < 0) return false;
+  for (const std::size_t at : run_paths) {
+    if (at >= strsz) continue;
+    char text[4096] = {};
+    const ssize_t got = pread(fd, text, std::min(sizeof text - 1, strsz - at), table + static_cast<off_t>(at));
+    if (got <= 0) continue;
+    const std::string path(text, strnlen(text, static_cast<std::size_t>(got)));
+    if (path.find("$ORIGIN") != std::string::npos || path.find("${ORIGIN}") != std::string::npos) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -150,17 +225,42 @@ int load_external_module(const std::string& path) {
   for (const auto& [id, m] : r.modules)
     if (m.path == file) return refuse(id);
   if (!elf_file(fd)) return refuse(kModuleBadFormat);
+  const FileId id_of_file{st.st_dev, st.st_ino};
+  // A module whose run path names $ORIGIN must be loaded by its own path, or $ORIGIN names
+  // /proc/self/fd. Every folder from the file's own up to "/" is protected (checked
+  // above), so only the user or root can change what that path names; every other module
+  // is loaded through the descriptor that was checked.
+  const bool by_path = run_path_names_origin(fd);
+  int load_fd = fd;
+  if (!by_path) {
+    if (auto kept = r.lingering.find(id_of_file); kept != r.lingering.end()) {
+      // The file's module is still mapped from an earlier load, under the kept name.
+      load_fd = kept->second;
+      r.lingering.erase(kept);
+      close(fd);
+    }
+  }
   if (r.checked_hook) r.checked_hook(file);
-  void* handle = dlopen(descriptor_path(fd).c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!handle) return refuse(kModuleNotLoaded);
-  link_map* map = nullptr;
-  if (dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || !map) {
-    Module failed{file, handle, nullptr, fd};
-    release(failed);
+  void* handle = dlopen(by_path ? file.c_str() : descriptor_path(load_fd).c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (by_path) {
+    close(fd);
+    load_fd = -1;
+  }
+  Module loaded{file, handle, nullptr, load_fd, id_of_file};
+  if (!handle) {
+    // A kept name stays kept (its module is still mapped); a fresh descriptor goes.
+    if (load_fd >= 0 && load_fd != fd)
+      r.lingering.emplace(id_of_file, load_fd);
+    else if (load_fd >= 0)
+      close(load_fd);
+    return kModuleNotLoaded;
+  }
+  if (dlinfo(handle, RTLD_DI_LINKMAP, &loaded.map) != 0 || !loaded.map) {
+    release(loaded);
     return kModuleNotLoaded;
   }
   const int id = r.next_id++;
-  r.modules[id] = Module{file, handle, map, fd};
+  r.modules[id] = loaded;
   return id;
 }
 

@@ -112,9 +112,10 @@ Status conf_34401(DmmSlot& s, short function, double range, short resolution, sh
   st = hp34401a_confTrig(s.session, source, 1, 1e-6, 1, 1);
   if (st < 0) return st;
   pause_ms(2);
-  // Only these functions integrate over power-line cycles; asking the others is an error.
-  if (function == 1 || function == 4 || function == 5 || function == 6)
-    st = hp34401a_confIntegratTime(s.session, function, cycles);
+  // Every function but the two AC ones is given the integration; the driver takes it only
+  // for DC volts, DC current and the resistances, and its refusal of the others (its
+  // second argument) is the result, the meter being set up otherwise.
+  if (function != 0 && function != 3) st = hp34401a_confIntegratTime(s.session, function, cycles);
   return st;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "driver/testsys/abort_flag.h"
+#include "driver/testsys/bounded_database.h"
 #include "driver/testsys/operator.h"
 #include "driver/testsys/slot_texts.h"
 #include "driver/testsys/switch/cards.h"
@@ -210,9 +211,18 @@ Status switch_connection(Call call, short sw, short state, const char* a, const 
     }
   }
   CloseOpenedPorts();
-  if (result == 0) row->state = state;
+  // Switching a simulated switch off keeps what its row recorded (its groups still follow).
+  const bool kept = call == Call::kOff && slot_of(sw).type_code == kSimulated;
+  if (result == 0 && !kept) row->state = state;
   return result;
 }
+
+// The largest map file copied. The maps hold at most 32767 rows together, of eight
+// columns of at most 10 + 5 x 15 + 2 x 5 = 95 characters: under 4 MB of values, which
+// SQLite's pages, an index or two and the free pages of an edited file do not take near
+// 64 MB. A larger file is no map (a sparse file can claim gigabytes on a few kilobytes of
+// disk, and copying it would fill the work folder's).
+constexpr off_t kMaxMapBytes = off_t{64} << 20;
 
 // Copies a map to the work file through a temporary file renamed over it, so the work
 // file is either the old one or a whole copy. When both name the same file (the same path,
@@ -230,7 +240,10 @@ bool copy_file(const std::string& from, const std::string& to) {
   }
   ok = ok && varnel::sys::rewrite_file(to, [in](std::FILE* out) {
     char buffer[65536];
+    off_t copied = 0;
     for (;;) {
+      // An abort stops the copy, as does a file that grew past any map since its check.
+      if (AbortWatch::requested() || copied > kMaxMapBytes) return false;
       const ssize_t n = ::read(in, buffer, sizeof buffer);
       if (n == 0) return true;
       if (n < 0) {
@@ -238,6 +251,7 @@ bool copy_file(const std::string& from, const std::string& to) {
         return false;
       }
       if (std::fwrite(buffer, 1, static_cast<std::size_t>(n), out) != static_cast<std::size_t>(n)) return false;
+      copied += n;
     }
   }, varnel::sys::Sync::No);  // copied again at every load
   const int e = errno;
@@ -246,36 +260,44 @@ bool copy_file(const std::string& from, const std::string& to) {
   return ok;
 }
 
-// The longest value (or row) a map may hold: the loader keeps at most 16 characters a column,
-// and a longer value only has to be seen as cut.
-constexpr int kMaxValueBytes = 65536;
-
-// Set while a map load that began without an abort runs: an abort requested then stops it.
-// A load begun with the flag set still loads, as every operation other than switching does.
-bool g_load_abortable = false;
-bool load_aborted() { return g_load_abortable && test_exec_abort_flag != 0; }
+// An abort requested while a map load runs stops it; a load begun with the flag set still
+// loads, as every operation other than switching does.
+bool load_aborted() { return AbortWatch::requested(); }
 
 void load_error(const std::string& text) { testsys::show_message("MAP File Loading ERROR", text); }
+
+void aborted_error(const char* file_name) {
+  load_error(std::string("Loading Of MAP Data File ") + file_name + " Aborted.");
+}
+
+// A failed database call, or one an abort interrupted.
+void database_error(const char* file_name) {
+  if (load_aborted())
+    aborted_error(file_name);
+  else
+    load_error(varnel::sql::last_error_text());
+}
 
 // Reads one map into the table for switch sw; false ends the whole load.
 bool load_map(const char* file_name, const std::string& source, const std::string& work, const char* data_source,
               short sw) {
   namespace sql = varnel::sql;
+  struct stat map_file {};
+  if (::stat(source.c_str(), &map_file) == 0 && S_ISREG(map_file.st_mode) && map_file.st_size > kMaxMapBytes) {
+    load_error("Cannot copy " + source + " to " + work + ": " + varnel::sys::refusal_text(EFBIG, kMaxMapBytes) + ".");
+    return false;
+  }
+
   if (!copy_file(source, work)) {
     load_error("Cannot copy " + source + " to " + work + ": " + varnel::sys::refusal_text(errno, 0) + ".");
     return false;
   }
-  const int db = sql::connect(std::string("DSN=") + data_source);
+  // A map is a file from outside: its values short, its schema small and the reading
+  // abortable; its Connection must be a stored table without computed columns (a view, a
+  // virtual table or a generated column can compute without end).
+  const int db = testsys::connect_bounded(data_source);
   if (db < 0) {
-    load_error(sql::last_error_text());
-    return false;
-  }
-  // A map is a file from outside: its Connection must be a stored table without computed
-  // columns (a view, a virtual table or a generated column can compute without end), its
-  // values short and the reading abortable.
-  if (sql::bound_reading(db, kMaxValueBytes, load_aborted) < 0) {
-    load_error(sql::last_error_text());
-    sql::disconnect(db);
+    database_error(file_name);
     return false;
   }
   const int check = sql::activate(db,
@@ -285,7 +307,7 @@ bool load_map(const char* file_name, const std::string& source, const std::strin
   char tables[16] = "";
   if (check < 0 || sql::bind_column(check, 1, tables, sizeof tables, nullptr) < 0 ||
       sql::fetch_next(check) != sql::kFetchRow) {
-    load_error(sql::last_error_text());
+    database_error(file_name);
     sql::disconnect(db);
     return false;
   }
@@ -298,7 +320,7 @@ bool load_map(const char* file_name, const std::string& source, const std::strin
   }
   const int st = sql::activate(db, "select * from Connection");
   if (st < 0) {
-    load_error(sql::last_error_text());
+    database_error(file_name);
     sql::disconnect(db);
     return false;
   }
@@ -309,7 +331,7 @@ bool load_map(const char* file_name, const std::string& source, const std::strin
   long status[8] = {};
   for (int c = 0; c < 8; ++c) {
     if (sql::bind_column(st, c + 1, columns[c], widths[c], &status[c]) < 0) {
-      load_error(sql::last_error_text());
+      database_error(file_name);
       sql::disconnect(db);
       return false;
     }
@@ -318,7 +340,7 @@ bool load_map(const char* file_name, const std::string& source, const std::strin
   int fetched;
   while ((fetched = sql::fetch_next(st)) == sql::kFetchRow) {
     if (load_aborted()) {
-      load_error(std::string("Loading Of MAP Data File ") + file_name + " Aborted.");
+      aborted_error(file_name);
       sql::disconnect(db);
       return false;
     }
@@ -349,7 +371,7 @@ bool load_map(const char* file_name, const std::string& source, const std::strin
     }
   }
   if (fetched < 0) {
-    load_error(sql::last_error_text());
+    database_error(file_name);
     sql::disconnect(db);
     return false;
   }
@@ -455,7 +477,7 @@ void Switch_Load_MapFile(const char* work_folder, const char* work_file, const c
     }
   }
   const std::string work = std::string(work_folder) + "/" + work_file;
-  g_load_abortable = test_exec_abort_flag == 0;
+  const AbortWatch watch;
   for (int e = 0; e < kMapCount; ++e) {
     if (!marked[e]) continue;
     if (!load_map(kMapFiles[e].file, chosen[e], work, data_source, marked[e])) {
@@ -466,11 +488,9 @@ void Switch_Load_MapFile(const char* work_folder, const char* work_file, const c
         s.last = -1;
         s.index.clear();
       }
-      g_load_abortable = false;
       return;
     }
   }
-  g_load_abortable = false;
   for (SwitchSlot& s : g_slots) s.type_code = SwTypeFromString(s.texts.type);
 }
 

@@ -193,7 +193,9 @@ int32_t TX_RunTest(TXTestResult* result, TXTestError* error, int32_t* pre_post_f
                         pre_post_failed, 3, -28, failed);
       if (status) break;
     }
-    if (t->noTestFunc) {
+    if (t->noTestFunc || !t->testParam) {
+      // A test without a parameter is not called and not judged. Its pass ends as that of a
+      // test without a function, so a result of 3 left by the caller cannot repeat it.
       result->result = 1;
     } else {
       // Copies from earlier passes are the engine's to release.
@@ -202,13 +204,9 @@ int32_t TX_RunTest(TXTestResult* result, TXTestError* error, int32_t* pre_post_f
         result->param = nullptr;
       }
       previous_param = nullptr;
-      if (t->testParam) {
-        result->param = TX_StrDup(t->testParam);
-        if (!result->param) return TX_ReportEngineError(-1);
-        previous_param = result->param;
-      } else {
-        result->param = nullptr;
-      }
+      result->param = TX_StrDup(t->testParam);
+      if (!result->param) return TX_ReportEngineError(-1);
+      previous_param = result->param;
       {
         ModulePath path(result, t->testFile);
         reinterpret_cast<TXTestFunc>(t->testFunc)(result, error);

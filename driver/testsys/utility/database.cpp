@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "driver/testsys/abort_flag.h"
+#include "driver/testsys/bounded_database.h"
 #include "driver/testsys/operator.h"
 #include "driver/testsys/utility/state.h"
 #include "driver/testsys/utility/utility.h"
@@ -30,6 +31,9 @@ constexpr int kModules = 200;
 constexpr int kConditions = 100;  // records 1..99
 constexpr int kLimits = 200;      // records 1..199
 constexpr long kLimitTextMax = 32;
+// Rows a load reads (or counts) at most: far beyond any test program (99 index numbers of
+// 200 modules), and a second's work for an endless view.
+constexpr int kMaxRowsRead = 1000000;
 
 struct Settings {
   std::string tps_source, tps_second;
@@ -73,7 +77,6 @@ void copy_text(char (&dest)[N], const std::string& text) {
   dest[n] = '\0';
 }
 
-std::string connection_text(const std::string& source) { return "DSN=" + source; }
 
 // One statement's text columns, each bound with its width.
 struct BoundRow {
@@ -121,11 +124,13 @@ long too_many(const DetailLoad& load, int rows) {
   return kUtlAborted;
 }
 
+// A failed database call; one that an abort interrupted is the abort's, without a popup.
 long database_failure(const char* title, int connection, int statement) {
-  testsys::show_message(title, sql::last_error_text());
+  const bool interrupted = AbortWatch::requested();
+  if (!interrupted) testsys::show_message(title, sql::last_error_text());
   if (statement > 0) sql::deactivate(statement);
   if (connection > 0) sql::disconnect(connection);
-  return kUtlNoRecordToLock;
+  return interrupted ? kUtlAborted : kUtlNoRecordToLock;
 }
 
 long load_conditions(long module) {
@@ -137,7 +142,7 @@ long load_conditions(long module) {
       kConditions, kUtlIndexNotFound};
   if (aborted()) return kUtlAborted;
   const Settings& s = settings();
-  const int con = sql::connect(connection_text(s.tps_source));
+  const int con = testsys::connect_bounded(s.tps_source);
   if (con < 0) return database_failure(kLoad.popup_title, 0, 0);
   const int st = sql::activate(con,
                                "SELECT IndexNum, ModuleNum, CondNum, CondDesc, CondTypeCode, CondData, CondUnitType, "
@@ -145,7 +150,7 @@ long load_conditions(long module) {
                                "IndexNum, ModuleNum, CondNum",
                                {std::to_string(s.index), std::to_string(module)});
   if (st < 0) return database_failure(kLoad.popup_title, con, 0);
-  const int rows = sql::record_count(st);
+  const int rows = sql::record_count(st, kMaxRowsRead);
   if (rows < 0) return database_failure(kLoad.popup_title, con, st);
   if (rows >= kLoad.allowed) {
     sql::deactivate(st);
@@ -193,7 +198,7 @@ long load_limits(long module) {
       kLimits, kUtlModuleNotFound};
   if (aborted()) return kUtlAborted;
   const Settings& s = settings();
-  const int con = sql::connect(connection_text(s.tps_source));
+  const int con = testsys::connect_bounded(s.tps_source);
   if (con < 0) return database_failure(kLoad.popup_title, 0, 0);
   const std::vector<std::string> params{std::to_string(s.index), std::to_string(module)};
   static const char kColumns[] =
@@ -208,7 +213,7 @@ long load_limits(long module) {
     st = sql::activate(con, std::string(kColumns) + kFrom, params);
   }
   if (st < 0) return database_failure(kLoad.popup_title, con, 0);
-  const int rows = sql::record_count(st);
+  const int rows = sql::record_count(st, kMaxRowsRead);
   if (rows < 0) return database_failure(kLoad.popup_title, con, st);
   if (rows >= kLoad.allowed) {
     sql::deactivate(st);
@@ -501,7 +506,8 @@ struct ResultRecord {
   long test_count = 0, seq_loop = 0, seq_count = 0, mod_loop = 0, mod_count = 0;
 };
 
-void log_result(int connection, const ResultRecord& r) {
+// False when an abort interrupted the insert.
+bool log_result(int connection, const ResultRecord& r) {
   const std::vector<std::string> values{
       r.key,         std::to_string(r.index), std::to_string(r.module), std::to_string(r.limit),
       r.module_name, r.ref_steps,             r.description,            r.type,
@@ -509,13 +515,14 @@ void log_result(int connection, const ResultRecord& r) {
       r.status,      r.step,                  r.diagnostic,             r.comment,
       std::to_string(r.test_count), std::to_string(r.seq_loop), std::to_string(r.seq_count),
       std::to_string(r.mod_loop),   std::to_string(r.mod_count)};
-  if (connection <= 0) return;  // the failed connection was shown already
+  if (connection <= 0) return true;  // the failed connection was shown already
   // The three numbers and the five counters go in as integers, the rest as text.
   const int st = sql::activate(connection,
                                "INSERT INTO Results VALUES (?, CAST(? AS INTEGER), CAST(? AS INTEGER), CAST(? AS "
                                "INTEGER), ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, CAST(? AS INTEGER), CAST(? AS INTEGER), "
                                "CAST(? AS INTEGER), CAST(? AS INTEGER), CAST(? AS INTEGER))",
                                values);
+  if (st < 0 && AbortWatch::requested()) return false;
   if (st < 0) {
     // The verdict stands; the operator learns that its row is missing.
     testsys::show_message("DATABASE ERROR - Utility 1 Library - CompareResult Function", sql::last_error_text());
@@ -523,6 +530,7 @@ void log_result(int connection, const ResultRecord& r) {
     sql::deactivate(st);
   }
   testsys::process_events();
+  return true;
 }
 
 void write_report(const ResultRecord& r, long limit, const Decision& d) {
@@ -633,7 +641,8 @@ void SetupResultsFile(const char* data_source, const char* second_text, long ind
 void LoadTPSmoduleData() {
   static const char kTitle[] = "TPS Data File 'Module Table' Load ERROR";
   clear_modules();
-  const int con = sql::connect(connection_text(settings().tps_source));
+  const AbortWatch watch;
+  const int con = testsys::connect_bounded(settings().tps_source);
   if (con < 0) {
     database_failure(kTitle, 0, 0);
     return;
@@ -651,7 +660,12 @@ void LoadTPSmoduleData() {
     return;
   }
   int kept = 0;
-  while (kept < kModules) {
+  for (int read = 0; kept < kModules; ++read) {
+    if (read == kMaxRowsRead) {
+      testsys::show_message(kTitle, "More Than " + std::to_string(kMaxRowsRead) +
+                                        " Rows In 'Module Table'!\nCheck Integrity Of TPS Data File You Selected.");
+      break;
+    }
     const int f = sql::fetch_next(st);
     if (f == sql::kNoMoreRows) break;
     if (f < 0) {
@@ -679,6 +693,7 @@ void LoadTPSmoduleData() {
 
 long LoadDataFileModule(long module) {
   if (aborted()) return kUtlAborted;
+  const AbortWatch watch;
   if (module < 1) return kUtlModuleNumberLow;
   if (module > 9999) return kUtlModuleNumberHigh;
   if (const long st = load_conditions(module)) return st;
@@ -715,8 +730,10 @@ long CompareResult(long module, long limit, double value, const char* text_resul
   testsys::process_events();
   if (TestCounter(1) == kUtlExcessiveTests) AbortFlag(6);
   if (aborted()) return kUtlAborted;
+  const AbortWatch watch;
   Settings& s = settings();
-  const int con = sql::connect(connection_text(s.results_source));
+  const int con = testsys::connect_bounded(s.results_source);
+  if (con < 0 && AbortWatch::requested()) return kUtlAborted;
   if (con < 0)
     testsys::show_message("DATABASE ERROR - Utility 1 Library - CompareResult Function", sql::last_error_text());
   // A row a second or faster: a synced commit per row would hold the test up. A file that
@@ -768,7 +785,11 @@ long CompareResult(long module, long limit, double value, const char* text_resul
     r.status = s.failure_status;
     r.diagnostic = UTL_DiagnosticMsg();
   }
-  if (mode_allows(s.logging_mode, verdict)) log_result(con, r);
+  if (mode_allows(s.logging_mode, verdict) && !log_result(con, r)) {
+    // An abort stopped the insert (a trigger of the results table that did not end).
+    sql::disconnect(con);
+    return kUtlAborted;
+  }
   if (mode_allows(s.report_mode, verdict) && s.report_mode != 3 && !aborted()) write_report(r, limit, d);
   if (((s.pause_on_failure == 1 && verdict != 1) || s.pause_on_step == 1) && !aborted()) pause(r, limit, d);
   if (con > 0 && sql::disconnect(con) < 0)

@@ -1,11 +1,17 @@
 // The column-2 entries of the data tables, as the operator uses them.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 
+#include "app/capture/adsb_capture.h"
 #include "app/capture/table_entry.h"
+#include "app/capture/uat_capture.h"
+#include "app/core/folders.h"
 #include "app/core/antenna_picker.h"
 #include "app/shell/shell_callbacks.h"
 #include "platform/ui/script/operator.h"
@@ -175,6 +181,41 @@ TEST_F(TableEntry, RingChangesRerunAndOtherCellsOpenNothing) {
   const auto run = op.run([] { ui::run_user_interface(); });
   ASSERT_TRUE(run.ok) << run.message;
   EXPECT_TRUE(reran());
+}
+
+// A capture chosen in the menu that is a FIFO or a folder is refused with its reason; read
+// as a capture it was taken as a file without valid data. The capture loaded before stays.
+TEST_F(TableEntry, ACaptureThatIsNoRegularFileIsRefusedWithItsReason) {
+  std::filesystem::create_directories(static_log_folder());
+  const std::filesystem::path log = static_log_folder();
+  const std::string fifo = (log / "cap.ads").string(), folder = (log / "cap.uat").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(folder));
+  struct Case {
+    std::string file;
+    void (*open)(int, int, void*, int);
+    int name_control;
+    const char* path;
+    const char* message;
+  };
+  const Case cases[] = {
+      {fifo, open_adsb_file, ADSB_ADSBFILE, adsb_file_path,
+       "Diagnostic Message:  cap.ads is not read: it is not a regular file."},
+      {folder, open_uat_file, ADSB_UATFILE, uat_file_path, "Diagnostic Message:  cap.uat is not read: it is a folder."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    ui::script::Operator op;
+    op.choose_file(c.file);
+    const auto run = op.run([&] { c.open(panels.menu_bar, 0, nullptr, panels.ADSB); });
+    ASSERT_TRUE(run.ok) << run.message;
+    std::string message, name;
+    ui::get_value(panels.ADSB, ADSB_TEXTMSG, message);
+    ui::get_value(panels.ADSB, c.name_control, name);
+    EXPECT_EQ(message, c.message);
+    EXPECT_EQ(name, "None");
+    EXPECT_STREQ(c.path, kNoFile);
+  }
 }
 
 }  // namespace

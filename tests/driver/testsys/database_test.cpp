@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "platform/sys/clock.h"
 #include "platform/ui/script/operator.h"
 #include "platform/ui/ui.h"
+#include "tests/driver/testsys/abort_from_thread.h"
 #include "tests/driver/testsys/answering_operator.h"
 #include "tools/testsys_operator/testsys_operator.h"
 
@@ -282,6 +285,67 @@ TEST_F(TpsDatabase, LoadLimitsAndErrors) {
   op.messages.clear();
   EXPECT_EQ(LoadDataFileModule(1), kUtlNoRecordToLock);
   EXPECT_EQ(op.messages.at(0).rfind("DATABASE ERROR - Utility 1 Library - LoadConditions Function: ", 0), 0u);
+}
+
+// A test-program or results database whose read never ends: an endless recursive view in
+// place of a table, or a Results trigger that never ends. An abort raised meanwhile (from
+// another thread, as nothing else runs while the library reads) ends the call with the
+// abort's code and without a database popup.
+TEST_F(TpsDatabase, AnEndlessReadEndsWithTheAbort) {
+  AnsweringOperator op;
+  const std::string endless =
+      "create view Endless as with recursive r(n) as (select 1 union all select n + 1 from r) select n from r "
+      "where n < 0;";
+  struct Case {
+    const char* what;
+    std::string from;  // the database copied, then changed by sql
+    std::string sql;
+    std::function<long()> call;
+  };
+  const Case cases[] = {
+      {"Conditions", tps(),
+       "drop table Conditions; create view Conditions as select 1 IndexNum, 1 ModuleNum, n CondNum, '' CondDesc, "
+       "'' CondTypeCode, '1' CondData, '' CondUnitType, '' CondRestriction from Endless;",
+       [] { return LoadDataFileModule(1); }},
+      {"Limits", tps(),
+       "drop table Limits; create view Limits as select 1 IndexNum, 1 ModuleNum, n LimitNum, '' LimitDesc, "
+       "'GE' LimitTypeCode, '0' LimitMinVal, '' LimitMaxVal, '' LimitUnitType, '' LimitRestriction, '' "
+       "LimitStepNum from Endless;",
+       [] {
+         LoadTPSmoduleData();  // limits are read for a module of the table
+         return LoadDataFileModule(1);
+       }},
+      {"Module", tps(),
+       "drop table Module; create view Module as select 1 IndexNum, n ModuleNum, 'M' ModuleName, 1.0 "
+       "ModuleTestTime, '' RefDocStepNum, 1 TotalCond, 1 TotalLimits from Endless;",
+       [] {
+         LoadTPSmoduleData();
+         return kUtlAborted;
+       }},
+      {"Results", results(),
+       "create trigger Slow before insert on Results begin select count(*) from Endless; end;",
+       [] { return CompareResult(1, 1, 1.5, "", ""); }},
+  };
+  std::ofstream(dir + "/datasources.cfg", std::ios::app) << "HOSTILE=" << dir << "/hostile.db\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(dir + "/hostile.db");
+    std::filesystem::copy_file(c.from, dir + "/hostile.db");
+    ASSERT_TRUE(exec(dir + "/hostile.db", endless + c.sql));
+    const bool results_case = c.from == results();
+    if (results_case) load_module_1("HOSTILE");
+    SetupDataFile(results_case ? "TPS" : "HOSTILE", "", 1);
+    op.messages.clear();
+    long result = 0;
+    const double after_abort = testing::ends_on_abort([&] { result = c.call(); });
+    EXPECT_GE(after_abort, 0.0) << "the call ended before the abort";
+    EXPECT_EQ(result, kUtlAborted);
+    EXPECT_TRUE(op.messages.empty()) << op.messages.front();
+    if (std::string(c.what) == "Module") {
+      EXPECT_EQ(UTL_Module(0)->number, 0);
+    }
+    test_exec_abort_flag = 0;
+  }
 }
 
 TEST_F(TpsDatabase, ResultsRowsHoldNumbersAndCountersAsIntegers) {

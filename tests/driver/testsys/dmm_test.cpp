@@ -184,11 +184,24 @@ TEST_F(DmmOn34401, ConfigurationSequence) {
                                        ":TRIG:SOUR BUS;COUN 1;DEL:AUTO ON;:SAMP:COUN 1\r\n",
                                        ":VOLT:NPLC 10.000000\r\n",
                                    }));
-  // Frequency does not integrate: no integration command, and the set-up succeeds.
-  EXPECT_EQ(DMM_conf(1, 7, 100.0, 0, 1, 1, 0, 1), 0);
-  const auto sent = bench.take_commands();
-  ASSERT_EQ(sent.size(), 6u);
-  EXPECT_EQ(sent[5], ":TRIG:SOUR IMM;COUN 1;DEL:AUTO ON;:SAMP:COUN 1\r\n");
+  // Every function but the AC ones is given the integration; the driver refuses it (its
+  // second argument) for all but DC volts, DC current and the resistances, and that
+  // refusal is the result, after the rest of the set-up was sent.
+  struct Case {
+    short function;
+    Status result;
+    std::size_t commands;
+  };
+  const Status refused = varnel::io::make_status(0xBFFC0002);
+  const Case cases[] = {{0, 0, 6},       {1, 0, 7},       {2, refused, 6}, {3, 0, 6},       {4, 0, 7},       {5, 0, 7},
+                        {6, 0, 7},       {7, refused, 6}, {8, refused, 6}, {9, refused, 6}, {10, refused, 6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.function);
+    EXPECT_EQ(DMM_conf(1, c.function, 100.0, 0, 1, 1, 0, 1), c.result);
+    const auto sent = bench.take_commands();
+    ASSERT_EQ(sent.size(), c.commands);
+    EXPECT_EQ(sent[5], ":TRIG:SOUR IMM;COUN 1;DEL:AUTO ON;:SAMP:COUN 1\r\n");
+  }
 }
 
 TEST_F(DmmOn34401, TriggerModeBelongsToItsSlot) {

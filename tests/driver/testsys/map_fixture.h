@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/sql/sql.h"
+#include "tests/platform/sql/many_views.h"
 
 namespace quorvin::testing {
 
@@ -36,25 +37,11 @@ struct MapFolder {
   bool write_map(const std::string& file, const std::vector<MapRow>& rows) const {
     sqlite3* db = nullptr;
     if (sqlite3_open((maps() + file).c_str(), &db) != SQLITE_OK) return false;
-    bool ok = sqlite3_exec(db,
-                           "create table Connection(CardType text, Relay text, PointA text, Col4 text, "
-                           "PointB text, Col6 text, OpenGroup text, CloseGroup text); begin",
-                           nullptr, nullptr, nullptr) == SQLITE_OK;
-    sqlite3_stmt* st = nullptr;
-    ok = ok && sqlite3_prepare_v2(db, "insert into Connection values(?,?,?,?,?,?,?,?)", -1, &st, nullptr) == SQLITE_OK;
-    for (const MapRow& row : rows) {
-      if (!ok) break;
-      for (int c = 0; c < 8; ++c) {
-        if (row[static_cast<std::size_t>(c)])
-          sqlite3_bind_text(st, c + 1, row[static_cast<std::size_t>(c)], -1, SQLITE_TRANSIENT);
-        else
-          sqlite3_bind_null(st, c + 1);
-      }
-      ok = sqlite3_step(st) == SQLITE_DONE;
-      sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
-    ok = ok && sqlite3_exec(db, "commit", nullptr, nullptr, nullptr) == SQLITE_OK;
+    const bool ok = sqlite3_exec(db,
+                                 "create table Connection(CardType text, Relay text, PointA text, Col4 text, "
+                                 "PointB text, Col6 text, OpenGroup text, CloseGroup text); begin",
+                                 nullptr, nullptr, nullptr) == SQLITE_OK &&
+                    varnel::testing::insert_rows(db, "insert into Connection values(?,?,?,?,?,?,?,?)", rows);
     sqlite3_close(db);
     return ok;
   }

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "platform/io/session.h"
 #include "platform/io/testing.h"
 #include "platform/sys/clock.h"
+#include "tests/driver/testsys/abort_from_thread.h"
 #include "tests/driver/testsys/map_fixture.h"
 #include "tests/driver/testsys/recording_operator.h"
 #include "tests/platform/sys/fifo_guard.h"
@@ -84,9 +86,15 @@ TEST_F(SwitchLayer, SimulatedSwitchWithGroups) {
   EXPECT_EQ(Switch_On(1, "A2", "B2"), 0);  // opens A1-B1 first
   EXPECT_EQ(switch_row_state(1, "A1", "B1"), 0);
   EXPECT_EQ(switch_row_state(1, "A2", "B2"), 1);
-  EXPECT_EQ(Switch_Off(1, "A2", "B2"), 0);
-  EXPECT_EQ(switch_row_state(1, "A2", "B2"), 0);
+  EXPECT_EQ(Switch_Off(1, "A2", "B2"), 0);  // a simulated switch's Off keeps the row's state
+  EXPECT_EQ(switch_row_state(1, "A2", "B2"), 1);
   EXPECT_EQ(Switch_State(1, 1, "A4", "B4"), 0);  // the companion follows
+  EXPECT_EQ(switch_row_state(1, "A5", "B5"), 1);
+  // An Off still turns the close group, the connection's own row among its members.
+  EXPECT_EQ(Switch_Off(1, "A4", "B4"), 0);
+  EXPECT_EQ(switch_row_state(1, "A4", "B4"), 0);
+  EXPECT_EQ(switch_row_state(1, "A5", "B5"), 0);
+  EXPECT_EQ(Switch_State(1, 1, "A4", "B4"), 0);
   EXPECT_EQ(switch_row_state(1, "A5", "B5"), 1);
   EXPECT_EQ(Switch_State(1, 2, "A4", "B4"), 0);  // but only for 0 and 1
   EXPECT_EQ(switch_row_state(1, "A4", "B4"), 2);
@@ -312,6 +320,40 @@ TEST_F(SwitchLayer, AHostileConnectionTableIsRefusedQuickly) {
     EXPECT_NE(op.messages[0].find(c.message), std::string::npos) << op.messages[0];
     EXPECT_EQ(switch_row_state(1, "A1", "B1"), -1);
   }
+}
+
+// A proper Connection table beside 100,000 unused views: SQLite reads the whole schema
+// before the first statement, which took a minute and gigabytes and let no abort in. The
+// load is refused at once (or, at the latest, by the abort raised from another thread).
+TEST_F(SwitchLayer, AMapWithAHugeSchemaIsRefusedQuickly) {
+  ASSERT_TRUE(varnel::testing::write_with_views(
+      maps.maps() + "map_piu.mdb",
+      "create table Connection(CardType, Relay, PointA, Col4, PointB, Col6, OpenGroup, CloseGroup); insert into "
+      "Connection values('PIU', '3.07', 'A1', '', 'B1', '', '', '')",
+      "Connection", 100000));
+  Switch_init(1, "PIU", "", "", "GPIB0", "1", "0");
+  not_installed(2);
+  testing::ends_on_abort([this] { load(); }, std::chrono::seconds(2));
+  ASSERT_EQ(op.messages.size(), 1u);
+  const bool refused = op.messages[0].find("more schema entries than a database") != std::string::npos;
+  const bool aborted = op.messages[0].find("Loading Of MAP Data File map_piu.mdb Aborted.") != std::string::npos;
+  EXPECT_TRUE(refused || aborted) << op.messages[0];
+  EXPECT_EQ(switch_row_state(1, "A1", "B1"), -1);
+}
+
+// A map file larger than any map (a sparse file that claims 256 MB on a few kilobytes of
+// disk) is refused before anything is copied: the work folder gets no byte of it.
+TEST_F(SwitchLayer, AMapFileLargerThanAnyMapIsNotCopied) {
+  ASSERT_TRUE(maps.write_map("map_piu.mdb", {MapRow{"PIU", "3.07", "A1", "", "B1", "", "", ""}}));
+  const std::string map = maps.maps() + "map_piu.mdb";
+  ASSERT_EQ(::truncate(map.c_str(), off_t{256} << 20), 0);
+  Switch_init(1, "PIU", "", "", "GPIB0", "1", "0");
+  not_installed(2);
+  testing::ends_on_abort([this] { load(); }, std::chrono::seconds(5));
+  EXPECT_EQ(op.messages, std::vector<std::string>{"MAP File Loading ERROR: Cannot copy " + map + " to " + maps.work() +
+                                                  "/work.mdb: it is larger than 64 MB."});
+  EXPECT_TRUE(std::filesystem::is_empty(maps.work()));
+  EXPECT_EQ(switch_row_state(1, "A1", "B1"), -1);
 }
 
 TEST_F(SwitchLayer, FailedSwitchingIsNotRecorded) {

@@ -136,6 +136,57 @@ TEST_F(ModuleFolder, LoaderRefusals) {
   EXPECT_EQ(sys::load_external_module(probe), sys::kModuleBadPath);
 }
 
+int open_descriptors() {
+  int n = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++n;
+  return n;
+}
+
+// A module the loader cannot unload (the unique symbol of a C++ inline function's static
+// keeps it mapped) is verified and unloaded a few thousand times, as test programs reload
+// their modules. Each reload took a descriptor, and after about a thousand every load
+// failed: the process now holds at most one for the file.
+TEST_F(ModuleFolder, AModuleThatStaysMappedReloadsWithoutTakingDescriptors) {
+  const std::string module = install(TX_LINGERING_MODULE, folder + "/lingering.so");
+  ASSERT_EQ(add("count_calls", "", "", module.c_str()), 0);
+  set_limits(11, 0);
+  TX_SetEngineInfo(21, const_cast<char*>("x"));
+  const int before = open_descriptors();
+  int32_t load = 0, lookup = 0;
+  for (int cycle = 0; cycle < 3000; ++cycle) {
+    ASSERT_EQ(TX_VerifyTest(&load, &lookup), 0) << "cycle " << cycle << ": load error " << load;
+    if (cycle % 1000 == 0) {
+      EXPECT_EQ(run().calls, cycle / 1000 + 1);  // the module never left: its count goes on
+    }
+    ASSERT_EQ(TX_UnloadAllExternalModules(), 0);
+  }
+  EXPECT_LE(open_descriptors(), before + 1);
+  EXPECT_TRUE(op.messages.empty()) << op.messages[0];
+}
+
+// A module that needs a library beside it finds it through its run path $ORIGIN, which
+// names the module's own folder (not /proc/self/fd, as when modules were loaded through
+// their descriptors).
+TEST_F(ModuleFolder, AModuleFindsTheLibraryBesideIt) {
+  install(TX_HELPER_LIBRARY, folder + "/libhelper.so");
+  const std::string module = install(TX_USES_HELPER_MODULE, folder + "/uses_helper.so");
+  ASSERT_EQ(add("from_helper", "", "", module.c_str()), 0);
+  set_limits(11, 0);
+  TX_SetEngineInfo(21, const_cast<char*>("x"));
+  int32_t load = 0, lookup = 0;
+  ASSERT_EQ(TX_VerifyTest(&load, &lookup), 0) << (op.messages.empty() ? "" : op.messages[0]);
+  const Outcome o = run();
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.calls, 1);
+  EXPECT_DOUBLE_EQ(last_measurement, 42.5);
+  // Without the library beside it the module does not load.
+  ASSERT_EQ(TX_UnloadAllExternalModules(), 0);
+  fs::remove(folder + "/libhelper.so");
+  op.messages.clear();
+  EXPECT_EQ(TX_VerifyTest(&load, &lookup), -13);
+  EXPECT_EQ(load, sys::kModuleNotLoaded);
+}
+
 TEST_F(ModuleFolder, VerificationFailures) {
   int32_t load = 0, lookup = 0, number = 0;
   EXPECT_EQ(TX_VerifySequence(&load, &lookup, &number), -2);
@@ -195,11 +246,12 @@ TEST_F(ModuleFolder, LimitJudgement) {
     EXPECT_EQ(o.result, c.result) << c.type << " " << c.low << " " << c.high << " m=" << c.param;
     EXPECT_EQ(o.calls, 1);
   }
-  // Type 10 takes the function's own verdict.
+  // Type 10 takes the function's own verdict (only a test with a parameter is called).
   for (const auto& [func, verdict] : {std::pair{"verdict_pass", 1}, std::pair{"verdict_fail", 0}}) {
     ASSERT_EQ(add(func), 0);
     ASSERT_EQ(TX_VerifyTest(&load, &lookup), 0);
     set_limits(10, 0);
+    TX_SetEngineInfo(21, const_cast<char*>("unused"));
     EXPECT_EQ(run().result, verdict) << func;
   }
   EXPECT_TRUE(op.messages.empty()) << op.messages[0];
@@ -234,7 +286,9 @@ TEST_F(ModuleFolder, RunScenarios) {
       {"errorCode 1", "error_one", "", "", 0, 11, "1", {-12, 0, 1, 4}, "Run Time Error in test error_one (in file PROBE)"},
       // The engine's copy of the parameter from the first pass is released (the leak checker sees it).
       {"a second pass", "repeat_once", "pre_ok", "post_ok", 0, 11, "p", {0, 1, 222, 0}, nullptr},
-      {"no parameter: still called and judged", "measure", "", "", 0, 3, nullptr, {0, 0, 1, 0}, nullptr},
+      // A test without a parameter is not called and not judged (limit type 3 would fail the
+      // probe's -1 for a missing parameter); its pre and post tests still run.
+      {"no parameter: not called, passes", "measure", "pre_ok", "post_ok", 0, 3, nullptr, {0, 1, 110, 0}, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

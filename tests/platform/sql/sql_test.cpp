@@ -11,9 +11,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <string>
 
 #include "platform/sql/sql.h"
+#include "tests/platform/sql/many_views.h"
 #include "tests/platform/sys/fifo_guard.h"
 
 namespace varnel::sql {
@@ -194,14 +196,18 @@ TEST_F(Sql, FastCommitsSurviveACrashOfTheProgram) {
 }
 
 int g_stop_asked = 0;
-bool stop_after_some_asks() { return ++g_stop_asked > 3; }
+bool g_counting = false;  // the check answers false until the test starts counting
+bool stop_after_some_asks() { return g_counting && ++g_stop_asked > 3; }
+bool always_stop() { return true; }
 
 TEST_F(Sql, BoundedReadingRefusesLongValuesAndStopsOnRequest) {
-  const int db = connect("DSN=MAPS");
+  int db = connect("DSN=MAPS");
   ASSERT_GT(db, 0) << last_error_text();
   ASSERT_GT(activate(db, "create table T(a)"), 0);
   ASSERT_GT(activate(db, "insert into T values(zeroblob(900)), (zeroblob(100000))"), 0);
-  ASSERT_EQ(bound_reading(db, 1000, stop_after_some_asks), 0);
+  ASSERT_EQ(disconnect(db), 0);
+  db = connect("DSN=MAPS", {1000, stop_after_some_asks});
+  ASSERT_GT(db, 0) << last_error_text();
   int st = activate(db, "select a from T");
   ASSERT_GT(st, 0);
   EXPECT_EQ(fetch_next(st), kFetchRow);
@@ -209,12 +215,70 @@ TEST_F(Sql, BoundedReadingRefusesLongValuesAndStopsOnRequest) {
   deactivate(st);
 
   // A statement that would never end is interrupted once the check says so.
+  g_counting = true;
   st = activate(db, "with recursive r(n) as (select 1 union all select n + 1 from r) select n from r where n < 0");
   ASSERT_GT(st, 0);
-  EXPECT_EQ(fetch_next(st), kSqlFetchFailed);
+  EXPECT_EQ(fetch_next(st), kSqlInterrupted);
   EXPECT_EQ(g_stop_asked, 4);
+  // Counting rows is bounded as asked, and interrupted like a fetch.
+  g_counting = false;
+  st = activate(db, "with recursive r(n) as (select 1 union all select n + 1 from r) select n from r");
+  EXPECT_EQ(record_count(st, 5000), 5000);
+  EXPECT_EQ(fetch_next(st), kFetchRow);  // fetching still starts at the first row
+  g_counting = true;
+  g_stop_asked = 0;
+  EXPECT_EQ(record_count(st, 1 << 30), kSqlInterrupted);
+  g_counting = false;
   EXPECT_EQ(disconnect(db), 0);
-  EXPECT_EQ(bound_reading(db, 100, nullptr), kSqlBadHandle);
+}
+
+// SQLite reads the whole schema before the first statement runs, and its cost grows faster
+// than the schema: the bounds hold from the open, so a schema of 100,000 views beside a
+// proper table is refused at once, and a stop request reaches the schema read itself.
+TEST_F(Sql, AHugeSchemaIsRefusedAtTheConnect) {
+  ASSERT_TRUE(varnel::testing::write_with_views(dir + "/maps.db", "create table T(a); insert into T values(1)", "T",
+                                                100000));
+  auto connecting = std::async(std::launch::async, [] {
+    const int db = connect("DSN=MAPS");
+    const std::string why = last_error_text();
+    if (db > 0) disconnect(db);
+    return std::make_pair(db, why);
+  });
+  ASSERT_EQ(connecting.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "the schema read did not end";
+  const auto [db, why] = connecting.get();
+  EXPECT_EQ(db, kSqlCannotOpen);
+  EXPECT_NE(why.find("more schema entries than a database of the test system has"), std::string::npos) << why;
+
+  // A schema of a few hundred entries is no database's of the test system either, but it is
+  // read; a stop requested before the read ends interrupts it.
+  std::filesystem::remove(dir + "/maps.db");
+  ASSERT_TRUE(varnel::testing::write_with_views(dir + "/maps.db", "create table T(a)", "T", 300));
+  int ok = connect("DSN=MAPS");
+  EXPECT_GT(ok, 0) << last_error_text();
+  disconnect(ok);
+  EXPECT_EQ(connect("DSN=MAPS", {1000, always_stop}), kSqlInterrupted);
+}
+
+// A database file that is a FIFO or a folder is refused with that reason, without waiting.
+TEST_F(Sql, ADatabaseFileThatIsNoRegularFileSaysSo) {
+  const std::string file = dir + "/maps.db";
+  for (const char* what : {"fifo", "folder"}) {
+    SCOPED_TRACE(what);
+    std::filesystem::remove_all(file);
+    if (std::string(what) == "fifo")
+      ASSERT_TRUE(varnel::testing::make_fifo(file));
+    else
+      ASSERT_EQ(mkdir(file.c_str(), 0700), 0);
+    int db = 0;
+    std::string why;
+    ASSERT_TRUE(varnel::testing::returns_without_waiting(file, [&] {
+      db = connect("DSN=MAPS");
+      why = last_error_text();
+    }));
+    EXPECT_EQ(db, kSqlCannotOpen);
+    const std::string reason = std::string(what) == "fifo" ? "it is not a regular file" : "it is a folder";
+    EXPECT_EQ(why, "The file of data source \"MAPS\" is not read, " + reason + ": " + file);
+  }
 }
 
 }  // namespace
