@@ -224,9 +224,10 @@ Status switch_connection(Call call, short sw, short state, const char* a, const 
 // disk, and copying it would fill the work folder's).
 constexpr off_t kMaxMapBytes = off_t{64} << 20;
 
-// Copies a map to the work file through a temporary file renamed over it, so the work
-// file is either the old one or a whole copy. When both name the same file (the same path,
-// or a link to it) the map already is the work file: truncating it to copy would wipe it.
+// Copies a map to the work file through sys::rewrite_file (a whole copy renamed over the
+// old one where the folder allows, else written in place). When both name the same file
+// (the same path, or a link to it) the map already is the work file: truncating it to copy
+// would wipe it.
 bool copy_file(const std::string& from, const std::string& to) {
   const int in = ::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (in < 0) return false;
