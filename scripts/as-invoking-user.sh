@@ -28,8 +28,8 @@ if [ "$user" != root ] && [ -d "$top/build" ]; then
   foreign=$(find "$top/build" -maxdepth 2 ! -user "$user" -print -quit 2>/dev/null) || true
   if [ -n "$foreign" ]; then
     echo "$foreign belongs to $(stat -c %U "$foreign"), not to $user: an earlier build ran as" \
-      "another user. Remove the build folder as root (sudo rm -rf $top/build) or give it to" \
-      "$user (sudo chown -R $user: $top/build), then start the command again." >&2
+      "another user. As root, remove the build folder (rm -rf $top/build) or give it to" \
+      "$user (chown -R $user: $top/build), then start the command again." >&2
     exit 1
   fi
 fi
