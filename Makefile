@@ -7,6 +7,8 @@
 JOBS ?= $(shell nproc)
 RUN_DIR := build/release
 TEST_DIR := build/test
+# What starts Qt programs runs with a runtime folder of the user's own, as the scripts give it.
+RUNTIME := sh "$(CURDIR)/scripts/with-runtime-dir.sh"
 
 .PHONY: deps test-deps run run-sim build test bench clean
 
@@ -22,22 +24,22 @@ build: deps
 
 # The program folder is the folder of the executable: varnel.cfg and the log folders live there.
 run: build
-	cd $(RUN_DIR)/bin && ./varnel $(ARGS)
+	cd $(RUN_DIR)/bin && $(RUNTIME) ./varnel $(ARGS)
 
 # The program against simulated instruments (varnel-sim) instead of hardware.
 run-sim: build
-	@sh scripts/run-sim.sh $(ARGS)
+	@$(RUNTIME) sh scripts/run-sim.sh $(ARGS)
 
 test: test-deps
 	@cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
 	  -DCMAKE_C_FLAGS_DEBUG="-g -O1" -DVARNEL_TESTS=ON -DVARNEL_SANITIZE=ON >/dev/null
 	@cmake --build $(TEST_DIR) -j $(JOBS)
-	python3 scripts/run-ctest.py $(TEST_DIR) --output-on-failure -j $(JOBS) --timeout 300
+	$(RUNTIME) python3 scripts/run-ctest.py $(TEST_DIR) --output-on-failure -j $(JOBS) --timeout 300
 
 bench: test-deps
 	@cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVARNEL_BENCH=ON >/dev/null
 	@cmake --build build/bench -j $(JOBS)
-	@python3 scripts/bench.py build/bench
+	@$(RUNTIME) python3 scripts/bench.py build/bench
 
 clean:
 	rm -rf build

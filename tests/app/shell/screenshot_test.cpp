@@ -40,6 +40,7 @@
 #include "platform/ui/qt/view.h"
 #include "platform/ui/qt/widgets.h"
 #include "tests/app/shell/window_fixture.h"
+#include "tests/platform/ui/qt/modal_answer.h"
 
 namespace varnel {
 namespace {
@@ -557,20 +558,6 @@ TEST_F(Screenshot, EscapeAnswersNoOnTheCloseConfirmation) {
   discard_static_panels();
 }
 
-// Runs `act` on the first modal dialog the program opens (Qt's own dialogs run their own
-// event loop), polling until one shows.
-void on_modal_dialog(std::function<void(QWidget*)> act) {
-  auto* poll = new QTimer();
-  QObject::connect(poll, &QTimer::timeout, [poll, act] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || !modal->isVisible()) return;
-    poll->stop();
-    poll->deleteLater();
-    act(modal);
-  });
-  poll->start(10);
-}
-
 void send_escape(QWidget* to) {
   ASSERT_NE(to, nullptr);
   QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
@@ -605,7 +592,7 @@ TEST_F(Screenshot, UserDefinedSetupSaveProposesTheFileName) {
   write_file("user_defined/Other.usr", "");
   ui::set_cell_value(panels.ADDRESS, kDataTableControl, {2, 1}, "A66A51 (N512QX)");
   QString name, filter;
-  on_modal_dialog([&](QWidget* modal) {
+  const varnel::testing::ModalAnswer answer([&](QWidget* modal) {
     auto* dialog = qobject_cast<QFileDialog*>(modal);
     ASSERT_NE(dialog, nullptr);
     if (auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit")) name = edit->text();
@@ -613,6 +600,7 @@ TEST_F(Screenshot, UserDefinedSetupSaveProposesTheFileName) {
     dialog->reject();
   });
   EXPECT_EQ(write_user_defined_file(), "FAIL");
+  EXPECT_TRUE(answer.answered());
   EXPECT_EQ(name, "Setup_A66A51.usr");
   EXPECT_EQ(filter, "*.usr");
   discard_static_panels();
@@ -668,9 +656,11 @@ TEST_F(Screenshot, EscapeAnswersCancelOnTheTextKeypadAndThePrintDialogs) {
     ui::hide_panel(dialog);
   }
   {
-    on_modal_dialog([](QWidget* modal) { send_escape(modal->focusWidget() ? modal->focusWidget() : modal); });
+    const varnel::testing::ModalAnswer escape(
+        [](QWidget* modal) { send_escape(modal->focusWidget() ? modal->focusWidget() : modal); });
     const ui::PrintDialogAnswer answer = ui::qt::view_driver()->print_dialog(ui::PrinterList{"LaserA", {"LaserA"}});
     EXPECT_FALSE(answer.ok);
+    EXPECT_TRUE(escape.answered());
   }
   discard_static_panels();
 }

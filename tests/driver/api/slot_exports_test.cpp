@@ -203,6 +203,8 @@ struct ExportCase {
   const char* reply;                // what a connected instrument answers
   const char* wire;                 // the command or query it is sent
   int mode = 0;                     // the slot's instrument mode
+  // Names the case in the test's name (instead of its bytes).
+  friend void PrintTo(const ExportCase& c, std::ostream* os) { *os << c.name; }
 };
 
 short g_out;

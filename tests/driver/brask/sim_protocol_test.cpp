@@ -26,6 +26,16 @@ using varnel::sim::BraskSquitter;
 
 enum class LinkKind { kSerial, kVxi11, kGpibGateway };
 
+const char* link_name(LinkKind kind) {
+  switch (kind) {
+    case LinkKind::kSerial: return "Serial";
+    case LinkKind::kVxi11: return "Vxi11";
+    default: return "GpibGateway";
+  }
+}
+// The link's name where GoogleTest shows the parameter (instead of its bytes).
+void PrintTo(LinkKind kind, std::ostream* os) { *os << link_name(kind); }
+
 constexpr int kComPort = 31;  // within the ports a test-set slot may name
 
 // One simulated test set on one link.
@@ -711,14 +721,7 @@ TEST_P(SimProtocol, TransponderTableAndRepliesThroughTheExports) {
 INSTANTIATE_TEST_SUITE_P(Links, SimProtocol,
                          ::testing::Values(LinkKind::kSerial, LinkKind::kVxi11, LinkKind::kGpibGateway),
                          [](const ::testing::TestParamInfo<LinkKind>& info) {
-                           switch (info.param) {
-                             case LinkKind::kSerial:
-                               return std::string("Serial");
-                             case LinkKind::kVxi11:
-                               return std::string("Vxi11");
-                             default:
-                               return std::string("GpibGateway");
-                           }
+                           return std::string(link_name(info.param));
                          });
 
 // The slot API on a serial test set, with driver, slots and codec words as at load.

@@ -58,6 +58,8 @@ struct FullCase {
   int bds;
   std::string mb;
   std::string expected;
+  // Names the case in the test's name (instead of its bytes).
+  friend void PrintTo(const FullCase& c, std::ostream* os) { *os << c.what; }
 };
 
 class CommbRegisterText : public ::testing::TestWithParam<FullCase> {};
@@ -387,6 +389,7 @@ struct ItemCase {
   int last;
   std::uint64_t raw;
   const char* expected;
+  friend void PrintTo(const ItemCase& c, std::ostream* os) { *os << c.label << " raw " << c.raw; }
 };
 
 class CommbRegisterItem : public ::testing::TestWithParam<ItemCase> {};

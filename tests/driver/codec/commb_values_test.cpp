@@ -22,6 +22,8 @@ struct ValueCase {
   ValueFn fn;
   unsigned short value;
   const char* expected;
+  // Names the case in the test's name (instead of its bytes).
+  friend void PrintTo(const ValueCase& c, std::ostream* os) { *os << c.name << " " << c.value; }
 };
 
 class CommbValueTest : public ::testing::TestWithParam<ValueCase> {};

@@ -68,7 +68,7 @@ TEST_F(Es260bTest, NicSupplementsFollowTheOperationalStatus) {
   const std::string status = me_hex({{1, 5, 31}, {6, 8, 0}, {41, 43, 2}, {44, 44, 1}});
   ASSERT_EQ(value_of(decode(status), "NIC Supplement A"), "(0x1)");
   EXPECT_EQ(codec::NIC_Supp_ADSB_Gicb.nic_a, 1);
-  const std::string odd_b1 = std::string(kOddFrame).replace(1, 1, "9");  // ME 8 = 1
+  const std::string odd_b1 = std::string(kOddFrame).replace(1, 1, 1, '9');  // ME 8 = 1
   EXPECT_NE(decode(odd_b1).find("NIC Supplement B=(0x1)"), std::string::npos);
   EXPECT_EQ(value_of(decode(odd_b1), "Rc"), "<75m");
   // A type code change forgets supplement A again.

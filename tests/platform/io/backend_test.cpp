@@ -168,7 +168,7 @@ TEST_P(IoBackendTest, CommonAttributesRoundTrip) {
   char name[64];
   ASSERT_EQ(get_attribute_text(s_, kAttrRsrcName, name, sizeof name), kSuccess);
   std::string canonical = bench_->resource();
-  if (canonical.rfind("TCPIP::", 0) == 0) canonical.insert(5, "0");  // the board number is spelt out
+  if (canonical.rfind("TCPIP::", 0) == 0) canonical.insert(5, 1, '0');  // the board number is spelt out
   EXPECT_EQ(std::string(name), canonical);
   ASSERT_EQ(set_buffer(s_, kReadBuf | kWriteBuf, 4000), kSuccess);
   ASSERT_EQ(get_attribute(s_, kAttrRdBufSize, &v), kSuccess);

@@ -31,6 +31,8 @@ inline const char* back_name(Back b) {
     default: return "Vxi11Rpcgen";
   }
 }
+// The back end's name where GoogleTest shows the parameter (instead of its bytes).
+inline void PrintTo(Back b, std::ostream* os) { *os << back_name(b); }
 
 // Why a back end cannot run here (rpcbind neither running nor startable); empty when it can.
 inline std::string unavailable(Back b) {

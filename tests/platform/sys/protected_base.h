@@ -1,9 +1,11 @@
 // Module loads are refused below any folder that another user could write to, so the tests
 // that load modules need a scratch folder whose every parent is protected. The build folder
 // usually is one; a clone under /tmp is not, and then the user's runtime folder or home
-// serves.
+// serves (the home of the account: the test programs' $HOME is a folder of their own inside
+// the build folder).
 #pragma once
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,11 +30,12 @@ inline bool every_folder_protected(std::string path) {
   return false;
 }
 
-// The first of the build folder, $XDG_RUNTIME_DIR and $HOME that qualifies; empty when none
-// does (the caller skips and says why).
+// The first of the build folder, $XDG_RUNTIME_DIR and the account's home that qualifies;
+// empty when none does (the caller skips and says why).
 inline std::string protected_scratch_base(const std::string& build_folder) {
-  for (const char* candidate :
-       std::initializer_list<const char*>{build_folder.c_str(), std::getenv("XDG_RUNTIME_DIR"), std::getenv("HOME")}) {
+  const passwd* account = getpwuid(geteuid());
+  for (const char* candidate : std::initializer_list<const char*>{
+           build_folder.c_str(), std::getenv("XDG_RUNTIME_DIR"), account ? account->pw_dir : nullptr}) {
     if (!candidate || candidate[0] != '/') continue;
     char resolved[PATH_MAX];
     if (realpath(candidate, resolved) && every_folder_protected(resolved)) return resolved;

@@ -3,6 +3,9 @@
 // real widgets come back as model events.
 #include <gtest/gtest.h>
 #include <hpdf.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
@@ -21,6 +24,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +33,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -38,6 +43,7 @@
 #include "platform/ui/qt/view.h"
 #include "platform/ui/ui.h"
 #include "tests/platform/ui/demo_uir.h"
+#include "tests/platform/ui/qt/modal_answer.h"
 
 namespace ui = varnel::ui;
 namespace fs = std::filesystem;
@@ -63,9 +69,26 @@ std::string run(const std::string& command, int& status) {
   return out;
 }
 
+// The scratch folders of runs that ended without their clean-up (a run killed at its time
+// limit); a folder of a process that still runs is left to it.
+void remove_folders_of_ended_runs(const fs::path& parent, const std::string& prefix) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(parent, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(prefix, 0) != 0 || name.size() == prefix.size()) continue;
+    const std::string pid = name.substr(prefix.size());
+    if (pid.find_first_not_of("0123456789") != std::string::npos || pid.size() > 9) continue;
+    struct stat st {};
+    if (lstat(entry.path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) continue;
+    if (::kill(static_cast<pid_t>(std::stol(pid)), 0) == 0 || errno != ESRCH) continue;
+    fs::remove_all(entry.path(), ec);
+  }
+}
+
 class UiView : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    remove_folders_of_ended_runs(fs::temp_directory_path(), "varnel_view_test_");
     static int argc = 1;
     static char name[] = "view_test";
     static char* argv[] = {name, nullptr};
@@ -716,23 +739,18 @@ TEST_F(UiView, FileDialogsTakeAndGiveTheFileSystemsBytes) {
   struct Seen {
     QString title, folder;
   };
-  // Answers the dialog once it is up: types name (or picks it), then accepts.
-  auto answer = [](const QString& name, Seen& seen) {
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, name, &seen] {
-      for (QWidget* w : QApplication::topLevelWidgets()) {
-        auto* dialog = qobject_cast<QFileDialog*>(w);
-        if (!dialog || !dialog->isVisible()) continue;
-        timer->stop();
-        timer->deleteLater();
-        seen.title = dialog->windowTitle();
-        seen.folder = dialog->directory().absolutePath();
-        dialog->selectFile(name);
-        static_cast<QDialog*>(dialog)->accept();  // QFileDialog takes the typed name here
-        return;
-      }
-    });
-    timer->start(10);
+  // Types the name into the dialog's name box, as the operator would, then accepts.
+  const auto answer = [](const QString& name, Seen& seen) {
+    return [name, &seen](QWidget* modal) {
+      auto* dialog = qobject_cast<QFileDialog*>(modal);
+      ASSERT_NE(dialog, nullptr);
+      seen.title = dialog->windowTitle();
+      seen.folder = dialog->directory().absolutePath();
+      auto* box = dialog->findChild<QLineEdit*>("fileNameEdit");
+      ASSERT_NE(box, nullptr);
+      box->setText(name);
+      static_cast<QDialog*>(dialog)->accept();  // QFileDialog takes the typed name here
+    };
   };
   const struct {
     ui::FileSelectMode mode;
@@ -753,9 +771,10 @@ TEST_F(UiView, FileDialogsTakeAndGiveTheFileSystemsBytes) {
     request.default_pattern = c.mode == ui::FileSelectMode::Save ? "*.usr" : "*.ads";
     request.type_list = request.default_pattern;
     Seen seen;
-    answer(c.typed, seen);
+    const varnel::testing::ModalAnswer answering(answer(c.typed, seen));
     std::string path;
     EXPECT_EQ(ui::file_select_popup(request, path), c.status) << c.title;
+    EXPECT_TRUE(answering.answered()) << c.title;
     EXPECT_EQ(path, c.path);
     EXPECT_EQ(seen.title.toStdString(), c.title);
     EXPECT_EQ(seen.folder.toStdString(), folder);  // UTF-8 both, as the file system has it
