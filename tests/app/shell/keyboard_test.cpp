@@ -184,22 +184,20 @@ TEST_F(Keyboard, ReturnAnswersTheInterventionPopupWithTheFocusedButton) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys.size());
     popup_skip_flag = -1;
-    // Each key goes to the widget with the focus once the popup holds it; given up after a
-    // while, so a popup that never takes the keys fails the test instead of waiting for ever.
+    // Each key goes to the widget with the focus once the popup holds it; the wait is given
+    // up after a while, so a popup that never answers fails the test instead of hanging it.
     std::size_t next = 0;
-    int tries = 0;
+    int ticks = 0;
     QTimer keys;
     QObject::connect(&keys, &QTimer::timeout, [&] {
-      if (panel_of(focus()) != panels.INTERVENT || visible(panels.INTERVENT) != 1) {
-        if (++tries > 300) abort_flag = 1;
-        return;
-      }
-      if (next < c.keys.size()) send(focus(), c.keys[next++]);
+      if (++ticks > 300) abort_flag = 1;
+      if (panel_of(focus()) == panels.INTERVENT && visible(panels.INTERVENT) == 1 && next < c.keys.size())
+        send(focus(), c.keys[next++]);
     });
     keys.start(10);
     intervention("Set the UUT to Airborne.");
     keys.stop();
-    EXPECT_EQ(abort_flag, 0) << "the popup never took the keys";
+    EXPECT_EQ(abort_flag, 0) << "the popup did not answer the keys";
     EXPECT_EQ(popup_done_flag, 1);
     EXPECT_EQ(popup_skip_flag, c.skip);
     abort_flag = 0;
