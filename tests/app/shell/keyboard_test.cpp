@@ -9,11 +9,9 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTimer>
-#include <QWindow>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -25,7 +23,7 @@
 #include "app/instruments/static/static_sequence.h"
 #include "app/shell/shell_callbacks.h"
 #include "platform/ui/qt/view.h"
-#include "tests/app/shell/window_fixture.h"
+#include "tests/app/shell/view_fixture.h"
 
 namespace varnel {
 namespace {
@@ -53,20 +51,6 @@ std::vector<Key> typed(const std::string& text) {
   return keys;
 }
 
-// A left click in the middle of a widget, given to its window as the window system gives it.
-void click(QWidget* w) {
-  ASSERT_NE(w, nullptr);
-  QWidget* window = w->window();
-  ASSERT_NE(window->windowHandle(), nullptr);
-  const QPointF at = w->mapTo(window, QRectF(w->rect()).center());
-  QMouseEvent press(QEvent::MouseButtonPress, at, window->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                    Qt::NoModifier);
-  QMouseEvent release(QEvent::MouseButtonRelease, at, window->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                      Qt::NoModifier);
-  QGuiApplication::sendEvent(window->windowHandle(), &press);
-  QGuiApplication::sendEvent(window->windowHandle(), &release);
-}
-
 // The program's panel a widget lies on (0: none).
 int panel_of(const QWidget* w) {
   for (; w; w = w->parentWidget())
@@ -82,14 +66,10 @@ W* widget_of(int panel, int control) {
   return nullptr;
 }
 
-class Keyboard : public WindowFixture {
+class Keyboard : public ViewFixture {
  protected:
   void SetUp() override {
-    WindowFixture::SetUp();
-    static char name[] = "app_shell_keyboard_test";
-    static char* argv[] = {name, nullptr};
-    static int argc = 1;
-    ASSERT_TRUE(ui::qt::install_view(argc, argv));
+    ViewFixture::SetUp();
     register_shell_callbacks();
     register_static_callbacks();
     register_dynamic_callbacks();
@@ -99,25 +79,14 @@ class Keyboard : public WindowFixture {
     abort_flag = 0;
   }
   void TearDown() override {
-    ui::qt::uninstall_view();
     clear_error_log_text();
-    WindowFixture::TearDown();
+    ViewFixture::TearDown();
   }
 
   static void settle() {
     for (int i = 0; i < 5; ++i) ui::process_system_events();
   }
   static QWidget* focus() { return QApplication::focusWidget(); }
-  static int visible(int panel) {
-    int v = -1;
-    ui::get_panel_attribute(panel, ui::PanelAttr::Visible, v);
-    return v;
-  }
-  static int dimmed(int panel) {
-    int v = -1;
-    ui::get_panel_attribute(panel, ui::PanelAttr::Dimmed, v);
-    return v;
-  }
   static void build(int mode) {
     app_settings.app_mode = mode;
     ASSERT_EQ(mode ? build_dynamic_window(1, nullptr) : build_static_window(), 1);
@@ -136,13 +105,13 @@ TEST_F(Keyboard, TheAboutBoxClosesOnReturnAndOnEscape) {
       const int window = mode ? panels.DYNA_MAIN : panels.ADSB;
       about_popup(panels.menu_bar, mode ? +MNBARDYNA_HELP_ABOUT : +MENUBAR_HELP_ABOUT, nullptr, window);
       settle();
-      ASSERT_EQ(visible(panels.about_box), 1);
-      ASSERT_EQ(dimmed(window), 1);
+      ASSERT_EQ(panel_visible(panels.about_box), 1);
+      ASSERT_EQ(panel_dimmed(window), 1);
       EXPECT_EQ(panel_of(focus()), panels.about_box) << "the about box does not hold the keyboard";
       send(focus(), key);
       settle();
-      EXPECT_EQ(visible(panels.about_box), 0);
-      EXPECT_EQ(dimmed(window), 0);
+      EXPECT_EQ(panel_visible(panels.about_box), 0);
+      EXPECT_EQ(panel_dimmed(window), 0);
       discard(mode);
     }
 }
@@ -162,7 +131,7 @@ TEST_F(Keyboard, EscapeClosesTheErrorLogViewer) {
       ASSERT_GT(viewer, 0);
       if (click_text) {
         static_assert(+STATERRLOG_TEXTBOX == +DYNAERRLOG_TEXTBOX);
-        click(widget_of<QPlainTextEdit>(viewer, STATERRLOG_TEXTBOX)->viewport());
+        click_in_window(widget_of<QPlainTextEdit>(viewer, STATERRLOG_TEXTBOX)->viewport());
         settle();
       }
       EXPECT_EQ(panel_of(focus()), viewer) << "the viewer does not hold the keyboard";
@@ -191,7 +160,7 @@ TEST_F(Keyboard, ReturnAnswersTheInterventionPopupWithTheFocusedButton) {
     QTimer keys;
     QObject::connect(&keys, &QTimer::timeout, [&] {
       if (++ticks > 300) abort_flag = 1;
-      if (panel_of(focus()) == panels.INTERVENT && visible(panels.INTERVENT) == 1 && next < c.keys.size())
+      if (panel_of(focus()) == panels.INTERVENT && panel_visible(panels.INTERVENT) == 1 && next < c.keys.size())
         send(focus(), c.keys[next++]);
     });
     keys.start(10);
@@ -247,7 +216,7 @@ TEST_F(Keyboard, AnOpenDropDownListKeepsItsKeys) {
     send(printers->view(), kEscape);
     settle();
     EXPECT_FALSE(printers->view()->isVisible());
-    EXPECT_EQ(visible(dialog), 1);
+    EXPECT_EQ(panel_visible(dialog), 1);
     EXPECT_EQ(popup_done_flag + print_setup_choice, 0) << "the dialog was answered";
     ui::hide_panel(dialog);
   }
@@ -288,7 +257,7 @@ TEST_F(Keyboard, CtrlHomeAndCtrlEndGoToTheEndsOfTheReport) {
   ASSERT_TRUE(box->isVisible());
   QScrollBar* bar = box->verticalScrollBar();
   ASSERT_GT(bar->maximum(), 0);
-  click(box->viewport());
+  click_in_window(box->viewport());
   settle();
   ASSERT_EQ(focus(), box) << (focus() ? focus()->metaObject()->className() : "none") << " " << panel_of(focus());
   send(focus(), {Qt::Key_Home, Qt::ControlModifier});
@@ -325,7 +294,7 @@ TEST_F(Keyboard, AnEntryFieldEditsAtItsCaretAndReplacesItsSelection) {
     SCOPED_TRACE(c.what);
     ui::set_value(panels.INST_SETUP, INST_SETUP_IPADDR, "127.1.57.167");
     settle();
-    click(field);
+    click_in_window(field);
     settle();
     ASSERT_EQ(focus(), field) << (focus() ? focus()->metaObject()->className() : "none") << " " << panel_of(focus()) << " " << focus()->property("varnel_control").toInt();
     for (const Key& k : c.keys) {
