@@ -261,6 +261,9 @@ int help_panel(int panel, int event, void*, int, int) {
 void about_popup(int, int menu_item, void*, int) {
   if (menu_item != (dynamic_mode() ? +MNBARDYNA_HELP_ABOUT : +MENUBAR_HELP_ABOUT)) return;
   lock_mode(1);
+  // Return answers OK (Escape is its shortcut): the box holds the keyboard, not the window
+  // dimmed behind it.
+  ui::set_active_ctrl(panels.about_box, STAT_ABOUT_OK);
   ui::display_panel(panels.about_box);
 }
 

@@ -45,7 +45,8 @@ const ui::ControlDef kClosemsg[] = {
 const ui::ControlDef kStatAbout[] = {
     CTRL(STAT_ABOUT_DESC, TextMessage, .label = "", AT(20, 20, 40, 460),
          .text = "Varnel ADS-B Out test application: static (ramp) and dynamic (flight) tests."),
-    BUTTON(STAT_ABOUT_OK, "OK", 150, 210, 26, 80, "close_about"),
+    CTRL(STAT_ABOUT_OK, CommandButton, .label = "OK", AT(150, 210, 26, 80), .callback = "close_about",
+         .shortcut_key = ui::kKeyEscape),
     CTRL(STAT_ABOUT_VERSION, TextMessage, .label = "Version", AT(70, 20, 18, 200), .text = "1.0"),
     CTRL(STAT_ABOUT_WEB, TextMessage, .label = "", AT(100, 20, 18, 360), .text = "Documentation"),
 };
@@ -53,7 +54,8 @@ const ui::ControlDef kStatAbout[] = {
 const ui::ControlDef kStaterrlog[] = {
     CTRL(STATERRLOG_TEXTBOX, TextBox, .label = "", AT(10, 10, 500, 760), .data_type = ui::DataType::String,
          .text = "", .indicator = true),
-    BUTTON(STATERRLOG_CLOSE, "Close", 520, 350, 26, 100, "display_error_log"),
+    CTRL(STATERRLOG_CLOSE, CommandButton, .label = "Close", AT(520, 350, 26, 100), .callback = "display_error_log",
+         .shortcut_key = ui::kKeyEscape),
 };
 
 const ui::PanelDef kPanels[] = {

@@ -80,6 +80,10 @@ int choose_ring_index(int panel, int control, int index);
 int click_cell(int panel, int control, Cell cell);    // left click; Hot cells also commit
 int enter_cell(int panel, int control, Cell cell, std::string_view text);  // value changed
 int key(int panel, int key_code);                     // to the panel's active control
+// A key typed into a text field whose caret and selection the view keeps: edited is the text
+// the key makes of the field's. Delivered as key() is; when no callback takes the key and the
+// field is still the active control, the field takes edited (key() edits at the end).
+int edit_key(int panel, int control, int key_code, std::string_view edited);
 int focus(int panel, int control);                    // lost/got focus
 int activate_panel(int panel);                        // panel got focus
 int close_panel(int panel);                           // the close box

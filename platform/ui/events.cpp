@@ -202,6 +202,14 @@ int input::key(int panel, int key_code) {
   return post(std::move(in), refusal(panel, 0));
 }
 
+int input::edit_key(int panel, int control, int key_code, std::string_view edited) {
+  Input in = make(Input::Kind::Key, panel, control);
+  in.number = key_code;
+  in.text = edited;
+  in.edited = true;
+  return post(std::move(in), refusal(panel, control));
+}
+
 int input::focus(int panel, int control) { return post(make(Input::Kind::Focus, panel, control), refusal(panel, control)); }
 int input::activate_panel(int panel) { return post(make(Input::Kind::Activate, panel, 0), refusal(panel, 0)); }
 int input::close_panel(int panel) { return post(make(Input::Kind::Close, panel, 0), refusal(panel, 0)); }
@@ -335,7 +343,7 @@ static int focus_neighbour(const Panel& p, int step) {
   return 0;
 }
 
-static void deliver_key(int panel, int key) {
+static void deliver_key(int panel, int key, const std::string* edited, int edited_control) {
   Panel* p = find_panel(panel);
   const int active = p->active_control;
   Control* c = p->find(active);
@@ -364,7 +372,11 @@ static void deliver_key(int panel, int key) {
   }
   if (c->kind != ControlKind::String && c->kind != ControlKind::Numeric) return;
   std::string text = c->kind == ControlKind::String ? c->text : format_number(*c);
-  if (key == kKeyBackspace || key == kKeyDelete) {
+  if (edited && c->kind == ControlKind::String && active == edited_control) {
+    if (c->max_length > 0 && static_cast<int>(edited->size()) > c->max_length) return;
+    if (*edited == text) return;
+    text = *edited;
+  } else if (key == kKeyBackspace || key == kKeyDelete) {
     if (text.empty()) return;
     text.pop_back();
   } else if (key >= 0x20 && key <= 0xFF) {
@@ -454,7 +466,7 @@ static void deliver(const Input& in) {
       break;
     }
     case Input::Kind::Key:
-      deliver_key(in.panel, in.number);
+      deliver_key(in.panel, in.number, in.edited ? &in.text : nullptr, in.control);
       break;
     case Input::Kind::Focus:
       move_focus(in.panel, in.control);

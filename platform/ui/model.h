@@ -174,6 +174,7 @@ struct Input {
   int number = 0;
   double real = 0.0;
   std::string text;
+  bool edited = false;  // a key with the text it makes of its field's
   Cell cell;
   double range[6] = {0, 0, 0, 0, 0, 0};  // zoom: x, left y, right y
 };

@@ -216,6 +216,8 @@ void configure_test_set() {
 void ask_airborne() {
   if (app_settings.dynamic_intervention != 0) return;
   ui::hide_panel(panels.initializing_popup);
+  // Return answers OK, as on any question with the keyboard in it.
+  ui::set_active_ctrl(panels.DYNAINTER, DYNAINTER_OK);
   ui::display_panel(panels.DYNAINTER);
   popup_done_flag = 0;
   while (!popup_done_flag && !abort_flag) ui::process_system_events();

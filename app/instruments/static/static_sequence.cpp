@@ -251,6 +251,8 @@ int run_for(StaticLink link, int panel, int control, int event) {
 void intervention(const char* instruction) {
   ui::set_value(panels.INTERVENT, INTERVENT_DESC, instruction);
   ui::set_panel_position(panels.INTERVENT, kInterventionTop, kInterventionLeft);
+  // Return answers OK, as on any question with the keyboard in it.
+  ui::set_active_ctrl(panels.INTERVENT, INTERVENT_OK);
   ui::display_panel(panels.INTERVENT);
   popup_done_flag = 0;
   popup_skip_flag = 0;

@@ -55,6 +55,7 @@ namespace {
 const char* const kPanelProperty = "varnel_panel";
 const char* const kControlProperty = "varnel_control";
 const char* const kNativeKeysProperty = "varnel_native_keys";
+const char* const kEditsProperty = "varnel_edits";  // a text field: see edit_by_key
 
 constexpr int kCaptionHeight = 16;
 // How much of a dimmed control shows over its panel.
@@ -160,6 +161,40 @@ class PanelWindow : public QWidget {
   int panel_;
   int border_ = 0;
 };
+
+// Keys that change the text of a field rather than act on the panel.
+bool edits_text(int code) { return code == kKeyBackspace || code == kKeyDelete || (code >= 0x20 && code <= 0xFF); }
+
+// The text a field would hold after the key, as any desktop entry edits it: the selection is
+// replaced or removed, else the key acts at the caret. caret: where it stands afterwards.
+QString edit_by_key(const QLineEdit& e, int code, int& caret) {
+  QString text = e.text();
+  caret = e.cursorPosition();
+  if (e.hasSelectedText()) {
+    caret = e.selectionStart();
+    text.remove(caret, static_cast<int>(e.selectedText().size()));
+    if (code == kKeyBackspace || code == kKeyDelete) return text;
+  } else if (code == kKeyBackspace) {
+    if (caret > 0) text.remove(--caret, 1);
+    return text;
+  } else if (code == kKeyDelete) {
+    text.remove(caret, 1);
+    return text;
+  }
+  text.insert(caret++, from_1252(std::string(1, static_cast<char>(code))));
+  return text;
+}
+
+// Ctrl+Home and Ctrl+End go to the top and the end of a read-only text box, as Home and End
+// do; Qt moves no caret there, so it would do nothing at all.
+bool scroll_to_either_end(QWidget* w, const QKeyEvent* e) {
+  auto* box = qobject_cast<QPlainTextEdit*>(w);
+  if (!box || !box->isReadOnly() || e->modifiers() != Qt::ControlModifier) return false;
+  if (e->key() != Qt::Key_Home && e->key() != Qt::Key_End) return false;
+  box->verticalScrollBar()->triggerAction(e->key() == Qt::Key_Home ? QAbstractSlider::SliderToMinimum
+                                                                   : QAbstractSlider::SliderToMaximum);
+  return true;
+}
 
 int key_code(const QKeyEvent* e) {
   // Ctrl+Tab and Alt+Tab stay with the window system.
@@ -319,11 +354,25 @@ class View : public QObject, public Driver {
     if (!w) return false;
     switch (event->type()) {
       case QEvent::KeyPress: {
+        // An open drop-down list keeps its keys: typing chooses an item, Return takes it and
+        // Escape closes the list alone, not the dialog under it.
+        if (w->window()->windowType() == Qt::Popup) return false;
         int panel = 0, control = 0;
         if (!owner(w, panel, control)) return false;
         const auto* ke = static_cast<QKeyEvent*>(event);
+        if (scroll_to_either_end(w, ke)) return true;
         const int code = key_code(ke);
         if (code == 0) return false;
+        // A text field's caret and selection say what a typed key edits (Ctrl+A, then typing
+        // replaces the whole text); the model still lets the callbacks take the key first.
+        auto* field = qobject_cast<QLineEdit*>(w);
+        if (field && w->property(kEditsProperty).toBool() && !field->isReadOnly() && edits_text(code)) {
+          int caret = 0;
+          const QString edited = edit_by_key(*field, code, caret);
+          carets_[{panel, control}] = {edited, caret};
+          input::edit_key(panel, control, code, std::string_view(to_1252(edited)));
+          return true;
+        }
         if (w->property(kNativeKeysProperty).toBool()) {
           if (code != kKeyEnter && code != kKeyEscape && code != kKeyTab && code != kKeyShiftTab) return false;
           // What was typed into a numeric field is entered before the key acts on it.
@@ -550,7 +599,10 @@ class View : public QObject, public Driver {
         body = e;
         break;
       }
-      case ControlKind::String: body = new QLineEdit(parent); break;
+      case ControlKind::String:
+        body = new QLineEdit(parent);
+        body->setProperty(kEditsProperty, true);
+        break;
       case ControlKind::TextMessage: body = new QLabel(parent); break;
       case ControlKind::Hyperlink: {
         auto* l = new QLabel(parent);
@@ -848,13 +900,19 @@ class View : public QObject, public Driver {
       case ControlKind::String: {
         auto* e = static_cast<QLineEdit*>(b);
         get_display_text(h, id, value);
-        if (e->text() != from_1252(value)) e->setText(from_1252(value));
-        // Typed keys go to the model, which edits at the end of the text.
-        if (cv.kind == ControlKind::String) e->setCursorPosition(static_cast<int>(e->text().size()));
+        if (e->text() != from_1252(value)) {
+          e->setText(from_1252(value));
+          // A text field's caret goes where the operator's key left it, else to the end.
+          const auto typed = carets_.extract({h, id});
+          const bool as_typed = !typed.empty() && typed.mapped().first == e->text();
+          if (cv.kind == ControlKind::String)
+            e->setCursorPosition(as_typed ? typed.mapped().second : static_cast<int>(e->text().size()));
+        }
         tip_if_cut(e, e->text(), e->fontMetrics().horizontalAdvance(e->text()) + kEditTextMargins, width);
         int length = 0;
         get_attribute(h, id, CtrlAttr::MaxLength, length);
-        if (cv.kind == ControlKind::String && length > 0) e->setMaxLength(length);
+        // Set only when it changes: Qt puts the caret at the end whenever it is set.
+        if (cv.kind == ControlKind::String && length > 0 && e->maxLength() != length) e->setMaxLength(length);
         int indicator = 0;
         get_attribute(h, id, CtrlAttr::Indicator, indicator);
         e->setReadOnly(indicator != 0);
@@ -1147,6 +1205,8 @@ class View : public QObject, public Driver {
   std::vector<int> raises_;
   std::uint64_t raise_count_ = 0;
   QPointer<QWidget> keyboard_window_;  // the window last given the keyboard
+  // Text fields: the text a typed key asked for, and the caret after it.
+  std::map<std::pair<int, int>, std::pair<QString, int>> carets_;
   bool dirty_cursor_ = false;
   bool busy_cursor_ = false;
   bool syncing_ = false;

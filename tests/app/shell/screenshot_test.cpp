@@ -39,26 +39,14 @@
 #include "platform/ui/driver.h"
 #include "platform/ui/qt/view.h"
 #include "platform/ui/qt/widgets.h"
-#include "tests/app/shell/window_fixture.h"
+#include "tests/app/shell/view_fixture.h"
 #include "tests/platform/ui/qt/modal_answer.h"
 
 namespace varnel {
 namespace {
 
-class Screenshot : public WindowFixture {
+class Screenshot : public ViewFixture {
  protected:
-  void SetUp() override {
-    WindowFixture::SetUp();
-    static char name[] = "app_shell_screenshot_test";
-    static char* argv[] = {name, nullptr};
-    static int argc = 1;
-    ASSERT_TRUE(ui::qt::install_view(argc, argv));
-  }
-  void TearDown() override {
-    ui::qt::uninstall_view();
-    WindowFixture::TearDown();
-  }
-
   void check_rendered(int panel, const char* file) {
     for (int i = 0; i < 5; ++i) ui::process_system_events();
     ui::Bitmap bitmap;
@@ -518,13 +506,7 @@ TEST_F(Screenshot, RingsInsideAFrameTakeTheMouse) {
     const QPoint at = combo->mapTo(window, combo->rect().center());
     QWidget* hit = window->childAt(at);
     EXPECT_TRUE(hit == combo || combo->isAncestorOf(hit)) << (hit ? hit->metaObject()->className() : "nothing");
-    ASSERT_NE(window->windowHandle(), nullptr);
-    QMouseEvent press(QEvent::MouseButtonPress, at, window->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, window->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QGuiApplication::sendEvent(window->windowHandle(), &press);
-    QGuiApplication::sendEvent(window->windowHandle(), &release);
+    click_in_window(combo);
     EXPECT_TRUE(combo->view()->isVisible()) << "the list did not open";
     combo->hidePopup();
   }

@@ -28,16 +28,6 @@ class UiParts : public WindowFixture {
     WindowFixture::SetUp();
     write_file("varnel.cfg", "[Pellam]\r\nPellam Position Source=1\r\n");
   }
-  static int panel_visible(int panel) {
-    int v = -1;
-    ui::get_panel_attribute(panel, ui::PanelAttr::Visible, v);
-    return v;
-  }
-  static int panel_dimmed(int panel) {
-    int v = -1;
-    ui::get_panel_attribute(panel, ui::PanelAttr::Dimmed, v);
-    return v;
-  }
   static int menu_dimmed(int item) {
     int v = -1;
     ui::get_menu_attribute(panels.menu_bar, item, ui::MenuAttr::Dimmed, v);

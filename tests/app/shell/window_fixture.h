@@ -88,6 +88,16 @@ class WindowFixture : public ShellFixture {
     ui::get_attribute(panel, control, attr, v);
     return v;
   }
+  static int panel_visible(int panel) {
+    int v = -1;
+    ui::get_panel_attribute(panel, ui::PanelAttr::Visible, v);
+    return v;
+  }
+  static int panel_dimmed(int panel) {
+    int v = -1;
+    ui::get_panel_attribute(panel, ui::PanelAttr::Dimmed, v);
+    return v;
+  }
   static int checked(int item) {
     int v = -1;
     ui::get_menu_attribute(panels.menu_bar, item, ui::MenuAttr::Checked, v);

@@ -1,6 +1,7 @@
 // Semantics of the panel model, without a view.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -517,6 +518,51 @@ TEST_F(UiModel, TabReachesTheCallbacksFirstAndMovesTheFocusAsAClickDoes) {
   ui::process_system_events();
   EXPECT_EQ(ui::get_active_ctrl(page), 0);
   for (const Call& c : calls) EXPECT_NE(c.event, ui::kEventGotFocus);
+}
+
+// A key typed where the view keeps a caret and a selection carries the text it makes of the
+// field's: the callbacks still see the key first, the field takes the text only while it is
+// the active control, and never past its length (the demo field holds 8).
+int takes_x(int panel, int control, int event, void* data, int d1, int d2) {
+  record_control(panel, control, event, data, d1, d2);
+  return event == ui::kEventKeyPress && d1 == 'X';
+}
+
+TEST_F(UiModel, AnEditedKeyGivesItsTextOnlyWhenNoCallbackTakesTheKey) {
+  struct Case {
+    const char* what;
+    int key;
+    const char* edited;
+    int active;
+    const char* expected;
+    bool changed;
+  } cases[] = {
+      {"replaces the whole text", '7', "7", DEMO_STRING, "7", true},
+      {"inserts at the caret", '9', "AB9CD", DEMO_STRING, "AB9CD", true},
+      {"clears a selection", ui::kKeyBackspace, "", DEMO_STRING, "", true},
+      {"a key the callback takes", 'X', "X", DEMO_STRING, "ABCD", false},
+      {"past the length", '9', "123456789", DEMO_STRING, "ABCD", false},
+      {"another field is active", '7', "7", DEMO_NUMERIC, "ABCD", false},
+  };
+  ui::install_ctrl_callback(demo, DEMO_STRING, takes_x, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ui::set_value(demo, DEMO_STRING, "ABCD");
+    ui::set_active_ctrl(demo, c.active);
+    calls.clear();
+    ASSERT_EQ(ui::input::edit_key(demo, DEMO_STRING, c.key, c.edited), ui::kOk);
+    ui::process_system_events();
+    std::string text;
+    ui::get_value(demo, DEMO_STRING, text);
+    EXPECT_EQ(text, c.expected);
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls[0].event, ui::kEventKeyPress);  // the active control's callback first
+    EXPECT_EQ(calls[0].control, c.active);
+    const bool changed = std::any_of(calls.begin(), calls.end(), [](const Call& k) {
+      return k.control == DEMO_STRING && k.event == ui::kEventValueChanged;
+    });
+    EXPECT_EQ(changed, c.changed);
+  }
 }
 
 TEST_F(UiModel, StringEntriesStopAtTheirLength) {

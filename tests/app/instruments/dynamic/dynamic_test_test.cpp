@@ -353,6 +353,29 @@ TEST_F(ShortFlight, StopDoesNothingDuringTheSetUpAndEndsTheFirstSquitterWaitAtOn
   EXPECT_EQ(content, data_file_trailer(TrailerKind::Dynamic));
 }
 
+// Return answers the question whether the aircraft is airborne: its OK holds the focus.
+// A question still up after the key is given up with the abort, so the test cannot hang.
+TEST_F(ShortFlight, ReturnAnswersTheAirborneQuestion) {
+  calder_.set_history_source([] { return std::vector<sim::CalderRecord>{}; });  // no aircraft heard
+  app_settings.dynamic_intervention = 0;
+  ui::script::Operator op;
+  op.set_idle_limit(1e12);  // the clock runs on its own; the waits are not the operator's
+  int asking_after_return = -1;
+  op.wait_for(ui::script::panel(panels.DYNAINTER))
+      .key(ui::script::panel(panels.DYNAINTER), ui::kKeyEnter)
+      .call([&] {
+        ui::get_panel_attribute(panels.DYNAINTER, ui::PanelAttr::Visible, asking_after_return);
+        if (asking_after_return != 0) abort_flag = 1;
+      })
+      .press(ui::script::panel(panels.INST_SETUP), INST_SETUP_STARTBUTTON);
+  const auto result = op.run(start);
+  EXPECT_EQ(asking_after_return, 0);
+  ASSERT_TRUE(result.ok) << result.message;
+  EXPECT_TRUE(op.done()) << diagnostic();
+  EXPECT_EQ(app_settings.dynamic_intervention, 0);  // "Do not show this again" stays unticked
+  expect_closed_and_idle();
+}
+
 // No aircraft heard: once 15 s have passed the line says so (seen in its history), and
 // the flight still runs to its verdict, which then takes the line.
 TEST_F(ShortFlight, NoSquitterInFifteenSecondsIsReportedAndTheFlightGoesOn) {
