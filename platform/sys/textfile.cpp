@@ -444,7 +444,27 @@ bool rewrite_file(const std::string& path, const std::function<bool(std::FILE*)>
   return ok;
 }
 
+namespace {
+
+// True when path is a regular file this process may write that holds exactly content. The
+// analyses write their error log and its backup after every run, mostly with the lines they
+// hold already (a re-run after a data-table entry); reading 20 KB back is far cheaper than
+// two synced rewrites. A fault set for tests always reaches the write.
+bool already_holds(const std::string& path, std::string_view content) {
+  if (g_fault != testing::RewriteFault::None) return false;
+  std::string target;
+  struct stat st{};
+  if (!resolve_links(path, target) || ::stat(target.c_str(), &st) != 0 || !may_replace(target, st) ||
+      static_cast<std::size_t>(st.st_size) != content.size())
+    return false;
+  std::string held;
+  return read_file(target, held, content.size()) && held == content;
+}
+
+}  // namespace
+
 bool rewrite_file(const std::string& path, std::string_view content) {
+  if (already_holds(path, content)) return true;
   return rewrite_file(path, [content](std::FILE* f) {
     return content.empty() || std::fwrite(content.data(), 1, content.size(), f) == content.size();
   });

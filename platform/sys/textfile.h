@@ -84,6 +84,8 @@ std::string kind_refusal_text(int error);
 // work file): after a crash it holds nothing that is not copied again.
 enum class Sync { Yes, No };
 bool rewrite_file(const std::string& path, const std::function<bool(std::FILE*)>& writer, Sync sync = Sync::Yes);
+// The same for a text at hand; a file that already holds exactly that text (and that the
+// writer overload would take) is left as it is, without a write.
 bool rewrite_file(const std::string& path, std::string_view content);
 
 // A log written while something runs: each piece is appended in unbuffered writes, so a

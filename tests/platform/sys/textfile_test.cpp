@@ -533,6 +533,47 @@ void check_owner_table(const fs::path& base, const std::vector<OwnerCase>& cases
 // beside it cannot take its place with the same owner, group and mode (a folder the user may
 // not write, another user's file), the file itself is written. Run as root and as another
 // user.
+TEST(TextFile, RewriteOfTheTextAFileHoldsLeavesItAsItIsButRefusesAsEver) {
+  TempDir d;
+  const KindsOfFile kinds(d, "fifo", "same\r\n");
+  const auto inode = [](const std::string& p) {
+    struct stat st{};
+    return ::stat(p.c_str(), &st) == 0 ? st.st_ino : ino_t{0};
+  };
+  // The same text: no new file takes the old one's place.
+  const ino_t before = inode(kinds.regular);
+  EXPECT_TRUE(rewrite_file(kinds.regular, std::string("same\r\n")));
+  EXPECT_EQ(inode(kinds.regular), before);
+  // One byte more, or one byte other, is a new text and replaces the file.
+  for (const char* text : {"same\r\n\r\n", "Same\r\n"}) {
+    SCOPED_TRACE(text);
+    const ino_t old = inode(kinds.regular);  // a freed number may come back, so the latest
+    ASSERT_TRUE(rewrite_file(kinds.regular, std::string(text)));
+    EXPECT_EQ(slurp(kinds.regular), text);
+    EXPECT_NE(inode(kinds.regular), old);
+  }
+  // What would be refused is refused, whatever it holds: an empty FIFO asked for no text,
+  // a folder, and a write-protected file asked for the text it holds.
+  ASSERT_TRUE(rewrite_file(kinds.regular, std::string("kept")));
+  ASSERT_EQ(::chmod(kinds.regular.c_str(), 0444), 0);
+  const struct {
+    std::string path, text;
+    int error;
+  } refused[] = {{kinds.fifo, "", EINVAL}, {kinds.folder, "", EISDIR}, {kinds.regular, "kept", EACCES}};
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.path);
+    ASSERT_TRUE(varnel::testing::returns_without_waiting(kinds.fifo, [&] {
+      errno = 0;
+      EXPECT_FALSE(rewrite_file(c.path, c.text));
+      EXPECT_EQ(errno, c.error);
+    }));
+  }
+  // A fault set for a test still reaches the write.
+  ASSERT_EQ(::chmod(kinds.regular.c_str(), 0644), 0);
+  varnel::sys::testing::ScopedRewriteFault fault(varnel::sys::testing::RewriteFault::Sync);
+  EXPECT_FALSE(rewrite_file(kinds.regular, std::string("kept")));
+}
+
 TEST(TextFile, RewriteWritesWhatThisUserMayWriteAndKeepsItsOwnerGroupAndMode) {
   if (!varnel::testing::can_act_as_other_user())
     GTEST_SKIP() << "not run: files of other owners and acting as another user need root";
