@@ -65,6 +65,15 @@ constexpr int kTitleStripHeight = 18;
 // A text box fed line by line catches up at most this often (milliseconds): the eye reads
 // no faster, and each catch-up relays and repaints the box.
 constexpr qint64 kTextBoxInterval = 50;
+// After a catch-up of the text boxes that took some time, they rest this many times as
+// long, up to kTextBoxLongestRest (milliseconds): a document takes a line in a few
+// microseconds, so boxes fed faster than that (a box kept whole up to its bound takes tens
+// of thousands of lines a second in a flood) would otherwise take most of the thread from
+// the loop that feeds them; lines that a box's bound drops while it rests never reach its
+// document. Boxes fed at an instrument's pace catch up in about a millisecond and keep
+// kTextBoxInterval.
+constexpr qint64 kTextBoxPace = 8;
+constexpr qint64 kTextBoxLongestRest = 2000;
 // Raised border of a top-level dialog (the width of a Windows-style panel frame).
 constexpr int kDialogBorder = 2;
 // Room a table cell's text needs beside it (the style's margins on both sides).
@@ -235,7 +244,12 @@ class View : public QObject, public Driver {
   View() {
     wake_.setSingleShot(true);
     boxes_due_.setSingleShot(true);
-    QObject::connect(&boxes_due_, &QTimer::timeout, [this] { flush(true); });
+    QObject::connect(&boxes_due_, &QTimer::timeout, [this] {
+      // Each waiting box is checked against its interval and the boxes' rest again.
+      dirty_controls_.merge(waiting_boxes_);
+      waiting_boxes_.clear();
+      flush();
+    });
     clock_.start();
     qApp->installEventFilter(this);
     for (int h : all_panels()) structure_.emplace_back(true, h);
@@ -447,7 +461,8 @@ class View : public QObject, public Driver {
   }
 
   // ---- Catching up with the model ----
-  // Text boxes synced less than kTextBoxInterval ago wait for boxes_due_, unless all_boxes.
+  // Text boxes synced less than kTextBoxInterval ago, or resting (boxes_rest_until_), wait
+  // for boxes_due_, unless all_boxes.
   void flush(bool all_boxes = false) {
     if (flushing_) return;
     flushing_ = true;
@@ -466,17 +481,24 @@ class View : public QObject, public Driver {
     auto controls = std::move(dirty_controls_);
     dirty_controls_.clear();
     const qint64 now = clock_.elapsed();
+    qint64 box_ms = 0;
     for (auto [h, c] : controls) {
       ControlView* cv = find(h, c);
       if (!cv) continue;
-      if (cv->kind == ControlKind::TextBox && !all_boxes && cv->synced_ms >= 0 && now - cv->synced_ms < kTextBoxInterval) {
-        waiting_boxes_.emplace(h, c);
-        if (!boxes_due_.isActive()) boxes_due_.start(static_cast<int>(kTextBoxInterval - (now - cv->synced_ms)));
-        continue;
+      if (cv->kind == ControlKind::TextBox && !all_boxes && cv->synced_ms >= 0) {
+        const qint64 left = std::max(cv->synced_ms + kTextBoxInterval, boxes_rest_until_) - now;
+        if (left > 0) {
+          waiting_boxes_.emplace(h, c);
+          if (!boxes_due_.isActive() || boxes_due_.remainingTime() > left) boxes_due_.start(static_cast<int>(left));
+          continue;
+        }
       }
+      const qint64 before = cv->kind == ControlKind::TextBox ? clock_.elapsed() : 0;
       sync_control(h, c, *cv);
+      if (cv->kind == ControlKind::TextBox) box_ms += clock_.elapsed() - before;
       cv->synced_ms = now;
     }
+    if (box_ms > 0) boxes_rest_until_ = clock_.elapsed() + std::min(kTextBoxPace * box_ms, kTextBoxLongestRest);
     auto tables = std::move(dirty_tables_);
     dirty_tables_.clear();
     for (auto [h, c] : tables)
@@ -1215,6 +1237,7 @@ class View : public QObject, public Driver {
   QElapsedTimer clock_;
   QTimer boxes_due_;
   std::set<std::pair<int, int>> waiting_boxes_;
+  qint64 boxes_rest_until_ = 0;  // on clock_
 };
 
 View* the_view = nullptr;

@@ -705,18 +705,27 @@ TEST_F(UiView, ATextBoxFollowsEveryEditOfItsText) {
     ASSERT_EQ(ui::get_panel_display_bitmap(demo, bitmap), ui::kOk);  // shows everything now
     EXPECT_EQ(box->toPlainText(), model_text()) << r.what;
   }
-  // Fed faster than the eye reads, the box catches up on its own once events are processed.
-  for (int i = 0; i < 20; ++i) {
-    ui::append_text_box(demo, DEMO_TEXTBOX, "fast " + std::to_string(i) + "\n");
-    ui::process_system_events();
+  // Fed faster than the eye reads, the box catches up on its own once events are processed;
+  // a long catch-up makes the boxes rest, and what comes meanwhile still shows after it.
+  std::string flood;
+  for (int i = 0; i < 20000; ++i) flood += "flood line " + std::to_string(i) + "\n";
+  for (const std::string& before : {std::string(), flood}) {
+    if (!before.empty()) {
+      ui::append_text_box(demo, DEMO_TEXTBOX, before);
+      ui::process_system_events();
+    }
+    for (int i = 0; i < 20; ++i) {
+      ui::append_text_box(demo, DEMO_TEXTBOX, "fast " + std::to_string(i) + "\n");
+      ui::process_system_events();
+    }
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (box->toPlainText() != model_text() && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      ui::process_system_events();
+    }
+    EXPECT_EQ(box->toPlainText(), model_text()) << (before.empty() ? "fed fast" : "after a long catch-up");
+    EXPECT_EQ(box->verticalScrollBar()->value(), box->verticalScrollBar()->maximum());
   }
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (box->toPlainText() != model_text() && std::chrono::steady_clock::now() < until) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ui::process_system_events();
-  }
-  EXPECT_EQ(box->toPlainText(), model_text());
-  EXPECT_EQ(box->verticalScrollBar()->value(), box->verticalScrollBar()->maximum());
 }
 
 TEST_F(UiView, TextCrossesAsWindows1252) {
