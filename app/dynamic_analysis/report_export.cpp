@@ -15,6 +15,7 @@
 #include "app/core/error_panel.h"
 #include "app/core/folders.h"
 #include "app/core/panels.h"
+#include "platform/sys/textfile.h"
 #include "platform/ui/ui.h"
 
 namespace varnel {
@@ -82,6 +83,13 @@ bool copy_file(const std::string& from, const std::string& to) {
 // Moves the finished file to the operator's name, replacing what is there (read-only or
 // not); across file systems by a copy beside the target, renamed over it.
 bool move_into_place(const std::string& from, const std::string& to) {
+  // A name taken by a folder, a device or a FIFO is left alone: a rename would put a regular
+  // file in its place.
+  struct stat st{};
+  if (::lstat(to.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    return false;
+  }
   if (std::rename(from.c_str(), to.c_str()) == 0) return true;
   if (errno != EXDEV) return false;
   const std::size_t slash = to.rfind('/');
@@ -123,7 +131,9 @@ void export_pdf(std::span<const int> pages, const PdfLayout& layout) {
   std::string chosen;
   if (ui::file_select_popup(request, chosen) == ui::kFileSelectCancelled || chosen.empty()) return;
   if (!move_into_place(temporaries.paths[1], chosen)) {
-    diagnostic("Unable to save " + std::string(file_name_part(chosen)) + ".");
+    const std::string reason = sys::kind_refusal_text(errno);
+    diagnostic("Unable to save " + std::string(file_name_part(chosen)) + (reason.empty() ? "" : " (" + reason + ")") +
+               ".");
     return;
   }
   temporaries.paths[1].clear();  // it is the operator's file now, whatever its name

@@ -193,6 +193,19 @@ TEST_F(ReportExportTest, CancelReplaceAndFailures) {
   EXPECT_FALSE(fs::exists("missing"));
   EXPECT_EQ(files_in("dynamic_log"), 0u);
 
+  // A name taken by a FIFO or a folder is left alone, and the line says why.
+  ASSERT_EQ(::mkfifo("pipe.pdf", 0600), 0);
+  fs::create_directory("folder.pdf");
+  for (const auto& [name, why] : {std::pair{"pipe.pdf", "it is not a regular file"}, {"folder.pdf", "it is a folder"}}) {
+    SCOPED_TRACE(name);
+    r = choose(MNBARDYNA_COMPLIANCE_PRINTPDF, path(name));
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(diagnostic(), std::string("Diagnostic Message:  Unable to save ") + name + " (" + why + ").");
+    EXPECT_EQ(files_in("dynamic_log"), 0u);
+  }
+  EXPECT_TRUE(fs::is_fifo("pipe.pdf"));
+  EXPECT_TRUE(fs::is_directory("folder.pdf") && fs::is_empty("folder.pdf"));
+
   // Without page images (no view) the export stops before the file dialog.
   ui::qt::uninstall_view();
   ui::script::Operator op;
