@@ -45,6 +45,7 @@
 #include <set>
 #include <tuple>
 
+#include "platform/ui/qt/live_text_box.h"
 #include "platform/ui/qt/text.h"
 #include "platform/ui/qt/widgets.h"
 
@@ -118,7 +119,8 @@ struct ControlView {
   QWidget* body = nullptr;
   QLabel* caption = nullptr;
   int tab = 0;
-  // Text boxes: the model's text the widget shows, and its marks then.
+  // Text boxes: the model's text the widget shows (a wrapping box's; a LiveTextBox keeps its
+  // own), and its marks then.
   std::string shown_text;
   TextBoxMarks shown_marks;
   bool box_shown = false;
@@ -493,10 +495,12 @@ class View : public QObject, public Driver {
           continue;
         }
       }
-      const qint64 before = cv->kind == ControlKind::TextBox ? clock_.elapsed() : 0;
+      const bool box = cv->kind == ControlKind::TextBox;
+      const qint64 before = box ? clock_.elapsed() : 0;
       sync_control(h, c, *cv);
-      if (cv->kind == ControlKind::TextBox) box_ms += clock_.elapsed() - before;
-      cv->synced_ms = now;
+      if (box) box_ms += clock_.elapsed() - before;
+      // A control built anew (its kind changed) is another entry now.
+      if ((cv = find(h, c)) != nullptr) cv->synced_ms = now;
     }
     if (box_ms > 0) boxes_rest_until_ = clock_.elapsed() + std::min(kTextBoxPace * box_ms, kTextBoxLongestRest);
     auto tables = std::move(dirty_tables_);
@@ -633,11 +637,16 @@ class View : public QObject, public Driver {
         break;
       }
       case ControlKind::TextBox: {
-        auto* t = new QPlainTextEdit(parent);
-        t->setReadOnly(true);
-        t->setUndoRedoEnabled(false);  // the program's own edits: nothing to undo
-        t->setProperty(kNativeKeysProperty, true);
-        body = t;
+        // A box whose lines scroll sideways is a live box, fed many lines a second.
+        if (!wraps_lines(h, id)) {
+          body = new LiveTextBox(parent);
+        } else {
+          auto* t = new QPlainTextEdit(parent);
+          t->setReadOnly(true);
+          t->setUndoRedoEnabled(false);  // the program's own edits: nothing to undo
+          body = t;
+        }
+        body->setProperty(kNativeKeysProperty, true);
         break;
       }
       case ControlKind::CommandButton:
@@ -842,38 +851,60 @@ class View : public QObject, public Driver {
     return text;
   }
 
-  // The live boxes grow at the end and lose their oldest lines: the document follows with
-  // the same two edits, never relaid whole, and scrolls once per catch-up.
-  void sync_text_box(int h, int id, ControlView& cv, QPlainTextEdit* t) {
+  static bool wraps_lines(int h, int id) {
+    int wrap = 1;
+    get_attribute(h, id, CtrlAttr::WrapLines, wrap);
+    return wrap != 0;
+  }
+
+  // The boxes grow at the end and lose their oldest lines: the widget follows with the same
+  // two edits, never filled anew, and scrolls once per catch-up.
+  void sync_text_box(int h, int id, ControlView& cv) {
     TextBoxMarks marks;
     if (get_text_box_marks(h, id, marks) != kOk) return;
+    auto* live = dynamic_cast<LiveTextBox*>(cv.body);
+    auto* plain = live ? nullptr : static_cast<QPlainTextEdit*>(cv.body);
+    const std::size_t shown = live ? live->size() : cv.shown_text.size();
     const std::uint64_t dropped = marks.dropped - cv.shown_marks.dropped;
     const bool follows = cv.box_shown && marks.replaced == cv.shown_marks.replaced &&
-                         marks.dropped >= cv.shown_marks.dropped && dropped <= cv.shown_text.size() &&
-                         marks.size >= cv.shown_text.size() - dropped;
-    if (!follows) {
+                         marks.dropped >= cv.shown_marks.dropped && dropped <= shown && marks.size >= shown - dropped;
+    if (!follows && live) {
+      std::string text;
+      get_value(h, id, text);
+      live->set_text(text);
+    } else if (!follows) {
       get_value(h, id, cv.shown_text);
-      t->setPlainText(box_text(cv.shown_text));
+      plain->setPlainText(box_text(cv.shown_text));
     } else {
-      if (dropped > 0) {
+      if (dropped > 0 && live) {
+        live->drop_front(dropped);
+      } else if (dropped > 0) {
         const auto gone = std::string_view(cv.shown_text).substr(0, dropped);
-        QTextCursor cursor(t->document());
+        QTextCursor cursor(plain->document());
         cursor.setPosition(static_cast<int>(dropped - std::count(gone.begin(), gone.end(), '\r')), QTextCursor::KeepAnchor);
         cursor.removeSelectedText();
         cv.shown_text.erase(0, dropped);
       }
-      if (marks.size > cv.shown_text.size()) {
+      const std::size_t kept = shown - dropped;
+      if (marks.size > kept) {
         std::string tail;
-        get_text_box_tail(h, id, cv.shown_text.size(), tail);
-        QTextCursor cursor(t->document());
-        cursor.movePosition(QTextCursor::End);
-        cursor.insertText(box_text(tail));
-        cv.shown_text += tail;
+        get_text_box_tail(h, id, kept, tail);
+        if (live) {
+          live->append(tail);
+        } else {
+          QTextCursor cursor(plain->document());
+          cursor.movePosition(QTextCursor::End);
+          cursor.insertText(box_text(tail));
+          cv.shown_text += tail;
+        }
       }
     }
     cv.shown_marks = marks;
     cv.box_shown = true;
-    t->verticalScrollBar()->setValue(t->verticalScrollBar()->maximum());
+    if (live)
+      live->scroll_to_end();
+    else
+      plain->verticalScrollBar()->setValue(plain->verticalScrollBar()->maximum());
   }
 
   void sync_control(int h, int id, ControlView& cv) {
@@ -893,8 +924,12 @@ class View : public QObject, public Driver {
     get_attribute(h, id, CtrlAttr::TextFont, font);
     int kind_value = 0;
     get_attribute(h, id, CtrlAttr::Kind, kind_value);
-    if (static_cast<ControlKind>(kind_value) != cv.kind && static_cast<ControlKind>(kind_value) != ControlKind::TabControl) {
-      // Kind changed (a text message became a hyperlink): build it anew.
+    const bool box_changed =
+        cv.kind == ControlKind::TextBox && wraps_lines(h, id) == (dynamic_cast<LiveTextBox*>(cv.body) != nullptr);
+    if (box_changed ||
+        (static_cast<ControlKind>(kind_value) != cv.kind && static_cast<ControlKind>(kind_value) != ControlKind::TabControl)) {
+      // Kind changed (a text message became a hyperlink, a text box stopped wrapping its
+      // lines): build it anew.
       auto it = panels_.find(h);
       delete cv.body;
       delete cv.caption;
@@ -970,15 +1005,7 @@ class View : public QObject, public Driver {
                                          from_1252(label).toHtmlEscaped() + "</a>");
         break;
       }
-      case ControlKind::TextBox: {
-        auto* t = static_cast<QPlainTextEdit*>(b);
-        int wrap = 1;
-        get_attribute(h, id, CtrlAttr::WrapLines, wrap);
-        const auto mode = wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap;
-        if (t->lineWrapMode() != mode) t->setLineWrapMode(mode);
-        sync_text_box(h, id, cv, t);
-        break;
-      }
+      case ControlKind::TextBox: sync_text_box(h, id, cv); break;
       case ControlKind::CommandButton:
       case ControlKind::ToggleButton: {
         auto* p = static_cast<QPushButton*>(b);
@@ -1034,7 +1061,10 @@ class View : public QObject, public Driver {
     // shows the new lines over a faded copy of the old ones), so the box fades its viewport
     // and scroll bars.
     std::vector<QWidget*> parts{cv.body};
-    if (auto* t = qobject_cast<QPlainTextEdit*>(cv.body)) parts = {t->viewport(), t->verticalScrollBar(), t->horizontalScrollBar()};
+    if (cv.kind == ControlKind::TextBox) {
+      auto* t = static_cast<QAbstractScrollArea*>(cv.body);
+      parts = {t->viewport(), t->verticalScrollBar(), t->horizontalScrollBar()};
+    }
     parts.push_back(cv.caption);
     for (QWidget* w : parts) {
       if (!w || on == (w->graphicsEffect() == nullptr)) continue;

@@ -13,12 +13,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTableWidget>
-#include <QTextBlock>
 #include <QTextLayout>
 #include <QTimer>
 #include <QWindow>
@@ -37,6 +35,7 @@
 #include "app/ui/dynamic_latency_uir.h"
 #include "app/ui/dynamic_report_uir.h"
 #include "platform/ui/driver.h"
+#include "platform/ui/qt/live_text_box.h"
 #include "platform/ui/qt/view.h"
 #include "platform/ui/qt/widgets.h"
 #include "tests/app/shell/view_fixture.h"
@@ -674,13 +673,15 @@ TEST_F(Screenshot, LiveBoxesKeepOneRecordALine) {
     SCOPED_TRACE(box);
     ui::set_value(panels.INST_SETUP, box, sentence + sentence);
     for (int i = 0; i < 5; ++i) ui::process_system_events();
-    auto* edit = control_widget<QPlainTextEdit>(panels.INST_SETUP, box);
-    ASSERT_NE(edit, nullptr);
-    edit->grab();  // lays the document out
-    for (QTextBlock b = edit->document()->begin(); b.isValid(); b = b.next())
-      if (!b.text().isEmpty()) {
-        EXPECT_EQ(b.layout()->lineCount(), 1) << b.text().toStdString();
-      }
+    auto* live = dynamic_cast<ui::qt::LiveTextBox*>(control_widget<QAbstractScrollArea>(panels.INST_SETUP, box));
+    ASSERT_NE(live, nullptr);
+    const QString record = QString::fromLatin1(sentence).trimmed();
+    EXPECT_EQ(live->line_count(), 3);
+    EXPECT_EQ(live->line(0), record);
+    EXPECT_EQ(live->line(1), record);
+    // Wider than the box, the record scrolls sideways.
+    live->grab();
+    EXPECT_GT(live->horizontalScrollBar()->maximum(), 0);
   }
   discard_dynamic_panels();
 }

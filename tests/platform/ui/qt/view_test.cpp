@@ -37,6 +37,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/ui/qt/live_text_box.h"
 #include "platform/ui/qt/text.h"
 #include "platform/ui/qt/widgets.h"
 #include "platform/ui/script/operator.h"
@@ -128,8 +129,39 @@ class UiView : public ::testing::Test {
     return demo;
   }
 
+  // The widgets showing the demo text box, in the order of their panels, and the text one
+  // of them shows: a wrapping box is a text document, one whose lines scroll sideways a
+  // live box.
+  static std::vector<QAbstractScrollArea*> text_boxes() {
+    std::vector<QAbstractScrollArea*> boxes;
+    for (QWidget* top : QApplication::topLevelWidgets())
+      for (QAbstractScrollArea* t : top->findChildren<QAbstractScrollArea*>())
+        if (t->property("varnel_control").toInt() == DEMO_TEXTBOX) boxes.push_back(t);
+    return boxes;
+  }
+  static QString shown_text(QAbstractScrollArea* box) {
+    if (auto* live = dynamic_cast<ui::qt::LiveTextBox*>(box)) return live->text();
+    return static_cast<QPlainTextEdit*>(box)->toPlainText();
+  }
+
   fs::path dir;
 };
+
+// The demo text box wraps its lines, or scrolls them sideways as a live box does.
+class UiViewTextBox : public UiView, public ::testing::WithParamInterface<bool> {
+ protected:
+  bool live() const { return GetParam(); }
+  int demo_panel() {
+    const int demo = filled_demo();
+    if (live()) {
+      ui::set_attribute(demo, DEMO_TEXTBOX, ui::CtrlAttr::WrapLines, 0);
+      ui::process_system_events();
+    }
+    return demo;
+  }
+};
+INSTANTIATE_TEST_SUITE_P(Kinds, UiViewTextBox, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Live" : "Wrapping"; });
 
 TEST_F(UiView, ThePanelRendersAtItsSizeAndItsJpegGoesOnALetterPage) {
   const int demo = filled_demo();
@@ -608,16 +640,12 @@ TEST_F(UiView, ControlsOfADimmedPanelLookDimmed) {
 // it showed when it was dimmed before, nor over those of a place it moved from while dimmed.
 // Two copies of the panel reach the same state, one of them through the earlier places; the
 // windows' screen images of the two boxes must be alike.
-TEST_F(UiView, ADimmedTextBoxShowsItsOwnLinesOnly) {
+TEST_P(UiViewTextBox, ADimmedTextBoxShowsItsOwnLinesOnly) {
   std::string many;
   for (int i = 0; i < 600; ++i) many += "report line " + std::to_string(i) + "\n";
-  const int panels[2] = {filled_demo(), filled_demo()};
-  QPlainTextEdit* boxes[2] = {};
-  for (QWidget* top : QApplication::topLevelWidgets())
-    for (QPlainTextEdit* t : top->findChildren<QPlainTextEdit*>())
-      if (t->property("varnel_control").toInt() == DEMO_TEXTBOX) boxes[boxes[0] ? 1 : 0] = t;
-  ASSERT_NE(boxes[0], nullptr);
-  ASSERT_NE(boxes[1], nullptr);
+  const int panels[2] = {demo_panel(), demo_panel()};
+  const std::vector<QAbstractScrollArea*> boxes = text_boxes();
+  ASSERT_EQ(boxes.size(), 2u);
   for (int p : panels) ui::reset_text_box(p, DEMO_TEXTBOX, many);
   // Every edit shown at once (a text box otherwise catches up within 50 ms, on a timer).
   auto settle = [&] {
@@ -629,19 +657,19 @@ TEST_F(UiView, ADimmedTextBoxShowsItsOwnLinesOnly) {
     ui::set_panel_attribute(panel, ui::PanelAttr::Dimmed, on);
     settle();
   };
-  auto scroll = [&](QPlainTextEdit* box, int line) {
+  auto scroll = [&](QAbstractScrollArea* box, int line) {
     box->verticalScrollBar()->setValue(line);
     settle();
   };
-  auto on_screen = [](QPlainTextEdit* box) {
+  auto on_screen = [](QAbstractScrollArea* box) {
     const QPixmap window = QGuiApplication::primaryScreen()->grabWindow(box->window()->winId());
     return window.copy(QRect(box->mapTo(box->window(), QPoint(0, 0)), box->size())).toImage().convertToFormat(QImage::Format_RGB32);
   };
   // The box drawn afresh, as it should look on screen.
-  auto drawn = [](QPlainTextEdit* box) { return box->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+  auto drawn = [](QAbstractScrollArea* box) { return box->grab().toImage().convertToFormat(QImage::Format_RGB32); };
   settle();
-  QPlainTextEdit* const travelled = boxes[0];
-  QPlainTextEdit* const direct = boxes[1];
+  QAbstractScrollArea* const travelled = boxes[0];
+  QAbstractScrollArea* const direct = boxes[1];
   // Dimmed at one place, then scrolled elsewhere and dimmed again; then moved while dimmed.
   scroll(travelled, 100);
   dim(panels[0], 1);
@@ -665,13 +693,11 @@ TEST_F(UiView, ADimmedTextBoxShowsItsOwnLinesOnly) {
 // those edits and must always end up showing the model's text (a CR shows nothing of its
 // own, so a CR LF split over two appends is one line end). Edits inside the text or a new
 // text are shown whole.
-TEST_F(UiView, ATextBoxFollowsEveryEditOfItsText) {
-  const int demo = filled_demo();
-  QPlainTextEdit* box = nullptr;
-  for (QWidget* top : QApplication::topLevelWidgets())
-    for (QPlainTextEdit* t : top->findChildren<QPlainTextEdit*>())
-      if (t->property("varnel_control").toInt() == DEMO_TEXTBOX) box = t;
-  ASSERT_NE(box, nullptr);
+TEST_P(UiViewTextBox, ATextBoxFollowsEveryEditOfItsText) {
+  const int demo = demo_panel();
+  ASSERT_EQ(text_boxes().size(), 1u);
+  QAbstractScrollArea* const box = text_boxes().front();
+  EXPECT_EQ(dynamic_cast<ui::qt::LiveTextBox*>(box) != nullptr, live());
   auto model_text = [&] {
     std::string text;
     ui::get_value(demo, DEMO_TEXTBOX, text);
@@ -703,7 +729,7 @@ TEST_F(UiView, ATextBoxFollowsEveryEditOfItsText) {
   for (const auto& r : rounds) {
     for (const Edit& e : r.edits) e();
     ASSERT_EQ(ui::get_panel_display_bitmap(demo, bitmap), ui::kOk);  // shows everything now
-    EXPECT_EQ(box->toPlainText(), model_text()) << r.what;
+    EXPECT_EQ(shown_text(box), model_text()) << r.what;
   }
   // Fed faster than the eye reads, the box catches up on its own once events are processed;
   // a long catch-up makes the boxes rest, and what comes meanwhile still shows after it.
@@ -719,12 +745,18 @@ TEST_F(UiView, ATextBoxFollowsEveryEditOfItsText) {
       ui::process_system_events();
     }
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (box->toPlainText() != model_text() && std::chrono::steady_clock::now() < until) {
+    while (shown_text(box) != model_text() && std::chrono::steady_clock::now() < until) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
       ui::process_system_events();
     }
-    EXPECT_EQ(box->toPlainText(), model_text()) << (before.empty() ? "fed fast" : "after a long catch-up");
+    EXPECT_EQ(shown_text(box), model_text()) << (before.empty() ? "fed fast" : "after a long catch-up");
     EXPECT_EQ(box->verticalScrollBar()->value(), box->verticalScrollBar()->maximum());
+  }
+  // Ctrl+Home and Ctrl+End pass the view's own keys and reach the box.
+  for (const auto& [k, top] : {std::pair{Qt::Key_Home, true}, std::pair{Qt::Key_End, false}}) {
+    QKeyEvent press(QEvent::KeyPress, k, Qt::ControlModifier);
+    QApplication::sendEvent(box, &press);
+    EXPECT_EQ(box->verticalScrollBar()->value(), top ? 0 : box->verticalScrollBar()->maximum()) << top;
   }
 }
 

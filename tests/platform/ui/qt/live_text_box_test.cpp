@@ -1,0 +1,170 @@
+// The live text box on its own, under the offscreen platform: its lines follow every edit of
+// its bytes, a selection made with the mouse or the keys copies what it covers (also while
+// the oldest lines go), and the box scrolls by bar, keys and drops as a text box does.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <string>
+#include <vector>
+
+#include "platform/ui/qt/live_text_box.h"
+
+using varnel::ui::qt::LiveTextBox;
+
+namespace {
+
+class LiveBox : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static int argc = 1;
+    static char name[] = "live_text_box_test";
+    static char* argv[] = {name, nullptr};
+    if (!QApplication::instance()) new QApplication(argc, argv);
+  }
+  void SetUp() override {
+    box.resize(300, 200);
+    box.show();
+  }
+
+  QStringList lines() const {
+    QStringList out;
+    for (int i = 0; i < box.line_count(); ++i) out << box.line(i);
+    return out;
+  }
+  void key(int k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+    QKeyEvent press(QEvent::KeyPress, k, m);
+    QApplication::sendEvent(&box, &press);
+  }
+  void mouse(QEvent::Type type, QPoint at, Qt::MouseButtons buttons = Qt::LeftButton) {
+    QMouseEvent e(type, at, box.viewport()->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(box.viewport(), &e);
+  }
+  // The middle of a line in view, at a pixel column.
+  QPoint at_line(int row, int x) const { return QPoint(x, 4 + row * box.fontMetrics().lineSpacing() + 2); }
+  int advance(const QString& s) const { return box.fontMetrics().horizontalAdvance(s); }
+
+  LiveTextBox box;
+};
+
+std::string numbered(int from, int count) {
+  std::string text;
+  for (int i = from; i < from + count; ++i) text += "line " + std::to_string(i) + "\r\n";
+  return text;
+}
+
+TEST_F(LiveBox, LinesFollowEveryEditOfTheBytes) {
+  struct Step {
+    const char* what;
+    void (*edit)(LiveTextBox&);
+    QStringList lines;
+  };
+  const Step steps[] = {
+      {"a new text", [](LiveTextBox& b) { b.set_text("one\r\ntwo"); }, {"one", "two"}},
+      {"a line finished, a CR LF split over two appends",
+       [](LiveTextBox& b) {
+         b.append(" more\r");
+         b.append("\nthree\n");
+       },
+       {"one", "two more", "three", ""}},
+      {"the oldest line gone", [](LiveTextBox& b) { b.drop_front(5); }, {"two more", "three", ""}},
+      {"cut inside a line: its rest stays", [](LiveTextBox& b) { b.drop_front(4); }, {"more", "three", ""}},
+      {"all gone", [](LiveTextBox& b) { b.drop_front(1000); }, {""}},
+      {"filled again", [](LiveTextBox& b) { b.append("again\n\nend"); }, {"again", "", "end"}},
+      {"emptied", [](LiveTextBox& b) { b.set_text(""); }, {""}},
+  };
+  for (const Step& s : steps) {
+    s.edit(box);
+    EXPECT_EQ(lines(), s.lines) << s.what;
+    EXPECT_EQ(box.text(), s.lines.join('\n')) << s.what;
+  }
+  EXPECT_EQ(box.size(), 0u);
+}
+
+// Dropping a little at a time many times over (the bytes go from the string in halves) keeps
+// every line where it belongs.
+TEST_F(LiveBox, ManySmallDropsKeepTheLines) {
+  box.set_text(numbered(0, 100));
+  for (int i = 0; i < 2000; ++i) {
+    box.append(numbered(100 + i, 1));
+    const std::string first = numbered(i, 1);
+    box.drop_front(first.size());
+  }
+  ASSERT_EQ(box.line_count(), 101);
+  EXPECT_EQ(box.line(0), "line 2000");
+  EXPECT_EQ(box.line(99), "line 2099");
+  EXPECT_EQ(box.size(), numbered(2000, 100).size());
+}
+
+TEST_F(LiveBox, TheMouseAndTheKeysSelectAndCopy) {
+  box.set_text("alpha beta\r\ngamma delta\r\nepsilon\r\n");
+  QClipboard* board = QApplication::clipboard();
+  // Dragged from before "beta" to after "gamma".
+  mouse(QEvent::MouseButtonPress, at_line(0, 4 + advance("alpha ")));
+  mouse(QEvent::MouseMove, at_line(1, 4 + advance("gamma")));
+  mouse(QEvent::MouseButtonRelease, at_line(1, 4 + advance("gamma")), Qt::NoButton);
+  EXPECT_EQ(box.selected_text(), "beta\ngamma");
+  key(Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(board->text(), "beta\ngamma");
+  // A double click takes the word under it.
+  mouse(QEvent::MouseButtonDblClick, at_line(2, 4 + advance("eps")));
+  EXPECT_EQ(box.selected_text(), "epsilon");
+  // The selection holds its text while older lines go, and is gone with its own lines.
+  box.drop_front(std::string("alpha beta\r\n").size());
+  EXPECT_EQ(box.selected_text(), "epsilon");
+  box.drop_front(std::string("gamma delta\r\nepsilon\r\n").size());
+  EXPECT_EQ(box.selected_text(), "");
+  box.append("zeta\r\n");
+  key(Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(box.selected_text(), "zeta\n");
+}
+
+TEST_F(LiveBox, ScrollsByEndKeysPagesAndDrops) {
+  box.set_text(numbered(0, 1000));
+  QScrollBar* bar = box.verticalScrollBar();
+  const int in_view = bar->pageStep();
+  ASSERT_GT(in_view, 1);
+  // 1,001 lines (the last one empty): the last ones fill the view at the end.
+  EXPECT_EQ(bar->maximum(), 1001 - in_view);
+  box.scroll_to_end();
+  EXPECT_EQ(bar->value(), bar->maximum());
+  const struct {
+    int key;
+    Qt::KeyboardModifiers mods;
+    int value;
+  } keys[] = {
+      {Qt::Key_Home, Qt::ControlModifier, 0},
+      {Qt::Key_PageDown, Qt::NoModifier, in_view},
+      {Qt::Key_Down, Qt::NoModifier, in_view + 1},
+      {Qt::Key_Up, Qt::NoModifier, in_view},
+      {Qt::Key_End, Qt::ControlModifier, 1001 - in_view},
+      {Qt::Key_Home, Qt::NoModifier, 0},
+  };
+  for (const auto& k : keys) {
+    key(k.key, k.mods);
+    EXPECT_EQ(bar->value(), k.value) << k.key;
+  }
+  // Scrolled to line 500, the operator keeps those lines in view while 100 older ones go.
+  bar->setValue(500);
+  box.drop_front(numbered(0, 100).size());
+  EXPECT_EQ(box.line(bar->value()), "line 500");
+}
+
+// A stream without line ends is one line: held and copied whole, drawn in part, and the box
+// still paints at once with a bounded sideways range.
+TEST_F(LiveBox, AVeryLongLineIsHeldWholeAndDrawnInPart) {
+  const std::string stream(1 << 20, 'x');
+  box.set_text(stream);
+  EXPECT_EQ(box.line_count(), 1);
+  EXPECT_EQ(box.line(0).size(), stream.size());
+  EXPECT_FALSE(box.grab().isNull());
+  EXPECT_LE(box.horizontalScrollBar()->maximum(), 4096 * box.fontMetrics().maxWidth());
+  EXPECT_GT(box.horizontalScrollBar()->maximum(), 0);
+  box.select_all();
+  EXPECT_EQ(box.selected_text().size(), stream.size());
+}
+
+}  // namespace
