@@ -5,9 +5,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QTimer>
 #include <string>
 #include <vector>
 
@@ -120,6 +123,41 @@ TEST_F(LiveBox, TheMouseAndTheKeysSelectAndCopy) {
   box.append("zeta\r\n");
   key(Qt::Key_A, Qt::ControlModifier);
   EXPECT_EQ(box.selected_text(), "zeta\n");
+}
+
+// The context menu pops up and hands the event back at once: an acquisition turns the event
+// loop from inside its own loop and must not stand still while the menu is open. A menu
+// that waited would run the zero timer in its own loop, which notes it and closes it.
+TEST_F(LiveBox, TheContextMenuDoesNotHoldTheCallerAndCopies) {
+  box.set_text("alpha beta\r\ngamma\r\n");
+  bool held = false;
+  QObject timer_owner;  // takes the timer away with it if it never ran
+  QTimer::singleShot(0, &timer_owner, [&held] {
+    if (QWidget* open = QApplication::activePopupWidget()) {
+      held = true;
+      open->close();
+    }
+  });
+  auto open_menu = [&] {
+    QContextMenuEvent e(QContextMenuEvent::Mouse, at_line(0, 10), box.viewport()->mapToGlobal(at_line(0, 10)));
+    QApplication::sendEvent(box.viewport(), &e);
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  };
+  QMenu* menu = open_menu();
+  EXPECT_FALSE(held);
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(menu->actions().size(), 2);
+  // Nothing selected yet: Copy is off; Select All takes everything, and Copy then copies it.
+  EXPECT_FALSE(menu->actions()[0]->isEnabled());
+  menu->actions()[1]->trigger();
+  menu->close();
+  EXPECT_EQ(box.selected_text(), "alpha beta\ngamma\n");
+  menu = open_menu();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_TRUE(menu->actions()[0]->isEnabled());
+  menu->actions()[0]->trigger();
+  menu->close();
+  EXPECT_EQ(QApplication::clipboard()->text(), "alpha beta\ngamma\n");
 }
 
 TEST_F(LiveBox, ScrollsByEndKeysPagesAndDrops) {
