@@ -84,6 +84,12 @@ void LiveTextBox::drop_front(std::size_t bytes) {
     ++gone;
   }
   starts_.front() = std::max(starts_.front(), first);  // a line cut in the middle keeps its rest
+  if (starts_.size() == 1) {
+    // Down to one line (emptied for a new run): the sideways range is that line's again, not
+    // the widest line the box ever held, as a text box measures itself anew then.
+    longest_ = size();
+    widest_drawn_ = 0;
+  }
   if (head_ > bytes_.size() / 2) {
     bytes_.erase(0, head_);
     origin_ += head_;

@@ -205,4 +205,23 @@ TEST_F(LiveBox, AVeryLongLineIsHeldWholeAndDrawnInPart) {
   EXPECT_EQ(box.selected_text().size(), stream.size());
 }
 
+
+// Emptied for a new run, or down to one short line, the box scrolls no more sideways: the
+// old widest line is gone.
+TEST_F(LiveBox, ABoxDownToOneLineMeasuresItAnew) {
+  const std::string wide(400, 'w');
+  box.set_text(wide + "\nshort");
+  box.grab();  // the wide line painted too
+  QApplication::processEvents();
+  ASSERT_GT(box.horizontalScrollBar()->maximum(), 0);
+  box.drop_front(wide.size() + 1);
+  EXPECT_EQ(box.horizontalScrollBar()->maximum(), 0) << "one short line left";
+  box.append("\n" + wide + "\n");
+  box.grab();
+  QApplication::processEvents();
+  ASSERT_GT(box.horizontalScrollBar()->maximum(), 0);
+  box.drop_front(box.size());
+  EXPECT_EQ(box.horizontalScrollBar()->maximum(), 0) << "emptied";
+}
+
 }  // namespace
