@@ -84,6 +84,12 @@ void LiveTextBox::drop_front(std::size_t bytes) {
     ++gone;
   }
   starts_.front() = std::max(starts_.front(), first);  // a line cut in the middle keeps its rest
+  if (starts_.size() == 1) {
+    // Down to one line (emptied for a new run): the sideways range is that line's again, not
+    // the widest line the box ever held, as a text box measures itself anew then.
+    longest_ = size();
+    widest_drawn_ = 0;
+  }
   if (head_ > bytes_.size() / 2) {
     bytes_.erase(0, head_);
     origin_ += head_;
@@ -327,15 +333,19 @@ void LiveTextBox::mouseDoubleClickEvent(QMouseEvent* e) {
 }
 
 void LiveTextBox::contextMenuEvent(QContextMenuEvent* e) {
-  QMenu menu(this);
-  QAction* copy_item = menu.addAction("&Copy\t" + QKeySequence(QKeySequence::Copy).toString(QKeySequence::NativeText));
+  // The menu pops up and the event returns at once: an acquisition turns the event loop from
+  // inside its own loop, and a menu waited for there would hold the test set unread while
+  // it is open.
+  auto* menu = new QMenu(this);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  QAction* copy_item = menu->addAction("&Copy\t" + QKeySequence(QKeySequence::Copy).toString(QKeySequence::NativeText));
   copy_item->setEnabled(anchor_ != caret_);
+  connect(copy_item, &QAction::triggered, this, [this] { copy(); });
   QAction* all_item =
-      menu.addAction("Select All\t" + QKeySequence(QKeySequence::SelectAll).toString(QKeySequence::NativeText));
+      menu->addAction("Select All\t" + QKeySequence(QKeySequence::SelectAll).toString(QKeySequence::NativeText));
   all_item->setEnabled(size() > 0);
-  QAction* chosen = menu.exec(e->globalPos());
-  if (chosen == copy_item) copy();
-  if (chosen == all_item) select_all();
+  connect(all_item, &QAction::triggered, this, [this] { select_all(); });
+  menu->popup(e->globalPos());
 }
 
 }  // namespace varnel::ui::qt

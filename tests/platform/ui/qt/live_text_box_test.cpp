@@ -5,9 +5,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QTimer>
 #include <string>
 #include <vector>
 
@@ -122,6 +125,41 @@ TEST_F(LiveBox, TheMouseAndTheKeysSelectAndCopy) {
   EXPECT_EQ(box.selected_text(), "zeta\n");
 }
 
+// The context menu pops up and hands the event back at once: an acquisition turns the event
+// loop from inside its own loop and must not stand still while the menu is open. A menu
+// that waited would run the zero timer in its own loop, which notes it and closes it.
+TEST_F(LiveBox, TheContextMenuDoesNotHoldTheCallerAndCopies) {
+  box.set_text("alpha beta\r\ngamma\r\n");
+  bool held = false;
+  QObject timer_owner;  // takes the timer away with it if it never ran
+  QTimer::singleShot(0, &timer_owner, [&held] {
+    if (QWidget* open = QApplication::activePopupWidget()) {
+      held = true;
+      open->close();
+    }
+  });
+  auto open_menu = [&] {
+    QContextMenuEvent e(QContextMenuEvent::Mouse, at_line(0, 10), box.viewport()->mapToGlobal(at_line(0, 10)));
+    QApplication::sendEvent(box.viewport(), &e);
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  };
+  QMenu* menu = open_menu();
+  EXPECT_FALSE(held);
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(menu->actions().size(), 2);
+  // Nothing selected yet: Copy is off; Select All takes everything, and Copy then copies it.
+  EXPECT_FALSE(menu->actions()[0]->isEnabled());
+  menu->actions()[1]->trigger();
+  menu->close();
+  EXPECT_EQ(box.selected_text(), "alpha beta\ngamma\n");
+  menu = open_menu();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_TRUE(menu->actions()[0]->isEnabled());
+  menu->actions()[0]->trigger();
+  menu->close();
+  EXPECT_EQ(QApplication::clipboard()->text(), "alpha beta\ngamma\n");
+}
+
 TEST_F(LiveBox, ScrollsByEndKeysPagesAndDrops) {
   box.set_text(numbered(0, 1000));
   QScrollBar* bar = box.verticalScrollBar();
@@ -165,6 +203,25 @@ TEST_F(LiveBox, AVeryLongLineIsHeldWholeAndDrawnInPart) {
   EXPECT_GT(box.horizontalScrollBar()->maximum(), 0);
   box.select_all();
   EXPECT_EQ(box.selected_text().size(), stream.size());
+}
+
+
+// Emptied for a new run, or down to one short line, the box scrolls no more sideways: the
+// old widest line is gone.
+TEST_F(LiveBox, ABoxDownToOneLineMeasuresItAnew) {
+  const std::string wide(400, 'w');
+  box.set_text(wide + "\nshort");
+  box.grab();  // the wide line painted too
+  QApplication::processEvents();
+  ASSERT_GT(box.horizontalScrollBar()->maximum(), 0);
+  box.drop_front(wide.size() + 1);
+  EXPECT_EQ(box.horizontalScrollBar()->maximum(), 0) << "one short line left";
+  box.append("\n" + wide + "\n");
+  box.grab();
+  QApplication::processEvents();
+  ASSERT_GT(box.horizontalScrollBar()->maximum(), 0);
+  box.drop_front(box.size());
+  EXPECT_EQ(box.horizontalScrollBar()->maximum(), 0) << "emptied";
 }
 
 }  // namespace
