@@ -24,12 +24,6 @@ constexpr int kMargin = 4;
 // still held and copied whole.
 constexpr std::size_t kLongestDrawn = 4096;
 
-QString shown_text(std::string_view bytes) {
-  QString text = from_1252(bytes);
-  text.remove(QChar('\r'));
-  return text;
-}
-
 bool in_word(QChar c) { return c.isLetterOrNumber() || c == '_'; }
 }  // namespace
 
@@ -113,10 +107,10 @@ std::string_view LiveTextBox::line_bytes(int index) const {
 
 QString LiveTextBox::line(int index) const {
   if (index < 0 || index >= line_count()) return {};
-  return shown_text(line_bytes(index));
+  return box_text(line_bytes(index));
 }
 
-QString LiveTextBox::text() const { return shown_text(std::string_view(bytes_).substr(head_)); }
+QString LiveTextBox::text() const { return box_text(std::string_view(bytes_).substr(head_)); }
 
 // ---- Selection and copy -----------------------------------------------------------------
 
@@ -184,7 +178,7 @@ LiveTextBox::Spot LiveTextBox::spot_at(const QPoint& p) const {
   const int y = p.y() - kMargin;
   const int row = y < 0 ? -1 - (-y - 1) / h : y / h;
   const int index = std::clamp(verticalScrollBar()->value() + row, 0, line_count() - 1);
-  const QString s = shown_text(line_bytes(index).substr(0, kLongestDrawn));
+  const QString s = box_text(line_bytes(index).substr(0, kLongestDrawn));
   return Spot{first_line_ + index, column_at(s, p.x() - kMargin + horizontalScrollBar()->value())};
 }
 
@@ -221,7 +215,7 @@ void LiveTextBox::paintEvent(QPaintEvent*) {
   int widest = widest_drawn_;
   int y = kMargin;
   for (int i = verticalScrollBar()->value(); i < line_count() && y < viewport()->height(); ++i, y += h) {
-    const QString s = shown_text(line_bytes(i).substr(0, kLongestDrawn));
+    const QString s = box_text(line_bytes(i).substr(0, kLongestDrawn));
     const int baseline = y + fm.ascent();
     widest = std::max(widest, fm.horizontalAdvance(s));
     const long long l = first_line_ + i;

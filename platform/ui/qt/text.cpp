@@ -22,6 +22,12 @@ QString from_1252(std::string_view bytes) {
   return out;
 }
 
+QString box_text(std::string_view bytes) {
+  QString text = from_1252(bytes);
+  text.remove(QChar('\r'));
+  return text;
+}
+
 std::string to_1252(const QString& text) {
   std::string out;
   out.reserve(static_cast<std::size_t>(text.size()));

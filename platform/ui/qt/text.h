@@ -9,6 +9,9 @@
 namespace varnel::ui::qt {
 
 QString from_1252(std::string_view bytes);
+// Text box bytes as the box shows them: a CR shows nothing of its own (the LF breaks the
+// line), so a CR LF split between two appends reads as one line end.
+QString box_text(std::string_view bytes);
 // Characters that Windows-1252 cannot hold become '?'.
 std::string to_1252(const QString& text);
 

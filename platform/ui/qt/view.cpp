@@ -119,8 +119,8 @@ struct ControlView {
   QWidget* body = nullptr;
   QLabel* caption = nullptr;
   int tab = 0;
-  // Text boxes: the model's text the widget shows (a wrapping box's; a LiveTextBox keeps its
-  // own), and its marks then.
+  // Text boxes: the model's text a wrapping box shows (a LiveTextBox keeps its own), and the
+  // marks of the text shown.
   std::string shown_text;
   TextBoxMarks shown_marks;
   bool box_shown = false;
@@ -843,68 +843,69 @@ class View : public QObject, public Driver {
     for (auto& [key, w] : order) w->raise();
   }
 
-  // A CR shows nothing of its own (the LF breaks the line), so a CR LF split between two
-  // appends reads as one line end.
-  static QString box_text(std::string_view bytes) {
-    QString text = from_1252(bytes);
-    text.remove(QChar('\r'));
-    return text;
-  }
-
   static bool wraps_lines(int h, int id) {
     int wrap = 1;
     get_attribute(h, id, CtrlAttr::WrapLines, wrap);
     return wrap != 0;
   }
 
+  // A wrapping box's document, edited as a LiveTextBox is edited. The document holds no CRs,
+  // so the bytes it shows are kept beside it to count a drop in its characters.
+  struct DocumentBox {
+    QPlainTextEdit* edit;
+    std::string& bytes;
+    std::size_t size() const { return bytes.size(); }
+    void set_text(std::string_view text) {
+      bytes = text;
+      edit->setPlainText(box_text(bytes));
+    }
+    void drop_front(std::size_t n) {
+      const auto gone = std::string_view(bytes).substr(0, n);
+      QTextCursor cursor(edit->document());
+      cursor.setPosition(static_cast<int>(n - std::count(gone.begin(), gone.end(), '\r')), QTextCursor::KeepAnchor);
+      cursor.removeSelectedText();
+      bytes.erase(0, n);
+    }
+    void append(std::string_view tail) {
+      QTextCursor cursor(edit->document());
+      cursor.movePosition(QTextCursor::End);
+      cursor.insertText(box_text(tail));
+      bytes += tail;
+    }
+    void scroll_to_end() { edit->verticalScrollBar()->setValue(edit->verticalScrollBar()->maximum()); }
+  };
+
+  void sync_text_box(int h, int id, ControlView& cv) {
+    if (auto* live = dynamic_cast<LiveTextBox*>(cv.body)) return follow_text_box(h, id, cv, *live);
+    DocumentBox document{static_cast<QPlainTextEdit*>(cv.body), cv.shown_text};
+    follow_text_box(h, id, cv, document);
+  }
+
   // The boxes grow at the end and lose their oldest lines: the widget follows with the same
   // two edits, never filled anew, and scrolls once per catch-up.
-  void sync_text_box(int h, int id, ControlView& cv) {
+  template <class Box>
+  void follow_text_box(int h, int id, ControlView& cv, Box& box) {
     TextBoxMarks marks;
     if (get_text_box_marks(h, id, marks) != kOk) return;
-    auto* live = dynamic_cast<LiveTextBox*>(cv.body);
-    auto* plain = live ? nullptr : static_cast<QPlainTextEdit*>(cv.body);
-    const std::size_t shown = live ? live->size() : cv.shown_text.size();
+    const std::size_t shown = box.size();
     const std::uint64_t dropped = marks.dropped - cv.shown_marks.dropped;
     const bool follows = cv.box_shown && marks.replaced == cv.shown_marks.replaced &&
                          marks.dropped >= cv.shown_marks.dropped && dropped <= shown && marks.size >= shown - dropped;
-    if (!follows && live) {
+    if (!follows) {
       std::string text;
       get_value(h, id, text);
-      live->set_text(text);
-    } else if (!follows) {
-      get_value(h, id, cv.shown_text);
-      plain->setPlainText(box_text(cv.shown_text));
+      box.set_text(text);
     } else {
-      if (dropped > 0 && live) {
-        live->drop_front(dropped);
-      } else if (dropped > 0) {
-        const auto gone = std::string_view(cv.shown_text).substr(0, dropped);
-        QTextCursor cursor(plain->document());
-        cursor.setPosition(static_cast<int>(dropped - std::count(gone.begin(), gone.end(), '\r')), QTextCursor::KeepAnchor);
-        cursor.removeSelectedText();
-        cv.shown_text.erase(0, dropped);
-      }
-      const std::size_t kept = shown - dropped;
-      if (marks.size > kept) {
+      if (dropped > 0) box.drop_front(dropped);
+      if (marks.size > box.size()) {
         std::string tail;
-        get_text_box_tail(h, id, kept, tail);
-        if (live) {
-          live->append(tail);
-        } else {
-          QTextCursor cursor(plain->document());
-          cursor.movePosition(QTextCursor::End);
-          cursor.insertText(box_text(tail));
-          cv.shown_text += tail;
-        }
+        get_text_box_tail(h, id, box.size(), tail);
+        box.append(tail);
       }
     }
     cv.shown_marks = marks;
     cv.box_shown = true;
-    if (live)
-      live->scroll_to_end();
-    else
-      plain->verticalScrollBar()->setValue(plain->verticalScrollBar()->maximum());
+    box.scroll_to_end();
   }
 
   void sync_control(int h, int id, ControlView& cv) {
