@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "platform/ui/qt/text.h"
@@ -152,7 +153,13 @@ void LiveTextBox::set_primary_selection() const {
 
 // ---- Geometry ---------------------------------------------------------------------------
 
-int LiveTextBox::line_height() const { return std::max(1, fontMetrics().lineSpacing()); }
+// Lines stand as far apart as in a text document, which rounds their spacing up.
+int LiveTextBox::line_height() const {
+  return std::max(1, static_cast<int>(std::ceil(QFontMetricsF(font()).lineSpacing())));
+}
+
+// The margin stands above the first line only, as in a text document scrolled down.
+int LiveTextBox::top_of_lines() const { return verticalScrollBar()->value() == 0 ? kMargin : 0; }
 
 int LiveTextBox::lines_in_view() const { return std::max(1, (viewport()->height() - kMargin) / line_height()); }
 
@@ -175,7 +182,7 @@ void LiveTextBox::scroll_to_end() { verticalScrollBar()->setValue(verticalScroll
 
 LiveTextBox::Spot LiveTextBox::spot_at(const QPoint& p) const {
   const int h = line_height();
-  const int y = p.y() - kMargin;
+  const int y = p.y() - top_of_lines();
   const int row = y < 0 ? -1 - (-y - 1) / h : y / h;
   const int index = std::clamp(verticalScrollBar()->value() + row, 0, line_count() - 1);
   const QString s = box_text(line_bytes(index).substr(0, kLongestDrawn));
@@ -213,7 +220,7 @@ void LiveTextBox::paintEvent(QPaintEvent*) {
   const bool any = from != to;
   const QColor ink = palette().color(QPalette::Text);
   int widest = widest_drawn_;
-  int y = kMargin;
+  int y = top_of_lines();
   for (int i = verticalScrollBar()->value(); i < line_count() && y < viewport()->height(); ++i, y += h) {
     const QString s = box_text(line_bytes(i).substr(0, kLongestDrawn));
     const int baseline = y + fm.ascent();

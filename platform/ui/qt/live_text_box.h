@@ -66,6 +66,7 @@ class LiveTextBox : public QAbstractScrollArea {
   Spot spot_at(const QPoint& viewport_point) const;
   int column_at(const QString& shown, int x) const;
   int line_height() const;
+  int top_of_lines() const;
   int lines_in_view() const;
   void note_line_length(std::size_t bytes);
   void update_scroll_bars();

@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTimer>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -47,7 +48,9 @@ class LiveBox : public ::testing::Test {
     QApplication::sendEvent(box.viewport(), &e);
   }
   // The middle of a line in view, at a pixel column.
-  QPoint at_line(int row, int x) const { return QPoint(x, 4 + row * box.fontMetrics().lineSpacing() + 2); }
+  QPoint at_line(int row, int x) const {
+    return QPoint(x, 4 + row * static_cast<int>(std::ceil(QFontMetricsF(box.font()).lineSpacing())) + 2);
+  }
   int advance(const QString& s) const { return box.fontMetrics().horizontalAdvance(s); }
 
   LiveTextBox box;
