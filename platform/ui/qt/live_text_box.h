@@ -81,7 +81,7 @@ class LiveTextBox : public QAbstractScrollArea {
   std::deque<unsigned long long> starts_{0};
   unsigned long long origin_ = 0;
   long long first_line_ = 0;  // the number of starts_.front()
-  std::size_t longest_ = 0;   // bytes of the longest line seen since the last set_text
+  std::size_t longest_ = 0;   // bytes of the longest line since the box was last emptied
   int widest_drawn_ = 0;      // pixels of the widest line painted so far
   Spot anchor_, caret_;
   bool selecting_ = false;

@@ -67,12 +67,11 @@ constexpr int kTitleStripHeight = 18;
 // no faster, and each catch-up relays and repaints the box.
 constexpr qint64 kTextBoxInterval = 50;
 // After a catch-up of the text boxes that took some time, they rest this many times as
-// long, up to kTextBoxLongestRest (milliseconds): a document takes a line in a few
-// microseconds, so boxes fed faster than that (a box kept whole up to its bound takes tens
-// of thousands of lines a second in a flood) would otherwise take most of the thread from
-// the loop that feeds them; lines that a box's bound drops while it rests never reach its
-// document. Boxes fed at an instrument's pace catch up in about a millisecond and keep
-// kTextBoxInterval.
+// long, up to kTextBoxLongestRest (milliseconds): a wrapping box's document takes a line in
+// a few microseconds, so a box fed faster than that would otherwise take most of the thread
+// from the loop that feeds it; lines that a box's bound drops while it rests never reach
+// its widget. The live boxes (LiveTextBox) and boxes fed at an instrument's pace catch up
+// in about a millisecond and keep kTextBoxInterval.
 constexpr qint64 kTextBoxPace = 8;
 constexpr qint64 kTextBoxLongestRest = 2000;
 // Raised border of a top-level dialog (the width of a Windows-style panel frame).
