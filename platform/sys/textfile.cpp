@@ -204,6 +204,34 @@ std::string kind_refusal_text(int error) {
   return error == EISDIR || error == EINVAL ? refusal_text(error, 0) : std::string();
 }
 
+int FileResult::error() const {
+  switch (refusal_) {
+    case Refusal::Folder:
+      return EISDIR;
+    case Refusal::NotRegular:
+      return EINVAL;
+    case Refusal::NoWrite:
+      return EACCES;
+    case Refusal::None:
+      break;
+  }
+  return error_;
+}
+
+std::string FileResult::reason() const {
+  switch (refusal_) {
+    case Refusal::Folder:
+      return "it is a folder";
+    case Refusal::NotRegular:
+      return "it is not a regular file";
+    case Refusal::NoWrite:
+      return std::strerror(EACCES);
+    case Refusal::None:
+      break;
+  }
+  return error_ == 0 ? std::string() : std::string(std::strerror(error_));
+}
+
 namespace {
 
 testing::RewriteFault g_fault = testing::RewriteFault::None;

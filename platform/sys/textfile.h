@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cerrno>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -39,6 +40,32 @@ class LineReader {
   std::size_t length_ = 0;
   bool error_ = false;
   char buffer_[65536];
+};
+
+// Why a file was refused for what it is or for who may write it, before anything of it was
+// opened for writing or changed.
+enum class Refusal { None, Folder, NotRegular, NoWrite };
+
+// What a file operation came to, with its reason carried as a value rather than in errno
+// (which any later call may change): success, a refusal, or the system's error number.
+class FileResult {
+ public:
+  FileResult() = default;  // success
+  static FileResult failed(int error) { return FileResult(error != 0 ? error : EIO, Refusal::None); }
+  static FileResult refused(Refusal why) { return FileResult(0, why); }
+  explicit operator bool() const { return error_ == 0 && refusal_ == Refusal::None; }
+  Refusal refusal() const { return refusal_; }
+  // The system's error number; for a refusal the one the system would give (EISDIR, EINVAL,
+  // EACCES); 0 on success.
+  int error() const;
+  // For a message: "it is a folder", "it is not a regular file", or the system's text
+  // ("Permission denied", "No space left on device"); empty on success.
+  std::string reason() const;
+
+ private:
+  FileResult(int error, Refusal why) : error_(error), refusal_(why) {}
+  int error_ = 0;
+  Refusal refusal_ = Refusal::None;
 };
 
 // Opens a file the program reads by name. The open does not wait (a FIFO without a writer,
