@@ -433,6 +433,16 @@ bool write_in_place(int fd, const std::function<bool(std::FILE*)>& writer, Sync 
 
 }  // namespace
 
+FileResult may_write(const std::string& path) {
+  std::string target;
+  if (!resolve_links(path, target)) return FileResult::failed(errno);
+  struct stat st{};
+  if (::stat(target.c_str(), &st) != 0) return errno == ENOENT ? FileResult() : FileResult::failed(errno);
+  if (may_replace(target, st)) return {};
+  if (!S_ISREG(st.st_mode)) return FileResult::refused(S_ISDIR(st.st_mode) ? Refusal::Folder : Refusal::NotRegular);
+  return errno == EACCES || errno == EPERM ? FileResult::refused(Refusal::NoWrite) : FileResult::failed(errno);
+}
+
 bool rewrite_file(const std::string& path, const std::function<bool(std::FILE*)>& writer, Sync sync) {
   std::string target;
   if (!resolve_links(path, target)) return false;

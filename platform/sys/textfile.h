@@ -78,6 +78,13 @@ std::FILE* open_regular_file(const char* path);  // as fopen(path, "rb")
 // it, at once and untouched.
 std::FILE* create_regular_file(const char* path);
 
+// The one rule for whether this process may write an existing file by name (symlinks
+// followed): refused for a folder or any other file that is not regular, and for a file
+// this process may not write, judged as the system judges its writes, except that root,
+// whom the bits do not stop, is refused a file without any write bit. A missing file may
+// be written (created). Nothing is opened.
+FileResult may_write(const std::string& path);
+
 // Reads a whole file of at most max_bytes (as open_regular opens it). False if it cannot be
 // opened or read, or is larger (errno EFBIG): a larger file is never read further than that.
 bool read_file(const std::string& path, std::string& out, std::size_t max_bytes);
