@@ -1,0 +1,17 @@
+// A folder of this user's own, for files the program would otherwise have to put in a
+// shared folder (when the program folder cannot be written): no other user can lay a link,
+// a FIFO or a file of the same name there first, nor read what is written.
+#pragma once
+
+#include <string>
+
+namespace varnel::sys {
+
+// The folder's path, ending with '/'; made at the first call and the same for the rest of
+// the process. It is a new folder of mode 0700 under an unpredictable name, made in the
+// user's runtime folder ($XDG_RUNTIME_DIR) where that is a folder of this user's that no
+// one else may enter, else in the temporary folder ($TMPDIR or /tmp). It is removed when
+// the process ends if nothing was left in it. Empty, with errno set, when none can be made.
+std::string private_folder();
+
+}  // namespace varnel::sys
