@@ -5,11 +5,13 @@
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "driver/brask/instrument_io.h"
 #include "driver/brask/text.h"
 #include "driver/codec/state.h"
 #include "platform/sys/clock.h"
+#include "platform/sys/file_door.h"
 #include "platform/sys/textfile.h"
 
 namespace brask {
@@ -446,6 +448,7 @@ struct File {
   ~File() {
     if (f) std::fclose(f);
   }
+  std::FILE* release() { return std::exchange(f, nullptr); }
   std::FILE* f;
 };
 }  // namespace
@@ -454,6 +457,9 @@ long Brask_readToFile(ViSession vi, const char* filename, std::int32_t count, st
   if (ret_count) *ret_count = 0;
   File file(filename, "wb");
   if (!file.f) return kFileOpen;
+  // Unbuffered: each block reaches the file as it is read, so the count is what the file
+  // holds and a full disk shows at the block it hit.
+  std::setvbuf(file.f, nullptr, _IONBF, 0);
   long status = 0;
   std::int64_t remaining = count;
   char block[kFileBlock];
@@ -463,10 +469,15 @@ long Brask_readToFile(ViSession vi, const char* filename, std::int32_t count, st
     status = io().read(vi, block, kFileBlock, &got);
     const std::size_t written = std::fwrite(block, 1, got, file.f);
     if (ret_count) *ret_count += static_cast<std::int32_t>(written);
-    if (written < got) return kFileWrite;
+    if (written < got) {
+      status = kFileWrite;
+      break;
+    }
     remaining -= got;
     if (!more_after || status <= 0 || status == vio::kSuccessTermChar) break;
   }
+  // A dump is kept: done only once its bytes are in the file.
+  if (!varnel::sys::finish_file(file.release()) && status >= 0) return kFileWrite;
   return status;
 }
 

@@ -9,6 +9,7 @@
 
 #include "platform/io/session.h"
 #include "platform/sys/clock.h"
+#include "platform/sys/file_door.h"
 #include "platform/sys/textfile.h"
 
 namespace quorvin::testsys::meter {
@@ -103,6 +104,9 @@ Status read_to_file(Session vi, const char* file_name, long count, long* count_o
   if (count_out) *count_out = 0;
   std::FILE* f = file_name ? varnel::sys::create_regular_file(file_name) : nullptr;
   if (!f) return kFileOpen;
+  // Unbuffered: each chunk reaches the file as it is read, so the count is what the file
+  // holds and a full disk shows at the chunk it hit.
+  std::setvbuf(f, nullptr, _IONBF, 0);
   std::vector<char> buffer(chunk);
   Status s = 0;
   long total = 0;
@@ -120,7 +124,8 @@ Status read_to_file(Session vi, const char* file_name, long count, long* count_o
     count -= static_cast<long>(chunk);
   }
   if (count_out) *count_out = total;
-  std::fclose(f);
+  // A dump is kept: done only once its bytes are in the file.
+  if (!varnel::sys::finish_file(f) && s >= 0) s = kFileWrite;
   return s;
 }
 
@@ -150,7 +155,8 @@ Status write_from_file(Session vi, const char* file_name, long count, long* coun
     count -= static_cast<long>(chunk);
   }
   if (count_out) *count_out = total;
-  std::fclose(f);
+  // A dump is kept: done only once its bytes are in the file.
+  if (!varnel::sys::finish_file(f) && s >= 0) s = kFileWrite;
   return s;
 }
 

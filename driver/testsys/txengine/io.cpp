@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "driver/testsys/txengine/txengine.h"
-#include "platform/sys/textfile.h"
+#include "platform/sys/file_door.h"
 
 namespace quorvin {
 
@@ -64,7 +64,7 @@ int32_t tx_open_file(const char* path, const char* mode) {
   if (!path || !mode) return -1;
   for (int32_t h = 0; h < kMaxFiles; ++h) {
     if (g_files[h]) continue;
-    g_files[h] = std::strcmp(mode, "rb") == 0 ? varnel::sys::open_regular_file(path) : std::fopen(path, mode);
+    g_files[h] = varnel::sys::open_file(path, mode);
     return g_files[h] ? h : -1;
   }
   return -1;
@@ -87,7 +87,8 @@ int32_t tx_close_file(int32_t handle) {
   std::FILE* f = file_of(handle);
   if (!f) return -1;
   g_files[handle] = nullptr;
-  return std::fclose(f) == 0 ? 0 : -1;
+  // A file that was written counts as closed only with its bytes in it.
+  return varnel::sys::finish_file(f) ? 0 : -1;
 }
 
 }  // namespace testsys

@@ -138,9 +138,11 @@ char* TX_StrDup(const char* text);
 int32_t TX_StrICmp(const char* a, const char* b);
 
 namespace testsys {
-// The engine's table of open files (binary mode): a handle >= 0, or -1.
+// The engine's table of open files (binary mode): a handle >= 0, or -1. The file is opened
+// as sys::open_file opens it: a mode that writes never opens a folder, FIFO or device, nor
+// a file this process may not write.
 int32_t tx_open_file(const char* path, const char* mode);
-// 0, or -1 when the handle is unknown or the close failed.
+// 0, or -1 when the handle is unknown or the file could not be flushed, synced and closed.
 int32_t tx_close_file(int32_t handle);
 // A stream opened elsewhere in the table (a handle >= 0, or -1 when it is full), and
 // taken out of it again without closing it.

@@ -20,6 +20,7 @@
 #include "platform/sys/clock.h"
 #include "tests/driver/brask/fake_io.h"
 #include "tests/platform/sys/fifo_guard.h"
+#include "tests/platform/sys/file_size_limit.h"
 
 namespace brask {
 namespace {
@@ -489,6 +490,27 @@ TEST_F(Core, FileTransfersGoInBlocksOf512) {
 
   EXPECT_EQ(Brask_readToFile(vi, "/nonexistent-dir/x.bin", 10, &count), kFileOpen);
   EXPECT_EQ(Brask_writeFromFile(vi, "/nonexistent-dir/x.bin", 10, &count), kFileOpen);
+}
+
+// A dump onto a full disk (a file-size limit: the file takes what fits and the write that
+// goes past it fails, inside the second block) is never reported as done: the failed-write
+// code, and a count that is what the file holds.
+TEST_F(Core, ADumpOntoAFullDiskFails) {
+  const ViSession vi = open("TCPIP::h::INSTR");
+  const std::string path = ::testing::TempDir() + "brask_full_" + std::to_string(::getpid()) + ".bin";
+  fake.io().reads = {{std::string(512, 'a'), vio::kSuccessMaxCount}, {std::string(100, 'b') + "\n"}};
+  std::int32_t count = -1;
+  long status = 0;
+  {
+    const varnel::testing::FileSizeLimit full(600);
+    status = Brask_readToFile(vi, path.c_str(), 700, &count);
+  }
+  EXPECT_EQ(status, kFileWrite);
+  EXPECT_EQ(count, 600);
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, 600);
+  std::remove(path.c_str());
 }
 
 // Either transfer refuses a file that is not a regular one (a FIFO without a partner, a

@@ -20,6 +20,7 @@
 #include "tests/driver/testsys/answering_operator.h"
 #include "tests/driver/testsys/meter_fixture.h"
 #include "tests/platform/sys/fifo_guard.h"
+#include "tests/platform/sys/file_size_limit.h"
 
 namespace quorvin {
 namespace {
@@ -201,6 +202,32 @@ TEST_F(Meter34401, FileTransferInChunks) {
   std::system(("rm -rf '" + std::string(pattern) + "'").c_str());
 }
 
+// A dump onto a full disk (a file-size limit: the file takes what fits and the write that
+// goes past it fails) is never reported as done: the failed-write code, and a count that is
+// what the file holds. The limits fall inside the second 256-byte chunk of the HP 34401A
+// and inside the first 512-byte chunk of the HP 3478A.
+template <class Bench>
+void dump_onto_a_full_disk(Bench& bench, Session vi, Status (*dump)(Session, const char*, long, long*), long limit) {
+  char pattern[] = "/tmp/varnel_meter_XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string file = std::string(pattern) + "/dump.bin";
+  bench.sim.device().send(std::string(600, 'D'));
+  long count = -1;
+  Status status = 0;
+  {
+    const varnel::testing::FileSizeLimit full(static_cast<rlim_t>(limit));
+    status = dump(vi, file.c_str(), 600, &count);
+  }
+  EXPECT_EQ(status, make_status(0xBFFC0801));
+  EXPECT_EQ(count, limit);
+  std::ifstream in(file, std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()),
+            std::string(static_cast<std::size_t>(limit), 'D'));
+  std::system(("rm -rf '" + std::string(pattern) + "'").c_str());
+}
+
+TEST_F(Meter34401, ADumpOntoAFullDiskFails) { dump_onto_a_full_disk(bench, vi, hp34401a_readToFile, 300); }
+
 // Both meters' dumps refuse an output that is not a regular file (a FIFO without a reader,
 // a folder, a link to the FIFO) at once, before any read, as a file that cannot be opened;
 // the FIFO stays a FIFO. A regular file is still written.
@@ -288,6 +315,8 @@ TEST_F(Meter3478, CommandsToBytes) {
     EXPECT_EQ(bench.take_commands(), c.sent);
   }
 }
+
+TEST_F(Meter3478, ADumpOntoAFullDiskFails) { dump_onto_a_full_disk(bench, vi, hp3478a_readToFile, 100); }
 
 TEST_F(Meter3478, TriggeredReadingsStatusAndRegister) {
   bench.sim.queue_reading(-0.5);

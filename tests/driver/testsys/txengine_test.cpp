@@ -2,16 +2,20 @@
 // popups; the binary and text helpers.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "driver/testsys/txengine/txengine.h"
 #include "tests/driver/testsys/recording_operator.h"
+#include "tests/platform/sys/fifo_guard.h"
+#include "tests/platform/sys/file_size_limit.h"
 
 namespace quorvin {
 namespace {
@@ -419,6 +423,45 @@ TEST_F(BinaryFile, PrimitivesWriteLittleEndian) {
   EXPECT_EQ(TX_WriteInt(-1, 0), -2);
   EXPECT_EQ(TX_WriteInt(1000, 0), -2);
   EXPECT_EQ(testsys::tx_close_file(h), -1);
+}
+
+// The file table opens what the engine writes through the one door: a mode that writes
+// never opens a FIFO (without waiting for a reader), a device or a folder, also behind a
+// link; "ab" appends and "r+b" writes over from the start. A close counts only with the
+// bytes in the file: on a full disk it fails.
+TEST_F(BinaryFile, WritingModesOpenOnlyRegularFilesAndCloseOnlyWithTheBytesIn) {
+  const std::string dir = path + ".d", fifo = dir + "/fifo", link = dir + "/to_null";
+  ASSERT_EQ(::mkdir(dir.c_str(), 0700), 0);
+  ASSERT_TRUE(varnel::testing::make_fifo(fifo));
+  ASSERT_EQ(::symlink("/dev/null", link.c_str()), 0);
+  for (const char* mode : {"wb", "ab", "r+b", "w+b"}) {
+    for (const std::string& target : {fifo, link, dir}) {
+      SCOPED_TRACE(std::string(mode) + " " + target);
+      int32_t h = 0;
+      ASSERT_TRUE(varnel::testing::returns_without_waiting(fifo, [&] { h = testsys::tx_open_file(target.c_str(), mode); }));
+      EXPECT_EQ(h, -1);
+    }
+  }
+  write({1, 2, 3, 4});
+  int32_t h = testsys::tx_open_file(path.c_str(), "ab");
+  ASSERT_GE(h, 0);
+  EXPECT_EQ(TX_WriteByte(h, 5), 0);
+  ASSERT_EQ(testsys::tx_close_file(h), 0);
+  h = testsys::tx_open_file(path.c_str(), "r+b");
+  ASSERT_GE(h, 0);
+  EXPECT_EQ(TX_WriteByte(h, 9), 0);
+  ASSERT_EQ(testsys::tx_close_file(h), 0);
+  EXPECT_EQ(bytes(), (std::vector<unsigned char>{9, 2, 3, 4, 5}));
+
+  h = testsys::tx_open_file(path.c_str(), "wb");
+  ASSERT_GE(h, 0);
+  for (int i = 0; i < 150; ++i) EXPECT_EQ(TX_WriteInt(h, i), 0);  // 600 bytes, still in the stream
+  {
+    const varnel::testing::FileSizeLimit full(100);
+    EXPECT_EQ(testsys::tx_close_file(h), -1);
+  }
+  EXPECT_LE(bytes().size(), 100u);
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(BinaryFile, StoredStringsThatCannotBeRead) {
