@@ -3,12 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <limits>
 #include <string_view>
 
@@ -19,6 +19,7 @@
 #include "app/core/settings.h"
 #include "app/core/shell_ui.h"
 #include "platform/sys/clock.h"
+#include "platform/sys/private_folder.h"
 #include "platform/sys/textfile.h"
 
 namespace varnel {
@@ -321,12 +322,25 @@ namespace {
 // Set while the last pass found the file unreadable; the operator was told when it was set.
 bool config_protected = false;
 
-constexpr std::size_t kMaxConfigCopyBytes = 1 << 20;
+// The settings file holds a few kilobytes: more than this is no settings file, and it is
+// neither read line by line at every pass nor copied.
+constexpr std::size_t kMaxConfigBytes = 1 << 20;
 std::string g_config_path = kConfigFileName;
 bool g_config_read_only = false;
 
 void remove_config_copy() {
   if (g_config_read_only && !g_config_path.empty()) ::unlink(g_config_path.c_str());
+}
+
+// Why path is no file to read settings from, looked at without opening it (a device named
+// varnel.cfg is not opened, a FIFO not waited on): its kind, or its size. Empty when it may
+// be read, and for a missing file (a first start).
+std::string config_refusal(const std::string& path) {
+  struct stat st{};
+  if (::stat(path.c_str(), &st) != 0) return errno == ENOENT ? std::string() : sys::refusal_text(errno, kMaxConfigBytes);
+  if (!S_ISREG(st.st_mode)) return sys::refusal_text(S_ISDIR(st.st_mode) ? EISDIR : EINVAL, kMaxConfigBytes);
+  if (static_cast<std::size_t>(st.st_size) > kMaxConfigBytes) return sys::refusal_text(EFBIG, kMaxConfigBytes);
+  return {};
 }
 
 }  // namespace
@@ -335,17 +349,14 @@ const std::string& config_file_path() { return g_config_path; }
 
 bool keep_config_read_only() {
   if (g_config_read_only) return true;
-  std::error_code ec;
-  std::string copy = (std::filesystem::temp_directory_path(ec) / "varnel_cfg_XXXXXX").string();
-  const int fd = ec ? -1 : ::mkstemp(copy.data());
-  // Unwritable from now on either way: a path that cannot exist.
+  // Unwritable from now on either way: without a private folder, a path that cannot exist.
   g_config_read_only = true;
-  g_config_path = fd < 0 ? std::string() : copy;
-  if (fd < 0) return false;
-  ::close(fd);
+  const std::string folder = sys::private_folder();
+  g_config_path = folder.empty() ? std::string() : folder + kConfigFileName;
+  if (folder.empty()) return false;
   std::atexit(remove_config_copy);
   std::string text;
-  if (sys::read_file(kConfigFileName, text, kMaxConfigCopyBytes)) sys::rewrite_file(g_config_path, text);
+  if (sys::read_file(kConfigFileName, text, kMaxConfigBytes)) sys::rewrite_file(g_config_path, text);
   return true;
 }
 
@@ -357,22 +368,27 @@ void end_config_read_only() {
 
 void read_config_at_pass_start() {
   int stored = 0;
-  const int32_t r = read_config_file(g_config_path.c_str(), &stored);
-  const int err = errno;
-  std::string reason;
-  if (r == kConfigNoInfo || r == kConfigCannotOpen) {
-    reason = std::strerror(err);
-  } else if (r >= 0 && stored == 0) {
+  std::string reason = config_refusal(g_config_path);
+  if (reason.empty()) {
+    const int32_t r = read_config_file(g_config_path.c_str(), &stored);
+    const int err = errno;
     struct stat st{};
-    // An empty file holds nothing to lose.
-    if (::stat(g_config_path.c_str(), &st) == 0 && st.st_size > 0) reason = "It holds no settings";
+    if (r == kConfigNoInfo || r == kConfigCannotOpen)
+      reason = sys::refusal_text(err, kMaxConfigBytes);
+    else if (r >= 0 && stored == 0 && ::stat(g_config_path.c_str(), &st) == 0 && st.st_size > 0)
+      reason = "it holds no settings";  // an empty file holds nothing to lose
   }
   const bool told = config_protected;
   config_protected = !reason.empty();
   if (!config_protected || told) return;
+  reason[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(reason[0])));
   const std::string line1 = "Unable To Read The Configuration File: " + app_folder() + kConfigFileName + "!";
   const std::string line2 = reason + ". The program goes on without it and will not write over it.";
   show_file_error_popup("WARNING: Unable To Read File", line1.c_str(), line2.c_str());
+}
+
+void read_config_again() {
+  if (config_refusal(g_config_path).empty()) read_config_file(g_config_path.c_str());
 }
 
 bool config_file_protected() { return config_protected; }

@@ -20,9 +20,10 @@ inline constexpr int32_t kConfigCannotOpen = kKeyFileCannotOpen;
 // keep_config_read_only() a private copy of it, so that a program folder that cannot be
 // written is never written while a mode change still carries the settings over.
 const std::string& config_file_path();
-// Copies varnel.cfg (when there is one) to a private file in the temporary folder and uses
-// that from now on. False when the copy cannot be made (the settings then still go nowhere
-// near varnel.cfg, but do not survive a mode change).
+// Copies varnel.cfg (when there is one) into the process's private folder
+// (sys::private_folder) and uses that copy from now on; it is removed at the end. False when
+// no private folder can be made (the settings then still go nowhere near varnel.cfg, but do
+// not survive a mode change).
 bool keep_config_read_only();
 // Back to varnel.cfg, the private copy removed (for tests).
 void end_config_read_only();
@@ -37,7 +38,12 @@ int32_t read_config_file(const char* path, int* keys_stored = nullptr);
 // (when it is found so, not again on each later pass); the pass goes on with the settings in memory, and write_config_file
 // leaves that file alone until a later pass reads it as a settings file again, so that
 // the operator's file is never replaced by defaults. A missing file is a first start.
+// A file that is no regular file, or larger than 1 MB, is reported so without being opened
+// or read.
 void read_config_at_pass_start();
+// A later reading in the same pass (the passes read the file again while they build the
+// panels): the same look first, so a file refused at the pass start is not read either.
+void read_config_again();
 // True while varnel.cfg is kept from being written, as above.
 bool config_file_protected();
 

@@ -3,10 +3,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "app/core/settings.h"
+#include "platform/sys/file_door.h"
 #include "platform/sys/shared_library.h"
 #include "platform/sys/textfile.h"
 
@@ -25,11 +28,23 @@ std::string dynamic_log_folder() { return app_folder() + "dynamic_log/"; }
 std::string user_defined_folder() { return app_folder() + "user_defined/"; }
 std::string mode_log_folder() { return app_settings.app_mode == 1 ? dynamic_log_folder() : static_log_folder(); }
 
-bool ensure_program_folders() {
+bool ensure_program_folders(std::string* problem) {
   bool ok = true;
-  for (const std::string& dir : {static_log_folder(), dynamic_log_folder(), user_defined_folder()}) {
+  for (const char* name : {"static_log", "dynamic_log", "user_defined"}) {
+    const std::string dir = app_folder() + name;
+    if (::mkdir(dir.c_str(), 0755) == 0) continue;
+    const int err = errno;
     struct stat st {};
-    if (::mkdir(dir.c_str(), 0755) != 0 && !(::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) ok = false;
+    if (::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
+    ok = false;
+    if (!problem) continue;
+    struct stat own {};
+    const bool in_the_way = err == EEXIST && ::lstat(dir.c_str(), &own) == 0;
+    const std::string why = !in_the_way              ? std::string(std::strerror(err))
+                            : S_ISLNK(own.st_mode) ? "a link of that name leads to no folder"
+                                                   : "a file of that name is in the way, and it is not a folder";
+    if (!problem->empty()) *problem += '\n';
+    *problem += "The folder " + std::string(name) + " cannot be made in " + app_folder() + ": " + why + ".";
   }
   return ok;
 }
@@ -50,16 +65,7 @@ int remove_write_leftovers() {
 
 bool enter_program_folder() { return ::chdir(sys::program_folder().c_str()) == 0; }
 
-bool folder_writable(const std::string& folder) {
-  std::string probe = folder;
-  if (probe.empty() || probe.back() != '/') probe += '/';
-  probe += ".varnel_write_XXXXXX";
-  const int fd = ::mkstemp(probe.data());
-  if (fd < 0) return false;
-  ::close(fd);
-  ::unlink(probe.c_str());
-  return true;
-}
+bool folder_writable(const std::string& folder) { return sys::folder_accepts_files(folder); }
 
 std::string_view file_name_part(std::string_view path) {
   const std::size_t slash = path.rfind('/');

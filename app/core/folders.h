@@ -18,8 +18,9 @@ std::string user_defined_folder();
 std::string mode_log_folder();
 // Creates static_log, dynamic_log and user_defined in the program folder where missing, so
 // that the first capture, log or setup file of a new installation has a place to go.
-// False when one of them does not exist afterwards.
-bool ensure_program_folders();
+// False when one of them does not exist afterwards; problem, when given, then gets a line
+// for each such folder, naming it and why it cannot be made.
+bool ensure_program_folders(std::string* problem = nullptr);
 
 // Removes from the program folder and its three subfolders what a crash part-way through
 // writing a file leaves behind: the program's own temporary files (hidden, of its own name

@@ -8,6 +8,7 @@
 #include "app/dynamic_analysis/latency_page.h"
 #include "app/dynamic_analysis/print_handler.h"
 #include "app/dynamic_analysis/report_export.h"
+#include "app/instruments/generator/pellam_driver.h"
 #include "app/instruments/instrument_callbacks.h"
 #include "app/shell/mode_loop.h"
 #include "app/shell/shell_callbacks.h"
@@ -38,13 +39,17 @@ void show_failure_window([[maybe_unused]] int& argc, [[maybe_unused]] char** arg
 std::string check_program_folder(bool entered) {
   const std::string folder = varnel::sys::program_folder();
   if (!entered || !varnel::folder_writable(folder)) {
-    varnel::keep_config_read_only();
-    return "The program folder " + folder +
-           " cannot be written.\n\nThe settings are used as read from varnel.cfg and are not saved;\n"
-           "logs and setup files cannot be saved in this folder.";
+    std::string text = "The program folder " + folder +
+                       " cannot be written.\n\nThe settings are used as read from varnel.cfg and are not saved;\n"
+                       "logs and setup files cannot be saved in this folder.";
+    // The generator's transcript goes beside the settings' copy, in a folder of the user's own.
+    if (varnel::keep_config_read_only())
+      text += "\nThe diagnostics' generator transcript goes to " +
+              std::string(varnel::folder_part(varnel::config_file_path())) + varnel::kPellamTranscriptName + ".";
+    return text;
   }
-  if (!varnel::ensure_program_folders())
-    return "The folders static_log, dynamic_log and user_defined cannot be made in " + folder + ".";
+  std::string blocked;
+  if (!varnel::ensure_program_folders(&blocked)) return blocked;
   return {};
 }
 

@@ -289,7 +289,7 @@ int build_static_window() {
   ui::set_system_attribute(1420, 1);
   r = load_static_panels();
   if (r < 0) return -1;
-  read_config_file(config_file_path().c_str());
+  read_config_again();
   std::memset(static_report_text, 0, sizeof static_report_text);
   clear_adsb_data();
   clear_uat_data();
@@ -336,7 +336,7 @@ int build_dynamic_window(int argc, char** argv) {
   int r = check_single_instance();
   if (r != kWindowBuilt) return r;
   ui::set_system_attribute(1420, 1);
-  read_config_file(config_file_path().c_str());
+  read_config_again();
   r = load_dynamic_panels();
   if (r < 0) return -1;
   ui::set_panel_attribute(panels.DYNA_MAIN, ui::PanelAttr::Title, kDynamicTitle);
@@ -354,7 +354,7 @@ int build_dynamic_window(int argc, char** argv) {
   check_mode(MNBARDYNA_MODE_STATIC, MNBARDYNA_MODE_DYNAMIC, true);
   build_dynamic_tabs();
   show_latency_graph_ranges();
-  read_config_file(config_file_path().c_str());
+  read_config_again();
   fill_comm_port_lists();
   pass_reference_to_driver();
   show_aircraft_summary();

@@ -46,7 +46,10 @@ void transcribe(const char* bytes, std::size_t n) {
   transcript.append(std::string_view(bytes, n));
 }
 
+// Beside the settings: varnel.cfg in the program folder, or its copy in the user's private
+// folder when the program folder cannot be written. Without either there is no place.
 void open_transcript() {
+  if (config_file_path().empty()) return;
   const std::string path = std::string(folder_part(config_file_path())) + kPellamTranscriptName;
   transcript.open(path);
 }

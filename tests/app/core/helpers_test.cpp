@@ -281,10 +281,23 @@ TEST(ProgramFolders, AreCreatedWhereMissingAndKeptWhereThere) {
   for (const char* sub : {"static_log", "dynamic_log", "user_defined"})
     EXPECT_TRUE(std::filesystem::is_directory(dir / sub)) << sub;
   EXPECT_TRUE(std::filesystem::exists(dir / "static_log" / "keep.ads"));
-  // A plain file where a folder belongs cannot be replaced: reported, not hidden.
+  // A plain file or a dangling link where a folder belongs cannot be replaced: reported,
+  // naming that folder alone and why.
   std::filesystem::remove_all(dir / "user_defined");
   { std::ofstream(dir / "user_defined") << "x"; }
-  EXPECT_FALSE(varnel::ensure_program_folders());
+  std::string problem;
+  EXPECT_FALSE(varnel::ensure_program_folders(&problem));
+  const std::string folder = std::filesystem::current_path().string() + "/";
+  EXPECT_EQ(problem, "The folder user_defined cannot be made in " + folder +
+                         ": a file of that name is in the way, and it is not a folder.");
+  std::filesystem::remove_all(dir / "dynamic_log");
+  std::filesystem::create_symlink(dir / "gone", dir / "dynamic_log");
+  problem.clear();
+  EXPECT_FALSE(varnel::ensure_program_folders(&problem));
+  EXPECT_EQ(problem, "The folder dynamic_log cannot be made in " + folder +
+                         ": a link of that name leads to no folder.\n"
+                         "The folder user_defined cannot be made in " + folder +
+                         ": a file of that name is in the way, and it is not a folder.");
   std::filesystem::current_path(old);
   std::filesystem::remove_all(dir);
 }

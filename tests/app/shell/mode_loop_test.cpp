@@ -3,6 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -572,25 +577,43 @@ TEST_F(StartUp, ModeSwitchWritesTheFileAndBuildsTheOtherWindow) {
 }
 
 // A varnel.cfg that exists but cannot be read is reported once, naming the file and the
-// reason, and is never written over, through a mode switch and a second pass; a missing
-// one is a first start and gets written.
+// reason (its kind as the saves word it, or its size), and is never written over, through a
+// mode switch and a second pass; a missing one is a first start and gets written.
 TEST_F(StartUp, AnUnreadableSettingsFileIsReportedAndKept) {
   const std::string garbage("\x7F" "ELF\x02\x01\x01\0\0\0binary, not settings\r\n", 31);
+  // 200 MB of holes with settings at the end: not read, however long it would take.
+  constexpr std::uintmax_t kSparse = 200u << 20;
+  const std::string settings_line = "[APP MODE]\r\nApp Mode=1\r\n";
   const struct {
     const char* name;
     std::function<void()> make;
     const char* reason;  // empty: no popup, the file is written
     std::function<void()> check;
   } cases[] = {
-      {"folder", [] { std::filesystem::create_directory("varnel.cfg"); }, "Is a directory",
+      {"folder", [] { std::filesystem::create_directory("varnel.cfg"); }, "It is a folder.",
        [] { EXPECT_TRUE(std::filesystem::is_directory("varnel.cfg")); }},
+      {"FIFO", [] { ASSERT_TRUE(varnel::testing::make_fifo("varnel.cfg")); }, "It is not a regular file.",
+       [] { EXPECT_TRUE(std::filesystem::is_fifo("varnel.cfg")); }},
+      {"device behind a link", [] { std::filesystem::create_symlink("/dev/null", "varnel.cfg"); },
+       "It is not a regular file.", [] { EXPECT_TRUE(std::filesystem::is_symlink("varnel.cfg")); }},
+      {"200 MB sparse file",
+       [&] {
+         write_file("varnel.cfg", "");
+         std::filesystem::resize_file("varnel.cfg", kSparse);
+         std::FILE* f = std::fopen("varnel.cfg", "ab");
+         std::fputs(settings_line.c_str(), f);
+         std::fclose(f);
+       },
+       "It is larger than 1 MB.",
+       [&] { EXPECT_EQ(std::filesystem::file_size("varnel.cfg"), kSparse + settings_line.size()); }},
       {"missing", [] {}, "", [] { EXPECT_NE(read_file("varnel.cfg").find("App Mode=1\r\n"), std::string::npos); }},
-      {"not a settings file", [&] { write_file("varnel.cfg", garbage); }, "It holds no settings",
+      {"not a settings file", [&] { write_file("varnel.cfg", garbage); }, "It holds no settings.",
        [&] { EXPECT_EQ(read_file("varnel.cfg"), garbage); }},
   };
   ui::register_callback("change_mode", &switch_mode);
   for (const auto& c : cases) {
     std::filesystem::remove_all("varnel.cfg");
+    read_config_at_pass_start();  // a first start: what an earlier case found is forgotten
     c.make();
     const bool unreadable = *c.reason != '\0';
     ui::script::Operator op;
@@ -606,6 +629,7 @@ TEST_F(StartUp, AnUnreadableSettingsFileIsReportedAndKept) {
     });
     ASSERT_TRUE(result.ok) << c.name << ": " << result.message;
     EXPECT_EQ(config_file_protected(), unreadable) << c.name;
+    EXPECT_EQ(app_settings.app_mode, 1) << c.name << ": the switch, not the file, set the mode";
     if (unreadable) {
       ASSERT_EQ(op.popups_seen().size(), 1u) << c.name;  // told once, not again on the second pass
       EXPECT_THAT(op.popups_seen()[0], ::testing::HasSubstr((dir_ / "varnel.cfg!").string()));
@@ -624,6 +648,13 @@ TEST_F(StartUp, ReadOnlyConfigurationIsNeverWrittenButCarriesTheModeSwitch) {
   write_file("varnel.cfg", kBeforeSwitch);
   ASSERT_TRUE(keep_config_read_only());
   ASSERT_NE(config_file_path(), kConfigFileName);
+  // The copy lies in a folder of this user's alone, never under a name in a shared folder.
+  struct stat st {};
+  ASSERT_EQ(::lstat(std::string(folder_part(config_file_path())).c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_uid, ::geteuid());
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
+  EXPECT_EQ(read_file(config_file_path()), kBeforeSwitch);
   ui::register_callback("change_mode", &switch_mode);
   ui::script::Operator op;
   op.wait_for(ui::script::panel(kVarnelUir, ADSB))

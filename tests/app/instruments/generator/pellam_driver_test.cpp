@@ -7,9 +7,11 @@
 #include <sstream>
 #include <string>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/core/config_file.h"
+#include "app/core/folders.h"
 #include "tests/app/instruments/generator/pellam_bench.h"
 
 namespace varnel {
@@ -224,6 +226,27 @@ TEST_F(DriverTranscript, KeptOnlyWithDiagnostics) {
   EXPECT_GE(PellamGen_Sim_TRun(1), 0);
   EXPECT_GE(PellamGen_close(1), 0);
   EXPECT_EQ(transcript(), "GPS:SIM:TRUN\r\n");
+}
+
+// With a program folder that cannot be written the transcript goes beside the settings'
+// copy, in the user's private folder, not in the working folder.
+TEST_F(DriverTranscript, GoesToThePrivateFolderWhenTheProgramFolderIsReadOnly) {
+  ASSERT_TRUE(keep_config_read_only());
+  const std::string folder(folder_part(config_file_path()));
+  comm_debug_enabled = 1;
+  open_command();
+  EXPECT_GE(PellamGen_Set_RFLevel(1, -100), 0);
+  EXPECT_GE(PellamGen_close(1), 0);
+  const std::string kept = folder + "tmp_debug.txt";
+  std::ifstream in(kept, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "GPS:SET:RFLV -100\r\n");
+  struct stat st {};
+  ASSERT_EQ(::lstat(folder.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
+  EXPECT_EQ(st.st_uid, ::geteuid());
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "tmp_debug.txt"));
+  std::filesystem::remove(kept);
+  end_config_read_only();
 }
 
 // The setting, almanac and route-list queries read their replies directly: the transcript
