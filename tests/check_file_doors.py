@@ -1,0 +1,352 @@
+#!/usr/bin/env python3
+"""platform/sys is the one door for files the program and the driver library write
+(docs/architecture.md). This reads every source of app/, driver/ and platform/ outside
+platform/sys and fails, naming file and line, on any opening of a file for writing:
+
+  check_file_doors.py ROOT         scans the tree at ROOT
+  check_file_doors.py --self-test  runs the checker over its table of lines and a planted tree
+
+Comments and the text inside string literals are not code and never match; an fopen mode is
+read from its string literal.
+"""
+import os
+import re
+import sys
+import tempfile
+
+SCANNED = ("app", "driver", "platform")
+DOOR = "platform/sys/"
+SUFFIXES = (".h", ".hpp", ".c", ".cc", ".cpp")
+
+# What may open for writing outside the door, and why: (file, rule, reason).
+ALLOWED = [
+    ("platform/io/serial_link.cpp", "open",
+     "an instrument's serial port is a terminal device opened read-write, not a file"),
+    ("platform/sql/sql.cpp", "sqlite",
+     "the one connection function: every SQLite database is opened there"),
+]
+# TEMPORARY: branch h45paper moves PDF export and the print and JPEG output to the door. The
+# lead empties this list when that branch is merged (an entry that allows nothing fails).
+TEMPORARY = [
+    ("platform/ui/output.cpp", "*", "JPEG and PDF output, moving to the door (h45paper)"),
+    ("app/dynamic_analysis/report_export.cpp", "*", "PDF export, moving to the door (h45paper)"),
+]
+
+WRITE_FLAGS = re.compile(r"\bO_(WRONLY|RDWR|CREAT|TRUNC|APPEND|TMPFILE)\b")
+
+
+def blank(text):
+    """Two copies of text with the same offsets: comments blanked (strings kept), and
+    comments and the insides of string and character literals blanked."""
+    keep = list(text)
+    code = list(text)
+    i, n = 0, len(text)
+
+    def wipe(start, end, both):
+        for k in range(start, end):
+            if text[k] != "\n":
+                code[k] = " "
+                if both:
+                    keep[k] = " "
+
+    while i < n:
+        c = text[i]
+        if text.startswith("//", i):
+            end = text.find("\n", i)
+            end = n if end < 0 else end
+            wipe(i, end, True)
+            i = end
+        elif text.startswith("/*", i):
+            end = text.find("*/", i + 2)
+            end = n if end < 0 else end + 2
+            wipe(i, end, True)
+            i = end
+        elif c == "R" and text.startswith('R"', i) and (i == 0 or not (text[i - 1].isalnum() or text[i - 1] == "_")):
+            m = re.match(r'R"([^()\\ ]{0,16})\(', text[i:])
+            if not m:
+                i += 1
+                continue
+            close = ")" + m.group(1) + '"'
+            end = text.find(close, i + m.end())
+            end = n if end < 0 else end
+            wipe(i + m.end(), end, False)
+            i = end + len(close)
+        elif c in "\"'":
+            j = i + 1
+            while j < n and text[j] != c and text[j] != "\n":
+                j += 2 if text[j] == "\\" else 1
+            wipe(i + 1, min(j, n), False)
+            i = j + 1
+        else:
+            i += 1
+    return "".join(keep), "".join(code)
+
+
+def call_args(code, open_paren):
+    """The arguments of the call whose "(" is at open_paren, as (start, end) spans at its top
+    level, and the offset after its ")"."""
+    depth, start, spans = 0, open_paren + 1, []
+    for k in range(open_paren, len(code)):
+        ch = code[k]
+        if ch in "([{":
+            depth += 1
+        elif ch in ")]}":
+            depth -= 1
+            if depth == 0:
+                spans.append((start, k))
+                return spans, k + 1
+        elif ch == "," and depth == 1:
+            spans.append((start, k))
+            start = k + 1
+    spans.append((start, len(code)))
+    return spans, len(code)
+
+
+def literal_text(arg):
+    """The text of an argument made only of string literals, or None."""
+    parts = re.findall(r'"((?:[^"\\\n]|\\.)*)"', arg)
+    if not parts or re.sub(r'"(?:[^"\\\n]|\\.)*"', "", arg).strip():
+        return None
+    return "".join(parts)
+
+
+def qualifier(code, at):
+    """What stands before the name at offset at: "member" for x.f / x->f, "global" for ::f,
+    "scoped" for ns::f, "" for a plain call."""
+    k = at
+    while k > 0 and code[k - 1] in " \t\n":
+        k -= 1
+    if code[max(0, k - 1):k] == "." or code[max(0, k - 2):k] == "->":
+        return "member"
+    if code[max(0, k - 2):k] == "::":
+        k -= 2
+        return "scoped" if k > 0 and (code[k - 1].isalnum() or code[k - 1] == "_") else "global"
+    return ""
+
+
+def declared(code, at):
+    """True when the name at offset at is declared or defined there (a type stands before
+    it: "Status open(...)"), not called."""
+    k = at
+    while k > 0 and code[k - 1] in " \t\n":
+        k -= 1
+    m = re.search(r"([A-Za-z_][A-Za-z0-9_]*|[>*&])$", code[max(0, k - 64):k])
+    return bool(m) and m.group(1) not in ("return", "co_return", "else", "do")
+
+
+def find_writes(text):
+    """(line, rule, what) for every opening of a file for writing in one source text."""
+    keep, code = blank(text)
+    found = []
+
+    def add(offset, rule, what):
+        found.append((code.count("\n", 0, offset) + 1, rule, what))
+
+    for m in re.finditer(r"\b(fopen|fopen64|freopen|freopen64|fdopen)\s*\(", code):
+        spans, _ = call_args(code, m.end() - 1)
+        if len(spans) < 2:
+            continue
+        a, b = spans[1]
+        mode = literal_text(keep[a:b])
+        if mode is None:
+            add(m.start(), "fopen", m.group(1) + " with a mode held in a variable")
+        elif any(ch in mode for ch in "wa+"):
+            add(m.start(), "fopen", '%s with the write mode "%s"' % (m.group(1), mode))
+
+    for m in re.finditer(r"\b(?:basic_)?(ofstream|fstream|filebuf)\b", code):
+        statement = code[m.start():code.find(";", m.start()) if ";" in code[m.start():] else len(code)]
+        if m.group(1) == "ofstream":
+            add(m.start(), "ofstream", "std::ofstream")
+        elif not (re.search(r"\bios(_base)?::in\b", statement) and not re.search(r"\bios(_base)?::(out|app|trunc)\b", statement)):
+            add(m.start(), "ofstream", "std::%s opened for output" % m.group(1))
+
+    for m in re.finditer(r"\b(open|open64|openat|openat64|creat|creat64)\s*\(", code):
+        if qualifier(code, m.start()) in ("member", "scoped") or declared(code, m.start()):
+            continue
+        name = m.group(1)
+        if name.startswith("creat"):
+            add(m.start(), "open", name)
+            continue
+        spans, _ = call_args(code, m.end() - 1)
+        flags_at = 2 if name.startswith("openat") else 1
+        if len(spans) <= flags_at:
+            continue
+        a, b = spans[flags_at]
+        flags = code[a:b]
+        w = WRITE_FLAGS.search(flags)
+        if w:
+            add(m.start(), "open", "%s with %s" % (name, w.group(0)))
+        elif "O_" not in flags:
+            add(m.start(), "open", "%s with flags held in a variable" % name)
+
+    simple = [
+        (r"\b(mkstemp|mkstemps|mkostemp|mkostemps|tmpfile|tmpfile64)\s*\(", "temp", "{} makes and opens a file"),
+        (r"\b(rename|renameat|renameat2)\s*\(", "rename", "{}"),
+        (r"\b(?:filesystem|fs)::(copy_file|copy)\s*\(", "copy", "std::filesystem::{}"),
+        (r"\b(QSaveFile)\b", "qt", "{}"),
+        (r"\b(?:QIODevice|QIODeviceBase|QFile)::(WriteOnly|ReadWrite|Append|Truncate|NewOnly)\b", "qt",
+         "QFile opened {}"),
+        (r"\b(QPdfWriter|setOutputFileName)\b", "qt", "{} writes a file by its path"),
+        (r"\b(HPDF_SaveToFile)\s*\(", "pdf", "{}"),
+        (r"\b(jpeg_stdio_dest)\s*\(", "jpeg", "{} (JPEG output to a file)"),
+        (r"\b(sqlite3_open(?:_v2|16)?)\s*\(", "sqlite", "{}"),
+    ]
+    for pattern, rule, what in simple:
+        # Member calls count too: a QFile's or QDir's rename renames a file all the same.
+        for m in re.finditer(pattern, code):
+            add(m.start(), rule, what.format(m.group(1)))
+    return sorted(found)
+
+
+def scan(root):
+    """Findings outside the door and the allow-lists, and the allow-list entries that allow
+    nothing, as message lines."""
+    used = set()
+    faults = []
+    entries = [(f, r, why, False) for f, r, why in ALLOWED] + [(f, r, why, True) for f, r, why in TEMPORARY]
+    for top in SCANNED:
+        for folder, dirs, files in os.walk(os.path.join(root, top)):
+            dirs.sort()
+            for name in sorted(files):
+                if not name.endswith(SUFFIXES):
+                    continue
+                path = os.path.join(folder, name)
+                rel = os.path.relpath(path, root).replace(os.sep, "/")
+                if rel.startswith(DOOR):
+                    continue
+                with open(path, encoding="latin-1") as f:
+                    text = f.read()
+                lines = text.split("\n")
+                for line, rule, what in find_writes(text):
+                    hit = [e for e in entries if e[0] == rel and e[1] in ("*", rule)]
+                    if hit:
+                        used.update((e[0], e[1]) for e in hit)
+                        continue
+                    faults.append("%s:%d: %s outside platform/sys: %s" % (rel, line, what, lines[line - 1].strip()))
+    for f, r, why, temporary in entries:
+        if (f, r) not in used:
+            kind = "temporary entry" if temporary else "entry"
+            faults.append("allow-list %s %s (%s) allows nothing any more: remove it" % (kind, f, r))
+    return faults
+
+
+# ---- self test ---------------------------------------------------------------------------
+
+# Each text with the rule it must be found under, or None for text that opens nothing for
+# writing. Texts of several lines are found at their first line.
+CASES = [
+    ('std::FILE* f = std::fopen(path.c_str(), "wb");', "fopen"),
+    ('FILE* f = fopen(p, "a");', "fopen"),
+    ('fopen(p, "r+");', "fopen"),
+    ('fopen(p, "rb+");', "fopen"),
+    ('fopen(p, "w" "b");', "fopen"),
+    ("std::FILE* f = std::fopen(path, mode);", "fopen"),
+    ('fopen(p, append ? "ab" : "rb");', "fopen"),
+    ('auto* f = std::fopen(\n    name,\n    "w");', "fopen"),
+    ('freopen("log.txt", "w", stdout);', "fopen"),
+    ('std::FILE* f = ::fdopen(fd, "wb");', "fopen"),
+    ("std::ofstream out(path, std::ios::binary);", "ofstream"),
+    ("std::basic_ofstream<char> out;", "ofstream"),
+    ("std::fstream io(path);", "ofstream"),
+    ("std::fstream io(path, std::ios::in | std::ios::out);", "ofstream"),
+    ("int fd = ::open(p, O_WRONLY | O_CREAT, 0644);", "open"),
+    ("const int fd = open(p.c_str(), O_RDWR);", "open"),
+    ("int fd = ::openat(dir, name, O_CREAT | O_EXCL, 0600);", "open"),
+    ("int fd = ::open(p,\n  O_RDONLY |\n  O_TRUNC);", "open"),
+    ("int fd = ::open(p, flags, 0666);", "open"),
+    ("int fd = ::creat(p, 0644);", "open"),
+    ("const int fd = ::mkstemp(name.data());", "temp"),
+    ("int fd = mkstemps(buf, 4);", "temp"),
+    ("std::FILE* t = std::tmpfile();", "temp"),
+    ("std::rename(from.c_str(), to.c_str());", "rename"),
+    ("::renameat(AT_FDCWD, a, AT_FDCWD, b);", "rename"),
+    ("std::filesystem::rename(a, b, ec);", "rename"),
+    ("QFile::rename(a, b);", "rename"),
+    ("std::filesystem::copy_file(a, b, ec);", "copy"),
+    ("QSaveFile file(name);", "qt"),
+    ("file.open(QIODevice::WriteOnly | QIODevice::Truncate);", "qt"),
+    ("f.open(QFile::Append);", "qt"),
+    ("QPdfWriter writer(path);", "qt"),
+    ("printer.setOutputFileName(path);", "qt"),
+    ("ok = HPDF_SaveToFile(doc, name) == HPDF_OK;", "pdf"),
+    ("jpeg_stdio_dest(&cinfo, out);", "jpeg"),
+    ("sqlite3_open_v2(path, &db, SQLITE_OPEN_READWRITE, nullptr);", "sqlite"),
+    ('sqlite3_open("x.db", &db);', "sqlite"),
+    ("Status open(Session rm, std::string_view resource, std::uint32_t mode);", None),
+    ("int fd = flag ? -1 : open(p, O_WRONLY);", "open"),
+    ("return ::open(p, O_RDWR);", "open"),
+    ('std::FILE* f = std::fopen(path.c_str(), "rb");', None),
+    ('std::FILE* f = fopen(p, "r");', None),
+    ("const int fd = ::open(p, O_RDONLY | O_NONBLOCK | O_CLOEXEC);", None),
+    ("s = io::open(rm, resource, io::kNoLock, 0, vi);", None),
+    ("status = io().open(rm, res, vio::kNoLock, 0, &vi);", None),
+    ("transcript.open(path);", None),
+    ("log->open(path);", None),
+    ("std::ifstream in(path, std::ios::binary);", None),
+    ("std::fstream in(path, std::ios::in);", None),
+    ('// std::fopen(p, "wb") wrote here once; ::open(p, O_WRONLY) too', None),
+    ('/* std::rename(a, b);\n   HPDF_SaveToFile(doc, p); */', None),
+    ('show("fopen(p, \\"wb\\") and rename(a, b) failed");', None),
+    ('const char* t = R"(std::ofstream out(p); rename(a, b);)";', None),
+    ("char q = '\"'; int fd = ::open(p, O_RDONLY);", None),
+    ("bool copy_file(const std::string& from, const std::string& to);", None),
+    ("do_rename(a, b); renamed = true;", None),
+    ("std::FILE* f = sys::open_file(path, \"wb\");", None),
+    ("path = QFile::encodeName(name).toStdString();", None),
+    ("f.open(QIODevice::ReadOnly);", None),
+]
+
+
+def self_test():
+    faults = []
+    for text, rule in CASES:
+        found = find_writes(text)
+        rules = sorted({r for _, r, _ in found})
+        want = [rule] if rule else []
+        if rules != want or (rule and found[0][0] != 1):
+            faults.append("%r: expected %s, found %s" % (text, want or "nothing", found or "nothing"))
+    # A planted tree: one fault in app/, the same line inside the door and in allowed places.
+    with tempfile.TemporaryDirectory() as root:
+        def plant(rel, text):
+            path = os.path.join(root, rel)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "w") as f:
+                f.write(text)
+        bad = 'std::FILE* f = std::fopen(p, "wb");\n'
+        plant("app/core/x.cpp", "// one line\n" + bad)
+        plant("platform/sys/door.cpp", bad)
+        plant("platform/io/serial_link.cpp", "int fd = ::open(p, O_RDWR | O_NOCTTY);\n")
+        plant("platform/sql/sql.cpp", "sqlite3_open_v2(p, &db, f, nullptr);\n")
+        plant("platform/ui/output.cpp", bad)
+        plant("app/dynamic_analysis/report_export.cpp", bad)
+        plant("driver/x/notes.txt", bad)
+        got = scan(root)
+        want = ['app/core/x.cpp:2: fopen with the write mode "wb" outside platform/sys: ' + bad.strip()]
+        if got != want:
+            faults.append("planted tree: expected %s, found %s" % (want, got))
+        # An allowed file that stops writing leaves its entry allowing nothing.
+        plant("platform/sql/sql.cpp", "// nothing\n")
+        if not any("platform/sql/sql.cpp (sqlite) allows nothing" in f for f in scan(root)):
+            faults.append("planted tree: an allow-list entry that allows nothing is not reported")
+    return faults
+
+
+def main(argv):
+    if len(argv) == 2 and argv[1] == "--self-test":
+        faults = self_test()
+        what = "the checker misses or mistakes these (%d cases):" % len(CASES)
+    elif len(argv) == 2:
+        faults = scan(argv[1])
+        what = "files opened for writing outside platform/sys, the one door (docs/architecture.md):"
+    else:
+        print(__doc__, file=sys.stderr)
+        return 2
+    if faults:
+        print(what + "\n  " + "\n  ".join(faults), file=sys.stderr)
+        return 1
+    print("ok")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
