@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "driver/testsys/abort_flag.h"
+#include "driver/testsys/switch/switch.h"
 #include "driver/testsys/utility/database.h"
 #include "driver/testsys/utility/utility.h"
 #include "platform/sql/sql.h"
@@ -22,6 +23,8 @@
 #include "platform/ui/ui.h"
 #include "tests/driver/testsys/abort_from_thread.h"
 #include "tests/driver/testsys/answering_operator.h"
+#include "tests/platform/sql/ends_within.h"
+#include "tests/platform/sys/fifo_guard.h"
 #include "tools/testsys_operator/testsys_operator.h"
 
 namespace quorvin {
@@ -346,6 +349,142 @@ TEST_F(TpsDatabase, AnEndlessReadEndsWithTheAbort) {
     }
     test_exec_abort_flag = 0;
   }
+}
+
+// The same reads with no abort at all, on the test's one thread as on the program's: each
+// statement ends by its budget (shortened here), with the error of that read: the loaders'
+// database popup and -10, the module table's popup, and for the results row the popup while
+// the verdict stands.
+TEST_F(TpsDatabase, AnEndlessReadEndsByItsBudgetWithoutAnAbort) {
+  AnsweringOperator op;
+  const std::string endless =
+      "create view Endless as with recursive r(n) as (select 1 union all select n + 1 from r) select n from r "
+      "where n < 0;";
+  struct Case {
+    const char* what;
+    bool results;  // the results database is the hostile one
+    std::string sql;
+    std::function<long()> call;
+    long result;
+    const char* title;
+  };
+  const Case cases[] = {
+      {"Conditions", false,
+       "drop table Conditions; create view Conditions as select 1 IndexNum, 1 ModuleNum, n CondNum, '' CondDesc, "
+       "'' CondTypeCode, '1' CondData, '' CondUnitType, '' CondRestriction from Endless;",
+       [] { return LoadDataFileModule(1); }, kUtlNoRecordToLock,
+       "DATABASE ERROR - Utility 1 Library - LoadConditions Function"},
+      {"Limits", false,
+       "drop table Limits; create view Limits as select 1 IndexNum, 1 ModuleNum, n LimitNum, '' LimitDesc, "
+       "'GE' LimitTypeCode, '0' LimitMinVal, '' LimitMaxVal, '' LimitUnitType, '' LimitRestriction, '' "
+       "LimitStepNum from Endless;",
+       [] {
+         LoadTPSmoduleData();
+         return LoadDataFileModule(1);
+       },
+       kUtlNoRecordToLock, "DATABASE ERROR - Utility 1 Library - LoadLimits Function"},
+      {"Module", false,
+       "drop table Module; create view Module as select 1 IndexNum, n ModuleNum, 'M' ModuleName, 1.0 "
+       "ModuleTestTime, '' RefDocStepNum, 1 TotalCond, 1 TotalLimits from Endless;",
+       [] {
+         LoadTPSmoduleData();
+         return 0L;
+       },
+       0, "TPS Data File 'Module Table' Load ERROR"},
+      {"Results", true, "create trigger Slow before insert on Results begin select count(*) from Endless; end;",
+       [] { return CompareResult(1, 1, 1.5, "", ""); }, 1, "DATABASE ERROR - Utility 1 Library - CompareResult Function"},
+  };
+  std::ofstream(dir + "/datasources.cfg", std::ios::app) << "HOSTILE=" << dir << "/hostile.db\n";
+  const varnel::sql::testing::ScopedStatementBudget budget(std::chrono::milliseconds(300));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(dir + "/hostile.db");
+    std::filesystem::copy_file(c.results ? results() : tps(), dir + "/hostile.db");
+    ASSERT_TRUE(exec(dir + "/hostile.db", endless + c.sql));
+    if (c.results) load_module_1("HOSTILE");
+    SetupDataFile(c.results ? "TPS" : "HOSTILE", "", 1);
+    op.messages.clear();
+    long result = -1;
+    {
+      const varnel::testing::EndsWithin guard(std::chrono::seconds(60), c.what);
+      result = c.call();
+    }
+    EXPECT_EQ(result, c.result);
+    ASSERT_EQ(op.messages.size(), 1u);
+    EXPECT_EQ(op.messages[0], std::string(c.title) +
+                                  ": The statement ran longer than 300 ms, the bound of one statement on a database "
+                                  "of the test system, and was stopped.");
+    EXPECT_EQ(test_exec_abort_flag, 0);
+    if (std::string(c.what) == "Module") {
+      EXPECT_EQ(UTL_Module(0)->number, 0);
+    }
+  }
+}
+
+// A FIFO, a folder or a symlink named as one of SQLite's own files beside a test-program,
+// results or map work database: the FIFO held the open for good, as root too. Each read
+// ends at once with its error, naming the file.
+TEST_F(TpsDatabase, FilesBesideEachDatabaseEndTheReadAtOnce) {
+  AnsweringOperator op;
+  testsys::switch_reset_layer();
+  std::filesystem::create_directories(dir + "/maps");
+  std::filesystem::create_directories(dir + "/work");
+  ASSERT_TRUE(exec(dir + "/maps/map_piu.mdb",
+                   "create table Connection(CardType text, Relay text, PointA text, Col4 text, PointB text, Col6 "
+                   "text, OpenGroup text, CloseGroup text); insert into Connection values('PIU', '3.07', 'A1', '', "
+                   "'B1', '', '', '');"));
+  std::ofstream(dir + "/datasources.cfg", std::ios::app) << "MAPS=" << dir << "/work/work.mdb\n";
+  Switch_init(1, "PIU", "", "", "GPIB0", "1", "0");
+  for (short sw = 2; sw <= 5; ++sw) Switch_init(sw, "NOT INSTALLED", "", "", "", "", "");
+  load_module_1();
+  struct Database {
+    const char* what;
+    std::string file;
+    const char* source;
+    std::function<long()> read;
+    long result;
+    const char* title;
+  };
+  const Database databases[] = {
+      {"test program", tps(), "TPS", [] { return LoadDataFileModule(1); }, kUtlNoRecordToLock,
+       "DATABASE ERROR - Utility 1 Library - LoadConditions Function"},
+      {"results", results(), "RES", [] { return CompareResult(1, 1, 1.5, "", ""); }, 1,
+       "DATABASE ERROR - Utility 1 Library - CompareResult Function"},
+      {"map work", dir + "/work/work.mdb", "MAPS",
+       [this] {
+         Switch_Load_MapFile((dir + "/work").c_str(), "work.mdb", (dir + "/maps/").c_str(), "MAPS");
+         return 0L;
+       },
+       0, "MAP File Loading ERROR"},
+  };
+  struct Kind {
+    const char* what;
+    std::function<bool(const std::string&)> make;
+  };
+  const Kind kinds[] = {
+      {"a FIFO", [](const std::string& p) { return varnel::testing::make_fifo(p); }},
+      {"a folder", [](const std::string& p) { return ::mkdir(p.c_str(), 0700) == 0; }},
+      {"a symbolic link", [this](const std::string& p) { return ::symlink(tps().c_str(), p.c_str()) == 0; }},
+  };
+  for (const Database& d : databases) {
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+      for (const Kind& k : kinds) {
+        SCOPED_TRACE(std::string(d.what) + ": " + suffix + " as " + k.what);
+        const std::string companion = d.file + suffix;
+        ASSERT_TRUE(k.make(companion));
+        op.messages.clear();
+        long result = -1;
+        ASSERT_TRUE(varnel::testing::returns_without_waiting(companion, [&] { result = d.read(); }));
+        EXPECT_EQ(result, d.result);
+        EXPECT_EQ(op.messages, std::vector<std::string>{std::string(d.title) + ": Data source \"" + d.source +
+                                                        "\" is not opened: " + companion + " beside it is " + k.what +
+                                                        ", where SQLite keeps a file of its own."});
+        std::filesystem::remove_all(companion);
+      }
+    }
+  }
+  EXPECT_EQ(testsys::switch_row_state(1, "A1", "B1"), -1);
+  testsys::switch_reset_layer();
 }
 
 TEST_F(TpsDatabase, ResultsRowsHoldNumbersAndCountersAsIntegers) {
