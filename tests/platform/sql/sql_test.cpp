@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/sql/sql.h"
+#include "tests/platform/sql/companion_kinds.h"
 #include "tests/platform/sql/ends_within.h"
 #include "tests/platform/sql/many_views.h"
 #include "tests/platform/sys/fifo_guard.h"
@@ -392,17 +393,8 @@ TEST_F(Sql, FilesBesideTheDatabaseMustBeRegularFiles) {
   ASSERT_GT(db, 0);
   ASSERT_GT(activate(db, "create table T(a); insert into T values(1)"), 0);
   disconnect(db);
-  struct Kind {
-    const char* what;
-    std::function<bool(const std::string&)> make;
-  };
-  const Kind kinds[] = {
-      {"a FIFO", [](const std::string& p) { return varnel::testing::make_fifo(p); }},
-      {"a folder", [](const std::string& p) { return ::mkdir(p.c_str(), 0700) == 0; }},
-      {"a symbolic link", [&](const std::string& p) { return ::symlink((dir + "/text.db").c_str(), p.c_str()) == 0; }},
-  };
   for (const char* suffix : {"-journal", "-wal", "-shm"}) {
-    for (const Kind& k : kinds) {
+    for (const auto& k : varnel::testing::companion_kinds(dir + "/text.db")) {
       SCOPED_TRACE(std::string(suffix) + " as " + k.what);
       const std::string companion = file + suffix;
       ASSERT_TRUE(k.make(companion));
