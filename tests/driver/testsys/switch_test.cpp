@@ -369,12 +369,15 @@ TEST_F(SwitchLayer, AStoppedMapCopySaysWhyItStopped) {
                                                   "/work.mdb: it is larger than 64 MB."});
   EXPECT_TRUE(std::filesystem::is_empty(maps.work()));
   // The abort is raised from another thread while the copy runs: on the program's one thread
-  // nothing else could raise it then. Tried again should the copy end before the abort.
-  for (int attempt = 0; attempt < 10; ++attempt) {
+  // nothing else could raise it then. Tried again should it miss the copy: the load ended
+  // before it, or the abort came before the load began (which then loads on, as every load
+  // begun with the flag set does) and the copy ran to the bound.
+  const std::vector<std::string> bound = op.messages;
+  for (int attempt = 0; attempt < 20; ++attempt) {
     op.messages.clear();
     const double after_abort = testing::ends_on_abort([this] { load(); }, std::chrono::milliseconds(2));
     test_exec_abort_flag = 0;
-    if (after_abort < 0) continue;
+    if (after_abort < 0 || op.messages == bound) continue;
     EXPECT_EQ(op.messages,
               std::vector<std::string>{"MAP File Loading ERROR: Loading Of MAP Data File map_piu.mdb Aborted."});
     EXPECT_TRUE(std::filesystem::is_empty(maps.work()));

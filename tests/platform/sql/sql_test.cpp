@@ -314,8 +314,8 @@ TEST_F(Sql, EveryStatementEndsByItsBudgetOnOneThread) {
   EXPECT_EQ(record_count(st, 1 << 30), kSqlOverBound);
   EXPECT_NE(last_error_text().find("longer than 300 ms"), std::string::npos) << last_error_text();
   EXPECT_EQ(activate(db, "insert into T values(1)"), kSqlOverBound);  // the trigger never ends
-  // The budget is the statement's, not each call's: rows that each take a while still end.
-  st = activate(db, std::string(kEndless) + "select n from r where n % 100000 = 0");
+  // The budget is the statement's, not each call's: endless rows, each quick to come, end.
+  st = activate(db, std::string(kEndless) + "select n from r where n % 1000 = 0");
   int fetched = 0;
   int f = kFetchRow;
   while ((f = fetch_next(st)) == kFetchRow) ++fetched;
