@@ -250,6 +250,12 @@ int gather_libraries(int fd, const std::string& origin, int depth, std::vector<P
   const std::vector<std::string> folders = origin_folders(d, origin);
   for (const std::string& name : d.needed) {
     if (name.empty() || name.find('/') != std::string::npos) continue;
+    // One the process has already (the C library, or a library checked for an earlier
+    // module) is handed over by the loader before it looks in any folder.
+    if (void* loaded = dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD)) {
+      dlclose(loaded);
+      continue;
+    }
     for (const std::string& folder : folders) {
       const std::string candidate = folder + "/" + name;
       struct stat st {};

@@ -222,6 +222,18 @@ TEST_F(ModuleFolder, ALibraryBesideAModuleIsCheckedAsTheModuleIs) {
   }
 }
 
+// The loader hands a module a library the process has already (here the C library) before
+// it looks beside the module: a file of that name there is neither checked nor loaded.
+TEST_F(ModuleFolder, ALibraryTheProcessHasIsNotTakenFromBesideAModule) {
+  install(TX_HELPER_LIBRARY, folder + "/libhelper.so", fs::perms(0644));
+  const std::string impostor = install(TX_HELPER_INTRUDER, folder + "/libc.so.6", fs::perms(0666));
+  const std::string module = install(TX_USES_HELPER_MODULE, folder + "/uses_helper.so", fs::perms(0644));
+  const int id = sys::load_external_module(module);
+  ASSERT_GE(id, 0);
+  EXPECT_FALSE(mapped(impostor));
+  EXPECT_EQ(sys::unload_external_module(id), 0);
+}
+
 // The library is swapped for another user's after every check has passed: what runs is
 // still the library that was checked.
 TEST_F(ModuleFolder, TheLibraryBesideAModuleThatRunsIsTheOneChecked) {
