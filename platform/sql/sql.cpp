@@ -8,12 +8,15 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
 
+#include "platform/sql/bounded_files.h"
 #include "platform/sys/textfile.h"
 
 namespace varnel::sql {
@@ -27,6 +30,8 @@ struct Binding {
   long* status;
 };
 
+using Clock = std::chrono::steady_clock;
+
 struct Statement {
   int connection = 0;
   sqlite3_stmt* stmt = nullptr;
@@ -34,21 +39,37 @@ struct Statement {
   std::vector<std::string> parameters;
   std::vector<Binding> bindings;
   bool done = false;
+  Clock::duration spent{};  // in its calls so far, against the statement budget
 };
 
-// What a connection's progress handler asks: the caller's stop check and, while the schema
-// is read at the connect, a budget of steps.
+// Every statement is stopped once it has run this long in all (its start, its row count
+// and its fetches together), abort or not: the library runs on the program's one thread,
+// where an abort cannot be raised while a step runs, and a statement of a test-system
+// database takes milliseconds (a few thousand short rows). A view or trigger without end
+// ends here, and so does a filter that never yields a row. Real time, not the program's
+// replaceable clock: it is the technician who waits.
+constexpr std::chrono::milliseconds kStatementBudget{5000};
+Clock::duration g_statement_budget = kStatementBudget;  // tests shorten it
+
+// What a connection's progress handler asks: the caller's stop check, the running
+// statement's deadline and, while the schema is read at the connect, a budget of steps.
 struct Watch {
   bool (*stop)() = nullptr;
   long budget = -1;  // handler calls left; -1: no budget
+  Clock::time_point deadline = Clock::time_point::max();
   bool stopped = false;
   bool over_budget = false;
+  bool over_time = false;
 };
 
 int on_progress(void* context) {
   auto* w = static_cast<Watch*>(context);
   if (w->budget >= 0 && w->budget-- == 0) {
     w->over_budget = true;
+    return 1;
+  }
+  if (Clock::now() >= w->deadline) {
+    w->over_time = true;
     return 1;
   }
   if (w->stop && w->stop()) {
@@ -63,13 +84,45 @@ int on_progress(void* context) {
 // of the test system has a handful of entries, so about a thousand is far beyond any.
 constexpr int kSchemaPeriod = 16;
 constexpr long kMaxSchemaSteps = 8192;
-// Between two asks of the stop check once the connection is open.
+// Between two looks at the clock and the stop check once the connection is open.
 constexpr int kStatementPeriod = 4096;
 
+// One call that runs a statement: the watch's answers of the last call are forgotten and
+// its deadline is what is left of the statement's budget; the time taken is added to spent.
+class Running {
+ public:
+  Running(Watch& watch, Clock::duration& spent) : watch_(watch), spent_(spent), start_(Clock::now()) {
+    watch_.stopped = watch_.over_time = false;
+    watch_.deadline = start_ + (g_statement_budget - spent_);
+    detail::clear_bound_hit();
+  }
+  ~Running() {
+    spent_ += Clock::now() - start_;
+    watch_.deadline = Clock::time_point::max();
+  }
+  Running(const Running&) = delete;
+  Running& operator=(const Running&) = delete;
+
+ private:
+  Watch& watch_;
+  Clock::duration& spent_;
+  Clock::time_point start_;
+};
+
+
+// An open connection: its database, what its progress handler asks, its data source, and
+// why this process may not write its file (empty when it may).
+struct Connection {
+  sqlite3* db = nullptr;
+  std::unique_ptr<Watch> watch;
+  std::string name;
+  std::string path;
+  std::string no_write;
+};
+
 std::mutex g_mutex;
-std::map<int, sqlite3*> g_connections;
+std::map<int, Connection> g_connections;
 std::map<int, Statement> g_statements;
-std::map<int, std::unique_ptr<Watch>> g_watches;  // by connection
 int g_next_handle = 1;
 std::string g_source_file;  // guarded by g_mutex
 thread_local std::string t_error;
@@ -128,18 +181,39 @@ Statement* statement_of(int handle) {
   return it == g_statements.end() ? nullptr : &it->second;
 }
 
-// Starts a call that may run statements of the connection: the stop check's last answer
-// is forgotten.
-void arm(int connection) {
-  auto it = g_watches.find(connection);
-  if (it != g_watches.end()) it->second->stopped = false;
+Connection* connection_of(int handle) {
+  auto it = g_connections.find(handle);
+  return it == g_connections.end() ? nullptr : &it->second;
 }
 
-// The code of a failed call: kSqlInterrupted when the stop check asked for it, else code
-// (whose text is set already).
-int stopped_or(int connection, int code) {
-  auto it = g_watches.find(connection);
-  if (it != g_watches.end() && it->second->stopped) return fail(kSqlInterrupted, "Reading the database was stopped.");
+std::string budget_text() {
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(g_statement_budget).count();
+  return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
+}
+
+// The code of a failed call on connection c: kSqlOverBound when one of its bounds stopped
+// the statement, kSqlInterrupted when the stop check asked for it, else code (whose text is
+// set already, and explained when the file may not be written).
+int failed(const Connection& c, int code) {
+  switch (detail::bound_hit()) {
+    case detail::Bound::Temporary:
+      return fail(kSqlOverBound, "The statement needed more than " +
+                                     std::to_string(detail::kMaxTemporaryBytes >> 20) +
+                                     " MB of temporary storage, the bound of the databases of the test system, and "
+                                     "was stopped.");
+    case detail::Bound::Log:
+      return fail(kSqlOverBound, "The statement would have grown the write-ahead log of data source \"" + c.name +
+                                     "\" past " + std::to_string(detail::kMaxLogBytes >> 20) +
+                                     " MB, its bound, and was stopped.");
+    case detail::Bound::None:
+      break;
+  }
+  if (c.watch->over_time)
+    return fail(kSqlOverBound, "The statement ran longer than " + budget_text() +
+                                   ", the bound of one statement on a database of the test system, and was stopped.");
+  if (c.watch->stopped) return fail(kSqlInterrupted, "Reading the database was stopped.");
+  if (!c.no_write.empty() && sqlite3_errcode(c.db) == SQLITE_READONLY)
+    return fail(code, "The file of data source \"" + c.name + "\" may not be written (" + c.no_write + "): " + c.path);
   return code;
 }
 
@@ -160,10 +234,95 @@ int prepare(sqlite3* db, const std::string& sql, const std::vector<std::string>&
   return 0;
 }
 
-void restrict_connection(sqlite3* db) {
+// SQLite keeps its own files beside a database under these names; what it finds there it
+// opens (a "-journal" is looked for before every read). Only a regular file or nothing may
+// be there: a FIFO would hold the open for good, a folder or a symlink is nothing of SQLite's.
+constexpr const char* kCompanions[] = {"-journal", "-wal", "-shm"};
+
+// Empty, or why the files beside the database keep it from being opened.
+std::string companion_refusal(const std::string& path) {
+  char full[PATH_MAX];
+  // SQLite names them after the database's path with its symlinks followed.
+  const std::string base = ::realpath(path.c_str(), full) ? std::string(full) : path;
+  for (const char* suffix : kCompanions) {
+    const std::string companion = base + suffix;
+    struct stat st {};
+    if (::lstat(companion.c_str(), &st) != 0 || S_ISREG(st.st_mode)) continue;
+    const char* what = S_ISDIR(st.st_mode)    ? "a folder"
+                       : S_ISLNK(st.st_mode)  ? "a symbolic link"
+                       : S_ISFIFO(st.st_mode) ? "a FIFO"
+                                              : "no regular file";
+    return companion + " beside it is " + what + ", where SQLite keeps a file of its own";
+  }
+  return {};
+}
+
+// The one place where a connection to a database file is opened, for every caller of the
+// program and the library, with every bound a connection takes:
+//  - the files SQLite keeps beside the database are regular files or absent (else refused
+//    at once), and every file SQLite opens is opened without waiting, never a FIFO;
+//  - its files go through detail::bounded_file_system_name(): temporary storage and the
+//    write-ahead log bounded;
+//  - a file this process may not write (sys::may_write) is opened read-only;
+//  - defensive mode, an untrusted schema, no extensions, values of at most
+//    bounds.max_value_bytes;
+//  - the schema read at once under its budget of steps, and every later statement under
+//    the statement budget and the stop check.
+// 0 with out filled, or an error code with its text.
+int open_connection(const std::string& path, const std::string& name, const ReadBounds& bounds, Connection& out) {
+  if (const std::string why = companion_refusal(path); !why.empty())
+    return fail(kSqlCannotOpen, "Data source \"" + name + "\" is not opened: " + why + ".");
+  out.name = name;
+  out.path = path;
+  const sys::FileResult writable = sys::may_write(path);
+  out.no_write = writable ? std::string() : writable.reason();
+  const int mode = writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, mode | SQLITE_OPEN_NOMUTEX, detail::bounded_file_system_name()) !=
+      SQLITE_OK) {
+    const std::string why = db ? sqlite3_errmsg(db) : "out of memory";
+    sqlite3_close(db);
+    return fail(kSqlCannotOpen, "Data source \"" + name + "\" cannot be opened: " + why);
+  }
   sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
   sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
   sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+  // SQLite reads the schema at the first statement: the bounds hold from here on.
+  const int max_value = std::max(bounds.max_value_bytes, 1);
+  sqlite3_limit(db, SQLITE_LIMIT_LENGTH, max_value);
+  sqlite3_limit(db, SQLITE_LIMIT_SQL_LENGTH, max_value);
+  out.db = db;
+  out.watch = std::make_unique<Watch>();
+  Watch& watch = *out.watch;
+  watch.stop = bounds.stop;
+  watch.budget = kMaxSchemaSteps / kSchemaPeriod;
+  sqlite3_progress_handler(db, kSchemaPeriod, on_progress, &watch);
+  // A file that is no database fails here rather than at the first statement.
+  int rc = SQLITE_OK;
+  {
+    Clock::duration spent{};
+    const Running running(watch, spent);
+    rc = sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+      const std::string why = sqlite3_errmsg(db);
+      if (watch.over_budget)
+        rc = fail(kSqlCannotOpen, "Data source \"" + name +
+                                      "\" has more schema entries than a database of the test system has (about "
+                                      "1,000 at most).");
+      else if (watch.stopped)
+        rc = fail(kSqlInterrupted, "Opening data source \"" + name + "\" was stopped.");
+      else if ((rc = failed(out, kSqlCannotOpen)) == kSqlCannotOpen)
+        rc = fail(kSqlCannotOpen, "Data source \"" + name + "\" is not a database: " + why);
+    }
+  }
+  if (rc != SQLITE_OK) {
+    sqlite3_close(db);
+    out.db = nullptr;
+    return rc;
+  }
+  watch.budget = -1;
+  sqlite3_progress_handler(db, kStatementPeriod, on_progress, &watch);
+  return 0;
 }
 
 // One idle connection per database in write-ahead-log mode, held for the life of the
@@ -174,36 +333,32 @@ void restrict_connection(sqlite3* db) {
 struct LogHolder {
   dev_t device = 0;
   ino_t inode = 0;
-  sqlite3* db = nullptr;
+  Connection connection;
 };
 struct LogHolders {
   std::map<std::string, LogHolder> by_path;
   ~LogHolders() {
-    for (auto& [path, holder] : by_path) sqlite3_close(holder.db);
+    for (auto& [path, holder] : by_path) sqlite3_close(holder.connection.db);
   }
 };
 LogHolders g_log_holders;  // guarded by g_mutex
 
-void keep_log_open(const char* path) {
+void keep_log_open(const Connection& c) {
+  const char* path = sqlite3_db_filename(c.db, "main");
   struct stat st {};
   if (!path || !*path || ::stat(path, &st) != 0) return;
   LogHolder& holder = g_log_holders.by_path[path];
-  if (holder.db && holder.device == st.st_dev && holder.inode == st.st_ino) return;
-  sqlite3_close(holder.db);
-  holder = LogHolder{st.st_dev, st.st_ino, nullptr};
-  if (sqlite3_open_v2(path, &holder.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-    sqlite3_close(holder.db);
-    holder.db = nullptr;
-    return;
-  }
-  restrict_connection(holder.db);
-  // A first read joins it to the log; it reads the schema, under the same budget as a connect.
-  Watch budget;
-  budget.budget = kMaxSchemaSteps / kSchemaPeriod;
-  sqlite3_progress_handler(holder.db, kSchemaPeriod, on_progress, &budget);
-  sqlite3_exec(holder.db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
-  sqlite3_progress_handler(holder.db, 0, nullptr, nullptr);
+  if (holder.connection.db && holder.device == st.st_dev && holder.inode == st.st_ino) return;
+  sqlite3_close(holder.connection.db);
+  holder = LogHolder{st.st_dev, st.st_ino, {}};
+  // Opening it reads the schema, which joins it to the log.
+  if (open_connection(path, c.name, {}, holder.connection) != 0) holder.connection.db = nullptr;
 }
+
+// A statement that wrote and failed (stopped by a bound or an abort) leaves its frames in
+// the write-ahead log, which keeps its size until a checkpoint starts it again: the log is
+// folded in and cut to nothing at once. Nothing for a database without a log.
+void give_back_log(sqlite3* db) { sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr); }
 
 }  // namespace
 
@@ -252,40 +407,11 @@ int connect(std::string_view text, const ReadBounds& bounds) {
                                     sys::refusal_text(errno, 0) + ": " + path);
   }
   ::close(probe);
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-    const std::string why = db ? sqlite3_errmsg(db) : "out of memory";
-    sqlite3_close(db);
-    return fail(kSqlCannotOpen, "Data source \"" + name + "\" cannot be opened: " + why);
-  }
-  restrict_connection(db);
-  // SQLite reads the schema at the first statement: the bounds hold from here on.
-  const int max_value = std::max(bounds.max_value_bytes, 1);
-  sqlite3_limit(db, SQLITE_LIMIT_LENGTH, max_value);
-  sqlite3_limit(db, SQLITE_LIMIT_SQL_LENGTH, max_value);
-  auto watch = std::make_unique<Watch>();
-  watch->stop = bounds.stop;
-  watch->budget = kMaxSchemaSteps / kSchemaPeriod;
-  sqlite3_progress_handler(db, kSchemaPeriod, on_progress, watch.get());
-  // A file that is no database fails here rather than at the first statement.
-  if (sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
-    const std::string why = sqlite3_errmsg(db);
-    sqlite3_close(db);
-    if (watch->over_budget)
-      return fail(kSqlCannotOpen, "Data source \"" + name + "\" has more schema entries than a database of the test "
-                                  "system has (about 1,000 at most).");
-    if (watch->stopped) return fail(kSqlInterrupted, "Opening data source \"" + name + "\" was stopped.");
-    return fail(kSqlCannotOpen, "Data source \"" + name + "\" is not a database: " + why);
-  }
-  watch->budget = -1;
-  if (watch->stop)
-    sqlite3_progress_handler(db, kStatementPeriod, on_progress, watch.get());
-  else
-    sqlite3_progress_handler(db, 0, nullptr, nullptr);
+  Connection c;
+  if (const int e = open_connection(path, name, bounds, c)) return e;
   std::lock_guard<std::mutex> lock(g_mutex);
   const int handle = g_next_handle++;
-  g_connections[handle] = db;
-  g_watches[handle] = std::move(watch);
+  g_connections[handle] = std::move(c);
   return handle;
 }
 
@@ -301,17 +427,18 @@ int disconnect(int connection) {
       ++s;
     }
   }
-  sqlite3_close(it->second);
+  sqlite3_close(it->second.db);
   g_connections.erase(it);
-  g_watches.erase(connection);
   return 0;
 }
 
 int prefer_fast_commits(int connection) {
   std::lock_guard<std::mutex> lock(g_mutex);
-  auto it = g_connections.find(connection);
-  if (it == g_connections.end()) return fail(kSqlBadHandle, "Not an open connection.");
-  sqlite3* db = it->second;
+  Connection* c = connection_of(connection);
+  if (!c) return fail(kSqlBadHandle, "Not an open connection.");
+  sqlite3* db = c->db;
+  Clock::duration spent{};
+  const Running running(*c->watch, spent);
   // The mode is kept in the file: asked first, as setting it again costs syncs.
   sqlite3_stmt* mode = nullptr;
   bool wal = false;
@@ -326,28 +453,33 @@ int prefer_fast_commits(int connection) {
   if (sqlite3_exec(db, "PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=100", nullptr, nullptr, nullptr) !=
       SQLITE_OK)
     return fail(kSqlStatementFailed, sqlite3_errmsg(db));
-  keep_log_open(sqlite3_db_filename(db, "main"));
+  keep_log_open(*c);
   return 0;
 }
 
 int activate(int connection, std::string_view sql, const std::vector<std::string>& parameters) {
   std::lock_guard<std::mutex> lock(g_mutex);
-  auto it = g_connections.find(connection);
-  if (it == g_connections.end()) return fail(kSqlBadHandle, "Not an open connection.");
+  Connection* c = connection_of(connection);
+  if (!c) return fail(kSqlBadHandle, "Not an open connection.");
   Statement s;
   s.connection = connection;
   s.sql = std::string(sql);
   s.parameters = parameters;
-  arm(connection);
-  if (int e = prepare(it->second, s.sql, parameters, &s.stmt)) return stopped_or(connection, e);
-  if (sqlite3_column_count(s.stmt) == 0) {
-    const int rc = sqlite3_step(s.stmt);
-    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
-      const std::string why = sqlite3_errmsg(it->second);
-      sqlite3_finalize(s.stmt);
-      return stopped_or(connection, fail(kSqlStatementFailed, why));
+  {
+    const Running running(*c->watch, s.spent);
+    if (int e = prepare(c->db, s.sql, parameters, &s.stmt)) return failed(*c, e);
+    if (sqlite3_column_count(s.stmt) == 0) {
+      const int rc = sqlite3_step(s.stmt);
+      if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        const std::string why = sqlite3_errmsg(c->db);
+        const bool wrote = !sqlite3_stmt_readonly(s.stmt);
+        sqlite3_finalize(s.stmt);
+        const int e = failed(*c, fail(kSqlStatementFailed, why));
+        if (wrote) give_back_log(c->db);
+        return e;
+      }
+      s.done = true;
     }
-    s.done = true;
   }
   const int handle = g_next_handle++;
   g_statements[handle] = std::move(s);
@@ -369,15 +501,15 @@ int record_count(int statement, int at_most) {
   Statement* s = statement_of(statement);
   if (!s) return fail(kSqlBadHandle, "Not an active statement.");
   if (s->done && sqlite3_column_count(s->stmt) == 0) return 0;
+  Connection& c = g_connections.at(s->connection);
+  const Running running(*c.watch, s->spent);
   sqlite3_stmt* counter = nullptr;
-  sqlite3* db = g_connections[s->connection];
-  arm(s->connection);
-  if (int e = prepare(db, s->sql, s->parameters, &counter)) return stopped_or(s->connection, e);
+  if (int e = prepare(c.db, s->sql, s->parameters, &counter)) return failed(c, e);
   int count = 0;
   int rc = SQLITE_DONE;
   while (count < at_most && (rc = sqlite3_step(counter)) == SQLITE_ROW) ++count;
   sqlite3_finalize(counter);
-  if (rc != SQLITE_DONE && rc != SQLITE_ROW) return stopped_or(s->connection, fail(kSqlFetchFailed, sqlite3_errmsg(db)));
+  if (rc != SQLITE_DONE && rc != SQLITE_ROW) return failed(c, fail(kSqlFetchFailed, sqlite3_errmsg(c.db)));
   return count;
 }
 
@@ -386,14 +518,17 @@ int fetch_next(int statement) {
   Statement* s = statement_of(statement);
   if (!s) return fail(kSqlBadHandle, "Not an active statement.");
   if (s->done) return kNoMoreRows;
-  arm(s->connection);
-  const int rc = sqlite3_step(s->stmt);
+  Connection& c = g_connections.at(s->connection);
+  int rc = SQLITE_OK;
+  {
+    const Running running(*c.watch, s->spent);
+    rc = sqlite3_step(s->stmt);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) return failed(c, fail(kSqlFetchFailed, sqlite3_errmsg(c.db)));
+  }
   if (rc == SQLITE_DONE) {
     s->done = true;
     return kNoMoreRows;
   }
-  if (rc != SQLITE_ROW)
-    return stopped_or(s->connection, fail(kSqlFetchFailed, sqlite3_errmsg(g_connections[s->connection])));
   for (const Binding& b : s->bindings) {
     const int index = b.column - 1;
     if (sqlite3_column_type(s->stmt, index) == SQLITE_NULL) {
@@ -421,5 +556,21 @@ int deactivate(int statement) {
 }
 
 std::string last_error_text() { return t_error; }
+
+namespace testing {
+
+ScopedStatementBudget::ScopedStatementBudget(std::chrono::milliseconds budget) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_statement_budget = budget;
+}
+ScopedStatementBudget::~ScopedStatementBudget() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_statement_budget = kStatementBudget;
+}
+
+long long temporary_bytes_high_water() { return detail::temporary_bytes_high_water(); }
+long long log_bytes_high_water() { return detail::log_bytes_high_water(); }
+
+}  // namespace testing
 
 }  // namespace varnel::sql

@@ -10,9 +10,24 @@
 // A connection text is exactly "DSN=" and a name of 1 to 23 letters, digits, '_', '-',
 // '.' or inner blanks; names match without regard to case. The file must exist (nothing
 // is created); it is opened without URI names, in defensive mode, with an untrusted
-// schema and without extensions.
+// schema and without extensions, read-only when this process may not write it
+// (sys::may_write). Every connection is opened by one function of sql.cpp
+// (open_connection), which applies every bound below.
+//
+// Bounds of every connection, whatever the caller asks:
+//  - a statement is stopped once it has run 5 s in all (its activation, row count and
+//    fetches together; real time), with kSqlOverBound: the library runs on the program's
+//    one thread, where no abort can be raised while a step runs;
+//  - temporary files (sort files, temporary tables) hold at most 64 MB for all connections
+//    together, a write-ahead log at most 32 MB; a statement that would pass either is
+//    stopped with kSqlOverBound, and a writing statement that failed gives back what it
+//    left in the log (the log is folded in and cut to nothing);
+//  - "<database>-journal", "-wal" and "-shm" must be regular files or absent (else the
+//    connect is refused at once, kSqlCannotOpen), and every file SQLite opens is opened
+//    without waiting and never as a FIFO.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -28,6 +43,7 @@ inline constexpr int kSqlStatementFailed = -5;  // preparing or running the stat
 inline constexpr int kSqlBadColumn = -6;
 inline constexpr int kSqlFetchFailed = -7;
 inline constexpr int kSqlInterrupted = -8;      // the connection's stop check asked to stop
+inline constexpr int kSqlOverBound = -9;        // a bound of every connection stopped the statement
 
 // Column status after a fetch: the value's length, or one of these.
 inline constexpr long kColumnNull = -1;
@@ -85,5 +101,20 @@ int fetch_next(int statement);
 int deactivate(int statement);
 
 std::string last_error_text();
+
+namespace testing {
+// Gives statements a shorter budget for the life of a scope.
+class ScopedStatementBudget {
+ public:
+  explicit ScopedStatementBudget(std::chrono::milliseconds budget);
+  ~ScopedStatementBudget();
+  ScopedStatementBudget(const ScopedStatementBudget&) = delete;
+  ScopedStatementBudget& operator=(const ScopedStatementBudget&) = delete;
+};
+// The most temporary storage all connections held at once, and the largest write-ahead log
+// written, since the process began.
+long long temporary_bytes_high_water();
+long long log_bytes_high_water();
+}  // namespace testing
 
 }  // namespace varnel::sql

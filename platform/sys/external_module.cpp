@@ -27,16 +27,22 @@ namespace {
 
 using FileId = std::pair<dev_t, ino_t>;
 
-struct Module {
-  std::string path;
+// One object loaded through a descriptor ("/proc/self/fd/N"): the loader knows it by that
+// name, so the number stays taken while the object is mapped, or a later load through the
+// same number would be handed this object again.
+struct Piece {
   void* handle = nullptr;
-  link_map* map = nullptr;
-  // The descriptor the module was loaded through ("/proc/self/fd/N"), -1 for a module
-  // loaded by its path: the loader knows the module by that name, so the number stays taken
-  // while the module is mapped, or a later load through the same number would be handed
-  // this module again.
   int fd = -1;
   FileId file{};
+};
+
+struct Module {
+  std::string path;
+  link_map* map = nullptr;
+  // The libraries taken from the module's own folder (or folders under it named through
+  // $ORIGIN), in load order, then the module itself.
+  std::vector<Piece> pieces;
+  void* handle() const { return pieces.back().handle; }
 };
 
 struct Registry {
@@ -113,23 +119,30 @@ bool still_mapped(int fd) {
   return still != nullptr;
 }
 
-// The loader drops a module on its last close unless something keeps it; while it is
-// still mapped its descriptor number must not be reused: it is kept for the file's next load.
-void release(Module& m) {
-  dlclose(m.handle);
+// After its handle is closed: a descriptor whose object is still mapped is kept for the
+// file's next load (a second name of the same mapped file stays taken too); any other goes.
+void settle(const Piece& p) {
   auto& lingering = registry().lingering;
-  // A file kept from before (two names of one file were loaded) whose module is gone now.
-  if (auto kept = lingering.find(m.file); kept != lingering.end() && kept->second != m.fd && !still_mapped(kept->second)) {
+  // A file kept from before (two names of one file were loaded) whose object is gone now.
+  if (auto kept = lingering.find(p.file); kept != lingering.end() && kept->second != p.fd && !still_mapped(kept->second)) {
     close(kept->second);
     lingering.erase(kept);
   }
-  if (m.fd < 0) return;
-  // Kept for the file's next load; a second name of the same mapped file stays taken too.
-  if (still_mapped(m.fd)) {
-    lingering.emplace(m.file, m.fd);
+  if (p.fd < 0) return;
+  if (still_mapped(p.fd)) {
+    lingering.emplace(p.file, p.fd);
     return;
   }
-  close(m.fd);
+  close(p.fd);
+}
+
+// The loader drops an object on its last close unless something keeps it (a C++ module with
+// a unique symbol cannot be unloaded): the module goes first, then what it needed.
+void release(std::vector<Piece>& pieces) {
+  for (auto p = pieces.rbegin(); p != pieces.rend(); ++p)
+    if (p->handle) dlclose(p->handle);
+  for (const Piece& p : pieces) settle(p);
+  pieces.clear();
 }
 
 // Reads count bytes at offset; false when the file has fewer.
@@ -137,10 +150,15 @@ bool read_at(int fd, void* buffer, std::size_t count, off_t offset) {
   return offset >= 0 && pread(fd, buffer, count, offset) == static_cast<ssize_t>(count);
 }
 
-// True when the module's run path (DT_RUNPATH or DT_RPATH) names $ORIGIN, the folder the
-// loader takes from the name it loads a module by. Only what a module of this process's
-// own class can be is read; anything else is no such module.
-bool run_path_names_origin(int fd) {
+// What an object asks of the loader: the libraries it needs (DT_NEEDED) and its run path
+// (DT_RUNPATH or DT_RPATH), read from its descriptor. Only what an object of this process's
+// own class can be is read; anything else is no such object (and the loader refuses it).
+struct Dynamic {
+  std::vector<std::string> needed;
+  std::vector<std::string> run_paths;
+};
+
+bool read_dynamic(int fd, Dynamic& out) {
   ElfW(Ehdr) header{};
   if (!read_at(fd, &header, sizeof header, 0) || header.e_ident[EI_CLASS] != (sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32) ||
       header.e_phentsize != sizeof(ElfW(Phdr)) || header.e_phnum == 0 || header.e_phnum > 256)
@@ -158,29 +176,125 @@ bool run_path_names_origin(int fd) {
     return false;
   ElfW(Addr) strtab = 0;
   std::size_t strsz = 0;
-  std::vector<std::size_t> run_paths;
+  std::vector<std::size_t> needed, run_paths;
   for (const auto& d : entries) {
     if (d.d_tag == DT_NULL) break;
     if (d.d_tag == DT_STRTAB) strtab = d.d_un.d_ptr;
     if (d.d_tag == DT_STRSZ) strsz = d.d_un.d_val;
+    if (d.d_tag == DT_NEEDED) needed.push_back(d.d_un.d_val);
     if (d.d_tag == DT_RUNPATH || d.d_tag == DT_RPATH) run_paths.push_back(d.d_un.d_val);
   }
-  if (run_paths.empty()) return false;
+  if (needed.size() > 256 || run_paths.size() > 16) return false;
   // The string table's place in the file, from the segment that maps it.
   off_t table = -1;
   for (const auto& p : segments)
     if (p.p_type == PT_LOAD && strtab >= p.p_vaddr && strtab - p.p_vaddr < p.p_filesz)
       table = static_cast<off_t>(p.p_offset + (strtab - p.p_vaddr));
-  if (table < 0) return false;
-  for (const std::size_t at : run_paths) {
-    if (at >= strsz) continue;
+  if (table < 0) return needed.empty() && run_paths.empty();
+  const auto text_at = [&](std::size_t at) {
+    if (at >= strsz) return std::string();
     char text[4096] = {};
     const ssize_t got = pread(fd, text, std::min(sizeof text - 1, strsz - at), table + static_cast<off_t>(at));
-    if (got <= 0) continue;
-    const std::string path(text, strnlen(text, static_cast<std::size_t>(got)));
-    if (path.find("$ORIGIN") != std::string::npos || path.find("${ORIGIN}") != std::string::npos) return true;
+    return got <= 0 ? std::string() : std::string(text, strnlen(text, static_cast<std::size_t>(got)));
+  };
+  for (const std::size_t at : needed) out.needed.push_back(text_at(at));
+  for (const std::size_t at : run_paths) out.run_paths.push_back(text_at(at));
+  return true;
+}
+
+bool inside(const std::string& path, const std::string& folder) {
+  return path == folder || path.compare(0, folder.size() + 1, folder + "/") == 0;
+}
+
+// The folders of an object's run path that name $ORIGIN, the object's own folder (origin),
+// with the resolved folder each names when it is origin or lies under it. Those are the
+// folders from which the loader would take libraries beside a module.
+std::vector<std::string> origin_folders(const Dynamic& d, const std::string& origin) {
+  std::vector<std::string> folders;
+  for (const std::string& run_path : d.run_paths) {
+    std::size_t start = 0;
+    while (start <= run_path.size()) {
+      std::size_t end = run_path.find(':', start);
+      if (end == std::string::npos) end = run_path.size();
+      std::string entry = run_path.substr(start, end - start);
+      start = end + 1;
+      bool named = false;
+      for (const char* token : {"${ORIGIN}", "$ORIGIN"}) {
+        for (std::size_t at; (at = entry.find(token)) != std::string::npos;) {
+          entry.replace(at, std::strlen(token), origin);
+          named = true;
+        }
+      }
+      if (!named) continue;
+      const std::string folder = resolved(entry);
+      if (!folder.empty() && inside(folder, origin)) folders.push_back(folder);
+    }
   }
-  return false;
+  return folders;
+}
+
+// Chains of libraries beside modules are short; a longer one is refused rather than walked.
+constexpr std::size_t kMaxLibraries = 64;
+constexpr int kMaxDepth = 8;
+
+// Finds, checks and opens every library that an object (read through fd, found in origin)
+// needs from its $ORIGIN folders, and theirs in turn, appending each once to libraries in
+// the order they must load (what a library needs before it). A library there must pass the
+// module's own check: a regular ELF file owned by the user or root and writable by nobody
+// else, below folders protected the same way; the descriptor opened is the one checked and
+// the one loaded. 0 or a loader code.
+int gather_libraries(int fd, const std::string& origin, int depth, std::vector<Piece>& libraries,
+                     std::vector<FileId>& seen) {
+  Dynamic d;
+  if (!read_dynamic(fd, d)) return 0;  // the loader refuses such an object itself
+  const std::vector<std::string> folders = origin_folders(d, origin);
+  for (const std::string& name : d.needed) {
+    if (name.empty() || name.find('/') != std::string::npos) continue;
+    // One the process has already (the C library, or a library checked for an earlier
+    // module) is handed over by the loader before it looks in any folder.
+    if (void* loaded = dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD)) {
+      dlclose(loaded);
+      continue;
+    }
+    for (const std::string& folder : folders) {
+      const std::string candidate = folder + "/" + name;
+      struct stat st {};
+      if (lstat(candidate.c_str(), &st) != 0) continue;
+      if (depth >= kMaxDepth || libraries.size() >= kMaxLibraries) return kModuleCannotOpen;
+      const std::string file = resolved(candidate);
+      if (file.empty() || !protected_folders(file)) return kModuleCannotOpen;
+      const int lib = open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+      if (lib < 0) return kModuleCannotOpen;
+      if (fstat(lib, &st) != 0 || !S_ISREG(st.st_mode) || !protected_entry(st) || !elf_file(lib)) {
+        close(lib);
+        return kModuleCannotOpen;
+      }
+      const FileId id{st.st_dev, st.st_ino};
+      if (std::find(seen.begin(), seen.end(), id) != seen.end()) {
+        close(lib);
+        break;
+      }
+      seen.push_back(id);
+      const int e = gather_libraries(lib, folder, depth + 1, libraries, seen);
+      libraries.push_back(Piece{nullptr, lib, id});
+      if (e) return e;
+      break;  // the first folder that has it is the one the loader would take it from
+    }
+  }
+  return 0;
+}
+
+// Loads p through its descriptor, or through the one kept for its file while an earlier
+// load of it is still mapped. False when the loader refused it.
+bool load_piece(Piece& p) {
+  auto& lingering = registry().lingering;
+  if (auto kept = lingering.find(p.file); kept != lingering.end()) {
+    close(p.fd);
+    p.fd = kept->second;
+    lingering.erase(kept);
+  }
+  p.handle = dlopen(descriptor_path(p.fd).c_str(), RTLD_NOW | RTLD_LOCAL);
+  return p.handle != nullptr;
 }
 
 }  // namespace
@@ -225,42 +339,27 @@ int load_external_module(const std::string& path) {
   for (const auto& [id, m] : r.modules)
     if (m.path == file) return refuse(id);
   if (!elf_file(fd)) return refuse(kModuleBadFormat);
-  const FileId id_of_file{st.st_dev, st.st_ino};
-  // A module whose run path names $ORIGIN must be loaded by its own path, or $ORIGIN names
-  // /proc/self/fd. Every folder from the file's own up to "/" is protected (checked
-  // above), so only the user or root can change what that path names; every other module
-  // is loaded through the descriptor that was checked.
-  const bool by_path = run_path_names_origin(fd);
-  int load_fd = fd;
-  if (!by_path) {
-    if (auto kept = r.lingering.find(id_of_file); kept != r.lingering.end()) {
-      // The file's module is still mapped from an earlier load, under the kept name.
-      load_fd = kept->second;
-      r.lingering.erase(kept);
-      close(fd);
-    }
-  }
+  // A module loaded through its descriptor has /proc/self/fd for $ORIGIN, so the loader
+  // finds no library beside it by itself: every one it needs from there is checked, opened
+  // and loaded here first through its own descriptor, and the loader takes that one (by its
+  // name) when the module asks for it. What runs is what was checked.
+  std::vector<Piece> pieces;
+  std::vector<FileId> seen{FileId{st.st_dev, st.st_ino}};
+  const int refused = gather_libraries(fd, file.substr(0, file.rfind('/')), 0, pieces, seen);
+  pieces.push_back(Piece{nullptr, fd, FileId{st.st_dev, st.st_ino}});
+  const auto fail = [&pieces](int code) {
+    release(pieces);
+    return code;
+  };
+  if (refused) return fail(refused);
   if (r.checked_hook) r.checked_hook(file);
-  void* handle = dlopen(by_path ? file.c_str() : descriptor_path(load_fd).c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (by_path) {
-    close(fd);
-    load_fd = -1;
-  }
-  Module loaded{file, handle, nullptr, load_fd, id_of_file};
-  if (!handle) {
-    // A kept name stays kept (its module is still mapped); a fresh descriptor goes.
-    if (load_fd >= 0 && load_fd != fd)
-      r.lingering.emplace(id_of_file, load_fd);
-    else if (load_fd >= 0)
-      close(load_fd);
-    return kModuleNotLoaded;
-  }
-  if (dlinfo(handle, RTLD_DI_LINKMAP, &loaded.map) != 0 || !loaded.map) {
-    release(loaded);
-    return kModuleNotLoaded;
-  }
+  for (Piece& p : pieces)
+    if (!load_piece(p)) return fail(kModuleNotLoaded);
+  Module loaded{file, nullptr, {}};
+  if (dlinfo(pieces.back().handle, RTLD_DI_LINKMAP, &loaded.map) != 0 || !loaded.map) return fail(kModuleNotLoaded);
+  loaded.pieces = std::move(pieces);
   const int id = r.next_id++;
-  r.modules[id] = loaded;
+  r.modules[id] = std::move(loaded);
   return id;
 }
 
@@ -274,7 +373,7 @@ void* external_module_function(int id, const std::string& name, int* status) {
   }
   *status = kModuleNoSuchFunction;
   if (!is_identifier(name)) return nullptr;
-  void* address = dlsym(it->second.handle, name.c_str());
+  void* address = dlsym(it->second.handle(), name.c_str());
   if (!address) return nullptr;
   // The name must be a function of the module's own object, not one of its dependencies.
   Dl_info info{};
@@ -293,7 +392,7 @@ int unload_external_module(int id) {
   auto& modules = registry().modules;
   const auto it = modules.find(id);
   if (it == modules.end()) return kModuleBadId;
-  release(it->second);
+  release(it->second.pieces);
   modules.erase(it);
   return 0;
 }

@@ -9,7 +9,12 @@
 // folder from the file's own up to "/" is owned and protected the same way (a sticky
 // folder others may write to counts as unprotected). A relative path is taken inside the
 // folder. The file is opened once: that descriptor is checked and loaded, so what was
-// checked is what runs.
+// checked is what runs. A library the module needs from its own folder, or from a folder
+// under it that its run path names through $ORIGIN, passes the same checks (owner, mode,
+// every folder up to "/") and is loaded first through the descriptor that was checked,
+// before the module, which the loader then hands that library; one that fails them refuses
+// the module (kModuleCannotOpen), and the loader finds nothing else there (a module loaded
+// through a descriptor has /proc/self/fd for $ORIGIN).
 #pragma once
 
 #include <functional>

@@ -227,7 +227,9 @@ constexpr off_t kMaxMapBytes = off_t{64} << 20;
 // Copies a map to the work file through sys::rewrite_file (a whole copy renamed over the
 // old one where the folder allows, else written in place). When both name the same file
 // (the same path, or a link to it) the map already is the work file: truncating it to copy
-// would wipe it.
+// would wipe it. On failure errno says why; a copy stopped by an abort is told by
+// load_aborted(), one stopped by the bound (a file that grew since its check, or one that
+// claims no size, as /proc files do) is EFBIG.
 bool copy_file(const std::string& from, const std::string& to) {
   const int in = ::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (in < 0) return false;
@@ -239,12 +241,16 @@ bool copy_file(const std::string& from, const std::string& to) {
     ::close(in);
     return true;
   }
-  ok = ok && varnel::sys::rewrite_file(to, [in](std::FILE* out) {
+  bool too_big = false;
+  ok = ok && varnel::sys::rewrite_file(to, [in, &too_big](std::FILE* out) {
     char buffer[65536];
     off_t copied = 0;
     for (;;) {
-      // An abort stops the copy, as does a file that grew past any map since its check.
-      if (AbortWatch::requested() || copied > kMaxMapBytes) return false;
+      if (AbortWatch::requested()) return false;
+      if (copied > kMaxMapBytes) {
+        too_big = true;
+        return false;
+      }
       const ssize_t n = ::read(in, buffer, sizeof buffer);
       if (n == 0) return true;
       if (n < 0) {
@@ -255,7 +261,7 @@ bool copy_file(const std::string& from, const std::string& to) {
       copied += n;
     }
   }, varnel::sys::Sync::No);  // copied again at every load
-  const int e = errno;
+  const int e = too_big ? EFBIG : errno;
   ::close(in);
   errno = e;
   return ok;
@@ -290,7 +296,12 @@ bool load_map(const char* file_name, const std::string& source, const std::strin
   }
 
   if (!copy_file(source, work)) {
-    load_error("Cannot copy " + source + " to " + work + ": " + varnel::sys::refusal_text(errno, 0) + ".");
+    // The copy stops on an abort; what errno then holds is the clean-up's, not a reason.
+    if (load_aborted())
+      aborted_error(file_name);
+    else
+      load_error("Cannot copy " + source + " to " + work + ": " + varnel::sys::refusal_text(errno, kMaxMapBytes) +
+                 ".");
     return false;
   }
   // A map is a file from outside: its values short, its schema small and the reading

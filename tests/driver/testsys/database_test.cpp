@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "driver/testsys/abort_flag.h"
+#include "driver/testsys/switch/switch.h"
 #include "driver/testsys/utility/database.h"
 #include "driver/testsys/utility/utility.h"
 #include "platform/sql/sql.h"
@@ -22,6 +23,8 @@
 #include "platform/ui/ui.h"
 #include "tests/driver/testsys/abort_from_thread.h"
 #include "tests/driver/testsys/answering_operator.h"
+#include "tests/platform/sql/companion_kinds.h"
+#include "tests/platform/sql/ends_within.h"
 #include "tools/testsys_operator/testsys_operator.h"
 
 namespace quorvin {
@@ -123,6 +126,16 @@ class TpsDatabase : public ::testing::Test {
     SetupResultsFile(results_source, "", 1, logging, report);
     LoadTPSmoduleData();
     ASSERT_EQ(LoadDataFileModule(1), 0);
+  }
+  // Makes the data source HOSTILE a copy of the results database (results) or of the
+  // test-program database, changed by sql, and sets the data sources up to read it.
+  void read_hostile(bool results_database, const std::string& sql) {
+    std::ofstream(dir + "/datasources.cfg", std::ios::app) << "HOSTILE=" << dir << "/hostile.db\n";
+    std::filesystem::remove(dir + "/hostile.db");
+    std::filesystem::copy_file(results_database ? results() : tps(), dir + "/hostile.db");
+    ASSERT_TRUE(exec(dir + "/hostile.db", sql));
+    if (results_database) load_module_1("HOSTILE");
+    SetupDataFile(results_database ? "TPS" : "HOSTILE", "", 1);
   }
   std::vector<std::string> report() const {
     std::vector<std::string> lines;
@@ -287,65 +300,153 @@ TEST_F(TpsDatabase, LoadLimitsAndErrors) {
   EXPECT_EQ(op.messages.at(0).rfind("DATABASE ERROR - Utility 1 Library - LoadConditions Function: ", 0), 0u);
 }
 
-// A test-program or results database whose read never ends: an endless recursive view in
-// place of a table, or a Results trigger that never ends. An abort raised meanwhile (from
-// another thread, as nothing else runs while the library reads) ends the call with the
-// abort's code and without a database popup.
-TEST_F(TpsDatabase, AnEndlessReadEndsWithTheAbort) {
-  AnsweringOperator op;
+// Test-program and results databases whose read never ends: an endless recursive view in
+// place of a table (a filter that never yields a row, so no bound on rows read ends it), or
+// a Results trigger that never ends. With each, the error the read ends with by its budget.
+struct EndlessRead {
+  const char* what;
+  bool results;  // the results database is the hostile one
+  std::string sql;
+  std::function<long()> call;
+  long over_budget;  // the result when the budget ends it
+  const char* title;  // of the popup then
+};
+
+std::vector<EndlessRead> endless_reads() {
   const std::string endless =
       "create view Endless as with recursive r(n) as (select 1 union all select n + 1 from r) select n from r "
       "where n < 0;";
-  struct Case {
-    const char* what;
-    std::string from;  // the database copied, then changed by sql
-    std::string sql;
-    std::function<long()> call;
-  };
-  const Case cases[] = {
-      {"Conditions", tps(),
-       "drop table Conditions; create view Conditions as select 1 IndexNum, 1 ModuleNum, n CondNum, '' CondDesc, "
-       "'' CondTypeCode, '1' CondData, '' CondUnitType, '' CondRestriction from Endless;",
-       [] { return LoadDataFileModule(1); }},
-      {"Limits", tps(),
-       "drop table Limits; create view Limits as select 1 IndexNum, 1 ModuleNum, n LimitNum, '' LimitDesc, "
-       "'GE' LimitTypeCode, '0' LimitMinVal, '' LimitMaxVal, '' LimitUnitType, '' LimitRestriction, '' "
-       "LimitStepNum from Endless;",
+  return {
+      {"Conditions", false,
+       endless + "drop table Conditions; create view Conditions as select 1 IndexNum, 1 ModuleNum, n CondNum, '' "
+                 "CondDesc, '' CondTypeCode, '1' CondData, '' CondUnitType, '' CondRestriction from Endless;",
+       [] { return LoadDataFileModule(1); }, kUtlNoRecordToLock,
+       "DATABASE ERROR - Utility 1 Library - LoadConditions Function"},
+      {"Limits", false,
+       endless + "drop table Limits; create view Limits as select 1 IndexNum, 1 ModuleNum, n LimitNum, '' LimitDesc, "
+                 "'GE' LimitTypeCode, '0' LimitMinVal, '' LimitMaxVal, '' LimitUnitType, '' LimitRestriction, '' "
+                 "LimitStepNum from Endless;",
        [] {
          LoadTPSmoduleData();  // limits are read for a module of the table
          return LoadDataFileModule(1);
-       }},
-      {"Module", tps(),
-       "drop table Module; create view Module as select 1 IndexNum, n ModuleNum, 'M' ModuleName, 1.0 "
-       "ModuleTestTime, '' RefDocStepNum, 1 TotalCond, 1 TotalLimits from Endless;",
+       },
+       kUtlNoRecordToLock, "DATABASE ERROR - Utility 1 Library - LoadLimits Function"},
+      {"Module", false,
+       endless + "drop table Module; create view Module as select 1 IndexNum, n ModuleNum, 'M' ModuleName, 1.0 "
+                 "ModuleTestTime, '' RefDocStepNum, 1 TotalCond, 1 TotalLimits from Endless;",
        [] {
          LoadTPSmoduleData();
-         return kUtlAborted;
-       }},
-      {"Results", results(),
-       "create trigger Slow before insert on Results begin select count(*) from Endless; end;",
-       [] { return CompareResult(1, 1, 1.5, "", ""); }},
+         return kUtlAborted;  // what the abort leaves: the module table empty
+       },
+       kUtlAborted, "TPS Data File 'Module Table' Load ERROR"},
+      {"Results", true, endless + "create trigger Slow before insert on Results begin select count(*) from Endless; end;",
+       [] { return CompareResult(1, 1, 1.5, "", ""); }, 1, "DATABASE ERROR - Utility 1 Library - CompareResult Function"},
   };
-  std::ofstream(dir + "/datasources.cfg", std::ios::app) << "HOSTILE=" << dir << "/hostile.db\n";
-  for (const Case& c : cases) {
+}
+
+// An abort raised while such a read runs (from another thread, as nothing else runs while
+// the library reads) ends the call with the abort's code and without a database popup.
+TEST_F(TpsDatabase, AnEndlessReadEndsWithTheAbort) {
+  AnsweringOperator op;
+  for (const EndlessRead& c : endless_reads()) {
     SCOPED_TRACE(c.what);
-    std::filesystem::remove(dir + "/hostile.db");
-    std::filesystem::copy_file(c.from, dir + "/hostile.db");
-    ASSERT_TRUE(exec(dir + "/hostile.db", endless + c.sql));
-    const bool results_case = c.from == results();
-    if (results_case) load_module_1("HOSTILE");
-    SetupDataFile(results_case ? "TPS" : "HOSTILE", "", 1);
+    ASSERT_NO_FATAL_FAILURE(read_hostile(c.results, c.sql));
     op.messages.clear();
     long result = 0;
     const double after_abort = testing::ends_on_abort([&] { result = c.call(); });
     EXPECT_GE(after_abort, 0.0) << "the call ended before the abort";
     EXPECT_EQ(result, kUtlAborted);
     EXPECT_TRUE(op.messages.empty()) << op.messages.front();
-    if (std::string(c.what) == "Module") {
+    if (c.what == std::string("Module")) {
       EXPECT_EQ(UTL_Module(0)->number, 0);
     }
     test_exec_abort_flag = 0;
   }
+}
+
+// The same reads with no abort at all, on the test's one thread as on the program's: each
+// statement ends by its budget (shortened here), with the error of that read: the loaders'
+// database popup and -10, the module table's popup, and for the results row the popup while
+// the verdict stands.
+TEST_F(TpsDatabase, AnEndlessReadEndsByItsBudgetWithoutAnAbort) {
+  AnsweringOperator op;
+  const varnel::sql::testing::ScopedStatementBudget budget(std::chrono::milliseconds(300));
+  for (const EndlessRead& c : endless_reads()) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(read_hostile(c.results, c.sql));
+    op.messages.clear();
+    long result = -1;
+    {
+      const varnel::testing::EndsWithin guard(std::chrono::seconds(60), c.what);
+      result = c.call();
+    }
+    EXPECT_EQ(result, c.over_budget);
+    ASSERT_EQ(op.messages.size(), 1u);
+    EXPECT_EQ(op.messages[0], std::string(c.title) +
+                                  ": The statement ran longer than 300 ms, the bound of one statement on a database "
+                                  "of the test system, and was stopped.");
+    EXPECT_EQ(test_exec_abort_flag, 0);
+    if (c.what == std::string("Module")) {
+      EXPECT_EQ(UTL_Module(0)->number, 0);
+    }
+  }
+}
+
+// A FIFO, a folder or a symlink named as one of SQLite's own files beside a test-program,
+// results or map work database: the FIFO held the open for good, as root too. Each read
+// ends at once with its error, naming the file.
+TEST_F(TpsDatabase, FilesBesideEachDatabaseEndTheReadAtOnce) {
+  AnsweringOperator op;
+  testsys::switch_reset_layer();
+  std::filesystem::create_directories(dir + "/maps");
+  std::filesystem::create_directories(dir + "/work");
+  ASSERT_TRUE(exec(dir + "/maps/map_piu.mdb",
+                   "create table Connection(CardType text, Relay text, PointA text, Col4 text, PointB text, Col6 "
+                   "text, OpenGroup text, CloseGroup text); insert into Connection values('PIU', '3.07', 'A1', '', "
+                   "'B1', '', '', '');"));
+  std::ofstream(dir + "/datasources.cfg", std::ios::app) << "MAPS=" << dir << "/work/work.mdb\n";
+  Switch_init(1, "PIU", "", "", "GPIB0", "1", "0");
+  for (short sw = 2; sw <= 5; ++sw) Switch_init(sw, "NOT INSTALLED", "", "", "", "", "");
+  load_module_1();
+  struct Database {
+    const char* what;
+    std::string file;
+    const char* source;
+    std::function<long()> read;
+    long result;
+    const char* title;
+  };
+  const Database databases[] = {
+      {"test program", tps(), "TPS", [] { return LoadDataFileModule(1); }, kUtlNoRecordToLock,
+       "DATABASE ERROR - Utility 1 Library - LoadConditions Function"},
+      {"results", results(), "RES", [] { return CompareResult(1, 1, 1.5, "", ""); }, 1,
+       "DATABASE ERROR - Utility 1 Library - CompareResult Function"},
+      {"map work", dir + "/work/work.mdb", "MAPS",
+       [this] {
+         Switch_Load_MapFile((dir + "/work").c_str(), "work.mdb", (dir + "/maps/").c_str(), "MAPS");
+         return 0L;
+       },
+       0, "MAP File Loading ERROR"},
+  };
+  for (const Database& d : databases) {
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+      for (const auto& k : varnel::testing::companion_kinds(tps())) {
+        SCOPED_TRACE(std::string(d.what) + ": " + suffix + " as " + k.what);
+        const std::string companion = d.file + suffix;
+        ASSERT_TRUE(k.make(companion));
+        op.messages.clear();
+        long result = -1;
+        ASSERT_TRUE(varnel::testing::returns_without_waiting(companion, [&] { result = d.read(); }));
+        EXPECT_EQ(result, d.result);
+        EXPECT_EQ(op.messages, std::vector<std::string>{std::string(d.title) + ": Data source \"" + d.source +
+                                                        "\" is not opened: " + companion + " beside it is " + k.what +
+                                                        ", where SQLite keeps a file of its own."});
+        std::filesystem::remove_all(companion);
+      }
+    }
+  }
+  EXPECT_EQ(testsys::switch_row_state(1, "A1", "B1"), -1);
+  testsys::switch_reset_layer();
 }
 
 TEST_F(TpsDatabase, ResultsRowsHoldNumbersAndCountersAsIntegers) {

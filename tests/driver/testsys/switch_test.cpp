@@ -356,6 +356,37 @@ TEST_F(SwitchLayer, AMapFileLargerThanAnyMapIsNotCopied) {
   EXPECT_EQ(switch_row_state(1, "A1", "B1"), -1);
 }
 
+// A map that claims no size (a /proc file reads on for ever) passes the size check and is
+// stopped by the copy at the bound, which says so; an abort that stops the copy says that
+// the load was aborted (both read "No such file or directory", the clean-up's error).
+TEST_F(SwitchLayer, AStoppedMapCopySaysWhyItStopped) {
+  const std::string map = maps.maps() + "map_piu.mdb";
+  ASSERT_EQ(::symlink("/proc/self/pagemap", map.c_str()), 0);
+  Switch_init(1, "PIU", "", "", "GPIB0", "1", "0");
+  not_installed(2);
+  load();
+  EXPECT_EQ(op.messages, std::vector<std::string>{"MAP File Loading ERROR: Cannot copy " + map + " to " + maps.work() +
+                                                  "/work.mdb: it is larger than 64 MB."});
+  EXPECT_TRUE(std::filesystem::is_empty(maps.work()));
+  // The abort is raised from another thread while the copy runs: on the program's one thread
+  // nothing else could raise it then. Tried again should it miss the copy: the load ended
+  // before it, or the abort came before the load began (which then loads on, as every load
+  // begun with the flag set does) and the copy ran to the bound.
+  const std::vector<std::string> bound = op.messages;
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    op.messages.clear();
+    const double after_abort = testing::ends_on_abort([this] { load(); }, std::chrono::milliseconds(2));
+    test_exec_abort_flag = 0;
+    if (after_abort < 0 || op.messages == bound) continue;
+    EXPECT_EQ(op.messages,
+              std::vector<std::string>{"MAP File Loading ERROR: Loading Of MAP Data File map_piu.mdb Aborted."});
+    EXPECT_TRUE(std::filesystem::is_empty(maps.work()));
+    EXPECT_EQ(switch_row_state(1, "A1", "B1"), -1);
+    return;
+  }
+  GTEST_SKIP() << "the copy always ended before the abort could be raised";
+}
+
 TEST_F(SwitchLayer, FailedSwitchingIsNotRecorded) {
   varnel::sim::RelayUnitSim sim({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
   varnel::sim::Vxi11Server::Options o;

@@ -13,8 +13,9 @@
 
 #include "driver/testsys/txengine/txengine.h"
 #include "platform/sys/external_module.h"
-#include "tests/platform/sys/protected_base.h"
 #include "tests/driver/testsys/recording_operator.h"
+#include "tests/platform/sys/other_user.h"
+#include "tests/platform/sys/protected_base.h"
 
 namespace quorvin {
 namespace {
@@ -185,6 +186,106 @@ TEST_F(ModuleFolder, AModuleFindsTheLibraryBesideIt) {
   op.messages.clear();
   EXPECT_EQ(TX_VerifyTest(&load, &lookup), -13);
   EXPECT_EQ(load, sys::kModuleNotLoaded);
+}
+
+bool mapped(const std::string& file) {
+  std::ifstream maps("/proc/self/maps");
+  for (std::string line; std::getline(maps, line);)
+    if (line.size() >= file.size() && line.compare(line.size() - file.size(), file.size(), file) == 0) return true;
+  return false;
+}
+
+// The library a module takes from its own folder through $ORIGIN is checked as the module
+// is: one another user owns, or one anybody may write, is refused with the code of a
+// refused module, and nothing of it is mapped (its constructor ran as root, 4 loads of 4).
+TEST_F(ModuleFolder, ALibraryBesideAModuleIsCheckedAsTheModuleIs) {
+  const std::string helper = install(TX_HELPER_LIBRARY, folder + "/libhelper.so", fs::perms(0644));
+  const std::string module = install(TX_USES_HELPER_MODULE, folder + "/uses_helper.so", fs::perms(0644));
+  const int id = sys::load_external_module(module);
+  ASSERT_GE(id, 0);
+  EXPECT_EQ(sys::unload_external_module(id), 0);
+  struct Case {
+    const char* what;
+    mode_t mode;
+    bool other_owner;  // last: it needs root
+  };
+  for (const Case& c : {Case{"writable by anybody", 0666, false}, Case{"writable by its group", 0664, false},
+                        Case{"another user's", 0644, true}}) {
+    SCOPED_TRACE(c.what);
+    install(TX_HELPER_LIBRARY, helper, fs::perms(c.mode));
+    if (c.other_owner) {
+      if (geteuid() != 0) GTEST_SKIP() << "another user's library not tried: giving a file to another user needs root";
+      ASSERT_EQ(chown(helper.c_str(), varnel::testing::kOtherUser, varnel::testing::kOtherUser), 0);
+    }
+    EXPECT_EQ(sys::load_external_module(module), sys::kModuleCannotOpen);
+    EXPECT_FALSE(mapped(helper));
+  }
+}
+
+// The loader hands a module a library the process has already (here the C library) before
+// it looks beside the module: a file of that name there is neither checked nor loaded.
+TEST_F(ModuleFolder, ALibraryTheProcessHasIsNotTakenFromBesideAModule) {
+  install(TX_HELPER_LIBRARY, folder + "/libhelper.so", fs::perms(0644));
+  const std::string impostor = install(TX_HELPER_INTRUDER, folder + "/libc.so.6", fs::perms(0666));
+  const std::string module = install(TX_USES_HELPER_MODULE, folder + "/uses_helper.so", fs::perms(0644));
+  const int id = sys::load_external_module(module);
+  ASSERT_GE(id, 0);
+  EXPECT_FALSE(mapped(impostor));
+  EXPECT_EQ(sys::unload_external_module(id), 0);
+}
+
+// The library is swapped for another user's after every check has passed: what runs is
+// still the library that was checked.
+TEST_F(ModuleFolder, TheLibraryBesideAModuleThatRunsIsTheOneChecked) {
+  const std::string helper = install(TX_HELPER_LIBRARY, folder + "/libhelper.so", fs::perms(0644));
+  const std::string intruder = install(TX_HELPER_INTRUDER, outside + "/intruder.so", fs::perms(0666));
+  const std::string module = install(TX_USES_HELPER_MODULE, folder + "/uses_helper.so", fs::perms(0644));
+  int swaps = 0;
+  sys::testing::set_module_checked_hook([&](const std::string&) {
+    EXPECT_EQ(::rename(intruder.c_str(), helper.c_str()), 0);
+    ++swaps;
+  });
+  ASSERT_EQ(add("from_helper", "", "", module.c_str()), 0);
+  set_limits(11, 0);
+  TX_SetEngineInfo(21, const_cast<char*>("x"));
+  int32_t load = 0, lookup = 0;
+  const int32_t verified = TX_VerifyTest(&load, &lookup);
+  sys::testing::set_module_checked_hook({});
+  ASSERT_EQ(verified, 0) << (op.messages.empty() ? "" : op.messages[0]);
+  EXPECT_EQ(swaps, 1);
+  EXPECT_EQ(run().calls, 1);
+  EXPECT_DOUBLE_EQ(last_measurement, 42.5) << "the swapped-in library ran";
+}
+
+// The same checks for a user other than root, where the machine allows running as one: a
+// library of its own beside its module loads, one anybody may write is refused.
+TEST_F(ModuleFolder, ALibraryBesideAModuleIsCheckedForAnotherUserToo) {
+  if (!varnel::testing::can_act_as_other_user()) GTEST_SKIP() << "not run: acting as another user needs root";
+  const uid_t other = varnel::testing::kOtherUser;
+  ASSERT_EQ(chmod(root.c_str(), 0755), 0);
+  ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+  ASSERT_EQ(chown(folder.c_str(), other, other), 0);
+  const std::string helper = install(TX_HELPER_LIBRARY, folder + "/libhelper.so", fs::perms(0644));
+  const std::string module = install(TX_USES_HELPER_MODULE, folder + "/uses_helper.so", fs::perms(0644));
+  ASSERT_EQ(chown(helper.c_str(), other, other), 0);
+  ASSERT_EQ(chown(module.c_str(), other, other), 0);
+  const auto load_as_other = [&] {
+    return varnel::testing::as_other_user([&] {
+      if (access(module.c_str(), R_OK) != 0) return std::string("unreachable");
+      const int id = sys::load_external_module(module);
+      return std::to_string(id >= 0 ? 0 : id);
+    });
+  };
+  const auto own = load_as_other();
+  ASSERT_TRUE(own.has_value()) << "the child could not run as another user";
+  if (*own == "unreachable") GTEST_SKIP() << "not run: the scratch folder is out of the other user's reach";
+  EXPECT_EQ(*own, "0");
+  ASSERT_EQ(chmod(helper.c_str(), 0666), 0);
+  EXPECT_EQ(load_as_other(), std::to_string(sys::kModuleCannotOpen));
+  // Root's library beside it may be taken, as root's module may.
+  ASSERT_EQ(chmod(helper.c_str(), 0644), 0);
+  ASSERT_EQ(chown(helper.c_str(), 0, 0), 0);
+  EXPECT_EQ(load_as_other(), "0");
 }
 
 TEST_F(ModuleFolder, VerificationFailures) {

@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +17,8 @@
 #include <string>
 
 #include "platform/sql/sql.h"
+#include "tests/platform/sql/companion_kinds.h"
+#include "tests/platform/sql/ends_within.h"
 #include "tests/platform/sql/many_views.h"
 #include "tests/platform/sys/fifo_guard.h"
 
@@ -279,6 +283,166 @@ TEST_F(Sql, ADatabaseFileThatIsNoRegularFileSaysSo) {
     const std::string reason = std::string(what) == "fifo" ? "it is not a regular file" : "it is a folder";
     EXPECT_EQ(why, "The file of data source \"MAPS\" is not read, " + reason + ": " + file);
   }
+}
+
+constexpr char kEndless[] = "with recursive r(n) as (select 1 union all select n + 1 from r) ";
+
+// The library reads on the program's one thread, where no abort can be raised while a step
+// runs: every statement ends by its own budget, counted over all its calls, with no stop
+// check at all. Shortened here but once, where the real budget of 5 s holds.
+TEST_F(Sql, EveryStatementEndsByItsBudgetOnOneThread) {
+  int db = connect("DSN=MAPS");
+  ASSERT_GT(db, 0) << last_error_text();
+  ASSERT_GT(activate(db, "create table T(a)"), 0);
+  ASSERT_GT(activate(db, std::string("create trigger Endless before insert on T begin select count(*) from (") +
+                             kEndless + "select n from r where n < 0); end"),
+            0)
+      << last_error_text();
+  const std::string no_rows = std::string(kEndless) + "select n from r where n < 0";
+  {
+    const varnel::testing::EndsWithin guard(std::chrono::seconds(60), "a read under the real budget");
+    const int st = activate(db, no_rows);
+    ASSERT_GT(st, 0);
+    EXPECT_EQ(fetch_next(st), kSqlOverBound);
+    EXPECT_EQ(last_error_text(),
+              "The statement ran longer than 5 s, the bound of one statement on a database of the test system, and was "
+              "stopped.");
+  }
+  const testing::ScopedStatementBudget budget(std::chrono::milliseconds(300));
+  const varnel::testing::EndsWithin guard(std::chrono::seconds(60), "reads under a budget of 300 ms");
+  int st = activate(db, no_rows);
+  EXPECT_EQ(record_count(st, 1 << 30), kSqlOverBound);
+  EXPECT_NE(last_error_text().find("longer than 300 ms"), std::string::npos) << last_error_text();
+  EXPECT_EQ(activate(db, "insert into T values(1)"), kSqlOverBound);  // the trigger never ends
+  // The budget is the statement's, not each call's: endless rows, each quick to come, end.
+  st = activate(db, std::string(kEndless) + "select n from r where n % 1000 = 0");
+  int fetched = 0;
+  int f = kFetchRow;
+  while ((f = fetch_next(st)) == kFetchRow) ++fetched;
+  EXPECT_EQ(f, kSqlOverBound);
+  EXPECT_GT(fetched, 0);
+  EXPECT_EQ(disconnect(db), 0);
+  db = connect("DSN=MAPS");
+  st = activate(db, "select count(*) from T");
+  char count[8] = {};
+  ASSERT_EQ(bind_column(st, 1, count, sizeof count, nullptr), 0);
+  ASSERT_EQ(fetch_next(st), kFetchRow);
+  EXPECT_STREQ(count, "0");
+  disconnect(db);
+}
+
+int g_asks = 0;
+bool stop_after_many_asks() { return ++g_asks > 20; }
+
+std::uintmax_t size_or_zero(const std::string& path) {
+  std::error_code e;
+  const auto n = std::filesystem::file_size(path, e);
+  return e ? 0 : n;
+}
+
+// Disk use is bounded beyond the abort: a sort of endless rows stops at 64 MB of temporary
+// storage, an endless insert at 32 MB of write-ahead log, and the log it left is given back
+// at once, also after an abort. The budget is lengthened so that the bounds, not the time,
+// end the statements.
+TEST_F(Sql, TemporaryStorageAndTheLogAreBounded) {
+  const testing::ScopedStatementBudget budget(std::chrono::milliseconds(120000));
+  const varnel::testing::EndsWithin guard(std::chrono::seconds(120), "the bounded writes");
+  int db = connect("DSN=MAPS");
+  ASSERT_GT(db, 0) << last_error_text();
+  int st = activate(db, std::string(kEndless) + "select n, zeroblob(100) from r order by n desc");
+  ASSERT_GT(st, 0) << last_error_text();
+  EXPECT_EQ(fetch_next(st), kSqlOverBound);
+  EXPECT_EQ(last_error_text(),
+            "The statement needed more than 64 MB of temporary storage, the bound of the databases of the test "
+            "system, and was stopped.");
+  EXPECT_LE(testing::temporary_bytes_high_water(), 64LL << 20);
+  EXPECT_GT(testing::temporary_bytes_high_water(), 32LL << 20);
+  deactivate(st);
+
+  ASSERT_GT(activate(db, "create table T(a)"), 0);
+  ASSERT_EQ(prefer_fast_commits(db), 0) << last_error_text();
+  const std::string log = dir + "/maps.db-wal";
+  const std::string endless_insert = std::string("insert into T ") + kEndless + "select zeroblob(4000) from r";
+  EXPECT_EQ(activate(db, endless_insert), kSqlOverBound);
+  EXPECT_EQ(last_error_text(),
+            "The statement would have grown the write-ahead log of data source \"MAPS\" past 32 MB, its bound, and "
+            "was stopped.");
+  EXPECT_LE(testing::log_bytes_high_water(), 32LL << 20);
+  EXPECT_GT(testing::log_bytes_high_water(), 16LL << 20);
+  EXPECT_EQ(size_or_zero(log), 0u) << "the log was not given back";
+  disconnect(db);
+
+  // An abort in the middle of it gives the log back too.
+  db = connect("DSN=MAPS", {1 << 30, stop_after_many_asks});
+  ASSERT_GT(db, 0) << last_error_text();
+  ASSERT_EQ(prefer_fast_commits(db), 0) << last_error_text();
+  EXPECT_EQ(activate(db, endless_insert), kSqlInterrupted);
+  EXPECT_GT(g_asks, 20);
+  EXPECT_EQ(size_or_zero(log), 0u) << "the log was not given back";
+  ASSERT_GT(activate(db, "insert into T values(1)"), 0) << last_error_text();  // the file took no harm
+  disconnect(db);
+}
+
+// SQLite opens "<database>-journal" before reading when it finds one, and "-wal" and "-shm"
+// beside a database in write-ahead-log mode: a FIFO there held the open for good, in the
+// kernel. What is not a regular file is refused at once, with its name; and one that turns
+// up after the connect cannot hold a statement either.
+TEST_F(Sql, FilesBesideTheDatabaseMustBeRegularFiles) {
+  const std::string file = dir + "/maps.db";
+  int db = connect("DSN=MAPS");
+  ASSERT_GT(db, 0);
+  ASSERT_GT(activate(db, "create table T(a); insert into T values(1)"), 0);
+  disconnect(db);
+  for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+    for (const auto& k : varnel::testing::companion_kinds(dir + "/text.db")) {
+      SCOPED_TRACE(std::string(suffix) + " as " + k.what);
+      const std::string companion = file + suffix;
+      ASSERT_TRUE(k.make(companion));
+      int result = 0;
+      std::string why;
+      ASSERT_TRUE(varnel::testing::returns_without_waiting(companion, [&] {
+        result = connect("DSN=MAPS");
+        why = last_error_text();
+      }));
+      EXPECT_EQ(result, kSqlCannotOpen);
+      EXPECT_EQ(why, "Data source \"MAPS\" is not opened: " + companion + " beside it is " + k.what +
+                         ", where SQLite keeps a file of its own.");
+      std::filesystem::remove_all(companion);
+    }
+  }
+  // A FIFO named as the journal after the connect: the read finds it and does not wait.
+  db = connect("DSN=MAPS");
+  ASSERT_GT(db, 0);
+  ASSERT_TRUE(varnel::testing::make_fifo(file + "-journal"));
+  int fetched = 0;
+  ASSERT_TRUE(varnel::testing::returns_without_waiting(file + "-journal", [&] {
+    const int st = activate(db, "select a from T");
+    fetched = st > 0 ? fetch_next(st) : st;
+  }));
+  EXPECT_LT(fetched, 0);
+  disconnect(db);
+  std::filesystem::remove(file + "-journal");
+}
+
+// Root writes any file, whatever its mode; the results database follows the rule every
+// writer of the program follows: a file without a write bit is not written, by root either.
+TEST_F(Sql, AFileThatMayNotBeWrittenIsOpenedReadOnly) {
+  const std::string file = dir + "/maps.db";
+  int db = connect("DSN=MAPS");
+  ASSERT_GT(activate(db, "create table T(a)"), 0);
+  disconnect(db);
+  ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+  db = connect("DSN=MAPS");
+  ASSERT_GT(db, 0) << last_error_text();
+  EXPECT_EQ(activate(db, "insert into T values(1)"), kSqlStatementFailed);
+  EXPECT_EQ(last_error_text(), "The file of data source \"MAPS\" may not be written (" + std::string(std::strerror(EACCES)) +
+                                   "): " + file);
+  const int st = activate(db, "select count(*) from T");  // reading goes on
+  char count[8] = {};
+  ASSERT_EQ(bind_column(st, 1, count, sizeof count, nullptr), 0);
+  ASSERT_EQ(fetch_next(st), kFetchRow);
+  EXPECT_STREQ(count, "0");
+  disconnect(db);
 }
 
 }  // namespace
