@@ -198,6 +198,8 @@ bool detail::write_text_pdf(std::string_view text, const TextPrint& options, con
   const double left = std::max(kTextMargin, printable.x);
   const double top = page_size.height - std::max(kTextMargin, page_size.height - printable.y - printable.height);
   const double bottom = std::max(kTextMargin, printable.y);
+  const double right = std::max(kTextMargin, page_size.width - printable.x - printable.width);
+  const double width = std::max(size, page_size.width - left - right);
   const double leading = size * 1.15;
   HPDF_Page page = nullptr;
   double y = 0.0;
@@ -215,10 +217,23 @@ bool detail::write_text_pdf(std::string_view text, const TextPrint& options, con
   };
   new_page();
   std::string line;
+  // A line wider than the paper goes on over as many lines as it needs, rather than off
+  // its edge (a summary field of the report header holds up to 99 characters).
   auto put_line = [&] {
-    if (y < bottom) new_page();
-    if (ok && !line.empty()) HPDF_Page_TextOut(page, static_cast<HPDF_REAL>(left), static_cast<HPDF_REAL>(y), line.c_str());
-    y -= leading;
+    std::string_view rest = line;
+    do {
+      if (y < bottom) new_page();
+      if (!ok) return;
+      if (!rest.empty()) {
+        const HPDF_UINT fits = HPDF_Font_MeasureText(font, reinterpret_cast<const HPDF_BYTE*>(rest.data()),
+                                                     static_cast<HPDF_UINT>(rest.size()), static_cast<HPDF_REAL>(width),
+                                                     static_cast<HPDF_REAL>(size), 0, 0, HPDF_FALSE, nullptr);
+        const std::string piece(rest.substr(0, std::clamp<std::size_t>(fits, 1, rest.size())));
+        HPDF_Page_TextOut(page, static_cast<HPDF_REAL>(left), static_cast<HPDF_REAL>(y), piece.c_str());
+        rest.remove_prefix(piece.size());
+      }
+      y -= leading;
+    } while (!rest.empty());
     line.clear();
   };
   // A form feed ends a page; the next page starts only when something follows it.

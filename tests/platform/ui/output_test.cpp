@@ -243,14 +243,26 @@ TEST_F(UiOutput, ThePrintAreaLiesInsideThePrintableAreaOfLetterAndA4) {
   }
 }
 
-// The static report's text on A4: pages of the paper's size, the text inside its margins.
-TEST_F(UiOutput, TextPagesAreOfThePrintersPaper) {
+// The static report's text on A4: pages of the paper's size, and a header line with a
+// 99-character field (119 characters, 643 points of 9-point Courier) goes on over a second
+// line instead of off the paper: 523 points between the half-inch margins hold 96.
+TEST_F(UiOutput, TextPagesAreOfThePrintersPaperAndLongLinesStayOnIt) {
   const std::string pdf = (dir / "a4.pdf").string();
-  ASSERT_TRUE(text_pdf("Page 1\fPage 2", ui::Paper{210.0, 297.0, 6.35, 6.35, 12.7, 12.7}, pdf));
+  const std::string field = std::string(96, 'X') + "END";
+  ASSERT_TRUE(text_pdf("Type Registration:  " + field + "\nPage 1\fPage 2", ui::Paper{210.0, 297.0, 6.35, 6.35, 12.7, 12.7}, pdf));
   int status = 0;
   const std::string info = run("pdfinfo '" + pdf + "' 2>&1", status);
   EXPECT_NE(info.find("595.276 x 841.89 pts (A4)"), std::string::npos) << info;
   EXPECT_EQ(pages_of(pdf), "2");
+  std::istringstream text(run("pdftotext -layout -f 1 -l 1 '" + pdf + "' - 2>&1", status));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(text, line);)
+    if (line.find_first_not_of(" \f") != std::string::npos) lines.push_back(line.substr(line.find_first_not_of(' ')));
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_TRUE(lines[0].starts_with("Type Registration:")) << lines[0];
+  EXPECT_TRUE(lines[0].ends_with(" " + field.substr(0, 76))) << lines[0];  // the tool's layout narrows blanks
+  EXPECT_EQ(lines[1], field.substr(76));
+  EXPECT_EQ(lines[2], "Page 1");
 }
 
 }  // namespace
