@@ -38,9 +38,9 @@ void on_hpdf_error(HPDF_STATUS error_no, HPDF_STATUS, void* user_data) {
 }
 
 // The document is made whole in memory and written to the operator's name only then, as
-// every file of the program is written: a file or a link to one is replaced in place of its
-// text with its owner and mode kept; anything else, or a file the operator may not write,
-// is refused untouched, and the line says why.
+// every file of the program is written: the file there (or the one a link names; the link
+// stays) is replaced keeping its owner and mode; anything else, or a file the operator may
+// not write, is left untouched, and the line says why.
 void export_pdf(std::span<const int> pages, const PdfLayout& layout) {
   std::string pdf, reason;
   if (!write_panel_pdf(pages, layout, pdf, reason)) {
