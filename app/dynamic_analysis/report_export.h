@@ -1,7 +1,7 @@
 // The dynamic window's Report menu exports: the four performance report pages to the
 // printer (one job) or to a PDF, and the three latency graph pages to a PDF. A PDF is
-// built from screen images of the panels, one Letter page each, in a unique temporary
-// file in dynamic_log and moved to the operator's name only when every step succeeded.
+// built in memory from images of the panels drawn for paper, one Letter page each, and
+// written to the operator's name only when every step succeeded.
 #pragma once
 
 #include <span>
@@ -29,9 +29,8 @@ struct PdfPlacement {
 };
 PdfPlacement place_page_image(const PdfLayout& layout, double image_width, double image_height, double page_width,
                               double page_height);
-// Writes the pages into pdf_path; false (and a reason) when a step failed.
-bool write_panel_pdf(std::span<const int> pages, const PdfLayout& layout, const std::string& jpeg_path,
-                     const std::string& pdf_path, std::string& reason);
+// The pages as a PDF document in pdf; false (and a reason) when a step failed.
+bool write_panel_pdf(std::span<const int> pages, const PdfLayout& layout, std::string& pdf, std::string& reason);
 
 // Registers the two menu callbacks by their names.
 void register_report_export_callbacks();

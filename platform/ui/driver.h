@@ -37,13 +37,24 @@ struct PrintDialogAnswer {
   int copies = 1;
 };
 
-// A print job handed to the print service: a PDF file, removed by the toolkit afterwards.
+// A print job handed to the print service: the PDF document itself.
 struct PrintJob {
   std::string printer;
-  std::string pdf_path;
+  std::string pdf;
   std::string title;
   int copies = 1;
 };
+
+// A printer's paper and the margins along its edges that it cannot print in, in
+// millimetres.
+struct Paper {
+  double width_mm = 0.0;
+  double height_mm = 0.0;
+  double left_mm = 0.0, right_mm = 0.0, top_mm = 0.0, bottom_mm = 0.0;
+};
+// The paper printed on when the print service cannot say: Letter, the report's page, with
+// a quarter of an inch on every side, more than printers generally keep.
+inline constexpr Paper kUnknownPaper{215.9, 279.4, 6.35, 6.35, 6.35, 6.35};
 
 class Driver {
  public:
@@ -59,7 +70,11 @@ class Driver {
   // The print service's printers and job submission; the default is the system's (CUPS).
   virtual int printers(PrinterList& list);
   virtual int submit_print(const PrintJob& job);
-  virtual int panel_bitmap(int panel, Bitmap& bitmap);
+  // The paper a printer prints on by default, with its margins; kUnknownPaper when the
+  // print service does not say.
+  virtual Paper printer_paper(const std::string& printer);
+  // The panel's client area drawn at `scale` pixels for each of its pixels, each way.
+  virtual int panel_bitmap(int panel, Bitmap& bitmap, int scale);
   virtual void beep();
 };
 

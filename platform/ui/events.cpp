@@ -24,7 +24,7 @@ int Driver::select_file(const FileSelect&, std::string& path) {
   return kFileSelectCancelled;
 }
 PrintDialogAnswer Driver::print_dialog(const PrinterList&) { return {}; }
-int Driver::panel_bitmap(int, Bitmap&) { return kErrNoView; }
+int Driver::panel_bitmap(int, Bitmap&, int) { return kErrNoView; }
 void Driver::beep() {}
 
 void set_driver(Driver* d) { model().driver = d; }

@@ -473,10 +473,22 @@ struct Bitmap {
   int width = 0;
   int height = 0;
   std::vector<std::uint8_t> rgb;  // width * height * 3, rows top to bottom
+  int scale = 1;                  // pixels for each of the panel's pixels, each way
 };
 // The panel as displayed (client area, children included); needs a view (kErrNoView).
 int get_panel_display_bitmap(int panel, Bitmap& bitmap);
-// quality 0..100.
+// Pixels for each of a panel's pixels in an image made for paper: a panel's 96 pixels an
+// inch, shrunk onto a page, would print small text with ragged edges.
+inline constexpr int kPaperScale = 3;
+// The panel as displayed, drawn kPaperScale times as fine each way (bitmap.scale says so),
+// for a page image.
+int get_panel_paper_bitmap(int panel, Bitmap& bitmap);
+// The bitmap as a JPEG (quality 0..100) in memory. Every colour component is kept at full
+// resolution: halving the colour each way would print dark red text on a red cell as a
+// smear of the two.
+int encode_bitmap_jpeg(const Bitmap& bitmap, int quality, std::string& jpeg);
+// The same written to a file through the program's one rule for replacing files
+// (kErrFileWrite when the file is refused or cannot be written).
 int save_bitmap_jpeg(const Bitmap& bitmap, const std::string& path, int quality);
 
 struct PrinterList {

@@ -8,7 +8,10 @@ document it is sent as a file in a folder (the program prints PDF).
     python3 tools/print/ipp_sink.py FOLDER [PORT] [PRINTER ...]
     CUPS_SERVER=127.0.0.1:PORT ./varnel
 
-Default port 8631, printers "Sink_A" (the default) and "Sink_B". Listens on 127.0.0.1 only.
+Default port 8631, printers "Sink_A" (the default, Letter paper) and "Sink_B" (A4). A
+printer named NAME:a4 or NAME:letter has that paper (Letter when none is given); each
+tells the client its paper as a printer's queue does (the client then takes its usual
+margins). Listens on 127.0.0.1 only.
 """
 import http.server
 import os
@@ -19,6 +22,9 @@ import sys
 OPERATION_GROUP, JOB_GROUP, END, PRINTER_GROUP = 0x01, 0x02, 0x03, 0x04
 INTEGER, BOOLEAN, ENUM = 0x21, 0x22, 0x23
 TEXT, NAME, KEYWORD, URI, CHARSET, LANGUAGE, MIME = 0x41, 0x42, 0x44, 0x45, 0x47, 0x48, 0x49
+
+# Paper by its short name: the media keyword.
+PAPERS = {"letter": "na_letter_8.5x11in", "a4": "iso_a4_210x297mm"}
 
 GET_PRINTER_ATTRIBUTES, PRINT_JOB, CREATE_JOB, SEND_DOCUMENT = 0x000B, 0x0002, 0x0005, 0x0006
 VALIDATE_JOB, GET_JOBS, GET_JOB_ATTRIBUTES, CANCEL_JOB = 0x0004, 0x000A, 0x0009, 0x0008
@@ -62,7 +68,10 @@ def parse_request(body):
 
 class Sink:
     def __init__(self, folder, port, printers):
-        self.folder, self.port, self.printers = folder, port, printers
+        self.folder, self.port = folder, port
+        named = [p.split(":", 1) + ["letter"] for p in printers]
+        self.printers = [n[0] for n in named]
+        self.paper = {n[0]: PAPERS[n[1].lower()] for n in named}
         # Jobs of an earlier run in the folder are kept: numbering goes on after them.
         kept = [int(n[4:7]) for n in os.listdir(folder) if n.startswith("job-") and n[4:7].isdigit()]
         self.next_job = max(kept, default=0) + 1
@@ -80,7 +89,12 @@ class Sink:
                 attribute(TEXT, "printer-info", printer) + attribute(TEXT, "printer-location", "") +
                 attribute(TEXT, "printer-make-and-model", "Document sink") +
                 attribute(MIME, "document-format-supported", "application/pdf") +
-                attribute(KEYWORD, "printer-state-reasons", "none"))
+                attribute(KEYWORD, "printer-state-reasons", "none") + self.media(printer))
+
+    def media(self, printer):
+        keyword = self.paper[printer]
+        return (attribute(KEYWORD, "media-default", keyword) + attribute(KEYWORD, "media-supported", keyword) +
+                attribute(KEYWORD, "media-ready", keyword))
 
     def keep(self, job, document):
         path = os.path.join(self.folder, "job-%03d.pdf" % self.next_job)
@@ -164,7 +178,10 @@ def main():
         return 2
     folder = sys.argv[1]
     port = int(sys.argv[2]) if len(sys.argv) > 2 else 8631
-    printers = sys.argv[3:] or ["Sink_A", "Sink_B"]
+    printers = sys.argv[3:] or ["Sink_A:letter", "Sink_B:a4"]
+    if any(p.partition(":")[2].lower() not in ("", *PAPERS) for p in printers):
+        print("paper: letter or a4")
+        return 2
     os.makedirs(folder, exist_ok=True)
     Handler.sink = Sink(folder, port, printers)
     socketserver.ThreadingTCPServer.allow_reuse_address = True

@@ -345,13 +345,20 @@ class View : public QObject, public Driver {
     return PrintDialogAnswer{true, to_1252(printer->currentText()), copies->value()};
   }
 
-  int panel_bitmap(int panel, Bitmap& bitmap) override {
+  int panel_bitmap(int panel, Bitmap& bitmap, int scale) override {
     flush(true);
     auto it = panels_.find(panel);
     if (it == panels_.end()) return kErrInvalidPanel;
     QWidget* client = it->second.client;
-    QImage image = client->grab().toImage().convertToFormat(QImage::Format_RGB888);
-    if (image.size() != client->size()) image = image.scaled(client->size());
+    // Drawn afresh at the ratio asked for, whatever the screen's: text and lines are laid
+    // out at that resolution rather than an image of the screen being enlarged.
+    scale = std::clamp(scale, 1, 8);
+    QImage drawn(client->size() * scale, QImage::Format_RGB32);
+    drawn.setDevicePixelRatio(scale);
+    drawn.fill(client->palette().color(QPalette::Window));
+    client->render(&drawn);
+    const QImage image = drawn.convertToFormat(QImage::Format_RGB888);
+    bitmap.scale = scale;
     bitmap.width = image.width();
     bitmap.height = image.height();
     bitmap.rgb.resize(static_cast<std::size_t>(bitmap.width) * bitmap.height * 3);

@@ -342,10 +342,11 @@ PrintDialogAnswer Operator::print_dialog(const PrinterList&) {
   return PrintDialogAnswer{a.ok, a.text, a.number};
 }
 
-void Operator::use_printers(PrinterList list, int submit_status) {
+void Operator::use_printers(PrinterList list, int submit_status, Paper paper) {
   own_printers_ = true;
   printer_list_ = std::move(list);
   submit_status_ = submit_status;
+  paper_ = paper;
 }
 
 int Operator::printers(PrinterList& list) {
@@ -356,17 +357,18 @@ int Operator::printers(PrinterList& list) {
 
 int Operator::submit_print(const PrintJob& job) {
   if (!own_printers_) return inner_ ? inner_->submit_print(job) : Driver::submit_print(job);
-  PrintedJob kept{job.printer, job.title, job.copies, {}};
-  if (std::FILE* f = std::fopen(job.pdf_path.c_str(), "rb")) {
-    char buf[65536];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) kept.pdf.append(buf, n);
-    std::fclose(f);
-  }
-  printed_.push_back(std::move(kept));
+  printed_.push_back(PrintedJob{job.printer, job.title, job.copies, job.pdf});
   return submit_status_;
 }
 
-int Operator::panel_bitmap(int panel, Bitmap& bitmap) { return inner_ ? inner_->panel_bitmap(panel, bitmap) : kErrNoView; }
+Paper Operator::printer_paper(const std::string& printer) {
+  if (!own_printers_) return inner_ ? inner_->printer_paper(printer) : Driver::printer_paper(printer);
+  return paper_;
+}
+
+int Operator::panel_bitmap(int panel, Bitmap& bitmap, int scale) {
+  return inner_ ? inner_->panel_bitmap(panel, bitmap, scale) : kErrNoView;
+}
 
 void Operator::beep() {
   if (inner_) inner_->beep();

@@ -86,14 +86,14 @@ class Operator : public Driver {
   void set_idle_limit(double seconds) { idle_limit_ = seconds; }
   // A print service of the test's own: the program sees these printers instead of the
   // system's, and each job is kept (its PDF's bytes) instead of printed; submit_status is
-  // what a submission answers.
+  // what a submission answers; paper is what the printers print on.
   struct PrintedJob {
     std::string printer;
     std::string title;
     int copies = 1;
     std::string pdf;
   };
-  void use_printers(PrinterList list, int submit_status = kOk);
+  void use_printers(PrinterList list, int submit_status = kOk, Paper paper = kUnknownPaper);
   const std::vector<PrintedJob>& printed() const { return printed_; }
 
   // Popups the program showed, "title: message", oldest first.
@@ -107,7 +107,8 @@ class Operator : public Driver {
   PrintDialogAnswer print_dialog(const PrinterList& printers) override;
   int printers(PrinterList& list) override;
   int submit_print(const PrintJob& job) override;
-  int panel_bitmap(int panel, Bitmap& bitmap) override;
+  Paper printer_paper(const std::string& printer) override;
+  int panel_bitmap(int panel, Bitmap& bitmap, int scale) override;
   void beep() override;
 
   struct Action {
@@ -138,6 +139,7 @@ class Operator : public Driver {
   bool own_printers_ = false;
   PrinterList printer_list_;
   int submit_status_ = kOk;
+  Paper paper_ = kUnknownPaper;
   std::vector<PrintedJob> printed_;
   double idle_limit_ = 600.0;
   static constexpr long kIdlePassLimit = 2000000;

@@ -1,16 +1,20 @@
 // The Report menu's exports on the Qt view (offscreen): PDFs of the report pages and of the
-// latency graphs, the page layout, cancel, replacing a read-only file, failed steps, and
-// printing without a printer.
+// latency graphs, the page layout, cancel, what stands at the chosen name, failed steps, and
+// printing on Letter and A4 paper or without a printer.
 #include "app/dynamic_analysis/report_export.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <array>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -120,10 +124,13 @@ TEST_F(ReportExportTest, PageLayouts) {
   };
   for (const Case& c : cases) {
     const int pages[] = {panels.REP_PG1};
-    std::string reason;
-    ASSERT_TRUE(write_panel_pdf(pages, c.layout, path("p.jpg"), path("p.pdf"), reason)) << reason;
-    std::string pdf = read_file("p.pdf");
+    std::string pdf, reason;
+    ASSERT_TRUE(write_panel_pdf(pages, c.layout, pdf, reason)) << reason;
+    // The image is drawn three times as fine as the screen each way and still placed at
+    // the panel's own size.
     EXPECT_NE(pdf.find(c.placement), std::string::npos) << c.placement;
+    EXPECT_NE(pdf.find("/Width 2400"), std::string::npos);
+    EXPECT_NE(pdf.find("/Height 1800"), std::string::npos);
   }
 }
 
@@ -179,32 +186,25 @@ TEST_F(ReportExportTest, CancelReplaceAndFailures) {
   ASSERT_TRUE(r.ok) << r.message;
   EXPECT_EQ(files_in("dynamic_log"), 0u);
 
-  // A read-only file of the chosen name is replaced.
+  // The operator's own file of the chosen name is replaced; a read-only one is kept, by
+  // root too, and the line says why.
   write_file("old.pdf", "operator's old file");
-  fs::permissions("old.pdf", fs::perms::owner_read);
   r = choose(MNBARDYNA_COMPLIANCE_LATENCY_GRAPH, path("old.pdf"));
   ASSERT_TRUE(r.ok) << r.message;
   EXPECT_EQ(pdf_field(path("old.pdf"), "Pages"), "3");
+  write_file("kept.pdf", "operator's kept file");
+  fs::permissions("kept.pdf", fs::perms::owner_read);
+  r = choose(MNBARDYNA_COMPLIANCE_PRINTPDF, path("kept.pdf"));
+  ASSERT_TRUE(r.ok) << r.message;
+  EXPECT_EQ(diagnostic(), "Diagnostic Message:  Unable to save kept.pdf (Permission denied).");
+  EXPECT_EQ(read_file("kept.pdf"), "operator's kept file");
 
   // A folder that does not exist: a message, nothing written, nothing left.
   r = choose(MNBARDYNA_COMPLIANCE_PRINTPDF, path("missing/report.pdf"));
   ASSERT_TRUE(r.ok) << r.message;
-  EXPECT_EQ(diagnostic(), "Diagnostic Message:  Unable to save report.pdf.");
+  EXPECT_EQ(diagnostic(), "Diagnostic Message:  Unable to save report.pdf (No such file or directory).");
   EXPECT_FALSE(fs::exists("missing"));
   EXPECT_EQ(files_in("dynamic_log"), 0u);
-
-  // A name taken by a FIFO or a folder is left alone, and the line says why.
-  ASSERT_EQ(::mkfifo("pipe.pdf", 0600), 0);
-  fs::create_directory("folder.pdf");
-  for (const auto& [name, why] : {std::pair{"pipe.pdf", "it is not a regular file"}, {"folder.pdf", "it is a folder"}}) {
-    SCOPED_TRACE(name);
-    r = choose(MNBARDYNA_COMPLIANCE_PRINTPDF, path(name));
-    ASSERT_TRUE(r.ok) << r.message;
-    EXPECT_EQ(diagnostic(), std::string("Diagnostic Message:  Unable to save ") + name + " (" + why + ").");
-    EXPECT_EQ(files_in("dynamic_log"), 0u);
-  }
-  EXPECT_TRUE(fs::is_fifo("pipe.pdf"));
-  EXPECT_TRUE(fs::is_directory("folder.pdf") && fs::is_empty("folder.pdf"));
 
   // Without page images (no view) the export stops before the file dialog.
   ui::qt::uninstall_view();
@@ -213,6 +213,192 @@ TEST_F(ReportExportTest, CancelReplaceAndFailures) {
   ASSERT_TRUE(r.ok) << r.message;
   EXPECT_EQ(diagnostic(), "Diagnostic Message:  PDF not saved: the page image could not be taken.");
   EXPECT_EQ(files_in("dynamic_log"), 0u);
+}
+
+// Runs as another user (effective ids) while it lives: the export's file operations are
+// judged as that user's, in this process with its view.
+class AsUser {
+ public:
+  explicit AsUser(unsigned id) { ok_ = ::setegid(id) == 0 && ::seteuid(id) == 0; }
+  ~AsUser() {
+    EXPECT_EQ(::seteuid(0), 0);
+    EXPECT_EQ(::setegid(0), 0);
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  bool ok_ = false;
+};
+
+// What the export does with every kind of thing at the chosen name: a regular file, or a
+// link to one, is written where it is with its owner and mode kept (a link stays a link);
+// anything else, and a file the writer may not write, is left as it was and the line says why.
+TEST_F(ReportExportTest, TheExportWritesOnlyWhatTheOperatorMayWriteAndKeepsWhatItIs) {
+  const bool root = ::geteuid() == 0;
+  const std::string user_folder = path("user");
+  fs::create_directory(user_folder);
+  if (root) {
+    ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);  // the other user reaches the folders in it
+  }
+  fs::create_directory("folder.pdf");
+  ASSERT_EQ(::mkfifo("fifo.pdf", 0600), 0);
+  const bool have_device = root && ::mknod("null.pdf", S_IFCHR | 0666, makedev(1, 3)) == 0;
+  struct Case {
+    const char* name;
+    std::function<std::string()> make;  // the name to choose
+    const char* reason;                 // "" when written
+    bool as_other_user = false;         // chosen by uid 65534 rather than by this user
+    bool needs_root = false;
+    bool needs_device = false;
+  };
+  const Case cases[] = {
+      {"a link to a file",
+       [&] {
+         write_file("real.pdf", "old");
+         ::chmod("real.pdf", 0640);
+         fs::create_symlink("real.pdf", "link-file.pdf");
+         return path("link-file.pdf");
+       },
+       ""},
+      {"a link to nothing", [&] { fs::create_symlink("made.pdf", "link-none.pdf"); return path("link-none.pdf"); }, ""},
+      {"a link to a FIFO", [&] { fs::create_symlink("fifo.pdf", "link-fifo.pdf"); return path("link-fifo.pdf"); },
+       "it is not a regular file"},
+      {"a link to a device", [&] { fs::create_symlink("/dev/null", "link-dev.pdf"); return path("link-dev.pdf"); },
+       "it is not a regular file"},
+      {"a link to a folder", [&] { fs::create_symlink("folder.pdf", "link-dir.pdf"); return path("link-dir.pdf"); },
+       "it is a folder"},
+      {"a FIFO", [&] { return path("fifo.pdf"); }, "it is not a regular file"},
+      {"a device", [&] { return path("null.pdf"); }, "it is not a regular file", false, true, true},
+      {"a folder", [&] { return path("folder.pdf"); }, "it is a folder"},
+      {"another user's file, kept theirs with its mode",
+       [&] {
+         write_file("theirs.pdf", "old");
+         EXPECT_EQ(::chown("theirs.pdf", 60011, 60011), 0);
+         ::chmod("theirs.pdf", 0640);
+         return path("theirs.pdf");
+       },
+       "", false, true},
+      {"a file without a write bit, as root",
+       [&] {
+         write_file("ro.pdf", "old");
+         ::chmod("ro.pdf", 0444);
+         return path("ro.pdf");
+       },
+       "Permission denied", false, true},
+      {"root's file in the user's own folder",
+       [&] {
+         write_file("user/roots.pdf", "old");
+         ::chmod("user/roots.pdf", 0644);
+         EXPECT_EQ(::chown(user_folder.c_str(), 65534, 65534), 0);
+         return user_folder + "/roots.pdf";
+       },
+       "Permission denied", true, true},
+      {"the user's file in root's folder",
+       [&] {
+         fs::create_directory("rootdir");
+         write_file("rootdir/users.pdf", "old");
+         EXPECT_EQ(::chown("rootdir/users.pdf", 65534, 65534), 0);
+         ::chmod("rootdir/users.pdf", 0644);
+         return path("rootdir/users.pdf");
+       },
+       "", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if ((c.needs_root && !root) || (c.needs_device && !have_device)) continue;
+    const std::string chosen = c.make();
+    struct stat before{}, after{};
+    const bool existed = ::stat(chosen.c_str(), &before) == 0;
+    const bool was_link = fs::is_symlink(chosen);
+    ui::script::RunResult r;
+    {
+      std::optional<AsUser> user;
+      if (c.as_other_user) {
+        user.emplace(65534);
+        ASSERT_TRUE(user->ok());
+      }
+      r = choose(MNBARDYNA_COMPLIANCE_PRINTPDF, chosen);
+    }
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(fs::is_symlink(chosen), was_link);
+    const std::string name = chosen.substr(chosen.rfind('/') + 1);
+    if (std::string(c.reason).empty()) {
+      EXPECT_EQ(diagnostic(), "");
+      EXPECT_EQ(pdf_field(chosen, "Pages"), "4");
+      ASSERT_EQ(::stat(chosen.c_str(), &after), 0);
+      if (existed) {
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(after.st_gid, before.st_gid);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+      }
+    } else {
+      EXPECT_EQ(diagnostic(), "Diagnostic Message:  Unable to save " + name + " (" + c.reason + ").");
+      ASSERT_EQ(::stat(chosen.c_str(), &after), 0);
+      EXPECT_EQ(after.st_mode, before.st_mode);
+      EXPECT_EQ(after.st_uid, before.st_uid);
+      if (S_ISREG(after.st_mode)) {
+        EXPECT_EQ(read_file(chosen), "old");
+      }
+    }
+  }
+  EXPECT_TRUE(fs::is_fifo("fifo.pdf"));
+  EXPECT_TRUE(fs::is_empty("folder.pdf"));
+  EXPECT_EQ(files_in("dynamic_log"), 0u);
+  if (!root) GTEST_SKIP() << "the cases of other owners, modes and devices need root";
+  if (!have_device) GTEST_SKIP() << "the device case was not run: mknod is not allowed here";
+}
+
+// The performance report printed on Letter and on A4: each page is of the printer's paper,
+// and each page image lies whole inside the part of it the printer prints on (no edge of a
+// table lost), as wide as that part allows, with its aspect kept.
+TEST_F(ReportExportTest, PrintedPagesLieInsideThePrintableAreaOfLetterAndA4) {
+  constexpr double kPt = 72.0 / 25.4;
+  struct Case {
+    const char* name;
+    ui::Paper paper;
+  } cases[] = {
+      {"Letter", {215.9, 279.4, 6.35, 6.35, 12.7, 12.7}},
+      {"A4", {210.0, 297.0, 6.35, 6.35, 12.7, 12.7}},
+      {"A4, wide margins", {210.0, 297.0, 10.0, 12.0, 20.0, 15.0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui::script::Operator op(ui::qt::view_driver());
+    op.use_printers(ui::PrinterList{"Office", {"Office"}}, ui::kOk, c.paper);
+    op.answer_print_dialog(true, "Office", 1);
+    const auto r = op.run([] { dynamic_report(panels.menu_bar, MNBARDYNA_COMPLIANCE_PRINTER, nullptr, panels.DYNA_MAIN); });
+    ASSERT_TRUE(r.ok) << r.message;
+    ASSERT_EQ(op.printed().size(), 1u);
+    const std::string& pdf = op.printed()[0].pdf;
+    const double page_w = c.paper.width_mm * kPt, page_h = c.paper.height_mm * kPt;
+    double mw = 0, mh = 0;
+    const std::size_t box = pdf.find("/MediaBox");
+    ASSERT_NE(box, std::string::npos);
+    ASSERT_EQ(std::sscanf(pdf.c_str() + box, "/MediaBox [ 0 0 %lf %lf ]", &mw, &mh), 2);
+    EXPECT_NEAR(mw, page_w, 0.5);
+    EXPECT_NEAR(mh, page_h, 0.5);
+    const auto placed = placements(pdf);
+    const auto widths = numbers_after(pdf, "/Width "), heights = numbers_after(pdf, "/Height ");
+    ASSERT_EQ(placed.size(), 4u);
+    ASSERT_EQ(widths.size(), 4u);
+    const double left = c.paper.left_mm * kPt, right = page_w - c.paper.right_mm * kPt;
+    const double bottom = c.paper.bottom_mm * kPt, top = page_h - c.paper.top_mm * kPt;
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+      SCOPED_TRACE(i);
+      const auto [w, h, x, y] = placed[i];
+      EXPECT_GE(x, left - 0.01);
+      EXPECT_LE(x + w, right + 0.01);
+      EXPECT_GE(y, bottom - 0.01);
+      EXPECT_LE(y + h, top + 0.01);
+      EXPECT_NEAR(w / h, widths[i] / heights[i], 0.01);
+      // Not shrunk more than the paper asks: the full printable width, or the full height of
+      // the print area (241 mm down from 12.7 mm below the page's top) within the margins.
+      const double area_top = std::min(page_h - 12.7 * kPt, top);
+      const double area_h = area_top - std::max(page_h - (12.7 + 241.0) * kPt, bottom);
+      EXPECT_TRUE(w > right - left - 0.5 || h > area_h - 0.5) << w << " x " << h;
+      EXPECT_NEAR(y + h, area_top, 0.5);  // at the top of the print area
+    }
+  }
 }
 
 TEST_F(ReportExportTest, PrintingWithoutAPrinter) {

@@ -211,6 +211,28 @@ TEST_F(UiView, ThePanelRendersAtItsSizeAndItsJpegGoesOnALetterPage) {
   EXPECT_TRUE(fs::exists(png + ".png"));
 }
 
+// For paper the panel is drawn three times as fine each way: the same picture (the graph's
+// black plot area where the panel file puts it) at three pixels for each of the screen's.
+TEST_F(UiView, ThePaperImageIsThePanelDrawnThreeTimesAsFine) {
+  const int demo = filled_demo();
+  ui::Bitmap paper;
+  ASSERT_EQ(ui::get_panel_paper_bitmap(demo, paper), ui::kOk);
+  EXPECT_EQ(paper.scale, 3);
+  EXPECT_EQ(paper.width, 700 * 3);
+  EXPECT_EQ(paper.height, 580 * 3);
+  ASSERT_EQ(paper.rgb.size(), static_cast<std::size_t>(paper.width) * paper.height * 3);
+  auto pixel = [&](int x, int y) {
+    const auto* p = &paper.rgb[(static_cast<std::size_t>(y) * paper.width + x) * 3];
+    return p[0] + p[1] + p[2];
+  };
+  EXPECT_LT(pixel((400 + 70) * 3, (180 + 40) * 3), 60);
+  EXPECT_GT(pixel((400 - 5) * 3, (180 + 40) * 3), 300);
+  ui::Bitmap screen;
+  ASSERT_EQ(ui::get_panel_display_bitmap(demo, screen), ui::kOk);
+  EXPECT_EQ(screen.scale, 1);
+  EXPECT_EQ(screen.width, 700);
+}
+
 TEST_F(UiView, ClicksOnTheWidgetsComeBackAsModelEvents) {
   const int demo = filled_demo();
   QPushButton* ok = nullptr;
