@@ -25,12 +25,6 @@ ALLOWED = [
     ("platform/sql/sql.cpp", "sqlite",
      "the one connection function: every SQLite database is opened there"),
 ]
-# TEMPORARY: branch h45paper moves PDF export and the print and JPEG output to the door. The
-# lead empties this list when that branch is merged (an entry that allows nothing fails).
-TEMPORARY = [
-    ("platform/ui/output.cpp", "*", "JPEG and PDF output, moving to the door (h45paper)"),
-    ("app/dynamic_analysis/report_export.cpp", "*", "PDF export, moving to the door (h45paper)"),
-]
 
 WRITE_FLAGS = re.compile(r"\bO_(WRONLY|RDWR|CREAT|TRUNC|APPEND|TMPFILE)\b")
 
@@ -203,7 +197,7 @@ def scan(root):
     nothing, as message lines."""
     used = set()
     faults = []
-    entries = [(f, r, why, False) for f, r, why in ALLOWED] + [(f, r, why, True) for f, r, why in TEMPORARY]
+    entries = ALLOWED
     for top in SCANNED:
         for folder, dirs, files in os.walk(os.path.join(root, top)):
             dirs.sort()
@@ -223,10 +217,9 @@ def scan(root):
                         used.update((e[0], e[1]) for e in hit)
                         continue
                     faults.append("%s:%d: %s outside platform/sys: %s" % (rel, line, what, lines[line - 1].strip()))
-    for f, r, why, temporary in entries:
+    for f, r, why in entries:
         if (f, r) not in used:
-            kind = "temporary entry" if temporary else "entry"
-            faults.append("allow-list %s %s (%s) allows nothing any more: remove it" % (kind, f, r))
+            faults.append("allow-list entry %s (%s) allows nothing any more: remove it" % (f, r))
     return faults
 
 
@@ -317,8 +310,6 @@ def self_test():
         plant("platform/sys/door.cpp", bad)
         plant("platform/io/serial_link.cpp", "int fd = ::open(p, O_RDWR | O_NOCTTY);\n")
         plant("platform/sql/sql.cpp", "sqlite3_open_v2(p, &db, f, nullptr);\n")
-        plant("platform/ui/output.cpp", bad)
-        plant("app/dynamic_analysis/report_export.cpp", bad)
         plant("driver/x/notes.txt", bad)
         got = scan(root)
         want = ['app/core/x.cpp:2: fopen with the write mode "wb" outside platform/sys: ' + bad.strip()]
