@@ -402,10 +402,10 @@ TEST(TextFile, RewriteRefusesWhatIsNotARegularFileAndLeavesItAlone) {
     int error = 0;
     ASSERT_TRUE(varnel::testing::returns_without_waiting(fifo, [&] {
       errno = 0;
-      result = rewrite_file(c.path, [&](std::FILE* f) {
+      result = static_cast<bool>(rewrite_file(c.path, [&](std::FILE* f) {
         called = true;
         return std::fputs("new", f) >= 0;
-      });
+      }));
       error = errno;
     }));
     EXPECT_EQ(result, c.error == 0);
@@ -490,7 +490,7 @@ std::string rewrite_owner_table(const std::vector<OwnerCase>& cases) {
   std::string out;
   for (const OwnerCase& c : cases) {
     errno = 0;
-    const bool ok = rewrite_file(c.path, "new " + c.name);
+    const bool ok = static_cast<bool>(rewrite_file(c.path, "new " + c.name));
     out += ok ? "1\n" : "0 " + std::to_string(errno) + "\n";
   }
   return out;
