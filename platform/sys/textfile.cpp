@@ -360,10 +360,11 @@ class WriterStream {
   WriterStream(const WriterStream&) = delete;
   WriterStream& operator=(const WriterStream&) = delete;
   std::FILE* get() const { return f_; }
-  // Runs the writer and flushes what it wrote.
+  // Runs the writer and flushes what it wrote; a write of the stream that failed on the way
+  // (one the writer did not check) fails it too.
   FileResult fill(const std::function<bool(std::FILE*)>& writer) {
     errno = 0;
-    return writer(f_) && std::fflush(f_) == 0 ? FileResult() : last_error();
+    return writer(f_) && std::fflush(f_) == 0 && !std::ferror(f_) ? FileResult() : last_error();
   }
   FileResult close() {
     if (!f_) return {};
@@ -611,7 +612,8 @@ std::FILE* create_regular_file(const char* path, FileResult* result) {
 
 FileResult finish_file(std::FILE* f) {
   if (!f) return with_errno(FileResult::failed(EBADF));
-  FileResult result = std::fflush(f) == 0 ? FileResult() : last_error();
+  // A write that failed on the way (one the caller did not check) fails it too.
+  FileResult result = std::fflush(f) == 0 && !std::ferror(f) ? FileResult() : last_error();
   if (result && ::fsync(fileno(f)) != 0) result = last_error();
   const bool closed = std::fclose(f) == 0;
   if (result && !closed) result = last_error();

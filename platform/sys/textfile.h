@@ -81,7 +81,8 @@ std::FILE* open_regular_file(const char* path);  // as fopen(path, "rb")
 // nullptr when refused or failed, the reason in *result when given (and in errno).
 std::FILE* create_regular_file(const char* path, FileResult* result = nullptr);
 // Ends the writing of a stream from create_regular_file: flushed, synced and closed, each
-// step checked, so success means the bytes are in the file. The stream is closed either way.
+// step checked, and any write of the stream that failed before (unchecked by the caller)
+// counted, so success means the bytes are in the file. The stream is closed either way.
 FileResult finish_file(std::FILE* f);
 
 // The one rule for whether this process may write an existing file by name (symlinks
