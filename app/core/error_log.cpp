@@ -100,8 +100,9 @@ ErrorLogWrite write_error_log_file(const std::string& err_path, const std::strin
   struct stat st{};
   if (::stat(err_path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
     std::string old;
-    result = sys::read_file(err_path, old, static_cast<std::size_t>(st.st_size) + 1) ? sys::rewrite_file(bak_path, old)
-                                                                                      : sys::FileResult::failed(errno);
+    result = sys::read_file(err_path, old, static_cast<std::size_t>(st.st_size) + 1)
+                 ? sys::rewrite_file(bak_path, old)
+                 : sys::FileResult::failed(errno);
     if (!result) {
       if (why) *why = result;
       return ErrorLogWrite::BackupFailed;

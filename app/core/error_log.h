@@ -45,8 +45,8 @@ bool finish_error_log_text();
 // that no analysis leaves the operator without the previous log. why (when given) gets the
 // failed step's result: its reason.
 enum class ErrorLogWrite { Written, BackupFailed, WriteFailed };
-ErrorLogWrite write_error_log_file(const std::string& err_path, const std::string& bak_path, bool with_causes = true,
-                                   sys::FileResult* why = nullptr);
+ErrorLogWrite write_error_log_file(const std::string& err_path, const std::string& bak_path,
+                                   bool with_causes = true, sys::FileResult* why = nullptr);
 
 // Fills error_log_text from the file (lines of at most 1,024 characters, the rest of a
 // longer line dropped, as much as the buffer holds; stops early on abort_flag). False,

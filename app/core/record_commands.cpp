@@ -159,7 +159,8 @@ std::string write_user_defined_file() {
   }
   read_aircraft_summary();
   sys::FileResult why;
-  const WriteOutcome outcome = rewrite_with_outcome(path, user_defined_file_text(cells, sys::date_text()), &why);
+  const WriteOutcome outcome =
+      rewrite_with_outcome(path, user_defined_file_text(cells, sys::date_text()), &why);
   return report_write_outcome(outcome, "User-defined File", true, why);
 }
 

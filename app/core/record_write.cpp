@@ -14,7 +14,8 @@ constexpr char kWriteTitle[] = "ERROR: Unable To Write File Data";
 constexpr char kCloseTitle[] = "WARNING: Unable To Close File";
 }  // namespace
 
-WriteOutcome rewrite_with_outcome(const std::string& path, std::string_view content, sys::FileResult* result) {
+WriteOutcome rewrite_with_outcome(const std::string& path, std::string_view content,
+                                  sys::FileResult* result) {
   WriteOutcome outcome = WriteOutcome::OpenFailed;
   const sys::FileResult ok = sys::rewrite_file(path, [&](std::FILE* f) {
     // Text still in the stream's buffer is not written until the flush.
@@ -36,7 +37,8 @@ std::string reason_line(std::string reason) {
   return "\n" + reason + ".";
 }
 
-std::string report(WriteOutcome outcome, const std::string& what, bool open_popup, const std::string& refused) {
+std::string report(WriteOutcome outcome, const std::string& what, bool open_popup,
+                   const std::string& refused) {
   switch (outcome) {
     case WriteOutcome::Done:
       return "PASS";
@@ -58,7 +60,9 @@ std::string report(WriteOutcome outcome, const std::string& what, bool open_popu
 
 }  // namespace
 
-std::string refused_line(const sys::FileResult& result) { return reason_line(sys::kind_refusal_text(result)); }
+std::string refused_line(const sys::FileResult& result) {
+  return reason_line(sys::kind_refusal_text(result));
+}
 
 std::string report_write_outcome(WriteOutcome outcome, const std::string& what, bool open_popup,
                                  const sys::FileResult& result) {

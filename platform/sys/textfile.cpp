@@ -183,7 +183,7 @@ std::string kind_refusal_text(int error) {
 
 std::string kind_refusal_text(const FileResult& result) {
   return result.refusal() == Refusal::Folder || result.refusal() == Refusal::NotRegular ? result.reason()
-                                                                                         : std::string();
+                                                                                        : std::string();
 }
 
 int FileResult::error() const {
@@ -270,8 +270,11 @@ FileResult resolve(const std::string& path, Target& out) {
 // groups and ACLs); root, whom the bits do not stop, takes a file without any write bit as
 // one meant to be kept.
 FileResult judge(const std::string& path, const struct stat& st) {
-  if (!S_ISREG(st.st_mode)) return FileResult::refused(S_ISDIR(st.st_mode) ? Refusal::Folder : Refusal::NotRegular);
-  if (::geteuid() == 0) return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) ? FileResult() : FileResult::refused(Refusal::NoWrite);
+  if (!S_ISREG(st.st_mode))
+    return FileResult::refused(S_ISDIR(st.st_mode) ? Refusal::Folder : Refusal::NotRegular);
+  if (::geteuid() == 0)
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) ? FileResult()
+                                                        : FileResult::refused(Refusal::NoWrite);
   if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0) return {};
   return errno == EACCES || errno == EPERM ? FileResult::refused(Refusal::NoWrite) : last_error();
 }
@@ -291,7 +294,8 @@ bool has_attributes(const std::string& path) { return ::llistxattr(path.c_str(),
 // has no sync for folders; neither is a failure of the write itself.
 FileResult sync_folder(const std::string& path) {
   const std::string_view folder = folder_of(path);
-  const int fd = ::open(folder.empty() ? "." : std::string(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd =
+      ::open(folder.empty() ? "." : std::string(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return errno == EACCES ? FileResult() : last_error();
   const bool ok = ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
   const FileResult result = ok ? FileResult() : last_error();
@@ -424,7 +428,8 @@ FileResult open_judged(const Target& judged, int access, int& fd, bool& changed)
 FileResult copy_bytes(int from, int to, off_t length) {
   char buffer[65536];
   for (off_t at = 0; at < length;) {
-    const std::size_t want = static_cast<std::size_t>(std::min<off_t>(length - at, static_cast<off_t>(sizeof buffer)));
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<off_t>(length - at, static_cast<off_t>(sizeof buffer)));
     const ssize_t n = ::pread(from, buffer, want, at);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return last_error();
@@ -450,7 +455,9 @@ off_t size_of(int fd) {
 // set for tests fails the first sync of a new text (restoring, false), never a restore.
 FileResult put_text(int fd, int text, off_t length, Sync sync, bool restoring) {
   FileResult result = copy_bytes(text, fd, length);
-  if (result) result = restoring ? (sync == Sync::Yes && ::fsync(fd) != 0 ? last_error() : FileResult()) : synced(fd, sync);
+  if (result)
+    result =
+        restoring ? (sync == Sync::Yes && ::fsync(fd) != 0 ? last_error() : FileResult()) : synced(fd, sync);
   if (result && ::ftruncate(fd, length) != 0) result = last_error();
   if (result && sync == Sync::Yes && ::fsync(fd) != 0) result = last_error();
   return result;
@@ -474,7 +481,8 @@ FileResult write_in_place(int fd, bool readable, const std::function<bool(std::F
   const off_t length = size_of(text), old_length = size_of(fd);
   if (length < 0 || old_length < 0) return closing(fd, last_error());
   const off_t reserve = std::max(length, old_length);
-  if (reserve > 0 && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, reserve) != 0 && errno != EOPNOTSUPP && errno != ENOSYS)
+  if (reserve > 0 && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, reserve) != 0 && errno != EOPNOTSUPP &&
+      errno != ENOSYS)
     return closing(fd, last_error());
   WriterStream old(readable && old_length > 0 ? std::tmpfile() : nullptr);
   if (old.get()) {

@@ -133,7 +133,8 @@ std::string kind_refusal_text(const FileResult& result);
 // map's work file): after a crash it holds nothing that is not copied again.
 // The result carries the reason of a failure; errno is set to its error() as well.
 enum class Sync { Yes, No };
-FileResult rewrite_file(const std::string& path, const std::function<bool(std::FILE*)>& writer, Sync sync = Sync::Yes);
+FileResult rewrite_file(const std::string& path, const std::function<bool(std::FILE*)>& writer,
+                        Sync sync = Sync::Yes);
 // The same for a text at hand; a file that already holds exactly that text (and that the
 // writer overload would take) is left as it is, without a write.
 FileResult rewrite_file(const std::string& path, std::string_view content);

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/inotify.h>
 #include <sched.h>
+#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <sys/sysmacros.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -379,7 +379,9 @@ Kind kind_of(const std::string& p) {
   if (::lstat(p.c_str(), &st) != 0) return {};
   return {true, static_cast<mode_t>(st.st_mode & S_IFMT), st.st_rdev};
 }
-bool operator==(const Kind& a, const Kind& b) { return a.exists == b.exists && a.type == b.type && a.rdev == b.rdev; }
+bool operator==(const Kind& a, const Kind& b) {
+  return a.exists == b.exists && a.type == b.type && a.rdev == b.rdev;
+}
 
 // Every writer of a file by name, writing text to path whole and reporting how it ended:
 // the rewrite, a stream from create_regular_file ended by finish_file, and a log.
@@ -448,7 +450,8 @@ TEST(TextFile, EveryWriterRefusesWhatIsNotARegularFileWithoutOpeningIt) {
       std::string path, target;
       Refusal refusal;  // None: written
     };
-    std::vector<Case> cases = {{fifo, fifo, Refusal::NotRegular}, {folder, folder, Refusal::Folder},
+    std::vector<Case> cases = {{fifo, fifo, Refusal::NotRegular},
+                               {folder, folder, Refusal::Folder},
                                {regular, regular, Refusal::None}};
     if (have_device) cases.push_back({device, device, Refusal::NotRegular});
     for (std::size_t i = 0, n = cases.size(); i < n; ++i) {
@@ -653,7 +656,8 @@ TEST(TextFile, EveryWriterWritesWhatThisUserMayWriteAndKeepsItsOwnerGroupAndMode
       SCOPED_TRACE("as another user");
       TempDir d;
       ASSERT_EQ(::chmod(d.path.c_str(), 0755), 0);
-      const auto cases = lay_out_owner_table(d.path, varnel::testing::kOtherUser, varnel::testing::kOtherUser);
+      const auto cases =
+          lay_out_owner_table(d.path, varnel::testing::kOtherUser, varnel::testing::kOtherUser);
       const auto results = varnel::testing::as_other_user([&] { return write_owner_table(w, cases); });
       ASSERT_TRUE(results.has_value()) << "the child acting as another user failed";
       check_owner_table(d.path, cases, *results);
@@ -674,7 +678,8 @@ TEST(TextFile, EveryWriterKeepsAFilesLinksAndAttributes) {
     ASSERT_TRUE(rewrite_file(a, std::string("old")));
     ASSERT_EQ(::link(a.c_str(), b.c_str()), 0);
     ASSERT_TRUE(w.write(a, "new a"));
-    struct stat sa{}, sb{};
+    struct stat sa{};
+    struct stat sb{};
     ASSERT_EQ(::stat(a.c_str(), &sa), 0);
     ASSERT_EQ(::stat(b.c_str(), &sb), 0);
     EXPECT_EQ(sa.st_ino, sb.st_ino);
@@ -694,7 +699,8 @@ TEST(TextFile, EveryWriterKeepsAFilesLinksAndAttributes) {
     EXPECT_STREQ(value, "kept");
     EXPECT_EQ(entries(d.path), 3u);  // no temporary
   }
-  if (!attributes_run) GTEST_SKIP() << "the attribute case was not run: this file system has no user.* attributes";
+  if (!attributes_run)
+    GTEST_SKIP() << "the attribute case was not run: this file system has no user.* attributes";
 }
 
 // A log on a disk that fills: the piece that does not fit whole is cut back to the last
@@ -771,7 +777,8 @@ TEST(TextFile, ALogThatGoesOnAfterACutDropsTheRestOfTheCutLine) {
       ASSERT_TRUE(failed);
     }
     const std::size_t failed_end = at;  // where the failed piece ended
-    for (; at < stream.size(); at += c.chunk) EXPECT_TRUE(log.append(std::string_view(stream).substr(at, c.chunk)));
+    for (; at < stream.size(); at += c.chunk)
+      EXPECT_TRUE(log.append(std::string_view(stream).substr(at, c.chunk)));
     EXPECT_TRUE(log.close());
     // Whole sentences up to the limit; then from the first line start at or after the end of
     // the failed piece.
@@ -791,7 +798,9 @@ std::string in_place_step(const char* step, const FileResult& result, const std:
   std::string held;
   read_file(path, held, 1 << 20);
   return std::string(step) + " " + (result ? "1" : "0 " + std::to_string(result.error())) + " " +
-         (held == expected ? "=" : "[" + held.substr(0, 40) + "... " + std::to_string(held.size()) + " bytes]") + "\n";
+         (held == expected ? "="
+                           : "[" + held.substr(0, 40) + "... " + std::to_string(held.size()) + " bytes]") +
+         "\n";
 }
 }  // namespace
 
@@ -813,43 +822,54 @@ TEST(TextFile, AFileWrittenInPlaceKeepsItsOldTextUnlessTheNewOneIsWhole) {
   ASSERT_EQ(::chmod(p.c_str(), 0666), 0);
   const auto results = varnel::testing::as_other_user([&] {
     std::string out;
-    out += in_place_step("failing writer", rewrite_file(p, [](std::FILE* f) {
-                           std::fputs("half", f);
-                           return false;
-                         }), p, old);
+    out += in_place_step("failing writer",
+                         rewrite_file(p,
+                                      [](std::FILE* f) {
+                                        std::fputs("half", f);
+                                        return false;
+                                      }),
+                         p, old);
     {
       ScopedRewriteFault full(RewriteFault::Write);
       out += in_place_step("full writer's stream", rewrite_file(p, std::string("new\r\n")), p, old);
     }
     {
       ScopedRewriteFault sync(RewriteFault::Sync);
-      out += in_place_step("failed sync", rewrite_file(p, std::string("a longer new text, copied in whole\r\n")), p, old);
+      out += in_place_step("failed sync",
+                           rewrite_file(p, std::string("a longer new text, copied in whole\r\n")), p, old);
     }
     {
       // The limit is set once the writer's text is staged, so it stops the copy itself.
       std::optional<varnel::testing::FileSizeLimit> limit;
-      out += in_place_step("copy stopped partway", rewrite_file(p, [&](std::FILE* f) {
-                             const bool ok = std::fputs(std::string(12000, 'n').c_str(), f) >= 0 && std::fflush(f) == 0;
-                             limit.emplace(8192);
-                             return ok;
-                           }), p, old);
+      out += in_place_step("copy stopped partway",
+                           rewrite_file(p,
+                                        [&](std::FILE* f) {
+                                          const bool ok =
+                                              std::fputs(std::string(12000, 'n').c_str(), f) >= 0 &&
+                                              std::fflush(f) == 0;
+                                          limit.emplace(8192);
+                                          return ok;
+                                        }),
+                           p, old);
     }
     std::FILE* in = std::fopen(p.c_str(), "rb");
-    out += in_place_step("reads itself", rewrite_file(p, [in](std::FILE* f) {
-                           char buffer[64];
-                           const std::size_t n = std::fread(buffer, 1, sizeof buffer, in);
-                           return std::fwrite(buffer, 1, n, f) == n && std::fwrite(buffer, 1, n, f) == n;
-                         }), p, old + old);
+    out += in_place_step("reads itself",
+                         rewrite_file(p,
+                                      [in](std::FILE* f) {
+                                        char buffer[64];
+                                        const std::size_t n = std::fread(buffer, 1, sizeof buffer, in);
+                                        return std::fwrite(buffer, 1, n, f) == n &&
+                                               std::fwrite(buffer, 1, n, f) == n;
+                                      }),
+                         p, old + old);
     std::fclose(in);
     out += in_place_step("shorter", rewrite_file(p, std::string("new\r\n")), p, "new\r\n");
     return out;
   });
   ASSERT_TRUE(results.has_value());
-  EXPECT_EQ(*results, "failing writer 0 " + std::to_string(EIO) + " =\n" +
-                          "full writer's stream 0 " + std::to_string(ENOSPC) + " =\n" +
-                          "failed sync 0 " + std::to_string(EIO) + " =\n" +
-                          "copy stopped partway 0 " + std::to_string(EFBIG) + " =\n" +
-                          "reads itself 1 =\n" +
+  EXPECT_EQ(*results, "failing writer 0 " + std::to_string(EIO) + " =\n" + "full writer's stream 0 " +
+                          std::to_string(ENOSPC) + " =\n" + "failed sync 0 " + std::to_string(EIO) + " =\n" +
+                          "copy stopped partway 0 " + std::to_string(EFBIG) + " =\n" + "reads itself 1 =\n" +
                           "shorter 1 =\n");
   struct stat st{};
   ASSERT_EQ(::stat(p.c_str(), &st), 0);
@@ -872,43 +892,48 @@ TEST(TextFile, AFullDiskFailsEveryWriterAndLeavesTheOldTextWhole) {
   const std::string shared = mount_point + "/shared.cfg", own = mount_point + "/own.cfg",
                     dump = mount_point + "/dump.txt";
   const std::string old_shared(4098, 'o'), old_own(100, 'w');
-  const auto results = varnel::testing::in_child_process([] { return true; }, [&]() -> std::string {
-    if (::unshare(CLONE_NEWNS) != 0) return std::string("skip: no private mount namespace: ") + std::strerror(errno);
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        ::mount("varnel-test", mount_point.c_str(), "tmpfs", 0, "size=16k,mode=0755") != 0)
-      return std::string("skip: no small file system: ") + std::strerror(errno);
-    for (const auto& [path, text] : {std::pair{shared, old_shared}, std::pair{own, old_own}}) {
-      std::FILE* f = std::fopen(path.c_str(), "wb");
-      if (!f || std::fputs(text.c_str(), f) < 0 || std::fclose(f) != 0) return "cannot lay out " + path;
-    }
-    ::chmod(shared.c_str(), 0666);
-    std::FILE* filler = std::fopen((mount_point + "/filler").c_str(), "wb");
-    const std::string block(1024, 'f');
-    while (filler && std::fwrite(block.data(), 1, block.size(), filler) == block.size() && std::fflush(filler) == 0) {
-    }
-    const int filled = errno;
-    if (filler) std::fclose(filler);
-    if (filled != ENOSPC) return "the file system did not fill";
-    std::string out;
-    const auto theirs = varnel::testing::as_other_user([&] {
-      std::string steps = in_place_step("in place, longer", rewrite_file(shared, std::string(12 * 1024, 'n')), shared,
-                                        old_shared);
-      steps += in_place_step("in place, shorter", rewrite_file(shared, std::string(2000, 'm')), shared,
-                             std::string(2000, 'm'));
-      return steps;
-    });
-    out += theirs ? *theirs : "the child acting as another user failed\n";
-    out += in_place_step("renamed", rewrite_file(own, std::string(12 * 1024, 'n')), own, old_own);
-    FileResult opened;
-    std::FILE* f = create_regular_file(dump.c_str(), &opened);
-    if (f) std::fputs(std::string(12 * 1024, 'd').c_str(), f);
-    out += std::string("dump ") + (f ? (finish_file(f) ? "1" : "0 " + std::to_string(errno)) : "not opened") + "\n";
-    out += "entries " + std::to_string(entries(mount_point)) + "\n";
-    return out;
-  });
+  const auto results = varnel::testing::in_child_process(
+      [] { return true; },
+      [&]() -> std::string {
+        if (::unshare(CLONE_NEWNS) != 0)
+          return std::string("skip: no private mount namespace: ") + std::strerror(errno);
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("varnel-test", mount_point.c_str(), "tmpfs", 0, "size=16k,mode=0755") != 0)
+          return std::string("skip: no small file system: ") + std::strerror(errno);
+        for (const auto& [path, text] : {std::pair{shared, old_shared}, std::pair{own, old_own}}) {
+          std::FILE* f = std::fopen(path.c_str(), "wb");
+          if (!f || std::fputs(text.c_str(), f) < 0 || std::fclose(f) != 0) return "cannot lay out " + path;
+        }
+        ::chmod(shared.c_str(), 0666);
+        std::FILE* filler = std::fopen((mount_point + "/filler").c_str(), "wb");
+        const std::string block(1024, 'f');
+        while (filler && std::fwrite(block.data(), 1, block.size(), filler) == block.size() &&
+               std::fflush(filler) == 0) {
+        }
+        const int filled = errno;
+        if (filler) std::fclose(filler);
+        if (filled != ENOSPC) return "the file system did not fill";
+        std::string out;
+        const auto theirs = varnel::testing::as_other_user([&] {
+          std::string steps = in_place_step(
+              "in place, longer", rewrite_file(shared, std::string(12 * 1024, 'n')), shared, old_shared);
+          steps += in_place_step("in place, shorter", rewrite_file(shared, std::string(2000, 'm')), shared,
+                                 std::string(2000, 'm'));
+          return steps;
+        });
+        out += theirs ? *theirs : "the child acting as another user failed\n";
+        out += in_place_step("renamed", rewrite_file(own, std::string(12 * 1024, 'n')), own, old_own);
+        FileResult opened;
+        std::FILE* f = create_regular_file(dump.c_str(), &opened);
+        if (f) std::fputs(std::string(12 * 1024, 'd').c_str(), f);
+        out += std::string("dump ") +
+               (f ? (finish_file(f) ? "1" : "0 " + std::to_string(errno)) : "not opened") + "\n";
+        out += "entries " + std::to_string(entries(mount_point)) + "\n";
+        return out;
+      });
   ASSERT_TRUE(results.has_value()) << "the child process failed";
   if (results->starts_with("skip: ")) GTEST_SKIP() << results->substr(6);
   const std::string full = std::to_string(ENOSPC);
-  EXPECT_EQ(*results, "in place, longer 0 " + full + " =\n" + "in place, shorter 1 =\n" + "renamed 0 " + full + " =\n" +
-                          "dump 0 " + full + "\n" + "entries 4\n");
+  EXPECT_EQ(*results, "in place, longer 0 " + full + " =\n" + "in place, shorter 1 =\n" + "renamed 0 " +
+                          full + " =\n" + "dump 0 " + full + "\n" + "entries 4\n");
 }
