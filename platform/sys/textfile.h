@@ -89,7 +89,8 @@ FileResult finish_file(std::FILE* f);
 // followed): refused for a folder or any other file that is not regular, and for a file
 // this process may not write, judged as the system judges its writes, except that root,
 // whom the bits do not stop, is refused a file without any write bit. A missing file may
-// be written (created). Nothing is opened.
+// be written (created). Nothing is opened. rewrite_file, create_regular_file and
+// LogFile::open apply this same rule before they open anything.
 FileResult may_write(const std::string& path);
 
 // Reads a whole file of at most max_bytes (as open_regular opens it). False if it cannot be
