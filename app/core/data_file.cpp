@@ -1,7 +1,6 @@
 #include "app/core/data_file.h"
 
 #include <array>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -299,18 +298,18 @@ int32_t read_data_file_trailer(const char* path) {
 }
 
 bool write_data_file(const std::string& path, std::string_view text, TrailerKind kind) {
-  return sys::rewrite_file(path, data_file_content(text, kind));
+  return static_cast<bool>(sys::rewrite_file(path, data_file_content(text, kind)));
 }
 
 CopyResult copy_data_file(const std::string& source, const std::string& target, TrailerKind kind,
-                          bool require_dynamic) {
+                          bool require_dynamic, sys::FileResult* why) {
   aircraft_summary.test_date[0] = '\0';
   aircraft_summary.test_time[0] = '\0';
   std::FILE* src = sys::open_regular_file(source.c_str());
   if (!src) return CopyResult::SourceUnreadable;
 
   CopyResult result = CopyResult::WriteFailed;
-  const bool written = sys::rewrite_file(target, [&](std::FILE* out) {
+  const sys::FileResult written = sys::rewrite_file(target, [&](std::FILE* out) {
     bool trailer = false;
     bool saw_military = false;
     bool saw_position_reference = false;
@@ -358,9 +357,8 @@ CopyResult copy_data_file(const std::string& source, const std::string& target, 
     put(data_file_trailer(kind));
     return ok;
   });
-  const int error = errno;  // the failed write's, for the caller's message
   std::fclose(src);
-  errno = error;
+  if (why) *why = written;
   return written ? CopyResult::Done : result;
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/sys/textfile.h"
+
 namespace varnel {
 
 // The data-line scramble: its own inverse. NUL, CR, LF and 0x1A stay as they are; every
@@ -49,8 +51,8 @@ std::string data_file_content(std::string_view text, TrailerKind kind);
 // -3 cannot be opened.
 int32_t read_data_file_trailer(const char* path);
 
-// Writes a new data file atomically. False when it could not be written (the file at
-// path is then unchanged).
+// Writes a new data file as sys::rewrite_file writes it. False when it could not be
+// written (the file at path is then unchanged).
 bool write_data_file(const std::string& path, std::string_view text, TrailerKind kind);
 
 // Copies the data lines of source (lines of any length, still scrambled) into target with
@@ -63,7 +65,8 @@ enum class CopyResult {
   NotDynamic,        // require_dynamic and the source's trailer is not the dynamic kind
   WriteFailed,       // target unchanged
 };
+// why (when given) gets the rewrite's result, the reason of a WriteFailed.
 CopyResult copy_data_file(const std::string& source, const std::string& target, TrailerKind kind,
-                          bool require_dynamic = false);
+                          bool require_dynamic = false, sys::FileResult* why = nullptr);
 
 }  // namespace varnel

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -93,15 +94,23 @@ bool finish_error_log_text() {
   return !contains_nocase(std::string_view(error_log_text, n), "No errors");
 }
 
-ErrorLogWrite write_error_log_file(const std::string& err_path, const std::string& bak_path, bool with_causes) {
+ErrorLogWrite write_error_log_file(const std::string& err_path, const std::string& bak_path, bool with_causes,
+                                   sys::FileResult* why) {
+  sys::FileResult result;
   struct stat st{};
   if (::stat(err_path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
     std::string old;
-    if (!sys::read_file(err_path, old, static_cast<std::size_t>(st.st_size) + 1) || !sys::rewrite_file(bak_path, old))
+    result = sys::read_file(err_path, old, static_cast<std::size_t>(st.st_size) + 1)
+                 ? sys::rewrite_file(bak_path, old)
+                 : sys::FileResult::failed(errno);
+    if (!result) {
+      if (why) *why = result;
       return ErrorLogWrite::BackupFailed;
+    }
   }
-  return sys::rewrite_file(err_path, error_log_file_text(with_causes)) ? ErrorLogWrite::Written
-                                                                       : ErrorLogWrite::WriteFailed;
+  result = sys::rewrite_file(err_path, error_log_file_text(with_causes));
+  if (why) *why = result;
+  return result ? ErrorLogWrite::Written : ErrorLogWrite::WriteFailed;
 }
 
 bool read_error_log_file(const std::string& err_path) {

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/sys/textfile.h"
+
 namespace varnel {
 
 inline constexpr std::size_t kErrorLogTextSize = 512000;
@@ -40,9 +42,11 @@ bool finish_error_log_text();
 
 // Copies a non-empty err_path to bak_path, then replaces err_path with the file text;
 // both atomically. When the backup cannot be written the old log is kept as it is, so
-// that no analysis leaves the operator without the previous log.
+// that no analysis leaves the operator without the previous log. why (when given) gets the
+// failed step's result: its reason.
 enum class ErrorLogWrite { Written, BackupFailed, WriteFailed };
-ErrorLogWrite write_error_log_file(const std::string& err_path, const std::string& bak_path, bool with_causes = true);
+ErrorLogWrite write_error_log_file(const std::string& err_path, const std::string& bak_path,
+                                   bool with_causes = true, sys::FileResult* why = nullptr);
 
 // Fills error_log_text from the file (lines of at most 1,024 characters, the rest of a
 // longer line dropped, as much as the buffer holds; stops early on abort_flag). False,

@@ -39,9 +39,11 @@ void discard_viewer() {
 void write_log_file(const std::string& err_path, bool with_causes) {
   if (finish_error_log_text())
     set_diagnostic_line("Diagnostic Message:  See 'error_log.err' for details of failed items.");
-  const ErrorLogWrite written = write_error_log_file(err_path, app_folder() + kErrorLogBackupName, with_causes);
+  sys::FileResult why;
+  const ErrorLogWrite written =
+      write_error_log_file(err_path, app_folder() + kErrorLogBackupName, with_causes, &why);
   // A file refused for what it is (a folder, a device, a FIFO) is named so.
-  const std::string reason = sys::kind_refusal_text(errno);
+  const std::string reason = sys::kind_refusal_text(why);
   const std::string because = reason.empty() ? "" : " (" + reason + ")";
   switch (written) {
     case ErrorLogWrite::BackupFailed:

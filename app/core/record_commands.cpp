@@ -1,6 +1,5 @@
 #include "app/core/record_commands.h"
 
-#include <cerrno>
 #include <cstring>
 
 #include "app/core/aircraft_summary.h"
@@ -28,8 +27,8 @@ bool set_loaded_path(char (&path)[kPathSize], std::string_view chosen, int panel
   return true;
 }
 
-void report_copy(CopyResult result, int error) {
-  if (result == CopyResult::WriteFailed) report_write_outcome(WriteOutcome::WriteFailed, "File", false, error);
+void report_copy(CopyResult result, const sys::FileResult& why) {
+  if (result == CopyResult::WriteFailed) report_write_outcome(WriteOutcome::WriteFailed, "File", false, why);
 }
 
 // The eight data tables of the setup file: [state][table kind].
@@ -79,8 +78,9 @@ std::string store_data_file(std::string_view text, const char* name, int prompt)
   }
   if (path.find('/') == std::string::npos) return "ERROR:  File not found.";
 
-  const WriteOutcome outcome = rewrite_with_outcome(path, data_file_content(text, TrailerKind::Static));
-  if (outcome != WriteOutcome::Done) return report_write_outcome(outcome, "File", false, errno);
+  sys::FileResult why;
+  const WriteOutcome outcome = rewrite_with_outcome(path, data_file_content(text, TrailerKind::Static), &why);
+  if (outcome != WriteOutcome::Done) return report_write_outcome(outcome, "File", false, why);
 
   if (prompt == 1) {
     if (contains_nocase(file, "uat.uat"))
@@ -109,10 +109,10 @@ void static_save(int, int menu_item, void*, int) {
   set_ui_busy(1);
   process_pending_events();
   read_aircraft_summary();
-  const CopyResult result = copy_data_file(source, target, TrailerKind::Static);
-  const int error = errno;
+  sys::FileResult why;
+  const CopyResult result = copy_data_file(source, target, TrailerKind::Static, false, &why);
   set_ui_busy(0);
-  report_copy(result, error);
+  report_copy(result, why);
 }
 
 void dynamic_save(int menu_bar, int menu_item, void*, int) {
@@ -133,10 +133,10 @@ void dynamic_save(int menu_bar, int menu_item, void*, int) {
   set_dynamic_ui_busy(1);
   process_pending_events();
   read_aircraft_summary();
-  const CopyResult result = copy_data_file(source, target, TrailerKind::Dynamic, own_trailer);
-  const int error = errno;
+  sys::FileResult why;
+  const CopyResult result = copy_data_file(source, target, TrailerKind::Dynamic, own_trailer, &why);
   set_dynamic_ui_busy(0);
-  report_copy(result, error);
+  report_copy(result, why);
 }
 
 // ---- User-defined setup files -----------------------------------------------------------
@@ -158,8 +158,10 @@ std::string write_user_defined_file() {
     }
   }
   read_aircraft_summary();
-  const WriteOutcome outcome = rewrite_with_outcome(path, user_defined_file_text(cells, sys::date_text()));
-  return report_write_outcome(outcome, "User-defined File", true, errno);
+  sys::FileResult why;
+  const WriteOutcome outcome =
+      rewrite_with_outcome(path, user_defined_file_text(cells, sys::date_text()), &why);
+  return report_write_outcome(outcome, "User-defined File", true, why);
 }
 
 int read_user_defined_file() {

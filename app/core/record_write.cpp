@@ -14,27 +14,31 @@ constexpr char kWriteTitle[] = "ERROR: Unable To Write File Data";
 constexpr char kCloseTitle[] = "WARNING: Unable To Close File";
 }  // namespace
 
-WriteOutcome rewrite_with_outcome(const std::string& path, std::string_view content) {
+WriteOutcome rewrite_with_outcome(const std::string& path, std::string_view content,
+                                  sys::FileResult* result) {
   WriteOutcome outcome = WriteOutcome::OpenFailed;
-  const bool ok = sys::rewrite_file(path, [&](std::FILE* f) {
+  const sys::FileResult ok = sys::rewrite_file(path, [&](std::FILE* f) {
     // Text still in the stream's buffer is not written until the flush.
     const bool written = (content.empty() || std::fwrite(content.data(), 1, content.size(), f) == content.size()) &&
                          std::fflush(f) == 0;
     outcome = written ? WriteOutcome::CloseFailed : WriteOutcome::WriteFailed;
     return written;
   });
+  if (result) *result = ok;
   return ok ? WriteOutcome::Done : outcome;
 }
 
-std::string refused_line(int error) {
-  std::string reason = sys::kind_refusal_text(error);
+namespace {
+
+// The popup's line for a reason of refusal ("it is a folder"); empty for none.
+std::string reason_line(std::string reason) {
   if (reason.empty()) return reason;
   reason[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(reason[0])));
   return "\n" + reason + ".";
 }
 
-std::string report_write_outcome(WriteOutcome outcome, const std::string& what, bool open_popup, int error) {
-  const std::string refused = refused_line(error);
+std::string report(WriteOutcome outcome, const std::string& what, bool open_popup,
+                   const std::string& refused) {
   switch (outcome) {
     case WriteOutcome::Done:
       return "PASS";
@@ -52,6 +56,21 @@ std::string report_write_outcome(WriteOutcome outcome, const std::string& what, 
                             "Bad File Handle, Stored File Data May Be Corrupt!");
       return kCloseTitle;
   }
+}
+
+}  // namespace
+
+std::string refused_line(const sys::FileResult& result) {
+  return reason_line(sys::kind_refusal_text(result));
+}
+
+std::string report_write_outcome(WriteOutcome outcome, const std::string& what, bool open_popup,
+                                 const sys::FileResult& result) {
+  return report(outcome, what, open_popup, refused_line(result));
+}
+
+std::string report_write_outcome(WriteOutcome outcome, const std::string& what, bool open_popup, int error) {
+  return report(outcome, what, open_popup, reason_line(sys::kind_refusal_text(error)));
 }
 
 }  // namespace varnel

@@ -1,6 +1,5 @@
 #include "app/dynamic_analysis/report_file.h"
 
-#include <cerrno>
 #include <string>
 
 #include "app/core/aircraft_summary.h"
@@ -25,8 +24,9 @@ void write_report_file() {
   if (copy.size() >= kPathSize) return;
 
   read_aircraft_summary();
-  const CopyResult result = copy_data_file(source, copy, TrailerKind::Dynamic);
-  if (result == CopyResult::WriteFailed) report_write_outcome(WriteOutcome::WriteFailed, "File", false, errno);
+  sys::FileResult why;
+  const CopyResult result = copy_data_file(source, copy, TrailerKind::Dynamic, false, &why);
+  if (result == CopyResult::WriteFailed) report_write_outcome(WriteOutcome::WriteFailed, "File", false, why);
   if (result != CopyResult::Done) return;
   copy_text(adsb_file_path, copy);
   if (panels.DYNA_MAIN != 0) ui::set_value(panels.DYNA_MAIN, DYNA_MAIN_ADSBFILE, std::string(file_name_part(copy)));

@@ -1,6 +1,5 @@
 #include "app/static_analysis/report_output.h"
 
-#include <cerrno>
 #include <cstring>
 #include <string_view>
 
@@ -184,11 +183,12 @@ void save_report(int, int, void*, int) {
     file += c;
   }
   // Replaced whole, so a failed write leaves the earlier file as it was.
-  switch (rewrite_with_outcome(path, file)) {
+  sys::FileResult why;
+  switch (rewrite_with_outcome(path, file, &why)) {
     case WriteOutcome::Done: break;
     case WriteOutcome::OpenFailed:
       show_file_error_popup("ERROR: Unable To Open File", "Unable To Open a File!",
-                            ("No Data Will Be Recorded,  Program Will ABORT!" + refused_line(errno)).c_str());
+                            ("No Data Will Be Recorded,  Program Will ABORT!" + refused_line(why)).c_str());
       break;
     case WriteOutcome::WriteFailed:
       show_file_error_popup("ERROR: Unable To Write File Data", "Error While Writing To File!",

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <stdio_ext.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -127,30 +128,6 @@ std::FILE* open_regular_file(const char* path) {
   return f;
 }
 
-std::FILE* create_regular_file(const char* path) {
-  // Non-blocking: a FIFO without a reader answers ENXIO at once instead of waiting for one.
-  const int fd = ::open(path, O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    if (errno == ENXIO) errno = EINVAL;
-    return nullptr;
-  }
-  struct stat st{};
-  int e = 0;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-    e = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-  else if (::ftruncate(fd, 0) != 0)
-    e = errno;
-  std::FILE* f = e == 0 ? ::fdopen(fd, "wb") : nullptr;
-  if (!f) {
-    if (e == 0) e = errno;
-    ::close(fd);
-    errno = e;
-    return nullptr;
-  }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  return f;
-}
-
 bool read_file(const std::string& path, std::string& out, std::size_t max_bytes) {
   out.clear();
   const int fd = open_regular(path.c_str());
@@ -204,6 +181,11 @@ std::string kind_refusal_text(int error) {
   return error == EISDIR || error == EINVAL ? refusal_text(error, 0) : std::string();
 }
 
+std::string kind_refusal_text(const FileResult& result) {
+  return result.refusal() == Refusal::Folder || result.refusal() == Refusal::NotRegular ? result.reason()
+                                                                                        : std::string();
+}
+
 int FileResult::error() const {
   switch (refusal_) {
     case Refusal::Folder:
@@ -242,30 +224,83 @@ std::string_view folder_of(std::string_view path) {
   return slash == std::string_view::npos ? std::string_view{} : path.substr(0, slash + 1);
 }
 
-// The file path names once symlinks are followed; a dangling link names the file it
-// points to. False (errno set) when a link cannot be read or the links loop.
-bool resolve_links(const std::string& path, std::string& out) {
+// Sets errno from a result for the callers that still read it, and hands the result on.
+FileResult with_errno(FileResult result) {
+  if (!result) errno = result.error();
+  return result;
+}
+
+FileResult last_error() { return FileResult::failed(errno); }
+
+// The file a path names once symlinks are followed, as it stands (not followed further).
+struct Target {
+  std::string path;  // a dangling link names the file it points to
+  bool exists = false;
+  struct stat st{};
+};
+
+// Follows the symlinks of path to the file it names. Failed when a link cannot be read, the
+// links loop, or the file cannot be looked at; a missing file is no failure (it is created).
+FileResult resolve(const std::string& path, Target& out) {
   std::string p = path;
   for (int hops = 0; hops < 40; ++hops) {
     struct stat st{};
-    if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-      // A missing file is created; other errors show at the open.
-      out = p;
-      return true;
+    if (::lstat(p.c_str(), &st) != 0) {
+      if (errno != ENOENT) return last_error();
+      out = Target{p, false, {}};
+      return {};
+    }
+    if (!S_ISLNK(st.st_mode)) {
+      out = Target{p, true, st};
+      return {};
     }
     char target[4096];
     const ssize_t n = ::readlink(p.c_str(), target, sizeof target);
-    if (n <= 0) return false;
-    if (static_cast<std::size_t>(n) == sizeof target) {
-      errno = ENAMETOOLONG;
-      return false;
-    }
+    if (n <= 0) return n == 0 ? FileResult::failed(EINVAL) : last_error();
+    if (static_cast<std::size_t>(n) == sizeof target) return FileResult::failed(ENAMETOOLONG);
     std::string next(target, static_cast<std::size_t>(n));
     if (next.front() != '/') next = std::string(folder_of(p)) + next;
     p = std::move(next);
   }
-  errno = ELOOP;
-  return false;
+  return FileResult::failed(ELOOP);
+}
+
+// The one rule, for an existing file as it was looked at: only a regular file, and only one
+// this process may write. The kernel judges the write for this process (its effective ids,
+// groups and ACLs); root, whom the bits do not stop, takes a file without any write bit as
+// one meant to be kept.
+FileResult judge(const std::string& path, const struct stat& st) {
+  if (!S_ISREG(st.st_mode))
+    return FileResult::refused(S_ISDIR(st.st_mode) ? Refusal::Folder : Refusal::NotRegular);
+  if (::geteuid() == 0)
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) ? FileResult()
+                                                        : FileResult::refused(Refusal::NoWrite);
+  if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0) return {};
+  return errno == EACCES || errno == EPERM ? FileResult::refused(Refusal::NoWrite) : last_error();
+}
+
+// Looks at path and applies the rule to what it names; a missing file passes.
+FileResult look(const std::string& path, Target& target) {
+  if (FileResult resolved = resolve(path, target); !resolved) return resolved;
+  return target.exists ? judge(target.path, target.st) : FileResult();
+}
+
+// True when the file carries extended attributes (ACLs, security labels, user.*), which a
+// new file taking its place would not have. A file system without them has none.
+bool has_attributes(const std::string& path) { return ::llistxattr(path.c_str(), nullptr, 0) > 0; }
+
+// Syncs the folder of path, so that a name just made or renamed there survives a power
+// loss. A folder this process may not read cannot be synced, nor one on a file system that
+// has no sync for folders; neither is a failure of the write itself.
+FileResult sync_folder(const std::string& path) {
+  const std::string_view folder = folder_of(path);
+  const int fd =
+      ::open(folder.empty() ? "." : std::string(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno == EACCES ? FileResult() : last_error();
+  const bool ok = ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
+  const FileResult result = ok ? FileResult() : last_error();
+  ::close(fd);
+  return result;
 }
 
 // A temporary file beside target with a short name, so that a target whose name is as
@@ -286,27 +321,6 @@ int make_temporary(const std::string& target, mode_t mode, std::string& name) {
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
-}
-
-}  // namespace
-
-namespace {
-
-// Refuses an existing target that is not a regular file (errno as open_regular gives it), or
-// one this process may not write. The kernel judges the write for this process (its
-// effective ids, groups and ACLs); root, whom the bits do not stop, takes a file without any
-// write bit as one meant to be kept.
-bool may_replace(const std::string& target, const struct stat& st) {
-  if (!S_ISREG(st.st_mode)) {
-    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    return false;
-  }
-  if (::geteuid() == 0) {
-    if (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) return true;
-    errno = EACCES;
-    return false;
-  }
-  return ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
 // Gives the new file fd the owner, group and mode of the file it replaces; false when it
@@ -331,12 +345,10 @@ void apply_write_fault(int fd) {
   }
 }
 
-// Closes fd keeping errno; false.
-bool fail_closing(int fd) {
-  const int e = errno;
+// Closes fd and hands on the result.
+FileResult closing(int fd, FileResult result) {
   ::close(fd);
-  errno = e;
-  return false;
+  return result;
 }
 
 // The stream a writer fills: this call's own, used on this thread only, so without a lock
@@ -352,16 +364,17 @@ class WriterStream {
   WriterStream(const WriterStream&) = delete;
   WriterStream& operator=(const WriterStream&) = delete;
   std::FILE* get() const { return f_; }
-  // Runs the writer and flushes what it wrote. False on any failure.
-  bool fill(const std::function<bool(std::FILE*)>& writer) { return writer(f_) && std::fflush(f_) == 0; }
-  // False when the close failed; errno kept otherwise.
-  bool close() {
-    if (!f_) return true;
-    const int e = errno;
+  // Runs the writer and flushes what it wrote; a write of the stream that failed on the way
+  // (one the writer did not check) fails it too.
+  FileResult fill(const std::function<bool(std::FILE*)>& writer) {
+    errno = 0;
+    return writer(f_) && std::fflush(f_) == 0 && !std::ferror(f_) ? FileResult() : last_error();
+  }
+  FileResult close() {
+    if (!f_) return {};
     const bool ok = std::fclose(f_) == 0;
     f_ = nullptr;
-    if (ok) errno = e;
-    return ok;
+    return ok ? FileResult() : last_error();
   }
 
  private:
@@ -370,116 +383,205 @@ class WriterStream {
   std::FILE* f_;
 };
 
-bool synced(int fd, Sync sync) {
-  if (sync == Sync::Yes && ::fsync(fd) != 0) return false;
-  if (g_fault == testing::RewriteFault::Sync) {
-    errno = EIO;
-    return false;
-  }
-  return true;
+FileResult synced(int fd, Sync sync) {
+  if (sync == Sync::Yes && ::fsync(fd) != 0) return last_error();
+  if (g_fault == testing::RewriteFault::Sync) return FileResult::failed(EIO);
+  return {};
 }
 
 // Runs the writer over the new file fd (closed here): flushed and synced.
-bool write_new_file(int fd, const std::function<bool(std::FILE*)>& writer, Sync sync) {
+FileResult write_new_file(int fd, const std::function<bool(std::FILE*)>& writer, Sync sync) {
   apply_write_fault(fd);
   std::FILE* f = ::fdopen(fd, "wb");
-  if (!f) return fail_closing(fd);
+  if (!f) return closing(fd, last_error());
   WriterStream stream(f);
-  const bool ok = stream.fill(writer) && synced(fileno(f), sync);
-  return stream.close() && ok;
+  FileResult result = stream.fill(writer);
+  if (result) result = synced(fileno(f), sync);
+  const FileResult closed = stream.close();
+  return result ? closed : result;
 }
 
-// The existing file itself, opened for writing without creating anything, waiting on
-// nothing and following no link; -1 unless it is the regular file that was judged.
-int open_in_place(const std::string& target, const struct stat& judged) {
-  const int fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return -1;
+// The existing file that was judged, opened by its name for access (O_WRONLY or O_RDWR)
+// without creating anything, waiting on nothing and following no link. *changed (and a
+// failure) when what the name now opens is not that file: another file took its place.
+FileResult open_judged(const Target& judged, int access, int& fd, bool& changed) {
+  changed = false;
+  fd = ::open(judged.path.c_str(), access | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    // A symlink put in its place, or a FIFO without a reader (ENXIO): not the file judged.
+    changed = errno == ELOOP || errno == ENXIO || errno == ENOENT;
+    return last_error();
+  }
   struct stat st{};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != judged.st_dev || st.st_ino != judged.st_ino) {
-    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    fail_closing(fd);
-    return -1;
+  if (::fstat(fd, &st) != 0) return closing(fd, last_error());
+  if (st.st_dev != judged.st.st_dev || st.st_ino != judged.st.st_ino || !S_ISREG(st.st_mode)) {
+    changed = true;
+    ::close(fd);
+    fd = -1;
+    return FileResult::failed(EAGAIN);
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  return fd;
+  return {};
+}
+
+// Copies bytes [0, length) of from into to at the same offsets.
+FileResult copy_bytes(int from, int to, off_t length) {
+  char buffer[65536];
+  for (off_t at = 0; at < length;) {
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<off_t>(length - at, static_cast<off_t>(sizeof buffer)));
+    const ssize_t n = ::pread(from, buffer, want, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return last_error();
+    if (n == 0) return FileResult::failed(EIO);  // shorter than it was
+    for (ssize_t done = 0; done < n;) {
+      const ssize_t w = ::pwrite(to, buffer + done, static_cast<std::size_t>(n - done), at + done);
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) return w < 0 ? last_error() : FileResult::failed(EIO);
+      done += w;
+    }
+    at += n;
+  }
+  return {};
+}
+
+off_t size_of(int fd) {
+  struct stat st{};
+  return ::fstat(fd, &st) == 0 ? st.st_size : -1;
+}
+
+// Puts length bytes of text (from the start of fd text) over the file fd as its whole
+// content: written from offset 0, synced, then cut to that length and synced again. A fault
+// set for tests fails the first sync of a new text (restoring, false), never a restore.
+FileResult put_text(int fd, int text, off_t length, Sync sync, bool restoring) {
+  FileResult result = copy_bytes(text, fd, length);
+  if (result)
+    result =
+        restoring ? (sync == Sync::Yes && ::fsync(fd) != 0 ? last_error() : FileResult()) : synced(fd, sync);
+  if (result && ::ftruncate(fd, length) != 0) result = last_error();
+  if (result && sync == Sync::Yes && ::fsync(fd) != 0) result = last_error();
+  return result;
 }
 
 // Writes the existing file fd (closed here) in place. The writer first fills an unnamed
 // temporary file, so a writer that fails (or reads the target itself) leaves the file as
-// it was; only then is the file cut to length 0 and the text copied in, written and synced.
-bool write_in_place(int fd, const std::function<bool(std::FILE*)>& writer, Sync sync) {
+// it was. Then the space of the longer of the two texts is reserved without changing the
+// file's length, so a full disk stops the write before it begins; the old text is kept in a
+// second unnamed file (where the file can be read); the new text is written over the old
+// from offset 0, synced, and the file cut to the new length. Any failure from the first byte
+// written on puts the old text back the same way.
+// A file system that cannot reserve space (no fallocate) is written without the
+// reservation: a full disk then shows at the copy, and the old text is put back.
+FileResult write_in_place(int fd, bool readable, const std::function<bool(std::FILE*)>& writer, Sync sync) {
   WriterStream staged(std::tmpfile());
-  if (!staged.get() || !staged.fill(writer)) return fail_closing(fd);
-  const int from = fileno(staged.get());
-  if (::lseek(from, 0, SEEK_SET) != 0) return fail_closing(fd);
-  apply_write_fault(fd);
-  if (::ftruncate(fd, 0) != 0) return fail_closing(fd);
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(from, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return fail_closing(fd);
-    if (n == 0) break;
-    for (ssize_t done = 0; done < n;) {
-      const ssize_t w = ::write(fd, buffer + done, static_cast<std::size_t>(n - done));
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) return fail_closing(fd);
-      done += w;
-    }
+  if (!staged.get()) return closing(fd, last_error());
+  apply_write_fault(fileno(staged.get()));
+  if (FileResult filled = staged.fill(writer); !filled) return closing(fd, filled);
+  const int text = fileno(staged.get());
+  const off_t length = size_of(text), old_length = size_of(fd);
+  if (length < 0 || old_length < 0) return closing(fd, last_error());
+  const off_t reserve = std::max(length, old_length);
+  if (reserve > 0 && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, reserve) != 0 && errno != EOPNOTSUPP &&
+      errno != ENOSYS)
+    return closing(fd, last_error());
+  WriterStream old(readable && old_length > 0 ? std::tmpfile() : nullptr);
+  if (old.get()) {
+    if (FileResult kept = copy_bytes(fd, fileno(old.get()), old_length); !kept) return closing(fd, kept);
+  } else if (readable && old_length > 0) {
+    return closing(fd, last_error());
   }
-  if (!synced(fd, sync)) return fail_closing(fd);
-  return ::close(fd) == 0;
+  const FileResult written = put_text(fd, text, length, sync, false);
+  if (!written) {
+    if (old.get()) put_text(fd, fileno(old.get()), old_length, sync, true);
+    return closing(fd, written);
+  }
+  return ::close(fd) == 0 ? FileResult() : last_error();
+}
+
+// Opens the file path names for writing (access O_WRONLY or O_RDWR) under the one rule: an
+// existing regular file this process may write, as it was judged, cut to length 0; or a
+// new one, created only where nothing stands (O_EXCL), its folder synced. Nothing else is
+// ever opened. Another file taking the judged one's place meanwhile is looked at again.
+FileResult open_for_writing(const std::string& path, int access, int& fd) {
+  fd = -1;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    Target target;
+    if (FileResult judged = look(path, target); !judged) return judged;
+    if (!target.exists) {
+      fd = ::open(target.path.c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+      if (fd < 0 && errno == EEXIST) continue;
+      if (fd < 0) return last_error();
+      if (FileResult named = sync_folder(target.path); !named) {
+        ::close(fd);
+        ::unlink(target.path.c_str());  // the empty file just made: nothing of it is kept
+        fd = -1;
+        return named;
+      }
+      return {};
+    }
+    bool changed = false;
+    if (FileResult opened = open_judged(target, access, fd, changed); !opened) {
+      if (changed) continue;
+      return opened;
+    }
+    if (::ftruncate(fd, 0) != 0) {
+      const FileResult cut = last_error();
+      ::close(fd);
+      fd = -1;
+      return cut;
+    }
+    return {};
+  }
+  return FileResult::failed(EAGAIN);
+}
+
+FileResult rewrite(const std::string& path, const std::function<bool(std::FILE*)>& writer, Sync sync) {
+  Target target;
+  if (FileResult judged = look(path, target); !judged) return judged;
+  if (g_fault == testing::RewriteFault::Create) return FileResult::failed(EACCES);
+  const struct stat& st = target.st;
+  // A new file beside it takes its place whole only with the same owner (which another
+  // user cannot give it), as the one name of the file (a rename splits hard links), and
+  // without extended attributes (which a new file does not have).
+  const bool beside = !target.exists || ((::geteuid() == 0 || st.st_uid == ::geteuid()) && st.st_nlink == 1 &&
+                                         !has_attributes(target.path));
+  std::string name;
+  const int fd = beside ? make_temporary(target.path, target.exists ? (st.st_mode & 07777) : 0666, name) : -1;
+  if (fd < 0 && (!target.exists || (beside && errno != EACCES && errno != EPERM))) return last_error();
+  if (fd < 0 || (target.exists && !take_identity(fd, st))) {
+    if (fd >= 0) {
+      ::close(fd);
+      ::unlink(name.c_str());
+    }
+    // No file beside it can take its place: the file itself is written. It is read as well
+    // where it may be, so that its old text can be put back after a failed copy.
+    int in_place = -1;
+    bool changed = false;
+    FileResult opened = open_judged(target, O_RDWR, in_place, changed);
+    const bool readable = static_cast<bool>(opened);
+    if (!opened && opened.error() == EACCES) opened = open_judged(target, O_WRONLY, in_place, changed);
+    if (!opened) return opened;
+    return write_in_place(in_place, readable, writer, sync);
+  }
+  FileResult result = write_new_file(fd, writer, sync);
+  if (result && g_fault == testing::RewriteFault::Rename) result = FileResult::failed(EROFS);
+  if (result && std::rename(name.c_str(), target.path.c_str()) != 0) result = last_error();
+  if (!result) {
+    ::unlink(name.c_str());
+    return result;
+  }
+  return sync == Sync::Yes ? sync_folder(target.path) : FileResult();
 }
 
 }  // namespace
 
 FileResult may_write(const std::string& path) {
-  std::string target;
-  if (!resolve_links(path, target)) return FileResult::failed(errno);
-  struct stat st{};
-  if (::stat(target.c_str(), &st) != 0) return errno == ENOENT ? FileResult() : FileResult::failed(errno);
-  if (may_replace(target, st)) return {};
-  if (!S_ISREG(st.st_mode)) return FileResult::refused(S_ISDIR(st.st_mode) ? Refusal::Folder : Refusal::NotRegular);
-  return errno == EACCES || errno == EPERM ? FileResult::refused(Refusal::NoWrite) : FileResult::failed(errno);
+  Target target;
+  return look(path, target);
 }
 
-bool rewrite_file(const std::string& path, const std::function<bool(std::FILE*)>& writer, Sync sync) {
-  std::string target;
-  if (!resolve_links(path, target)) return false;
-  struct stat st{};
-  const bool exists = ::stat(target.c_str(), &st) == 0;
-  if (exists && !may_replace(target, st)) return false;
-  if (g_fault == testing::RewriteFault::Create) {
-    errno = EACCES;
-    return false;
-  }
-  // Another user's file cannot be given back its owner by this user.
-  const bool beside = !exists || ::geteuid() == 0 || st.st_uid == ::geteuid();
-  std::string name;
-  const int fd = beside ? make_temporary(target, exists ? (st.st_mode & 07777) : 0666, name) : -1;
-  if (fd < 0 && (!exists || (beside && errno != EACCES && errno != EPERM))) return false;
-  if (fd < 0 || (exists && !take_identity(fd, st))) {
-    if (fd >= 0) {
-      ::close(fd);
-      ::unlink(name.c_str());
-    }
-    // No file beside it can take its place (a folder this user may not write, another
-    // user's file, a group this user is not in): the file itself is written.
-    const int in_place = open_in_place(target, st);
-    return in_place >= 0 && write_in_place(in_place, writer, sync);
-  }
-  bool ok = write_new_file(fd, writer, sync);
-  if (ok && g_fault == testing::RewriteFault::Rename) {
-    errno = EROFS;
-    ok = false;
-  }
-  if (ok) ok = std::rename(name.c_str(), target.c_str()) == 0;
-  if (!ok) {
-    const int e = errno;
-    ::unlink(name.c_str());
-    errno = e;
-  }
-  return ok;
+FileResult rewrite_file(const std::string& path, const std::function<bool(std::FILE*)>& writer, Sync sync) {
+  return with_errno(rewrite(path, writer, sync));
 }
 
 namespace {
@@ -490,51 +592,66 @@ namespace {
 // two synced rewrites. A fault set for tests always reaches the write.
 bool already_holds(const std::string& path, std::string_view content) {
   if (g_fault != testing::RewriteFault::None) return false;
-  std::string target;
-  struct stat st{};
-  if (!resolve_links(path, target) || ::stat(target.c_str(), &st) != 0 || !may_replace(target, st) ||
-      static_cast<std::size_t>(st.st_size) != content.size())
+  Target target;
+  if (!look(path, target) || !target.exists || static_cast<std::size_t>(target.st.st_size) != content.size())
     return false;
   std::string held;
-  return read_file(target, held, content.size()) && held == content;
+  return read_file(target.path, held, content.size()) && held == content;
 }
 
 }  // namespace
 
-bool rewrite_file(const std::string& path, std::string_view content) {
-  if (already_holds(path, content)) return true;
+FileResult rewrite_file(const std::string& path, std::string_view content) {
+  if (already_holds(path, content)) return {};
   return rewrite_file(path, [content](std::FILE* f) {
     return content.empty() || std::fwrite(content.data(), 1, content.size(), f) == content.size();
   });
 }
 
-bool LogFile::open(const std::string& path) {
-  close();
-  end_ = whole_ = 0;
-  // Only a regular file: writes to a FIFO or a device would wait or vanish.
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  struct stat st{};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::ftruncate(fd, 0) != 0) {
-    const int e = S_ISREG(st.st_mode) ? errno : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    ::close(fd);
-    errno = e;
-    return false;
-  }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  fd_ = fd;
-  return true;
+std::FILE* create_regular_file(const char* path, FileResult* result) {
+  int fd = -1;
+  FileResult opened = path ? open_for_writing(path, O_WRONLY, fd) : FileResult::failed(EFAULT);
+  std::FILE* f = opened ? ::fdopen(fd, "wb") : nullptr;
+  if (opened && !f) opened = closing(fd, last_error());
+  if (result) *result = opened;
+  with_errno(opened);
+  return f;
 }
 
-bool LogFile::append(std::string_view bytes) {
-  if (fd_ < 0) return false;
+FileResult finish_file(std::FILE* f) {
+  if (!f) return with_errno(FileResult::failed(EBADF));
+  // A write that failed on the way (one the caller did not check) fails it too.
+  FileResult result = std::fflush(f) == 0 && !std::ferror(f) ? FileResult() : last_error();
+  if (result && ::fsync(fileno(f)) != 0) result = last_error();
+  const bool closed = std::fclose(f) == 0;
+  if (result && !closed) result = last_error();
+  return with_errno(result);
+}
+
+FileResult LogFile::open(const std::string& path) {
+  close();
+  end_ = whole_ = 0;
+  skip_rest_ = false;
+  return with_errno(open_for_writing(path, O_RDWR, fd_));
+}
+
+FileResult LogFile::append(std::string_view bytes, Piece piece) {
+  if (fd_ < 0) return with_errno(FileResult::failed(EBADF));
+  if (piece == Piece::Begins) skip_rest_ = false;
+  if (skip_rest_) {
+    // The rest of a line cut after a failed piece: dropped up to and including its LF.
+    const std::size_t lf = bytes.find('\n');
+    if (lf == std::string_view::npos) return {};
+    bytes.remove_prefix(lf + 1);
+    skip_rest_ = false;
+  }
   std::size_t done = 0;
-  bool ok = true;
+  FileResult result;
   while (done < bytes.size()) {
     const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      ok = false;
+      result = n < 0 ? last_error() : FileResult::failed(EIO);
       break;
     }
     done += static_cast<std::size_t>(n);
@@ -542,20 +659,22 @@ bool LogFile::append(std::string_view bytes) {
   end_ += static_cast<long long>(done);
   const std::size_t lf = bytes.substr(0, done).rfind('\n');
   if (lf != std::string_view::npos) whole_ = end_ - static_cast<long long>(done - lf - 1);
-  if (!ok && end_ != whole_) {
-    const int e = errno;
-    if (::ftruncate(fd_, static_cast<off_t>(whole_)) == 0 && ::lseek(fd_, static_cast<off_t>(whole_), SEEK_SET) >= 0)
+  if (!result) {
+    if (end_ != whole_ && ::ftruncate(fd_, static_cast<off_t>(whole_)) == 0 &&
+        ::lseek(fd_, static_cast<off_t>(whole_), SEEK_SET) >= 0)
       end_ = whole_;
-    errno = e;
+    // Unless the piece ended a line, its last line goes on in the next piece.
+    skip_rest_ = bytes.empty() || bytes.back() != '\n';
   }
-  return ok;
+  return with_errno(result);
 }
 
-bool LogFile::close() {
-  if (fd_ < 0) return true;
-  const int r = ::close(fd_);
+FileResult LogFile::close() {
+  if (fd_ < 0) return {};
+  FileResult result = ::fsync(fd_) == 0 ? FileResult() : last_error();
+  if (::close(fd_) != 0 && result) result = last_error();
   fd_ = -1;
-  return r == 0;
+  return with_errno(result);
 }
 
 bool is_stamped_name(std::string_view name, std::string_view stem, std::string_view suffix) {

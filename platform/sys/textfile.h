@@ -73,16 +73,24 @@ class FileResult {
 // refused with errno EISDIR for a folder, else EINVAL. -1 or nullptr with errno set.
 int open_regular(const char* path);
 std::FILE* open_regular_file(const char* path);  // as fopen(path, "rb")
-// The same for a file the program writes by name (as fopen(path, "wb")): a missing file is
-// created, a regular one cut to length 0; anything else is refused as open_regular refuses
-// it, at once and untouched.
-std::FILE* create_regular_file(const char* path);
+// The same for a file the program writes by name (as fopen(path, "wb")), under the rule of
+// may_write: the path is looked at first (symlinks followed as rewrite_file follows them)
+// and only a regular file this process may write is opened, written in place and cut to
+// length 0 (so its owner, mode, links and attributes stay), or a missing one created new
+// (never one made meanwhile by someone else); a folder, FIFO or device is never opened.
+// nullptr when refused or failed, the reason in *result when given (and in errno).
+std::FILE* create_regular_file(const char* path, FileResult* result = nullptr);
+// Ends the writing of a stream from create_regular_file: flushed, synced and closed, each
+// step checked, and any write of the stream that failed before (unchecked by the caller)
+// counted, so success means the bytes are in the file. The stream is closed either way.
+FileResult finish_file(std::FILE* f);
 
 // The one rule for whether this process may write an existing file by name (symlinks
 // followed): refused for a folder or any other file that is not regular, and for a file
 // this process may not write, judged as the system judges its writes, except that root,
 // whom the bits do not stop, is refused a file without any write bit. A missing file may
-// be written (created). Nothing is opened.
+// be written (created). Nothing is opened. rewrite_file, create_regular_file and
+// LogFile::open apply this same rule before they open anything.
 FileResult may_write(const std::string& path);
 
 // Reads a whole file of at most max_bytes (as open_regular opens it). False if it cannot be
@@ -96,54 +104,72 @@ std::string refusal_text(int error, std::size_t max_bytes);
 
 // The reason a file was refused for what it is, for a message: refusal_text's "it is a
 // folder" or "it is not a regular file" for EISDIR or EINVAL; empty for any other error.
+// Only for errno after a read by name (open_regular); a write's result says it as a value.
 std::string kind_refusal_text(int error);
+// The same for a write's result: "it is a folder" or "it is not a regular file" for a
+// target refused for what it is; empty for anything else.
+std::string kind_refusal_text(const FileResult& result);
 
 // Replaces path with what the writer writes. A new file, or one whose place a new file can
-// take (a folder this process may write, and the old file's owner, group and mode given to
-// the new one), is replaced atomically: the writer fills a temporary file in the target's
-// folder, which is flushed, synced and renamed over the target only when every step
-// succeeded; on any failure the temporary file is removed and the target is left exactly as
-// it was. Any other file this process may write (a writable file in a folder it may not
-// write, another user's file it may write) is written in place: the writer fills an unnamed
-// temporary file first (a failing writer, or one that reads the target, leaves the file as
-// it was), then the file is cut to length 0 and the text copied in and synced; only a
-// failure of that copy (a full disk) can leave a partial file.
+// take whole (a folder this process may write, the old file's owner, group and mode given
+// to the new one, no other hard link to it and no extended attribute on it, which a rename
+// would split off or drop), is replaced atomically: the writer fills a temporary file in
+// the target's folder, which is flushed, synced and renamed over the target only when every
+// step succeeded, and the folder is then synced so the new name survives a power loss; on
+// any failure the temporary file is removed and the target is left exactly as it was. Any
+// other file this process may write (a writable file in a folder it may not write, another
+// user's file it may write, a file with links or attributes) is written in place: the
+// writer fills an unnamed temporary file first (a failing writer, or one that reads the
+// target, leaves the file as it was), the space of the new text is reserved (a full disk
+// fails here, the file untouched), the old text is kept aside, and the new text is written
+// over the old from its start, synced, and only then is the file cut to its new length; a
+// failure after the first byte written puts the old text back. Only a kill or a power loss
+// during that copy (or a failure of the putting back itself) can leave a file that is
+// neither text.
 // A symlink is followed: the file it resolves to is replaced in its own folder (a dangling
 // link gets its target created), so the link stays. A new file gets the mode the umask
-// gives. Refused, untouched and without waiting: an existing target that is not a regular
-// file (errno EISDIR for a folder, else EINVAL, as open_regular), and a file this process
-// may not write (EACCES), judged as the system judges its writes, except that root, whom
-// the bits do not stop, is refused a file without any write bit.
-// Sync::No leaves out the sync, for a scratch copy that is made again at every use (a map's
-// work file): after a crash it holds nothing that is not copied again.
+// gives. Refused, untouched and without waiting, under the rule of may_write: an existing
+// target that is not a regular file and a file this process may not write.
+// Sync::No leaves out the syncs, for a scratch copy that is made again at every use (a
+// map's work file): after a crash it holds nothing that is not copied again.
+// The result carries the reason of a failure; errno is set to its error() as well.
 enum class Sync { Yes, No };
-bool rewrite_file(const std::string& path, const std::function<bool(std::FILE*)>& writer, Sync sync = Sync::Yes);
+FileResult rewrite_file(const std::string& path, const std::function<bool(std::FILE*)>& writer,
+                        Sync sync = Sync::Yes);
 // The same for a text at hand; a file that already holds exactly that text (and that the
 // writer overload would take) is left as it is, without a write.
-bool rewrite_file(const std::string& path, std::string_view content);
+FileResult rewrite_file(const std::string& path, std::string_view content);
 
 // A log written while something runs: each piece is appended in unbuffered writes, so a
 // full disk or a lost file shows at the piece it happened. A piece that cannot be written
 // whole cuts the file back to the end of its last whole line (its last LF), so no log ends
-// in a torn line, and later pieces follow from there.
+// in a torn line. The rest of the cut line comes with the next piece of the same stream:
+// its bytes up to and including its next LF are dropped, so no line shows its tail alone.
+// Every result carries its reason (and sets errno as well).
 class LogFile {
  public:
+  // How a piece stands to the one before it: more of the same stream, cut anywhere (text
+  // as read from a link), or a text of its own that begins a line (a trailer).
+  enum class Piece { Continues, Begins };
+
   LogFile() = default;
   LogFile(const LogFile&) = delete;
   LogFile& operator=(const LogFile&) = delete;
   ~LogFile() { close(); }
 
-  // Creates (truncates) the file for reading and writing.
-  bool open(const std::string& path);
+  // Creates the file, or cuts an existing one to length 0, for reading and writing, as
+  // create_regular_file opens it.
+  FileResult open(const std::string& path);
   bool is_open() const { return fd_ >= 0; }
-  bool append(std::string_view bytes);
-  // False when the file could not be closed cleanly.
-  bool close();
+  FileResult append(std::string_view bytes, Piece piece = Piece::Continues);
+  // Synced and closed; a failure means the log's end may not be on disk.
+  FileResult close();
 
  private:
   int fd_ = -1;
   long long end_ = 0;    // bytes in the file
   long long whole_ = 0;  // where its last whole line ends
+  bool skip_rest_ = false;  // a cut line's rest is still to come
 };
 
 // True for the name of rewrite_file's temporary file: ".tmp" and six of [0-9a-z].
@@ -156,8 +182,10 @@ int remove_leftovers(const std::string& folder, const std::function<bool(std::st
 
 namespace testing {
 // Where a rewrite is made to fail while a ScopedRewriteFault lives: making the temporary
-// file (as a failed open), writing it (the writer's stream writes to a full device), its
-// sync, or the final rename. The failures are real ones to every caller, root included.
+// file (as a failed open), writing it (the writer's stream writes to a full device, also
+// where the file is written in place), its sync (in place: after the new text was copied
+// in, so the old text is put back), or the final rename. The failures are real ones to
+// every caller, root included.
 enum class RewriteFault { None, Create, Write, Sync, Rename };
 class ScopedRewriteFault {
  public:

@@ -1,6 +1,5 @@
 #include "app/instruments/dynamic/acquisition.h"
 
-#include <cerrno>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -286,9 +285,9 @@ void finish(const TestSetRow& set, DynamicLog& adsb, DynamicLog& nmea) {
   std::string kept;
   for (const auto& c : copies) {
     const std::string name = dated_log_name(c.prefix, date, time, c.extension);
-    if (!copy_log_file(c.log.path(), name)) {
+    if (const sys::FileResult copied = copy_log_file(c.log.path(), name); !copied) {
       // A dated name taken by a folder, a device or a FIFO is left alone and named so.
-      const std::string reason = sys::kind_refusal_text(errno);
+      const std::string reason = sys::kind_refusal_text(copied);
       std::string failure = c.failure;
       if (!reason.empty()) failure.insert(failure.size() - 1, " (" + name + ": " + reason + ")");
       dynamic_diagnostic(failure);

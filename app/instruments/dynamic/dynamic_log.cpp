@@ -15,7 +15,7 @@ DynamicLog::~DynamicLog() { close(); }
 
 bool DynamicLog::open(const std::string& path) {
   path_ = path;
-  return file_.open(path);
+  return static_cast<bool>(file_.open(path));
 }
 
 bool DynamicLog::write_line(std::string_view line) {
@@ -23,23 +23,25 @@ bool DynamicLog::write_line(std::string_view line) {
   std::string out(line);
   scramble_data_text(out);
   out += "\r\n";
-  return file_.append(out);
+  return static_cast<bool>(file_.append(out, sys::LogFile::Piece::Begins));
 }
 
 bool DynamicLog::write_scrambled(std::string_view text) {
   std::string out(text);
   scramble_data_text(out);
-  return file_.append(out);
+  return static_cast<bool>(file_.append(out));
 }
 
-bool DynamicLog::write_plain(std::string_view text) { return file_.append(text); }
+bool DynamicLog::write_plain(std::string_view text) {
+  return static_cast<bool>(file_.append(text, sys::LogFile::Piece::Begins));
+}
 
-bool DynamicLog::close() { return file_.close(); }
+bool DynamicLog::close() { return static_cast<bool>(file_.close()); }
 
-bool copy_log_file(const std::string& source, const std::string& target) {
+sys::FileResult copy_log_file(const std::string& source, const std::string& target) {
   std::FILE* in = sys::open_regular_file(source.c_str());
-  if (!in) return false;
-  const bool ok = sys::rewrite_file(target, [in](std::FILE* out) {
+  if (!in) return sys::FileResult::failed(errno);
+  const sys::FileResult ok = sys::rewrite_file(target, [in](std::FILE* out) {
     char buffer[65536];
     for (;;) {
       const std::size_t n = std::fread(buffer, 1, sizeof buffer, in);
@@ -47,9 +49,7 @@ bool copy_log_file(const std::string& source, const std::string& target) {
       if (n < sizeof buffer) return std::ferror(in) == 0;
     }
   });
-  const int e = errno;
   std::fclose(in);
-  errno = e;
   return ok;
 }
 

@@ -22,11 +22,12 @@ class DynamicLog {
   bool open(const std::string& path);
   bool is_open() const { return file_.is_open(); }
   const std::string& path() const { return path_; }
-  // A logged squitter line (its final LF optional): scrambled, ended by CR LF.
+  // A logged squitter line (its final LF optional): scrambled, ended by CR LF; a line of
+  // its own, so nothing of it is taken for the rest of a line cut before.
   bool write_line(std::string_view line);
   // Text as received (NMEA): every byte but CR and LF scrambled, line ends kept.
   bool write_scrambled(std::string_view text);
-  // Plain text (the trailer).
+  // Plain text (the trailer), beginning a line of its own.
   bool write_plain(std::string_view text);
   // False when the file could not be closed cleanly.
   bool close();
@@ -42,8 +43,9 @@ enum class TempLogResult { kOpen, kBackupFailed, kOpenFailed };
 // <base>.bak (replacing an older copy) and removed.
 TempLogResult open_temp_log(DynamicLog& log, const char* base, const char* extension);
 
-// Copies a log file to target (replaced atomically). False when it could not be copied.
-bool copy_log_file(const std::string& source, const std::string& target);
+// Copies a log file to target (as sys::rewrite_file replaces it). Failed, with its reason,
+// when it could not be copied (a source that cannot be read: errno as open_regular left it).
+sys::FileResult copy_log_file(const std::string& source, const std::string& target);
 
 // dynamic_log/<prefix><MM_DD_YYYY>_<HH_MM_SS><extension> of the given date and time texts
 // ("MM-DD-YYYY", "HH:MM:SS"): every "-" and ":" becomes "_".

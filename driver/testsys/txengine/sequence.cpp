@@ -1,6 +1,5 @@
 // Sequence files: the whole engine (sequence values, four pre/post tests, the test list)
 // in one little-endian binary stream, plus the caller's own data after it.
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -234,7 +233,7 @@ int32_t TX_SaveSequence(const char* file_name, TXUserDataCallback callback) {
   // writing, and the message says why.
   bool opened = false;
   int32_t failure = 0;
-  const bool saved = varnel::sys::rewrite_file(file_name, [&](std::FILE* f) {
+  const varnel::sys::FileResult saved = varnel::sys::rewrite_file(file_name, [&](std::FILE* f) {
     opened = true;
     const int32_t h = testsys::tx_adopt_file(f);
     if (h < 0) {
@@ -247,7 +246,7 @@ int32_t TX_SaveSequence(const char* file_name, TXUserDataCallback callback) {
   });
   if (saved) return 0;
   if (!opened) {
-    const std::string reason = varnel::sys::kind_refusal_text(errno);
+    const std::string reason = varnel::sys::kind_refusal_text(saved);
     return TX_ReportEngineError(-18, reason.empty() ? file_name : (std::string(file_name) + ": " + reason).c_str());
   }
   if (failure == -18) return TX_ReportEngineError(-18, file_name);

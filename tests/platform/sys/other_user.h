@@ -17,8 +17,11 @@ inline constexpr unsigned kOtherUser = 65534;
 
 inline bool can_act_as_other_user() { return ::geteuid() == 0; }
 
-// The body's text, or nothing when the child could not drop its privileges or died.
-inline std::optional<std::string> as_other_user(const std::function<std::string()>& body) {
+// Runs body in a child process (which may change what only it should: its user, its mounts,
+// its limits) and hands back the text body returns; nothing when prepare failed in the child
+// or the child died.
+inline std::optional<std::string> in_child_process(const std::function<bool()>& prepare,
+                                                   const std::function<std::string()>& body) {
   int out[2];
   if (::pipe(out) != 0) return std::nullopt;
   const pid_t child = ::fork();
@@ -29,9 +32,7 @@ inline std::optional<std::string> as_other_user(const std::function<std::string(
   }
   if (child == 0) {
     ::close(out[0]);
-    if (::setgroups(0, nullptr) != 0 || ::setresgid(kOtherUser, kOtherUser, kOtherUser) != 0 ||
-        ::setresuid(kOtherUser, kOtherUser, kOtherUser) != 0)
-      ::_exit(1);
+    if (!prepare()) ::_exit(1);
     const std::string text = body();
     for (std::size_t done = 0; done < text.size();) {
       const ssize_t n = ::write(out[1], text.data() + done, text.size() - done);
@@ -51,6 +52,16 @@ inline std::optional<std::string> as_other_user(const std::function<std::string(
   int status = 0;
   if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
   return text;
+}
+
+// The body's text, or nothing when the child could not drop its privileges or died.
+inline std::optional<std::string> as_other_user(const std::function<std::string()>& body) {
+  return in_child_process(
+      [] {
+        return ::setgroups(0, nullptr) == 0 && ::setresgid(kOtherUser, kOtherUser, kOtherUser) == 0 &&
+               ::setresuid(kOtherUser, kOtherUser, kOtherUser) == 0;
+      },
+      body);
 }
 
 }  // namespace varnel::testing

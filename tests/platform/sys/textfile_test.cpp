@@ -1,14 +1,22 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/inotify.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <filesystem>
+#include <csignal>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -371,56 +379,114 @@ Kind kind_of(const std::string& p) {
   if (::lstat(p.c_str(), &st) != 0) return {};
   return {true, static_cast<mode_t>(st.st_mode & S_IFMT), st.st_rdev};
 }
-bool operator==(const Kind& a, const Kind& b) { return a.exists == b.exists && a.type == b.type && a.rdev == b.rdev; }
+bool operator==(const Kind& a, const Kind& b) {
+  return a.exists == b.exists && a.type == b.type && a.rdev == b.rdev;
+}
+
+// Every writer of a file by name, writing text to path whole and reporting how it ended:
+// the rewrite, a stream from create_regular_file ended by finish_file, and a log.
+struct Writer {
+  const char* name;
+  std::function<FileResult(const std::string& path, const std::string& text)> write;
+};
+const Writer kWriters[] = {
+    {"rewrite_file", [](const std::string& p, const std::string& text) { return rewrite_file(p, text); }},
+    {"create_regular_file",
+     [](const std::string& p, const std::string& text) {
+       FileResult opened;
+       std::FILE* f = create_regular_file(p.c_str(), &opened);
+       if (!f) return opened;
+       std::fputs(text.c_str(), f);
+       return finish_file(f);
+     }},
+    {"LogFile",
+     [](const std::string& p, const std::string& text) {
+       LogFile log;
+       FileResult r = log.open(p);
+       if (r) r = log.append(text);
+       const FileResult closed = log.close();
+       return r ? closed : r;
+     }},
+};
+
+// Whether a file is opened (in any mode) while it is watched.
+class OpenWatch {
+ public:
+  explicit OpenWatch(const std::string& path) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    if (fd_ >= 0) ::inotify_add_watch(fd_, path.c_str(), IN_OPEN | IN_CLOSE_WRITE | IN_DONT_FOLLOW);
+  }
+  ~OpenWatch() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  OpenWatch(const OpenWatch&) = delete;
+  OpenWatch& operator=(const OpenWatch&) = delete;
+  bool opened() const {
+    char events[4096];
+    return fd_ >= 0 && ::read(fd_, events, sizeof events) > 0;
+  }
+
+ private:
+  int fd_;
+};
 }  // namespace
 
-// A target that is not a regular file (directly or behind a link) is refused at once, with
-// the reason open_regular gives, and left as it was: the writer never runs and no temporary
-// stays. A FIFO without a reader would otherwise hold an open for ever, and a rename would
-// put a regular file in place of the device or FIFO.
-TEST(TextFile, RewriteRefusesWhatIsNotARegularFileAndLeavesItAlone) {
-  TempDir d;
-  const KindsOfFile kinds(d, "fifo", "old");
-  const std::string &fifo = kinds.fifo, &folder = kinds.folder, &regular = kinds.regular;
-  const auto device = d.file("null");  // the system's null device, made here
-  const bool have_device = ::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
-  struct Case {
-    std::string path;
-    int error;  // 0: written
-  };
-  std::vector<Case> cases = {{fifo, EINVAL}, {folder, EISDIR}, {regular, 0}};
-  if (have_device) cases.push_back({device, EINVAL});
-  for (std::size_t i = 0, n = cases.size(); i < n; ++i) {
-    const auto link = d.file(("link" + std::to_string(i)).c_str());
-    fs::create_symlink(cases[i].path, link);
-    cases.push_back({link, cases[i].error});
-  }
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.path);
-    const Kind before = kind_of(c.path);
-    bool result = false, called = false;
-    int error = 0;
-    ASSERT_TRUE(varnel::testing::returns_without_waiting(fifo, [&] {
-      errno = 0;
-      result = rewrite_file(c.path, [&](std::FILE* f) {
-        called = true;
-        return std::fputs("new", f) >= 0;
-      });
-      error = errno;
-    }));
-    EXPECT_EQ(result, c.error == 0);
-    EXPECT_EQ(called, c.error == 0);
-    if (c.error != 0) {
-      EXPECT_EQ(error, c.error);
+// A target that is not a regular file (directly or behind a link) is refused by every writer
+// at once, with its reason as a value, and never opened: a FIFO with a reader or a device
+// (a serial line raises its modem lines at the open) would take the open, and a rename would
+// put a regular file in the place of the device or FIFO. A regular file is written.
+TEST(TextFile, EveryWriterRefusesWhatIsNotARegularFileWithoutOpeningIt) {
+  bool device_run = true;
+  for (const Writer& w : kWriters) {
+    SCOPED_TRACE(w.name);
+    TempDir d;
+    const KindsOfFile kinds(d, "fifo", "old");
+    const std::string &fifo = kinds.fifo, &folder = kinds.folder, &regular = kinds.regular;
+    const auto device = d.file("null");  // the system's null device, made here
+    const bool have_device = ::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    // A reader on the FIFO, so that an open for writing would not be turned away.
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    struct Case {
+      std::string path, target;
+      Refusal refusal;  // None: written
+    };
+    std::vector<Case> cases = {{fifo, fifo, Refusal::NotRegular},
+                               {folder, folder, Refusal::Folder},
+                               {regular, regular, Refusal::None}};
+    if (have_device) cases.push_back({device, device, Refusal::NotRegular});
+    for (std::size_t i = 0, n = cases.size(); i < n; ++i) {
+      const auto link = d.file(("link" + std::to_string(i)).c_str());
+      fs::create_symlink(cases[i].path, link);
+      cases.push_back({link, cases[i].target, cases[i].refusal});
     }
-    EXPECT_TRUE(kind_of(c.path) == before);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.path);
+      const Kind before = kind_of(c.path);
+      const OpenWatch watch(c.target);
+      FileResult result;
+      int error = 0;
+      ASSERT_TRUE(varnel::testing::returns_without_waiting(fifo, [&] {
+        errno = 0;
+        result = w.write(c.path, "new");
+        error = errno;
+      }));
+      EXPECT_EQ(static_cast<bool>(result), c.refusal == Refusal::None);
+      EXPECT_EQ(result.refusal(), c.refusal);
+      if (c.refusal != Refusal::None) {
+        EXPECT_EQ(error, result.error());  // still said in errno for callers not yet moved
+        EXPECT_FALSE(watch.opened());
+      }
+      EXPECT_TRUE(kind_of(c.path) == before);
+    }
+    ::close(reader);
+    EXPECT_TRUE(kind_of(fifo) == (Kind{true, S_IFIFO, 0}));
+    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_TRUE(fs::is_empty(folder));
+    EXPECT_EQ(slurp(regular), "new");
+    EXPECT_EQ(entries(d.path), cases.size());  // the targets and their links, no temporary
+    device_run = device_run && have_device;
   }
-  EXPECT_TRUE(kind_of(fifo) == (Kind{true, S_IFIFO, 0}));
-  EXPECT_TRUE(fs::is_directory(folder));
-  EXPECT_TRUE(fs::is_empty(folder));
-  EXPECT_EQ(slurp(regular), "new");
-  EXPECT_EQ(entries(d.path), cases.size());  // the targets and their links, no temporary
-  if (!have_device) GTEST_SKIP() << "the character-device case was not run: mknod is not allowed here";
+  if (!device_run) GTEST_SKIP() << "the character-device case was not run: mknod is not allowed here";
 }
 
 namespace {
@@ -485,18 +551,18 @@ std::vector<OwnerCase> lay_out_owner_table(const fs::path& base, uid_t me, gid_t
   return cases;
 }
 
-// Rewrites every file of the table; one line per case: "1" written, else "0" and errno.
-std::string rewrite_owner_table(const std::vector<OwnerCase>& cases) {
+// Writes every file of the table with the writer; one line per case: "1" written, else "0"
+// and the result's error.
+std::string write_owner_table(const Writer& w, const std::vector<OwnerCase>& cases) {
   std::string out;
   for (const OwnerCase& c : cases) {
-    errno = 0;
-    const bool ok = rewrite_file(c.path, "new " + c.name);
-    out += ok ? "1\n" : "0 " + std::to_string(errno) + "\n";
+    const FileResult result = w.write(c.path, "new " + c.name);
+    out += result ? "1\n" : "0 " + std::to_string(result.error()) + "\n";
   }
   return out;
 }
 
-// Checks what the rewrite did against the table: a file this user may write is written and
+// Checks what the writer did against the table: a file this user may write is written and
 // keeps its owner, group and mode; one it may not write is refused (EACCES) and left as it
 // was; no folder keeps a temporary file.
 void check_owner_table(const fs::path& base, const std::vector<OwnerCase>& cases, const std::string& results) {
@@ -574,26 +640,67 @@ TEST(TextFile, RewriteOfTheTextAFileHoldsLeavesItAsItIsButRefusesAsEver) {
   EXPECT_FALSE(rewrite_file(kinds.regular, std::string("kept")));
 }
 
-TEST(TextFile, RewriteWritesWhatThisUserMayWriteAndKeepsItsOwnerGroupAndMode) {
+TEST(TextFile, EveryWriterWritesWhatThisUserMayWriteAndKeepsItsOwnerGroupAndMode) {
   if (!varnel::testing::can_act_as_other_user())
     GTEST_SKIP() << "not run: files of other owners and acting as another user need root";
   const mode_t old_mask = ::umask(022);
-  {
-    SCOPED_TRACE("as root");
-    TempDir d;
-    const auto cases = lay_out_owner_table(d.path, ::geteuid(), ::getegid());
-    check_owner_table(d.path, cases, rewrite_owner_table(cases));
-  }
-  {
-    SCOPED_TRACE("as another user");
-    TempDir d;
-    ASSERT_EQ(::chmod(d.path.c_str(), 0755), 0);
-    const auto cases = lay_out_owner_table(d.path, varnel::testing::kOtherUser, varnel::testing::kOtherUser);
-    const auto results = varnel::testing::as_other_user([&] { return rewrite_owner_table(cases); });
-    ASSERT_TRUE(results.has_value()) << "the child acting as another user failed";
-    check_owner_table(d.path, cases, *results);
+  for (const Writer& w : kWriters) {
+    SCOPED_TRACE(w.name);
+    {
+      SCOPED_TRACE("as root");
+      TempDir d;
+      const auto cases = lay_out_owner_table(d.path, ::geteuid(), ::getegid());
+      check_owner_table(d.path, cases, write_owner_table(w, cases));
+    }
+    {
+      SCOPED_TRACE("as another user");
+      TempDir d;
+      ASSERT_EQ(::chmod(d.path.c_str(), 0755), 0);
+      const auto cases =
+          lay_out_owner_table(d.path, varnel::testing::kOtherUser, varnel::testing::kOtherUser);
+      const auto results = varnel::testing::as_other_user([&] { return write_owner_table(w, cases); });
+      ASSERT_TRUE(results.has_value()) << "the child acting as another user failed";
+      check_owner_table(d.path, cases, *results);
+    }
   }
   ::umask(old_mask);
+}
+
+// A file with another hard link, or with extended attributes (ACLs, security labels,
+// user.*), keeps them through every writer: a rename would split the link and drop the
+// attributes, so such a file is written in place.
+TEST(TextFile, EveryWriterKeepsAFilesLinksAndAttributes) {
+  bool attributes_run = true;
+  for (const Writer& w : kWriters) {
+    SCOPED_TRACE(w.name);
+    TempDir d;
+    const auto a = d.file("a.cfg"), b = d.file("b.cfg"), x = d.file("x.cfg");
+    ASSERT_TRUE(rewrite_file(a, std::string("old")));
+    ASSERT_EQ(::link(a.c_str(), b.c_str()), 0);
+    ASSERT_TRUE(w.write(a, "new a"));
+    struct stat sa{};
+    struct stat sb{};
+    ASSERT_EQ(::stat(a.c_str(), &sa), 0);
+    ASSERT_EQ(::stat(b.c_str(), &sb), 0);
+    EXPECT_EQ(sa.st_ino, sb.st_ino);
+    EXPECT_EQ(sa.st_nlink, 2u);
+    EXPECT_EQ(slurp(b), "new a");
+
+    ASSERT_TRUE(rewrite_file(x, std::string("old")));
+    if (::setxattr(x.c_str(), "user.varnel", "kept", 4, 0) != 0) {
+      ASSERT_TRUE(errno == ENOTSUP || errno == EOPNOTSUPP) << std::strerror(errno);
+      attributes_run = false;
+      continue;
+    }
+    ASSERT_TRUE(w.write(x, "new x"));
+    EXPECT_EQ(slurp(x), "new x");
+    char value[16] = {};
+    EXPECT_EQ(::getxattr(x.c_str(), "user.varnel", value, sizeof value), 4);
+    EXPECT_STREQ(value, "kept");
+    EXPECT_EQ(entries(d.path), 3u);  // no temporary
+  }
+  if (!attributes_run)
+    GTEST_SKIP() << "the attribute case was not run: this file system has no user.* attributes";
 }
 
 // A log on a disk that fills: the piece that does not fit whole is cut back to the last
@@ -625,58 +732,208 @@ TEST(TextFile, ALogKeepsItsLastWholeLineWhenAWriteFails) {
       for (std::size_t at = 0; at < stream.size() && !failed; at += c.chunk)
         failed = !log.append(std::string_view(stream).substr(at, c.chunk));
       EXPECT_TRUE(failed);
-      EXPECT_FALSE(log.append("[Trailer]\n" + std::string(c.limit, 'x') + "\n"));
+      EXPECT_FALSE(log.append("[Trailer]\n" + std::string(c.limit, 'x') + "\n", LogFile::Piece::Begins));
     }
     EXPECT_TRUE(log.close());
     std::string kept;
     ASSERT_TRUE(read_file(p, kept, 1 << 20));
     const std::size_t whole = c.limit / sentence.size() * sentence.size();
     EXPECT_EQ(kept.substr(0, whole), stream.substr(0, whole));
-    // The trailer's first line fits after the whole sentences when there is room for it.
-    const std::string rest = kept.substr(whole);
-    EXPECT_TRUE(rest.empty() || rest == "[Trailer]\n") << rest;
-    EXPECT_TRUE(kept.empty() || kept.back() == '\n');
+    // The trailer, a text of its own, begins after the whole sentences: its first line fits.
+    EXPECT_EQ(kept.substr(whole), "[Trailer]\n");
   }
 }
 
+// A log whose write fails and then goes on (the disk has room again): the line the failed
+// piece cut is dropped whole, its rest in the next pieces included, so the log holds only
+// whole sentences: those before the cut, then those that begin after the failed piece.
+TEST(TextFile, ALogThatGoesOnAfterACutDropsTheRestOfTheCutLine) {
+  TempDir d;
+  const auto p = d.file("tmp_pellam_log.nme");
+  const std::string sentence = "$GPGGA,142515.00,4530.75,N,00030.00,W,1,08,0.9,120.0,M,47.0,M,,*66\r\n";
+  const std::size_t length = sentence.size();
+  std::string stream;
+  while (stream.size() < 3000) stream += sentence;
+  struct Case {
+    const char* name;
+    std::size_t chunk;
+    std::size_t limit;
+  };
+  const Case cases[] = {
+      {"chunks longer than a line", 100, 1000},
+      {"chunks shorter than a line, some without a line end", 33, 500},
+      {"a failed chunk that ends a line", length, 4 * length + 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogFile log;
+    ASSERT_TRUE(log.open(p));
+    std::size_t at = 0;
+    {
+      varnel::testing::FileSizeLimit full(c.limit);
+      bool failed = false;
+      for (; at < stream.size() && !failed; at += c.chunk)
+        failed = !log.append(std::string_view(stream).substr(at, c.chunk));
+      ASSERT_TRUE(failed);
+    }
+    const std::size_t failed_end = at;  // where the failed piece ended
+    for (; at < stream.size(); at += c.chunk)
+      EXPECT_TRUE(log.append(std::string_view(stream).substr(at, c.chunk)));
+    EXPECT_TRUE(log.close());
+    // Whole sentences up to the limit; then from the first line start at or after the end of
+    // the failed piece.
+    const std::size_t whole = c.limit / length * length;
+    const std::size_t resume = (failed_end + length - 1) / length * length;
+    std::string kept;
+    ASSERT_TRUE(read_file(p, kept, 1 << 20));
+    EXPECT_EQ(kept, stream.substr(0, whole) + stream.substr(std::min(resume, stream.size())));
+  }
+}
+
+namespace {
+// One step of a file written in place, as a line: the step, "1" written or "0" and the
+// result's error, and "=" when the file then holds expected, else what it holds.
+std::string in_place_step(const char* step, const FileResult& result, const std::string& path,
+                          const std::string& expected) {
+  std::string held;
+  read_file(path, held, 1 << 20);
+  return std::string(step) + " " + (result ? "1" : "0 " + std::to_string(result.error())) + " " +
+         (held == expected ? "="
+                           : "[" + held.substr(0, 40) + "... " + std::to_string(held.size()) + " bytes]") +
+         "\n";
+}
+}  // namespace
+
 // Written in place (another user's writable file in a folder that user may not write): a
-// writer that fails leaves the file as it was, a writer that reads the file itself while it
-// writes (a copy onto itself) reads it whole, and a full disk fails the rewrite.
-TEST(TextFile, AFileWrittenInPlaceIsCutOnlyOnceItsNewTextIsWhole) {
+// writer that fails leaves the file as it was, and so does every failure after it, the copy
+// of the new text into the file included (its sync failing; a write that stops partway, at
+// the process's file-size limit, as on a disk that fills): the old text is put back. A
+// writer that reads the file itself while it writes (a copy onto itself) reads it whole,
+// and a shorter text leaves the file at its own length.
+TEST(TextFile, AFileWrittenInPlaceKeepsItsOldTextUnlessTheNewOneIsWhole) {
   if (!varnel::testing::can_act_as_other_user()) GTEST_SKIP() << "not run: acting as another user needs root";
+  using varnel::sys::testing::RewriteFault;
+  using varnel::sys::testing::ScopedRewriteFault;
   TempDir d;
   ASSERT_EQ(::chmod(d.path.c_str(), 0755), 0);  // root's folder: no file beside the target
   const auto p = d.file("shared.cfg");
-  ASSERT_TRUE(rewrite_file(p, std::string("old line\r\n")));
+  const std::string old = "old line\r\n";
+  ASSERT_TRUE(rewrite_file(p, old));
   ASSERT_EQ(::chmod(p.c_str(), 0666), 0);
   const auto results = varnel::testing::as_other_user([&] {
     std::string out;
-    out += rewrite_file(p, [](std::FILE* f) {
-      std::fputs("half", f);
-      return false;
-    })
-               ? "1"
-               : "0";
-    out += slurp(p) == "old line\r\n" ? "kept " : "lost ";
-    std::FILE* in = std::fopen(p.c_str(), "rb");
-    out += rewrite_file(p, [in](std::FILE* f) {
-      char buffer[64];
-      const std::size_t n = std::fread(buffer, 1, sizeof buffer, in);
-      return std::fwrite(buffer, 1, n, f) == n && std::fwrite(buffer, 1, n, f) == n;
-    }) ? "1"
-       : "0";
-    std::fclose(in);
-    out += slurp(p) == "old line\r\nold line\r\n" ? "doubled " : "wrong ";
+    out += in_place_step("failing writer",
+                         rewrite_file(p,
+                                      [](std::FILE* f) {
+                                        std::fputs("half", f);
+                                        return false;
+                                      }),
+                         p, old);
     {
-      varnel::sys::testing::ScopedRewriteFault full(varnel::sys::testing::RewriteFault::Write);
-      out += rewrite_file(p, std::string("new\r\n")) ? "1" : "0";
+      ScopedRewriteFault full(RewriteFault::Write);
+      out += in_place_step("full writer's stream", rewrite_file(p, std::string("new\r\n")), p, old);
     }
+    {
+      ScopedRewriteFault sync(RewriteFault::Sync);
+      out += in_place_step("failed sync",
+                           rewrite_file(p, std::string("a longer new text, copied in whole\r\n")), p, old);
+    }
+    {
+      // The limit is set once the writer's text is staged, so it stops the copy itself.
+      std::optional<varnel::testing::FileSizeLimit> limit;
+      out += in_place_step("copy stopped partway",
+                           rewrite_file(p,
+                                        [&](std::FILE* f) {
+                                          const bool ok =
+                                              std::fputs(std::string(12000, 'n').c_str(), f) >= 0 &&
+                                              std::fflush(f) == 0;
+                                          limit.emplace(8192);
+                                          return ok;
+                                        }),
+                           p, old);
+    }
+    std::FILE* in = std::fopen(p.c_str(), "rb");
+    out += in_place_step("reads itself",
+                         rewrite_file(p,
+                                      [in](std::FILE* f) {
+                                        char buffer[64];
+                                        const std::size_t n = std::fread(buffer, 1, sizeof buffer, in);
+                                        return std::fwrite(buffer, 1, n, f) == n &&
+                                               std::fwrite(buffer, 1, n, f) == n;
+                                      }),
+                         p, old + old);
+    std::fclose(in);
+    out += in_place_step("shorter", rewrite_file(p, std::string("new\r\n")), p, "new\r\n");
     return out;
   });
   ASSERT_TRUE(results.has_value());
-  EXPECT_EQ(*results, "0kept 1doubled 0");
+  EXPECT_EQ(*results, "failing writer 0 " + std::to_string(EIO) + " =\n" + "full writer's stream 0 " +
+                          std::to_string(ENOSPC) + " =\n" + "failed sync 0 " + std::to_string(EIO) + " =\n" +
+                          "copy stopped partway 0 " + std::to_string(EFBIG) + " =\n" + "reads itself 1 =\n" +
+                          "shorter 1 =\n");
   struct stat st{};
   ASSERT_EQ(::stat(p.c_str(), &st), 0);
   EXPECT_EQ(st.st_uid, 0u);
   EXPECT_EQ(entries(d.path), 1u);
+}
+
+// On a disk that is full (a small file system of its own, mounted in a private mount
+// namespace of a child process): the case of a 4,098-byte 0666 file in root's 0755
+// folder, rewritten by another user with 12 KB, fails with ENOSPC before anything of the
+// file changes, and a shorter text, which needs no new space, is written; root's own file,
+// replaced by a rename, keeps its old text and no temporary; a dump that does not fit is
+// not reported as written.
+TEST(TextFile, AFullDiskFailsEveryWriterAndLeavesTheOldTextWhole) {
+  if (!varnel::testing::can_act_as_other_user()) GTEST_SKIP() << "not run: acting as another user needs root";
+  TempDir d;
+  ASSERT_EQ(::chmod(d.path.c_str(), 0755), 0);  // the other user reaches the disk's folder
+  const std::string mount_point = d.file("disk");
+  fs::create_directory(mount_point);
+  const std::string shared = mount_point + "/shared.cfg", own = mount_point + "/own.cfg",
+                    dump = mount_point + "/dump.txt";
+  const std::string old_shared(4098, 'o'), old_own(100, 'w');
+  const auto results = varnel::testing::in_child_process(
+      [] { return true; },
+      [&]() -> std::string {
+        if (::unshare(CLONE_NEWNS) != 0)
+          return std::string("skip: no private mount namespace: ") + std::strerror(errno);
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("varnel-test", mount_point.c_str(), "tmpfs", 0, "size=16k,mode=0755") != 0)
+          return std::string("skip: no small file system: ") + std::strerror(errno);
+        for (const auto& [path, text] : {std::pair{shared, old_shared}, std::pair{own, old_own}}) {
+          std::FILE* f = std::fopen(path.c_str(), "wb");
+          if (!f || std::fputs(text.c_str(), f) < 0 || std::fclose(f) != 0) return "cannot lay out " + path;
+        }
+        ::chmod(shared.c_str(), 0666);
+        std::FILE* filler = std::fopen((mount_point + "/filler").c_str(), "wb");
+        const std::string block(1024, 'f');
+        while (filler && std::fwrite(block.data(), 1, block.size(), filler) == block.size() &&
+               std::fflush(filler) == 0) {
+        }
+        const int filled = errno;
+        if (filler) std::fclose(filler);
+        if (filled != ENOSPC) return "the file system did not fill";
+        std::string out;
+        const auto theirs = varnel::testing::as_other_user([&] {
+          std::string steps = in_place_step(
+              "in place, longer", rewrite_file(shared, std::string(12 * 1024, 'n')), shared, old_shared);
+          steps += in_place_step("in place, shorter", rewrite_file(shared, std::string(2000, 'm')), shared,
+                                 std::string(2000, 'm'));
+          return steps;
+        });
+        out += theirs ? *theirs : "the child acting as another user failed\n";
+        out += in_place_step("renamed", rewrite_file(own, std::string(12 * 1024, 'n')), own, old_own);
+        FileResult opened;
+        std::FILE* f = create_regular_file(dump.c_str(), &opened);
+        if (f) std::fputs(std::string(12 * 1024, 'd').c_str(), f);
+        out += std::string("dump ") +
+               (f ? (finish_file(f) ? "1" : "0 " + std::to_string(errno)) : "not opened") + "\n";
+        out += "entries " + std::to_string(entries(mount_point)) + "\n";
+        return out;
+      });
+  ASSERT_TRUE(results.has_value()) << "the child process failed";
+  if (results->starts_with("skip: ")) GTEST_SKIP() << results->substr(6);
+  const std::string full = std::to_string(ENOSPC);
+  EXPECT_EQ(*results, "in place, longer 0 " + full + " =\n" + "in place, shorter 1 =\n" + "renamed 0 " +
+                          full + " =\n" + "dump 0 " + full + "\n" + "entries 4\n");
 }
