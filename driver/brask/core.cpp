@@ -11,7 +11,6 @@
 #include "driver/brask/text.h"
 #include "driver/codec/state.h"
 #include "platform/sys/clock.h"
-#include "platform/sys/file_door.h"
 #include "platform/sys/textfile.h"
 
 namespace brask {

@@ -502,12 +502,13 @@ FileResult write_in_place(int fd, bool readable, const std::function<bool(std::F
 // existing regular file this process may write, as it was judged, cut to length 0; or a
 // new one, created only where nothing stands (O_EXCL), its folder synced. Nothing else is
 // ever opened. Another file taking the judged one's place meanwhile is looked at again.
-FileResult open_for_writing(const std::string& path, int access, int& fd) {
+FileResult open_for_writing(const std::string& path, int access, int& fd, bool create = true, bool cut = true) {
   fd = -1;
   for (int attempt = 0; attempt < 3; ++attempt) {
     Target target;
     if (FileResult judged = look(path, target); !judged) return judged;
     if (!target.exists) {
+      if (!create) return FileResult::failed(ENOENT);
       fd = ::open(target.path.c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
       if (fd < 0 && errno == EEXIST) continue;
       if (fd < 0) return last_error();
@@ -524,11 +525,11 @@ FileResult open_for_writing(const std::string& path, int access, int& fd) {
       if (changed) continue;
       return opened;
     }
-    if (::ftruncate(fd, 0) != 0) {
-      const FileResult cut = last_error();
+    if (cut && ::ftruncate(fd, 0) != 0) {
+      const FileResult failed = last_error();
       ::close(fd);
       fd = -1;
-      return cut;
+      return failed;
     }
     return {};
   }
@@ -608,24 +609,95 @@ FileResult rewrite_file(const std::string& path, std::string_view content) {
   });
 }
 
-std::FILE* create_regular_file(const char* path, FileResult* result) {
+namespace {
+
+// What an fopen mode asks: "r", "w" or "a", each with an optional "+" and "b" in either
+// order (binary and text are one on this system).
+struct StreamMode {
+  bool reads = false;
+  bool writes = false;
+  bool create = false;
+  bool cut = false;
+  bool append = false;
+};
+
+bool parse_mode(const char* text, StreamMode& m) {
+  if (!text) return false;
+  switch (text[0]) {
+    case 'r':
+      m.reads = true;
+      break;
+    case 'w':
+      m.writes = m.create = m.cut = true;
+      break;
+    case 'a':
+      m.writes = m.create = m.append = true;
+      break;
+    default:
+      return false;
+  }
+  bool binary = false, plus = false;
+  for (const char* p = text + 1; *p; ++p) {
+    bool& seen = *p == 'b' ? binary : plus;
+    if ((*p != 'b' && *p != '+') || seen) return false;
+    seen = true;
+  }
+  if (plus) m.reads = m.writes = true;
+  return true;
+}
+
+}  // namespace
+
+std::FILE* open_file(const std::string& path, const char* mode, FileResult* result) {
+  StreamMode m;
   int fd = -1;
-  FileResult opened = path ? open_for_writing(path, O_WRONLY, fd) : FileResult::failed(EFAULT);
-  std::FILE* f = opened ? ::fdopen(fd, "wb") : nullptr;
+  FileResult opened = parse_mode(mode, m) ? FileResult() : FileResult::failed(EINVAL);
+  if (opened && !m.writes) {
+    fd = open_regular(path.c_str());
+    if (fd < 0)
+      opened = errno == EISDIR   ? FileResult::refused(Refusal::Folder)
+               : errno == EINVAL ? FileResult::refused(Refusal::NotRegular)
+                                 : last_error();
+  } else if (opened) {
+    opened = open_for_writing(path, (m.reads ? O_RDWR : O_WRONLY) | (m.append ? O_APPEND : 0), fd, m.create, m.cut);
+  }
+  std::FILE* f = opened ? ::fdopen(fd, mode) : nullptr;
   if (opened && !f) opened = closing(fd, last_error());
   if (result) *result = opened;
   with_errno(opened);
   return f;
 }
 
-FileResult finish_file(std::FILE* f) {
+std::FILE* create_regular_file(const char* path, FileResult* result) {
+  if (!path) {
+    if (result) *result = FileResult::failed(EFAULT);
+    errno = EFAULT;
+    return nullptr;
+  }
+  return open_file(path, "wb", result);
+}
+
+FileResult finish_file(std::FILE* f, Sync sync) {
   if (!f) return with_errno(FileResult::failed(EBADF));
   // A write that failed on the way (one the caller did not check) fails it too.
   FileResult result = std::fflush(f) == 0 && !std::ferror(f) ? FileResult() : last_error();
-  if (result && ::fsync(fileno(f)) != 0) result = last_error();
+  if (result && sync == Sync::Yes && ::fsync(fileno(f)) != 0) result = last_error();
   const bool closed = std::fclose(f) == 0;
   if (result && !closed) result = last_error();
   return with_errno(result);
+}
+
+bool folder_accepts_files(const std::string& folder) {
+  // Tried, not guessed from permission bits: read-only mounts, removed folders and root's
+  // writes all count as they are.
+  std::string probe = folder;
+  if (probe.empty() || probe.back() != '/') probe += '/';
+  probe += ".varnel_write_XXXXXX";
+  const int fd = ::mkstemp(probe.data());
+  if (fd < 0) return false;
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return true;
 }
 
 FileResult LogFile::open(const std::string& path) {

@@ -73,17 +73,33 @@ class FileResult {
 // refused with errno EISDIR for a folder, else EINVAL. -1 or nullptr with errno set.
 int open_regular(const char* path);
 std::FILE* open_regular_file(const char* path);  // as fopen(path, "rb")
-// The same for a file the program writes by name (as fopen(path, "wb")), under the rule of
-// may_write: the path is looked at first (symlinks followed as rewrite_file follows them)
-// and only a regular file this process may write is opened, written in place and cut to
-// length 0 (so its owner, mode, links and attributes stay), or a missing one created new
-// (never one made meanwhile by someone else); a folder, FIFO or device is never opened.
-// nullptr when refused or failed, the reason in *result when given (and in errno).
+// Syncs a written file before it counts as saved; Sync::No leaves them out for a scratch
+// copy that is made again at every use (a map's work file): after a crash it holds nothing
+// that is not copied again.
+enum class Sync { Yes, No };
+
+// Opens path as std::fopen(path, mode) would, for callers that keep a file open across many
+// calls (the test executive's file table) or write as data arrives (the instruments'
+// dumps), where a whole-file rewrite does not fit. mode is "r", "w" or "a", each with an
+// optional "+" and "b" in either order: "r" reads, "w" creates or cuts to length 0, "a"
+// creates and appends, "+" adds the other direction. A mode that only reads takes a file as
+// open_regular does. A mode that writes follows the rule of may_write: the path is looked at
+// first (symlinks followed as rewrite_file follows them) and only a regular file this
+// process may write is opened, written in place (so its owner, mode, links and attributes
+// stay), or a missing one created new ("w" and "a"; never one made meanwhile by someone
+// else); a folder, FIFO or device is never opened. nullptr when refused or failed, the
+// reason in *result when given (and in errno); an unknown mode fails with EINVAL.
+std::FILE* open_file(const std::string& path, const char* mode, FileResult* result = nullptr);
+// open_file(path, "wb").
 std::FILE* create_regular_file(const char* path, FileResult* result = nullptr);
-// Ends the writing of a stream from create_regular_file: flushed, synced and closed, each
+// Ends the writing of a stream from open_file: flushed, synced (Sync::Yes) and closed, each
 // step checked, and any write of the stream that failed before (unchecked by the caller)
 // counted, so success means the bytes are in the file. The stream is closed either way.
-FileResult finish_file(std::FILE* f);
+FileResult finish_file(std::FILE* f, Sync sync = Sync::Yes);
+
+// True when a file can be made in folder: tried with a hidden probe file that is removed at
+// once (".varnel_write_" and six letters).
+bool folder_accepts_files(const std::string& folder);
 
 // The one rule for whether this process may write an existing file by name (symlinks
 // followed): refused for a folder or any other file that is not regular, and for a file
@@ -130,10 +146,8 @@ std::string kind_refusal_text(const FileResult& result);
 // link gets its target created), so the link stays. A new file gets the mode the umask
 // gives. Refused, untouched and without waiting, under the rule of may_write: an existing
 // target that is not a regular file and a file this process may not write.
-// Sync::No leaves out the syncs, for a scratch copy that is made again at every use (a
-// map's work file): after a crash it holds nothing that is not copied again.
-// The result carries the reason of a failure; errno is set to its error() as well.
-enum class Sync { Yes, No };
+// Sync::No leaves out the syncs (see Sync). The result carries the reason of a failure;
+// errno is set to its error() as well.
 FileResult rewrite_file(const std::string& path, const std::function<bool(std::FILE*)>& writer,
                         Sync sync = Sync::Yes);
 // The same for a text at hand; a file that already holds exactly that text (and that the

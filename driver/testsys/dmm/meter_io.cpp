@@ -9,7 +9,6 @@
 
 #include "platform/io/session.h"
 #include "platform/sys/clock.h"
-#include "platform/sys/file_door.h"
 #include "platform/sys/textfile.h"
 
 namespace quorvin::testsys::meter {

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "driver/testsys/txengine/txengine.h"
-#include "platform/sys/file_door.h"
+#include "platform/sys/textfile.h"
 
 namespace quorvin {
 

@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/sys/file_door.h"
+#include "platform/sys/textfile.h"
 #include "platform/sys/private_folder.h"
 #include "tests/platform/sys/fifo_guard.h"
 #include "tests/platform/sys/file_size_limit.h"
