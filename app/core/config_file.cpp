@@ -397,8 +397,9 @@ std::string write_config_file() {
   take_settings_from_panels();
   if (config_protected) return "ERROR: Unable To Open File";
   if (g_config_path.empty()) return "PASS";
-  const WriteOutcome outcome = rewrite_with_outcome(g_config_path, config_file_text(sys::date_text()));
-  return report_write_outcome(outcome, std::string("Configuration File: ") + kConfigFileName, true, errno);
+  sys::FileResult why;
+  const WriteOutcome outcome = rewrite_with_outcome(g_config_path, config_file_text(sys::date_text()), &why);
+  return report_write_outcome(outcome, std::string("Configuration File: ") + kConfigFileName, true, why);
 }
 
 }  // namespace varnel

@@ -60,8 +60,7 @@ void export_pdf(std::span<const int> pages, const PdfLayout& layout) {
   request.allow_make_folder = false;
   std::string chosen;
   if (ui::file_select_popup(request, chosen) == ui::kFileSelectCancelled || chosen.empty()) return;
-  sys::FileResult result = sys::may_write(chosen);
-  if (result && !sys::rewrite_file(chosen, pdf)) result = sys::FileResult::failed(errno);
+  const sys::FileResult result = sys::rewrite_file(chosen, pdf);
   if (!result) diagnostic("Unable to save " + std::string(file_name_part(chosen)) + " (" + result.reason() + ").");
 }
 

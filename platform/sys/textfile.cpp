@@ -654,10 +654,7 @@ std::FILE* open_file(const std::string& path, const char* mode, FileResult* resu
   FileResult opened = parse_mode(mode, m) ? FileResult() : FileResult::failed(EINVAL);
   if (opened && !m.writes) {
     fd = open_regular(path.c_str());
-    if (fd < 0)
-      opened = errno == EISDIR   ? FileResult::refused(Refusal::Folder)
-               : errno == EINVAL ? FileResult::refused(Refusal::NotRegular)
-                                 : last_error();
+    if (fd < 0) opened = open_regular_failure(errno);
   } else if (opened) {
     opened = open_for_writing(path, (m.reads ? O_RDWR : O_WRONLY) | (m.append ? O_APPEND : 0), fd, m.create, m.cut);
   }
@@ -666,6 +663,12 @@ std::FILE* open_file(const std::string& path, const char* mode, FileResult* resu
   if (result) *result = opened;
   with_errno(opened);
   return f;
+}
+
+FileResult open_regular_failure(int error) {
+  return error == EISDIR   ? FileResult::refused(Refusal::Folder)
+         : error == EINVAL ? FileResult::refused(Refusal::NotRegular)
+                           : FileResult::failed(error);
 }
 
 std::FILE* create_regular_file(const char* path, FileResult* result) {

@@ -73,6 +73,9 @@ class FileResult {
 // refused with errno EISDIR for a folder, else EINVAL. -1 or nullptr with errno set.
 int open_regular(const char* path);
 std::FILE* open_regular_file(const char* path);  // as fopen(path, "rb")
+// Why open_regular failed, from the errno it set (read at once): a folder or another kind
+// of file refused, else the system's error.
+FileResult open_regular_failure(int error);
 // Syncs a written file before it counts as saved; Sync::No leaves them out for a scratch
 // copy that is made again at every use (a map's work file): after a crash it holds nothing
 // that is not copied again.

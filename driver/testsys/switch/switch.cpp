@@ -227,22 +227,22 @@ constexpr off_t kMaxMapBytes = off_t{64} << 20;
 // Copies a map to the work file through sys::rewrite_file (a whole copy renamed over the
 // old one where the folder allows, else written in place). When both name the same file
 // (the same path, or a link to it) the map already is the work file: truncating it to copy
-// would wipe it. On failure errno says why; a copy stopped by an abort is told by
-// load_aborted(), one stopped by the bound (a file that grew since its check, or one that
-// claims no size, as /proc files do) is EFBIG.
-bool copy_file(const std::string& from, const std::string& to) {
-  const int in = ::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (in < 0) return false;
+// would wipe it. A copy stopped by an abort is told by load_aborted(), one stopped by the
+// bound (a file that grew since its check, or one that claims no size, as /proc files do)
+// fails with EFBIG.
+varnel::sys::FileResult copy_file(const std::string& from, const std::string& to) {
+  using varnel::sys::FileResult;
+  const int in = varnel::sys::open_regular(from.c_str());
+  if (in < 0) return varnel::sys::open_regular_failure(errno);
   struct stat source {};
   struct stat target {};
-  bool ok = ::fstat(in, &source) == 0 && S_ISREG(source.st_mode);
-  if (!ok) errno = S_ISDIR(source.st_mode) ? EISDIR : EINVAL;
-  if (ok && ::stat(to.c_str(), &target) == 0 && target.st_dev == source.st_dev && target.st_ino == source.st_ino) {
+  if (::fstat(in, &source) == 0 && ::stat(to.c_str(), &target) == 0 && target.st_dev == source.st_dev &&
+      target.st_ino == source.st_ino) {
     ::close(in);
-    return true;
+    return {};
   }
   bool too_big = false;
-  ok = ok && varnel::sys::rewrite_file(to, [in, &too_big](std::FILE* out) {
+  FileResult copied_file = varnel::sys::rewrite_file(to, [in, &too_big](std::FILE* out) {
     char buffer[65536];
     off_t copied = 0;
     for (;;) {
@@ -261,10 +261,8 @@ bool copy_file(const std::string& from, const std::string& to) {
       copied += n;
     }
   }, varnel::sys::Sync::No);  // copied again at every load
-  const int e = too_big ? EFBIG : errno;
   ::close(in);
-  errno = e;
-  return ok;
+  return too_big ? FileResult::failed(EFBIG) : copied_file;
 }
 
 // An abort requested while a map load runs stops it; a load begun with the flag set still
@@ -295,13 +293,13 @@ bool load_map(const char* file_name, const std::string& source, const std::strin
     return false;
   }
 
-  if (!copy_file(source, work)) {
-    // The copy stops on an abort; what errno then holds is the clean-up's, not a reason.
+  if (const varnel::sys::FileResult copied = copy_file(source, work); !copied) {
+    // The copy stops on an abort, which is then its reason.
     if (load_aborted())
       aborted_error(file_name);
     else
-      load_error("Cannot copy " + source + " to " + work + ": " + varnel::sys::refusal_text(errno, kMaxMapBytes) +
-                 ".");
+      load_error("Cannot copy " + source + " to " + work + ": " +
+                 (copied.error() == EFBIG ? varnel::sys::refusal_text(EFBIG, kMaxMapBytes) : copied.reason()) + ".");
     return false;
   }
   // A map is a file from outside: its values short, its schema small and the reading
