@@ -35,8 +35,11 @@
 #include <QStyle>
 #include <QStyleOption>
 #include <QTableWidget>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTimer>
+#include <QToolButton>
+#include <QWindow>
 #include <qdrawutil.h>
 #include <algorithm>
 #include <cstdint>
@@ -771,6 +774,7 @@ class View : public QObject, public Driver {
       pv.window->move(left, top);
       pv.window->setWindowTitle(from_1252(title));
       if (pv.menu) pv.menu->setEnabled(!dimmed);
+      if (visible && !pv.window->isVisible()) own_window(h, pv);
       pv.window->setVisible(visible != 0);
     } else {
       place_child(h, pv, top, left, height, width, visible != 0, title);
@@ -786,6 +790,51 @@ class View : public QObject, public Driver {
       // With no active control the panel itself takes the keys (Escape on a confirmation).
       pv.client->setFocus();
     }
+  }
+
+  // A window the view puts above the main window (a dialog, a popup, the error panel, a
+  // viewer) is owned by it, so the window manager keeps it in front of the main window,
+  // which a click would otherwise raise over it; a modal popup is owned by the window it
+  // blocks. Only a dialog's owner reaches the window manager, so such a window is one. The
+  // owner is chosen as the window goes up: the main window may have been built after it.
+  void own_window(int h, PanelView& pv) {
+    // Its menu bar makes a main window; the bar's widget may not be built yet.
+    const std::vector<int> bars = all_menu_bars();
+    const bool main = std::any_of(bars.begin(), bars.end(), [h](int b) { return get_menu_bar_panel(b) == h; });
+    QWidget* owner = nullptr;
+    if (!main) {
+      owner = main_window();
+      // The window in front is the one last given the keyboard (the window system may not
+      // have activated it yet).
+      QWidget* front = keyboard_window_;
+      if ((is_popup(h) || modal_panel() == h) && front && front != pv.window && owned_panel_window(front) &&
+          !owned_by(front, pv.window))
+        owner = front;
+    }
+    const Qt::WindowType type = main ? Qt::Window : Qt::Dialog;
+    if (pv.window->windowType() != type) pv.window->setWindowFlags(type);
+    pv.window->winId();  // the native window, which carries the owner
+    pv.window->windowHandle()->setTransientParent(owner ? owner->windowHandle() : nullptr);
+  }
+
+  // The main window: a shown window with a menu bar.
+  QWidget* main_window() const {
+    for (int b : all_menu_bars())
+      if (auto it = panels_.find(get_menu_bar_panel(b)); it != panels_.end() && it->second.window &&
+                                                          it->second.window->isVisible())
+        return it->second.window;
+    return nullptr;
+  }
+  bool owned_panel_window(const QWidget* w) const {
+    for (const auto& [k, v] : panels_)
+      if (v.window == w) return w->isVisible();
+    return false;
+  }
+  // Whether `w` stands above `owner` (directly or through other windows).
+  static bool owned_by(const QWidget* w, const QWidget* owner) {
+    for (const QWindow* cur = w->windowHandle(); cur; cur = cur->transientParent())
+      if (cur == owner->windowHandle()) return true;
+    return false;
   }
 
   // The client area stays where the panel's definition puts it; a dialog-like child gets a
