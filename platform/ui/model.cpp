@@ -665,6 +665,11 @@ int set_attribute(int panel, int control, CtrlAttr attr, int value) {
       if (c->kind != ControlKind::TextBox) return kErrInvalidAttribute;
       c->wrap_lines = value != 0;
       break;
+    case CtrlAttr::AutoScroll:
+      if (c->kind != ControlKind::TextBox) return kErrInvalidAttribute;
+      if (c->auto_scroll == (value != 0)) return kOk;  // set with every line the acquisition shows
+      c->auto_scroll = value != 0;
+      break;
     case CtrlAttr::TextStyle: c->text_style = value; break;
     case CtrlAttr::TableSetting1523:
       if (c->kind != ControlKind::Table) return kErrInvalidAttribute;
@@ -754,6 +759,10 @@ int get_attribute(int panel, int control, CtrlAttr attr, int& value) {
     case CtrlAttr::WrapLines:
       if (c->kind != ControlKind::TextBox) return kErrInvalidAttribute;
       value = c->wrap_lines;
+      break;
+    case CtrlAttr::AutoScroll:
+      if (c->kind != ControlKind::TextBox) return kErrInvalidAttribute;
+      value = c->auto_scroll;
       break;
     case CtrlAttr::TextStyle: value = c->text_style; break;
     case CtrlAttr::TableSetting1523:

@@ -49,6 +49,9 @@ void LiveTextBox::set_text(std::string_view bytes) {
   anchor_ = caret_ = Spot{};
   selecting_ = false;
   append(bytes);
+  // A new text is read from its beginning.
+  verticalScrollBar()->setValue(0);
+  horizontalScrollBar()->setValue(0);
 }
 
 void LiveTextBox::append(std::string_view bytes) {

@@ -23,8 +23,9 @@ class LiveTextBox : public QAbstractScrollArea {
  public:
   explicit LiveTextBox(QWidget* parent = nullptr);
 
-  // The text's bytes (Windows-1252) anew, at the end, or its first bytes dropped. A CR shows
-  // nothing of its own: the LF ends the line.
+  // The text's bytes (Windows-1252) anew (shown from its first line), at the end, or its
+  // first bytes dropped (the lines in view stay in view). A CR shows nothing of its own: the
+  // LF ends the line. Neither edit scrolls to the end: scroll_to_end does.
   void set_text(std::string_view bytes);
   void append(std::string_view bytes);
   void drop_front(std::size_t bytes);

@@ -906,19 +906,33 @@ class View : public QObject, public Driver {
     void set_text(std::string_view text) {
       bytes = text;
       edit->setPlainText(box_text(bytes));
+      edit->verticalScrollBar()->setValue(0);
+      edit->horizontalScrollBar()->setValue(0);
     }
     void drop_front(std::size_t n) {
       const auto gone = std::string_view(bytes).substr(0, n);
+      const int chars = static_cast<int>(n - std::count(gone.begin(), gone.end(), '\r'));
+      // The bar counts laid-out lines: the lines in view stay in view while they are held.
+      QScrollBar* bar = edit->verticalScrollBar();
+      const int top = bar->value();
+      int lines = 0;
+      for (QTextBlock b = edit->document()->begin(); b.isValid() && b.position() + b.length() <= chars; b = b.next())
+        lines += std::max(1, b.lineCount());
       QTextCursor cursor(edit->document());
-      cursor.setPosition(static_cast<int>(n - std::count(gone.begin(), gone.end(), '\r')), QTextCursor::KeepAnchor);
+      cursor.setPosition(chars, QTextCursor::KeepAnchor);
       cursor.removeSelectedText();
       bytes.erase(0, n);
+      bar->setValue(std::max(0, top - lines));
     }
     void append(std::string_view tail) {
+      // Qt scrolls a document to its end when text goes in there while its end is in view.
+      QScrollBar* bar = edit->verticalScrollBar();
+      const int top = bar->value();
       QTextCursor cursor(edit->document());
       cursor.movePosition(QTextCursor::End);
       cursor.insertText(box_text(tail));
       bytes += tail;
+      bar->setValue(top);
     }
     void scroll_to_end() { edit->verticalScrollBar()->setValue(edit->verticalScrollBar()->maximum()); }
   };
@@ -930,7 +944,9 @@ class View : public QObject, public Driver {
   }
 
   // The boxes grow at the end and lose their oldest lines: the widget follows with the same
-  // two edits, never filled anew, and scrolls once per catch-up.
+  // two edits, never filled anew. A box given a new text shows its first line (a report, a
+  // log); text appended brings the newest line into view only where the box's AutoScroll is
+  // on, and else the box stays where the operator scrolled it.
   template <class Box>
   void follow_text_box(int h, int id, ControlView& cv, Box& box) {
     TextBoxMarks marks;
@@ -939,6 +955,7 @@ class View : public QObject, public Driver {
     const std::uint64_t dropped = marks.dropped - cv.shown_marks.dropped;
     const bool follows = cv.box_shown && marks.replaced == cv.shown_marks.replaced &&
                          marks.dropped >= cv.shown_marks.dropped && dropped <= shown && marks.size >= shown - dropped;
+    bool grew = false;
     if (!follows) {
       std::string text;
       get_value(h, id, text);
@@ -949,11 +966,14 @@ class View : public QObject, public Driver {
         std::string tail;
         get_text_box_tail(h, id, box.size(), tail);
         box.append(tail);
+        grew = true;
       }
     }
     cv.shown_marks = marks;
     cv.box_shown = true;
-    box.scroll_to_end();
+    int auto_scroll = 1;
+    get_attribute(h, id, CtrlAttr::AutoScroll, auto_scroll);
+    if (grew && auto_scroll) box.scroll_to_end();
   }
 
   void sync_control(int h, int id, ControlView& cv) {

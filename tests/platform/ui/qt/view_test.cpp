@@ -22,6 +22,8 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTableWidget>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 #include <array>
 #include <cerrno>
@@ -758,6 +760,55 @@ TEST_P(UiViewTextBox, ATextBoxFollowsEveryEditOfItsText) {
     QApplication::sendEvent(box, &press);
     EXPECT_EQ(box->verticalScrollBar()->value(), top ? 0 : box->verticalScrollBar()->maximum()) << top;
   }
+}
+
+// A box given a new text shows its first line (a report opened, or run again). Appended
+// text brings the newest line into view while the box's AutoScroll is on; with it off the
+// box stays at the lines the operator scrolled to, across catch-ups that append and drop.
+TEST_P(UiViewTextBox, AutoScrollOffKeepsTheOperatorsPlaceANewTextShowsItsFirstLine) {
+  const int demo = demo_panel();
+  ASSERT_EQ(text_boxes().size(), 1u);
+  QAbstractScrollArea* const box = text_boxes().front();
+  QScrollBar* const bar = box->verticalScrollBar();
+  // The line at the top of the view (the short lines take one row each).
+  auto top_line = [&] {
+    if (auto* l = dynamic_cast<ui::qt::LiveTextBox*>(box)) return l->line(bar->value());
+    return static_cast<QPlainTextEdit*>(box)->document()->findBlockByNumber(bar->value()).text();
+  };
+  auto lines = [](int from, int to) {
+    std::string t;
+    for (int i = from; i < to; ++i) t += "line " + std::to_string(i) + "\n";
+    return t;
+  };
+  ui::Bitmap bitmap;
+  auto catch_up = [&] { ASSERT_EQ(ui::get_panel_display_bitmap(demo, bitmap), ui::kOk); };
+  for (bool auto_scroll : {true, false}) {
+    SCOPED_TRACE(auto_scroll ? "auto scroll on" : "auto scroll off");
+    ui::set_attribute(demo, DEMO_TEXTBOX, ui::CtrlAttr::AutoScroll, auto_scroll ? 1 : 0);
+    ui::set_value(demo, DEMO_TEXTBOX, lines(0, 300));
+    catch_up();
+    ASSERT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), 0) << "a new text opens on its first line";
+    bar->setValue(100);  // where the operator scrolled
+    for (int round = 0; round < 3; ++round) {
+      ui::append_text_box(demo, DEMO_TEXTBOX, lines(300 + 50 * round, 350 + 50 * round));
+      ui::delete_text_box_lines(demo, DEMO_TEXTBOX, 0, 10);
+      catch_up();
+      if (auto_scroll)
+        EXPECT_EQ(bar->value(), bar->maximum()) << round;
+      else
+        EXPECT_EQ(top_line().toStdString(), "line 100") << round;
+    }
+  }
+  // Switched on again, the box follows the next line; a new text shows its first line even so.
+  ui::set_attribute(demo, DEMO_TEXTBOX, ui::CtrlAttr::AutoScroll, 1);
+  ui::append_text_box(demo, DEMO_TEXTBOX, "newest\n");
+  catch_up();
+  EXPECT_EQ(bar->value(), bar->maximum());
+  ui::set_value(demo, DEMO_TEXTBOX, lines(0, 300));
+  catch_up();
+  EXPECT_EQ(bar->value(), 0);
+  EXPECT_EQ(top_line().toStdString(), "line 0");
 }
 
 TEST_F(UiView, TextCrossesAsWindows1252) {
