@@ -504,6 +504,7 @@ int get_panel_attribute(int panel, PanelAttr attr, int& value) {
     case PanelAttr::ActiveControl: value = p->active_control; break;
     case PanelAttr::Parent: value = p->parent; break;
     case PanelAttr::ResourceId: value = p->resource; break;
+    case PanelAttr::CloseBox: value = p->def && p->def->close_box ? 1 : 0; break;
     default: return kErrInvalidAttribute;
   }
   return kOk;

@@ -128,6 +128,8 @@ enum class PanelAttr {
   ResourceId,    // int (read only)
   Constant,      // string, e.g. "ADSB" (read only)
   FileName,      // string (read only)
+  CloseBox,      // int 0/1 (read only): the definition gives the panel a close box (a child
+                 // panel; a window always has the window system's)
 };
 inline constexpr int kAutoCenter = -32768;
 

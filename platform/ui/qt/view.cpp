@@ -138,6 +138,7 @@ struct PanelView {
   // Child panels: frame and title strip around the client; bare for a tab page.
   QFrame* frame = nullptr;
   QLabel* title = nullptr;
+  QToolButton* close = nullptr;  // a child's close box, where its definition gives it one
   bool page = false;
   bool visible = false;
   std::uint64_t raised = 0;  // when it last went in front of its siblings
@@ -582,6 +583,20 @@ class View : public QObject, public Driver {
       QFont bold = pv.title->font();
       bold.setBold(true);
       pv.title->setFont(bold);
+      int close_box = 0;
+      get_panel_attribute(h, PanelAttr::CloseBox, close_box);
+      if (close_box) {
+        // As a window's close box: the program decides what it does.
+        pv.close = new QToolButton(pv.frame);
+        pv.close->setIcon(pv.close->style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+        pv.close->setToolTip("Close");
+        pv.close->setAccessibleName("Close");
+        pv.close->setAutoRaise(true);
+        pv.close->setFocusPolicy(Qt::NoFocus);
+        QObject::connect(pv.close, &QToolButton::clicked, [this, h] {
+          if (!syncing_) input::close_panel(h);
+        });
+      }
       pv.client = new QWidget(pv.frame);
     }
     pv.client->setProperty(kPanelProperty, h);
@@ -756,6 +771,7 @@ class View : public QObject, public Driver {
     set_colours(pv.client, kBlack, back, QPalette::Window);
     // Qt would disable the child panels along with the client widget, so a dimmed panel
     // disables its own controls one by one instead.
+    if (pv.close) pv.close->setEnabled(dimmed == 0);
     if (pv.dimmed != (dimmed != 0)) {
       pv.dimmed = dimmed != 0;
       for (auto& [id, cv] : pv.controls) enable_control(h, id, cv);
@@ -847,6 +863,7 @@ class View : public QObject, public Driver {
     if (pv.frame->frameStyle() != style) pv.frame->setFrameStyle(style);
     if (page) {
       pv.title->hide();
+      if (pv.close) pv.close->hide();
       pv.frame->setGeometry(left, top, width, height);
       pv.client->setGeometry(0, 0, width, height);
     } else {
@@ -854,6 +871,11 @@ class View : public QObject, public Driver {
       pv.title->setText(from_1252(strip_title(h, title)));
       pv.title->setGeometry(b, b, width, kTitleStripHeight);
       pv.title->show();
+      if (pv.close) {
+        pv.close->setGeometry(b + width - kTitleStripHeight, b, kTitleStripHeight, kTitleStripHeight);
+        pv.close->raise();
+        pv.close->show();
+      }
       pv.client->setGeometry(b, b + kTitleStripHeight, width, height);
       pv.frame->setGeometry(left - b, top - b - kTitleStripHeight, width + 2 * b, height + 2 * b + kTitleStripHeight);
     }

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <QToolButton>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -217,6 +218,27 @@ TEST_F(Windows, NumericEntryStaysInFrontWhenTheMainWindowIsClicked) {
       },
       [] { abort_flag = 1; });
   discard(0);
+}
+
+// In the dynamic mode the error panel is drawn inside the main window; its close box closes
+// it as the window's does in the static mode: the panel's callback hides it.
+TEST_F(Windows, TheDynamicErrorPanelClosesByItsCloseBox) {
+  build(1);
+  show_error(-1);
+  settle();
+  ASSERT_EQ(panel_visible(panels.ERRORMSG), 1);
+  ASSERT_EQ(error_panel_shown.shown, 1);
+  QToolButton* close = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    for (QToolButton* b : top->findChildren<QToolButton*>())
+      if (b->parentWidget() && b->parentWidget()->property("varnel_panel").toInt() == panels.ERRORMSG) close = b;
+  ASSERT_NE(close, nullptr) << "the error panel has no close box";
+  ASSERT_TRUE(close->isVisible());
+  click_in_window(close);
+  settle();
+  EXPECT_EQ(panel_visible(panels.ERRORMSG), 0);
+  EXPECT_EQ(error_panel_shown.shown, 0);
+  discard(1);
 }
 
 }  // namespace
