@@ -100,15 +100,9 @@ bool wrapped_text_fits(const QLabel* l, int width, int height) {
   return l->heightForWidth(width) <= height;
 }
 
-// Room for the chosen item beside the arrow of a drop-down `width` pixels wide.
-int ring_text_room(QComboBox* r, int width) {
-  QStyleOptionComboBox o;
-  o.initFrom(r);
-  o.rect = QRect(0, 0, width, r->sizeHint().height());
-  return r->style()->subControlRect(QStyle::CC_ComboBox, &o, QStyle::SC_ComboBoxEditField, r).width();
-}
-void tip_ring(QComboBox* r, int width) {
-  tip_if_cut(r, r->currentText(), r->fontMetrics().horizontalAdvance(r->currentText()), ring_text_room(r, width));
+// A drop-down whose chosen item is shown cut shows it whole as its tooltip.
+void tip_ring(RingBox* r, int width) {
+  tip_if_cut(r, r->currentText(), r->fontMetrics().horizontalAdvance(r->currentText()), r->text_room(width));
 }
 void tip_cell(QTableWidget* t, QTableWidgetItem* item, int column) {
   const QString text = item->text();
@@ -689,7 +683,7 @@ class View : public QObject, public Driver {
       }
       case ControlKind::Led: body = new LedWidget(h, id, parent); break;
       case ControlKind::Ring: {
-        auto* r = new QComboBox(parent);
+        auto* r = new RingBox(parent);
         QObject::connect(r, &QComboBox::activated, [this, h, id](int index) {
           if (!syncing_) input::choose_ring_index(h, id, index);
           dirty_controls_.emplace(h, id);
@@ -709,7 +703,7 @@ class View : public QObject, public Driver {
           for (int r = 0; r < t->rowCount(); ++r)
             if (QTableWidgetItem* item = t->item(r, column))
               tip_cell(t, item, column);
-            else if (auto* ring = qobject_cast<QComboBox*>(t->cellWidget(r, column)))
+            else if (auto* ring = dynamic_cast<RingBox*>(t->cellWidget(r, column)))
               tip_ring(ring, t->columnWidth(column));
         });
         body = t;
@@ -1117,7 +1111,7 @@ class View : public QObject, public Driver {
         break;
       }
       case ControlKind::Ring: {
-        auto* r = static_cast<QComboBox*>(b);
+        auto* r = static_cast<RingBox*>(b);
         std::vector<ListItem> items;
         get_list_items(h, id, items);
         int index = -1;
@@ -1125,6 +1119,7 @@ class View : public QObject, public Driver {
         r->clear();
         for (const auto& i : items) r->addItem(from_1252(i.label));
         r->setCurrentIndex(index);
+        tip_ring(r, width);
         break;
       }
       case ControlKind::Table: sync_table(h, id, cv); break;
@@ -1191,9 +1186,9 @@ class View : public QObject, public Driver {
     if (get_cell_state(h, id, cell, s) != kOk) return;
     const int r = cell.row - 1, c = cell.column - 1;
     if (s.kind == CellKind::Ring && s.mode == CellMode::Hot) {
-      auto* combo = qobject_cast<QComboBox*>(t->cellWidget(r, c));
+      auto* combo = dynamic_cast<RingBox*>(t->cellWidget(r, c));
       if (!combo) {
-        combo = new QComboBox();
+        combo = new RingBox();
         QObject::connect(combo, &QComboBox::activated, [this, h, id, cell, combo](int) {
           if (!syncing_) input::enter_cell(h, id, cell, to_1252(combo->currentText()));
           dirty_cells_.emplace(h, id, (cell.row << 16) | cell.column);

@@ -811,6 +811,51 @@ TEST_P(UiViewTextBox, AutoScrollOffKeepsTheOperatorsPlaceANewTextShowsItsFirstLi
   EXPECT_EQ(top_line().toStdString(), "line 0");
 }
 
+// A drop-down item longer than its box (a ring, a ring cell of a table) is cut with "…",
+// as a table cell's text is, so "RNP-0.1" can never read as "RNP-0"; its tooltip holds the
+// whole item. An item that fits shows whole, without a tooltip.
+TEST_F(UiView, ADropDownItemTooLongForItsBoxEndsInAnEllipsis) {
+  const int demo = filled_demo();
+  const std::string long_item = "EPU<185.2m(0.1nmi) RNP-0.1";
+  ui::set_attribute(demo, DEMO_RING, ui::CtrlAttr::Width, 120);
+  ui::insert_list_item(demo, DEMO_RING, -1, long_item, 99);
+  const ui::Cell cell{2, 1};
+  ui::set_cell_attribute(demo, DEMO_TABLE, cell, ui::CellAttr::Kind, static_cast<int>(ui::CellKind::Ring));
+  ui::set_cell_attribute(demo, DEMO_TABLE, cell, ui::CellAttr::Mode, static_cast<int>(ui::CellMode::Hot));
+  ui::insert_cell_ring_item(demo, DEMO_TABLE, cell, -1, "0");
+  ui::insert_cell_ring_item(demo, DEMO_TABLE, cell, -1, long_item);
+  ui::set_column_width(demo, DEMO_TABLE, cell.column, 120);
+  ui::process_system_events();
+  ui::qt::RingBox *ring = nullptr, *ring_cell = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    for (auto* r : top->findChildren<ui::qt::RingBox*>()) {
+      if (r->property("varnel_control").toInt() == DEMO_RING) ring = r;
+      if (!r->property("varnel_control").isValid()) ring_cell = r;  // a table's cell widget
+    }
+  ASSERT_NE(ring, nullptr);
+  ASSERT_NE(ring_cell, nullptr) << "the ring cell is no drop-down of the view's";
+  const QString whole = QString::fromStdString(long_item);
+  for (auto [what, box] : {std::pair{"ring", ring}, std::pair{"ring cell", ring_cell}}) {
+    SCOPED_TRACE(what);
+    box->setCurrentIndex(box->findText(whole));
+    ASSERT_EQ(box->currentText(), whole);
+    const QString shown = box->shown_text();
+    ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(whole.startsWith(shown.chopped(1))) << shown.toStdString();
+    EXPECT_LT(shown.size(), whole.size());
+    box->setCurrentIndex(0);
+    EXPECT_EQ(box->shown_text(), box->currentText()) << "a short item shows whole";
+  }
+  // The model's own choice of the long item shows it cut the same way, with its tooltip.
+  ui::set_ctrl_index(demo, DEMO_RING, ring->findText(whole));
+  ui::set_cell_value(demo, DEMO_TABLE, cell, long_item);
+  ui::process_system_events();
+  for (auto* box : {ring, ring_cell}) {
+    EXPECT_TRUE(box->shown_text().endsWith(QChar(0x2026)));
+    EXPECT_EQ(box->toolTip(), whole);
+  }
+}
+
 TEST_F(UiView, TextCrossesAsWindows1252) {
   using varnel::ui::qt::from_1252;
   using varnel::ui::qt::to_1252;
