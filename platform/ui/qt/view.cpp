@@ -810,18 +810,18 @@ class View : public QObject, public Driver {
   void own_window(int h, PanelView& pv) {
     // Its menu bar makes a main window; the bar's widget may not be built yet.
     const std::vector<int> bars = all_menu_bars();
-    const bool main = std::any_of(bars.begin(), bars.end(), [h](int b) { return get_menu_bar_panel(b) == h; });
+    const bool is_main = std::any_of(bars.begin(), bars.end(), [h](int b) { return get_menu_bar_panel(b) == h; });
     QWidget* owner = nullptr;
-    if (!main) {
+    if (!is_main) {
       owner = main_window();
       // The window in front is the one last given the keyboard (the window system may not
       // have activated it yet).
       QWidget* front = keyboard_window_;
-      if ((is_popup(h) || modal_panel() == h) && front && front != pv.window && owned_panel_window(front) &&
+      if ((is_popup(h) || modal_panel() == h) && front && front != pv.window && shown_panel_window(front) &&
           !owned_by(front, pv.window))
         owner = front;
     }
-    const Qt::WindowType type = main ? Qt::Window : Qt::Dialog;
+    const Qt::WindowType type = is_main ? Qt::Window : Qt::Dialog;
     if (pv.window->windowType() != type) pv.window->setWindowFlags(type);
     pv.window->winId();  // the native window, which carries the owner
     pv.window->windowHandle()->setTransientParent(owner ? owner->windowHandle() : nullptr);
@@ -835,7 +835,7 @@ class View : public QObject, public Driver {
         return it->second.window;
     return nullptr;
   }
-  bool owned_panel_window(const QWidget* w) const {
+  bool shown_panel_window(const QWidget* w) const {
     for (const auto& [k, v] : panels_)
       if (v.window == w) return w->isVisible();
     return false;
