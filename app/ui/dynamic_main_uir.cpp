@@ -78,7 +78,7 @@ const ui::PanelDef kPanels[] = {
     // popups, nor the settings the operator reads beside them, nor the diagnostic line below
     // (a window on the screen in the static mode, a child of the main window in the dynamic).
     {UI_ID(ERRORMSG), .title = "Error Message", .top = 590, .left = 40, .height = 80, .width = 400,
-     .callback = "error_callback", .controls = kErrormsg},
+     .callback = "error_callback", .controls = kErrormsg, .close_box = true},
 };
 
 const ui::MenuItemDef kMnbardynaItems[] = {

@@ -171,6 +171,9 @@ struct PanelDef {
   const char* callback = nullptr;
   std::span<const ControlDef> controls = {};
   int back_color = kPanelGray;
+  // A child panel the operator may close: its title strip shows a close box, which sends
+  // the panel callback the close event as a window's does.
+  bool close_box = false;
 };
 
 // One entry of a menu bar, in display order. level 0 is a menu on the bar, 1 an item of a

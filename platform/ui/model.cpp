@@ -504,6 +504,7 @@ int get_panel_attribute(int panel, PanelAttr attr, int& value) {
     case PanelAttr::ActiveControl: value = p->active_control; break;
     case PanelAttr::Parent: value = p->parent; break;
     case PanelAttr::ResourceId: value = p->resource; break;
+    case PanelAttr::CloseBox: value = p->def && p->def->close_box ? 1 : 0; break;
     default: return kErrInvalidAttribute;
   }
   return kOk;
@@ -665,6 +666,11 @@ int set_attribute(int panel, int control, CtrlAttr attr, int value) {
       if (c->kind != ControlKind::TextBox) return kErrInvalidAttribute;
       c->wrap_lines = value != 0;
       break;
+    case CtrlAttr::AutoScroll:
+      if (c->kind != ControlKind::TextBox) return kErrInvalidAttribute;
+      if (c->auto_scroll == (value != 0)) return kOk;  // set with every line the acquisition shows
+      c->auto_scroll = value != 0;
+      break;
     case CtrlAttr::TextStyle: c->text_style = value; break;
     case CtrlAttr::TableSetting1523:
       if (c->kind != ControlKind::Table) return kErrInvalidAttribute;
@@ -754,6 +760,10 @@ int get_attribute(int panel, int control, CtrlAttr attr, int& value) {
     case CtrlAttr::WrapLines:
       if (c->kind != ControlKind::TextBox) return kErrInvalidAttribute;
       value = c->wrap_lines;
+      break;
+    case CtrlAttr::AutoScroll:
+      if (c->kind != ControlKind::TextBox) return kErrInvalidAttribute;
+      value = c->auto_scroll;
       break;
     case CtrlAttr::TextStyle: value = c->text_style; break;
     case CtrlAttr::TableSetting1523:

@@ -68,6 +68,7 @@ struct Control {
   int max_length = 0;
   bool indicator = false;
   bool wrap_lines = true;
+  bool auto_scroll = true;
   bool visible = true;
   bool dimmed = false;
   int text_color = kBlack;

@@ -128,6 +128,8 @@ enum class PanelAttr {
   ResourceId,    // int (read only)
   Constant,      // string, e.g. "ADSB" (read only)
   FileName,      // string (read only)
+  CloseBox,      // int 0/1 (read only): the definition gives the panel a close box (a child
+                 // panel; a window always has the window system's)
 };
 inline constexpr int kAutoCenter = -32768;
 
@@ -176,6 +178,8 @@ enum class CtrlAttr {
   Constant,          // string, e.g. "ADSB_TEXTMSG" (read only)
   Indicator,         // int: 1 display only
   WrapLines,         // int (text box): 1 a long line breaks, 0 it scrolls sideways
+  AutoScroll,        // int (text box): 1 text appended brings the newest line into view,
+                     // 0 the box stays where the operator scrolled it
   TextStyle = 700,   // int: text attribute 700, kept for the view (32 = large text)
   TableSetting1523 = 1523,  // int: accepted and kept; no effect of their own
   TableSetting1524 = 1524,

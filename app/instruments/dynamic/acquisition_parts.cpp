@@ -59,6 +59,8 @@ bool flight_completed(double nominal_seconds, long elapsed_seconds) {
 }
 
 void show_live_text(int panel, int control, std::string_view text) {
+  // With auto scroll off the box stays where the operator scrolled it.
+  ui::set_attribute(panel, control, ui::CtrlAttr::AutoScroll, app_settings.auto_scroll ? 1 : 0);
   if (app_settings.auto_scroll) {
     int lines = 0;
     ui::get_num_text_box_lines(panel, control, lines);

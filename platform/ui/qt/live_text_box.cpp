@@ -1,5 +1,7 @@
 #include "platform/ui/qt/live_text_box.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -28,7 +30,99 @@ constexpr std::size_t kLongestDrawn = 4096;
 bool in_word(QChar c) { return c.isLetterOrNumber() || c == '_'; }
 }  // namespace
 
+// ---- Assistive technology ----------------------------------------------------------------
+
+// What a read-only text document tells assistive technology: the text, its characters by
+// offset, the caret and the selection, and that it is read only.
+class LiveTextBoxAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+ public:
+  explicit LiveTextBoxAccessible(LiveTextBox* box) : QAccessibleWidget(box, QAccessible::EditableText) {}
+
+  void* interface_cast(QAccessible::InterfaceType t) override {
+    if (t == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+    return QAccessibleWidget::interface_cast(t);
+  }
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    s.readOnly = true;
+    s.multiLine = true;
+    s.selectableText = true;
+    return s;
+  }
+  QString text(QAccessible::Text t) const override {
+    return t == QAccessible::Value ? box()->text() : QAccessibleWidget::text(t);
+  }
+
+  void selection(int index, int* start, int* end) const override {
+    *start = *end = 0;
+    if (index != 0 || selectionCount() == 0) return;
+    *start = box()->offset_of(std::min(box()->anchor_, box()->caret_));
+    *end = box()->offset_of(std::max(box()->anchor_, box()->caret_));
+  }
+  int selectionCount() const override { return box()->selected_text().isEmpty() ? 0 : 1; }
+  void addSelection(int start, int end) override { setSelection(0, start, end); }
+  void removeSelection(int index) override {
+    if (index != 0) return;
+    box()->anchor_ = box()->caret_;
+    box()->viewport()->update();
+  }
+  void setSelection(int index, int start, int end) override {
+    if (index != 0) return;
+    box()->anchor_ = box()->spot_of(start);
+    box()->caret_ = box()->spot_of(end);
+    box()->viewport()->update();
+  }
+  int cursorPosition() const override { return box()->offset_of(box()->caret_); }
+  void setCursorPosition(int position) override {
+    box()->anchor_ = box()->caret_ = box()->spot_of(position);
+    box()->viewport()->update();
+  }
+  QString text(int start, int end) const override {
+    const QString all = box()->text();
+    start = std::clamp(start, 0, static_cast<int>(all.size()));
+    return all.mid(start, std::max(0, end - start));
+  }
+  int characterCount() const override { return box()->offset_of({box()->first_line_ + box()->line_count(), 0}); }
+  QRect characterRect(int offset) const override {
+    const LiveTextBox* b = box();
+    const LiveTextBox::Spot at = b->spot_of(offset);
+    const int index = static_cast<int>(at.line - b->first_line_);
+    const QString s = b->line(index);
+    const QFontMetrics fm = b->fontMetrics();
+    const int x = kMargin - b->horizontalScrollBar()->value() + fm.horizontalAdvance(s.left(at.column));
+    const int y = b->top_of_lines() + (index - b->verticalScrollBar()->value()) * b->line_height();
+    const int w = at.column < s.size() ? fm.horizontalAdvance(s.at(at.column)) : fm.averageCharWidth();
+    return QRect(b->viewport()->mapToGlobal(QPoint(x, y)), QSize(w, b->line_height()));
+  }
+  int offsetAtPoint(const QPoint& point) const override {
+    return box()->offset_of(box()->spot_at(box()->viewport()->mapFromGlobal(point)));
+  }
+  void scrollToSubstring(int start, int) override {
+    LiveTextBox* b = box();
+    const int index = static_cast<int>(b->spot_of(start).line - b->first_line_);
+    QScrollBar* v = b->verticalScrollBar();
+    if (index < v->value() || index >= v->value() + b->lines_in_view()) v->setValue(index);
+  }
+  QString attributes(int, int* start, int* end) const override {
+    *start = 0;
+    *end = characterCount();
+    return {};
+  }
+
+ private:
+  LiveTextBox* box() const { return static_cast<LiveTextBox*>(widget()); }
+};
+
+namespace {
+QAccessibleInterface* live_text_box_accessible(const QString&, QObject* object) {
+  auto* box = dynamic_cast<LiveTextBox*>(object);
+  return box ? new LiveTextBoxAccessible(box) : nullptr;
+}
+}  // namespace
+
 LiveTextBox::LiveTextBox(QWidget* parent) : QAbstractScrollArea(parent) {
+  static const bool accessible = (QAccessible::installFactory(live_text_box_accessible), true);
+  (void)accessible;
   setFocusPolicy(Qt::StrongFocus);
   viewport()->setCursor(Qt::IBeamCursor);
   viewport()->setBackgroundRole(QPalette::Base);
@@ -49,6 +143,9 @@ void LiveTextBox::set_text(std::string_view bytes) {
   anchor_ = caret_ = Spot{};
   selecting_ = false;
   append(bytes);
+  // A new text is read from its beginning.
+  verticalScrollBar()->setValue(0);
+  horizontalScrollBar()->setValue(0);
 }
 
 void LiveTextBox::append(std::string_view bytes) {
@@ -104,6 +201,31 @@ std::string_view LiveTextBox::line_bytes(int index) const {
   const std::size_t from = static_cast<std::size_t>(starts_[at] - origin_);
   const std::size_t to = at + 1 < starts_.size() ? static_cast<std::size_t>(starts_[at + 1] - origin_) - 1 : bytes_.size();
   return std::string_view(bytes_).substr(from, to - from);
+}
+
+int LiveTextBox::line_length(int index) const {
+  const std::string_view b = line_bytes(index);
+  return static_cast<int>(b.size() - static_cast<std::size_t>(std::count(b.begin(), b.end(), '\r')));
+}
+
+int LiveTextBox::offset_of(Spot spot) const {
+  const long long last = first_line_ + line_count() - 1;
+  if (spot.line < first_line_) return 0;
+  int offset = 0;
+  for (long long l = first_line_; l < std::min(spot.line, last + 1); ++l)
+    offset += line_length(static_cast<int>(l - first_line_)) + 1;
+  if (spot.line > last) return offset - 1;  // past the last line: the end of the text
+  return offset + std::clamp(spot.column, 0, line_length(static_cast<int>(spot.line - first_line_)));
+}
+
+LiveTextBox::Spot LiveTextBox::spot_of(int offset) const {
+  offset = std::max(offset, 0);
+  for (int i = 0; i < line_count(); ++i) {
+    const int length = line_length(i);
+    if (offset <= length || i + 1 == line_count()) return Spot{first_line_ + i, std::min(offset, length)};
+    offset -= length + 1;
+  }
+  return Spot{first_line_, 0};
 }
 
 QString LiveTextBox::line(int index) const {

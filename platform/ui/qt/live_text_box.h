@@ -7,7 +7,8 @@
 //
 // It does what the operator does with a read-only text box: scrolls (bars, wheel, arrows,
 // Page Up/Down, Home/End and Ctrl+Home/End), selects with the mouse (a double click takes a
-// word) or Ctrl+A, and copies with Ctrl+C or its context menu.
+// word) or Ctrl+A, and copies with Ctrl+C or its context menu. Assistive technology reads it
+// as a read-only text box: its text, caret and selection by character offset.
 #pragma once
 
 #include <QAbstractScrollArea>
@@ -23,8 +24,9 @@ class LiveTextBox : public QAbstractScrollArea {
  public:
   explicit LiveTextBox(QWidget* parent = nullptr);
 
-  // The text's bytes (Windows-1252) anew, at the end, or its first bytes dropped. A CR shows
-  // nothing of its own: the LF ends the line.
+  // The text's bytes (Windows-1252) anew (shown from its first line), at the end, or its
+  // first bytes dropped (the lines in view stay in view). A CR shows nothing of its own: the
+  // LF ends the line. Neither edit scrolls to the end: scroll_to_end does.
   void set_text(std::string_view bytes);
   void append(std::string_view bytes);
   void drop_front(std::size_t bytes);
@@ -62,7 +64,14 @@ class LiveTextBox : public QAbstractScrollArea {
     auto operator<=>(const Spot&) const = default;
   };
 
+  friend class LiveTextBoxAccessible;
+
   std::string_view line_bytes(int index) const;
+  // Characters of a line as shown (its CRs show nothing).
+  int line_length(int index) const;
+  // A place as an offset into text(), and back.
+  int offset_of(Spot spot) const;
+  Spot spot_of(int offset) const;
   Spot spot_at(const QPoint& viewport_point) const;
   int column_at(const QString& shown, int x) const;
   int line_height() const;

@@ -35,8 +35,11 @@
 #include <QStyle>
 #include <QStyleOption>
 #include <QTableWidget>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTimer>
+#include <QToolButton>
+#include <QWindow>
 #include <qdrawutil.h>
 #include <algorithm>
 #include <cstdint>
@@ -97,15 +100,9 @@ bool wrapped_text_fits(const QLabel* l, int width, int height) {
   return l->heightForWidth(width) <= height;
 }
 
-// Room for the chosen item beside the arrow of a drop-down `width` pixels wide.
-int ring_text_room(QComboBox* r, int width) {
-  QStyleOptionComboBox o;
-  o.initFrom(r);
-  o.rect = QRect(0, 0, width, r->sizeHint().height());
-  return r->style()->subControlRect(QStyle::CC_ComboBox, &o, QStyle::SC_ComboBoxEditField, r).width();
-}
-void tip_ring(QComboBox* r, int width) {
-  tip_if_cut(r, r->currentText(), r->fontMetrics().horizontalAdvance(r->currentText()), ring_text_room(r, width));
+// A drop-down whose chosen item is shown cut shows it whole as its tooltip.
+void tip_ring(RingBox* r, int width) {
+  tip_if_cut(r, r->currentText(), r->fontMetrics().horizontalAdvance(r->currentText()), r->text_room(width));
 }
 void tip_cell(QTableWidget* t, QTableWidgetItem* item, int column) {
   const QString text = item->text();
@@ -135,6 +132,7 @@ struct PanelView {
   // Child panels: frame and title strip around the client; bare for a tab page.
   QFrame* frame = nullptr;
   QLabel* title = nullptr;
+  QToolButton* close = nullptr;  // a child's close box, where its definition gives it one
   bool page = false;
   bool visible = false;
   std::uint64_t raised = 0;  // when it last went in front of its siblings
@@ -586,6 +584,20 @@ class View : public QObject, public Driver {
       QFont bold = pv.title->font();
       bold.setBold(true);
       pv.title->setFont(bold);
+      int close_box = 0;
+      get_panel_attribute(h, PanelAttr::CloseBox, close_box);
+      if (close_box) {
+        // As a window's close box: the program decides what it does.
+        pv.close = new QToolButton(pv.frame);
+        pv.close->setIcon(pv.close->style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+        pv.close->setToolTip("Close");
+        pv.close->setAccessibleName("Close");
+        pv.close->setAutoRaise(true);
+        pv.close->setFocusPolicy(Qt::NoFocus);
+        QObject::connect(pv.close, &QToolButton::clicked, [this, h] {
+          if (!syncing_) input::close_panel(h);
+        });
+      }
       pv.client = new QWidget(pv.frame);
     }
     pv.client->setProperty(kPanelProperty, h);
@@ -678,7 +690,7 @@ class View : public QObject, public Driver {
       }
       case ControlKind::Led: body = new LedWidget(h, id, parent); break;
       case ControlKind::Ring: {
-        auto* r = new QComboBox(parent);
+        auto* r = new RingBox(parent);
         QObject::connect(r, &QComboBox::activated, [this, h, id](int index) {
           if (!syncing_) input::choose_ring_index(h, id, index);
           dirty_controls_.emplace(h, id);
@@ -698,7 +710,7 @@ class View : public QObject, public Driver {
           for (int r = 0; r < t->rowCount(); ++r)
             if (QTableWidgetItem* item = t->item(r, column))
               tip_cell(t, item, column);
-            else if (auto* ring = qobject_cast<QComboBox*>(t->cellWidget(r, column)))
+            else if (auto* ring = dynamic_cast<RingBox*>(t->cellWidget(r, column)))
               tip_ring(ring, t->columnWidth(column));
         });
         body = t;
@@ -760,6 +772,7 @@ class View : public QObject, public Driver {
     set_colours(pv.client, kBlack, back, QPalette::Window);
     // Qt would disable the child panels along with the client widget, so a dimmed panel
     // disables its own controls one by one instead.
+    if (pv.close) pv.close->setEnabled(dimmed == 0);
     if (pv.dimmed != (dimmed != 0)) {
       pv.dimmed = dimmed != 0;
       for (auto& [id, cv] : pv.controls) enable_control(h, id, cv);
@@ -778,6 +791,7 @@ class View : public QObject, public Driver {
       pv.window->move(left, top);
       pv.window->setWindowTitle(from_1252(title));
       if (pv.menu) pv.menu->setEnabled(!dimmed);
+      if (visible && !pv.window->isVisible()) own_window(h, pv);
       pv.window->setVisible(visible != 0);
     } else {
       place_child(h, pv, top, left, height, width, visible != 0, title);
@@ -795,6 +809,51 @@ class View : public QObject, public Driver {
     }
   }
 
+  // A window the view puts above the main window (a dialog, a popup, the error panel, a
+  // viewer) is owned by it, so the window manager keeps it in front of the main window,
+  // which a click would otherwise raise over it; a modal popup is owned by the window it
+  // blocks. Only a dialog's owner reaches the window manager, so such a window is one. The
+  // owner is chosen as the window goes up: the main window may have been built after it.
+  void own_window(int h, PanelView& pv) {
+    // Its menu bar makes a main window; the bar's widget may not be built yet.
+    const std::vector<int> bars = all_menu_bars();
+    const bool is_main = std::any_of(bars.begin(), bars.end(), [h](int b) { return get_menu_bar_panel(b) == h; });
+    QWidget* owner = nullptr;
+    if (!is_main) {
+      owner = main_window();
+      // The window in front is the one last given the keyboard (the window system may not
+      // have activated it yet).
+      QWidget* front = keyboard_window_;
+      if ((is_popup(h) || modal_panel() == h) && front && front != pv.window && shown_panel_window(front) &&
+          !owned_by(front, pv.window))
+        owner = front;
+    }
+    const Qt::WindowType type = is_main ? Qt::Window : Qt::Dialog;
+    if (pv.window->windowType() != type) pv.window->setWindowFlags(type);
+    pv.window->winId();  // the native window, which carries the owner
+    pv.window->windowHandle()->setTransientParent(owner ? owner->windowHandle() : nullptr);
+  }
+
+  // The main window: a shown window with a menu bar.
+  QWidget* main_window() const {
+    for (int b : all_menu_bars())
+      if (auto it = panels_.find(get_menu_bar_panel(b)); it != panels_.end() && it->second.window &&
+                                                          it->second.window->isVisible())
+        return it->second.window;
+    return nullptr;
+  }
+  bool shown_panel_window(const QWidget* w) const {
+    for (const auto& [k, v] : panels_)
+      if (v.window == w) return w->isVisible();
+    return false;
+  }
+  // Whether `w` stands above `owner` (directly or through other windows).
+  static bool owned_by(const QWidget* w, const QWidget* owner) {
+    for (const QWindow* cur = w->windowHandle(); cur; cur = cur->transientParent())
+      if (cur == owner->windowHandle()) return true;
+    return false;
+  }
+
   // The client area stays where the panel's definition puts it; a dialog-like child gets a
   // raised frame and a title strip around it, a tab page stays bare.
   void place_child(int h, PanelView& pv, int top, int left, int height, int width, bool visible,
@@ -805,6 +864,7 @@ class View : public QObject, public Driver {
     if (pv.frame->frameStyle() != style) pv.frame->setFrameStyle(style);
     if (page) {
       pv.title->hide();
+      if (pv.close) pv.close->hide();
       pv.frame->setGeometry(left, top, width, height);
       pv.client->setGeometry(0, 0, width, height);
     } else {
@@ -812,6 +872,11 @@ class View : public QObject, public Driver {
       pv.title->setText(from_1252(strip_title(h, title)));
       pv.title->setGeometry(b, b, width, kTitleStripHeight);
       pv.title->show();
+      if (pv.close) {
+        pv.close->setGeometry(b + width - kTitleStripHeight, b, kTitleStripHeight, kTitleStripHeight);
+        pv.close->raise();
+        pv.close->show();
+      }
       pv.client->setGeometry(b, b + kTitleStripHeight, width, height);
       pv.frame->setGeometry(left - b, top - b - kTitleStripHeight, width + 2 * b, height + 2 * b + kTitleStripHeight);
     }
@@ -864,19 +929,33 @@ class View : public QObject, public Driver {
     void set_text(std::string_view text) {
       bytes = text;
       edit->setPlainText(box_text(bytes));
+      edit->verticalScrollBar()->setValue(0);
+      edit->horizontalScrollBar()->setValue(0);
     }
     void drop_front(std::size_t n) {
       const auto gone = std::string_view(bytes).substr(0, n);
+      const int chars = static_cast<int>(n - std::count(gone.begin(), gone.end(), '\r'));
+      // The bar counts laid-out lines: the lines in view stay in view while they are held.
+      QScrollBar* bar = edit->verticalScrollBar();
+      const int top = bar->value();
+      int lines = 0;
+      for (QTextBlock b = edit->document()->begin(); b.isValid() && b.position() + b.length() <= chars; b = b.next())
+        lines += std::max(1, b.lineCount());
       QTextCursor cursor(edit->document());
-      cursor.setPosition(static_cast<int>(n - std::count(gone.begin(), gone.end(), '\r')), QTextCursor::KeepAnchor);
+      cursor.setPosition(chars, QTextCursor::KeepAnchor);
       cursor.removeSelectedText();
       bytes.erase(0, n);
+      bar->setValue(std::max(0, top - lines));
     }
     void append(std::string_view tail) {
+      // Qt scrolls a document to its end when text goes in there while its end is in view.
+      QScrollBar* bar = edit->verticalScrollBar();
+      const int top = bar->value();
       QTextCursor cursor(edit->document());
       cursor.movePosition(QTextCursor::End);
       cursor.insertText(box_text(tail));
       bytes += tail;
+      bar->setValue(top);
     }
     void scroll_to_end() { edit->verticalScrollBar()->setValue(edit->verticalScrollBar()->maximum()); }
   };
@@ -888,7 +967,9 @@ class View : public QObject, public Driver {
   }
 
   // The boxes grow at the end and lose their oldest lines: the widget follows with the same
-  // two edits, never filled anew, and scrolls once per catch-up.
+  // two edits, never filled anew. A box given a new text shows its first line (a report, a
+  // log); text appended brings the newest line into view only where the box's AutoScroll is
+  // on, and else the box stays where the operator scrolled it.
   template <class Box>
   void follow_text_box(int h, int id, ControlView& cv, Box& box) {
     TextBoxMarks marks;
@@ -897,6 +978,7 @@ class View : public QObject, public Driver {
     const std::uint64_t dropped = marks.dropped - cv.shown_marks.dropped;
     const bool follows = cv.box_shown && marks.replaced == cv.shown_marks.replaced &&
                          marks.dropped >= cv.shown_marks.dropped && dropped <= shown && marks.size >= shown - dropped;
+    bool grew = false;
     if (!follows) {
       std::string text;
       get_value(h, id, text);
@@ -907,11 +989,14 @@ class View : public QObject, public Driver {
         std::string tail;
         get_text_box_tail(h, id, box.size(), tail);
         box.append(tail);
+        grew = true;
       }
     }
     cv.shown_marks = marks;
     cv.box_shown = true;
-    box.scroll_to_end();
+    int auto_scroll = 1;
+    get_attribute(h, id, CtrlAttr::AutoScroll, auto_scroll);
+    if (grew && auto_scroll) box.scroll_to_end();
   }
 
   void sync_control(int h, int id, ControlView& cv) {
@@ -1033,7 +1118,7 @@ class View : public QObject, public Driver {
         break;
       }
       case ControlKind::Ring: {
-        auto* r = static_cast<QComboBox*>(b);
+        auto* r = static_cast<RingBox*>(b);
         std::vector<ListItem> items;
         get_list_items(h, id, items);
         int index = -1;
@@ -1041,6 +1126,7 @@ class View : public QObject, public Driver {
         r->clear();
         for (const auto& i : items) r->addItem(from_1252(i.label));
         r->setCurrentIndex(index);
+        tip_ring(r, width);
         break;
       }
       case ControlKind::Table: sync_table(h, id, cv); break;
@@ -1107,9 +1193,9 @@ class View : public QObject, public Driver {
     if (get_cell_state(h, id, cell, s) != kOk) return;
     const int r = cell.row - 1, c = cell.column - 1;
     if (s.kind == CellKind::Ring && s.mode == CellMode::Hot) {
-      auto* combo = qobject_cast<QComboBox*>(t->cellWidget(r, c));
+      auto* combo = dynamic_cast<RingBox*>(t->cellWidget(r, c));
       if (!combo) {
-        combo = new QComboBox();
+        combo = new RingBox();
         QObject::connect(combo, &QComboBox::activated, [this, h, id, cell, combo](int) {
           if (!syncing_) input::enter_cell(h, id, cell, to_1252(combo->currentText()));
           dirty_cells_.emplace(h, id, (cell.row << 16) | cell.column);

@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRubberBand>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <algorithm>
 #include <cmath>
 
@@ -31,6 +33,30 @@ QFont font_for(const std::string& name, int point_size, bool bold, const QFont& 
   if (point_size > 0) f.setPointSize(point_size);
   if (bold) f.setBold(true);
   return f;
+}
+
+// ---- Drop-down ---------------------------------------------------------------------------
+
+int RingBox::text_room(int width) const {
+  QStyleOptionComboBox o;
+  initStyleOption(&o);
+  o.rect = QRect(0, 0, width, height());
+  // The styles draw the item a pixel in from each side of the field.
+  return style()->subControlRect(QStyle::CC_ComboBox, &o, QStyle::SC_ComboBoxEditField, this).width() - 2;
+}
+
+QString RingBox::shown_text() const {
+  return fontMetrics().elidedText(currentText(), Qt::ElideRight, text_room(width()));
+}
+
+void RingBox::paintEvent(QPaintEvent*) {
+  QStylePainter painter(this);
+  painter.setPen(palette().color(QPalette::Text));
+  QStyleOptionComboBox o;
+  initStyleOption(&o);
+  painter.drawComplexControl(QStyle::CC_ComboBox, o);
+  o.currentText = shown_text();
+  painter.drawControl(QStyle::CE_ComboBoxLabel, o);
 }
 
 // ---- LED --------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <QColor>
+#include <QComboBox>
 #include <QFont>
 #include <string>
 #include <vector>
@@ -53,6 +54,20 @@ class GraphWidget : public QWidget {
   int panel_, control_;
   QRubberBand* band_ = nullptr;
   QPoint origin_;
+};
+
+// A drop-down (a ring, a ring cell). An item longer than the box is shown cut with "…", as
+// a table cell's text is, never cut off where what is left would read as another value.
+class RingBox : public QComboBox {
+ public:
+  explicit RingBox(QWidget* parent = nullptr) : QComboBox(parent) {}
+  // Room for the chosen item's text beside the arrow of a box `width` pixels wide.
+  int text_room(int width) const;
+  // The chosen item as the box shows it.
+  QString shown_text() const;
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
 };
 
 // The row of tabs of a tab control; the pages are panels of their own, placed under it.

@@ -149,7 +149,8 @@ TEST(FlightVerdict, TheGeneratorsElapsedTimeWithinSixtySecondsOfTheRoute) {
 }
 
 // 600 one-line appends: with auto scroll the box drops 350 lines at the 514th (513 held) and
-// ends with 164 + 86; without it every line stays and the check box becomes active.
+// ends with 164 + 86; without it every line stays and the check box becomes active. The box
+// follows its newest line only with auto scroll.
 TEST_F(WindowFixture, LiveTextKeepsEveryLineWithoutAutoScrollAndTrimsWithIt) {
   const int box = INST_SETUP_TEXTBOX;
   for (auto [scroll, kept] : {std::pair{0, 600}, {1, 250}}) {
@@ -163,6 +164,9 @@ TEST_F(WindowFixture, LiveTextKeepsEveryLineWithoutAutoScrollAndTrimsWithIt) {
     std::string last;
     ui::get_text_box_line(panel, box, kept - 1, last);
     EXPECT_EQ(last, "line 600") << scroll;
+    int follows = -1;
+    ui::get_attribute(panel, box, ui::CtrlAttr::AutoScroll, follows);
+    EXPECT_EQ(follows, scroll);
     if (scroll == 0) {
       EXPECT_EQ(ui::get_active_ctrl(panel), INST_SETUP_AUTO_SCROLL);
     }

@@ -1,8 +1,10 @@
 // The live text box on its own, under the offscreen platform: its lines follow every edit of
 // its bytes, a selection made with the mouse or the keys copies what it covers (also while
-// the oldest lines go), and the box scrolls by bar, keys and drops as a text box does.
+// the oldest lines go), the box scrolls by bar, keys and drops as a text box does, and
+// assistive technology reads it as a read-only text box.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -228,3 +230,45 @@ TEST_F(LiveBox, ABoxDownToOneLineMeasuresItAnew) {
 }
 
 }  // namespace
+
+// Assistive technology reads the box as it reads a read-only text box: a read-only editable
+// text with its whole text (CRs show nothing), characters by offset, the caret and the
+// selection, also after the oldest lines went.
+TEST_F(LiveBox, AssistiveTechnologyReadsItAsAReadOnlyTextBox) {
+  box.set_text("first line\r\nsecond\nthird");
+  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(&box);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->role(), QAccessible::EditableText);
+  EXPECT_TRUE(a->state().readOnly);
+  EXPECT_TRUE(a->state().multiLine);
+  QAccessibleTextInterface* t = a->textInterface();
+  ASSERT_NE(t, nullptr);
+  const QString whole = "first line\nsecond\nthird";
+  EXPECT_EQ(a->text(QAccessible::Value), whole);
+  EXPECT_EQ(t->characterCount(), whole.size());
+  EXPECT_EQ(t->text(0, t->characterCount()), whole);
+  EXPECT_EQ(t->text(11, 17), "second");
+  int start = -1, end = -1;
+  EXPECT_EQ(t->textAtOffset(13, QAccessible::WordBoundary, &start, &end), "second");
+  EXPECT_EQ(start, 11);
+  // Selection and caret, both ways: what the operator selects is read, what is set shows.
+  EXPECT_EQ(t->selectionCount(), 0);
+  box.select_all();
+  ASSERT_EQ(t->selectionCount(), 1);
+  t->selection(0, &start, &end);
+  EXPECT_EQ(start, 0);
+  EXPECT_EQ(end, whole.size());
+  t->setSelection(0, 11, 17);
+  EXPECT_EQ(box.selected_text(), "second");
+  t->setCursorPosition(20);
+  EXPECT_EQ(t->cursorPosition(), 20);
+  EXPECT_EQ(t->selectionCount(), 0);
+  // A character's place on the screen leads back to it.
+  const QRect r = t->characterRect(12);
+  EXPECT_FALSE(r.isEmpty());
+  EXPECT_EQ(t->offsetAtPoint(r.center()), 12);
+  // The oldest line gone, offsets count from what the box still holds.
+  box.drop_front(std::string("first line\r\n").size());
+  EXPECT_EQ(t->characterCount(), QString("second\nthird").size());
+  EXPECT_EQ(t->text(7, 12), "third");
+}

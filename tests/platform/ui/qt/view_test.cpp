@@ -22,6 +22,8 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTableWidget>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 #include <array>
 #include <cerrno>
@@ -779,6 +781,100 @@ TEST_P(UiViewTextBox, ATextBoxFollowsEveryEditOfItsText) {
     QKeyEvent press(QEvent::KeyPress, k, Qt::ControlModifier);
     QApplication::sendEvent(box, &press);
     EXPECT_EQ(box->verticalScrollBar()->value(), top ? 0 : box->verticalScrollBar()->maximum()) << top;
+  }
+}
+
+// A box given a new text shows its first line (a report opened, or run again). Appended
+// text brings the newest line into view while the box's AutoScroll is on; with it off the
+// box stays at the lines the operator scrolled to, across catch-ups that append and drop.
+TEST_P(UiViewTextBox, AutoScrollOffKeepsTheOperatorsPlaceANewTextShowsItsFirstLine) {
+  const int demo = demo_panel();
+  ASSERT_EQ(text_boxes().size(), 1u);
+  QAbstractScrollArea* const box = text_boxes().front();
+  QScrollBar* const bar = box->verticalScrollBar();
+  // The line at the top of the view (the short lines take one row each).
+  auto top_line = [&] {
+    if (auto* l = dynamic_cast<ui::qt::LiveTextBox*>(box)) return l->line(bar->value());
+    return static_cast<QPlainTextEdit*>(box)->document()->findBlockByNumber(bar->value()).text();
+  };
+  auto lines = [](int from, int to) {
+    std::string t;
+    for (int i = from; i < to; ++i) t += "line " + std::to_string(i) + "\n";
+    return t;
+  };
+  ui::Bitmap bitmap;
+  auto catch_up = [&] { ASSERT_EQ(ui::get_panel_display_bitmap(demo, bitmap), ui::kOk); };
+  for (bool auto_scroll : {true, false}) {
+    SCOPED_TRACE(auto_scroll ? "auto scroll on" : "auto scroll off");
+    ui::set_attribute(demo, DEMO_TEXTBOX, ui::CtrlAttr::AutoScroll, auto_scroll ? 1 : 0);
+    ui::set_value(demo, DEMO_TEXTBOX, lines(0, 300));
+    catch_up();
+    ASSERT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), 0) << "a new text opens on its first line";
+    bar->setValue(100);  // where the operator scrolled
+    for (int round = 0; round < 3; ++round) {
+      ui::append_text_box(demo, DEMO_TEXTBOX, lines(300 + 50 * round, 350 + 50 * round));
+      ui::delete_text_box_lines(demo, DEMO_TEXTBOX, 0, 10);
+      catch_up();
+      if (auto_scroll)
+        EXPECT_EQ(bar->value(), bar->maximum()) << round;
+      else
+        EXPECT_EQ(top_line().toStdString(), "line 100") << round;
+    }
+  }
+  // Switched on again, the box follows the next line; a new text shows its first line even so.
+  ui::set_attribute(demo, DEMO_TEXTBOX, ui::CtrlAttr::AutoScroll, 1);
+  ui::append_text_box(demo, DEMO_TEXTBOX, "newest\n");
+  catch_up();
+  EXPECT_EQ(bar->value(), bar->maximum());
+  ui::set_value(demo, DEMO_TEXTBOX, lines(0, 300));
+  catch_up();
+  EXPECT_EQ(bar->value(), 0);
+  EXPECT_EQ(top_line().toStdString(), "line 0");
+}
+
+// A drop-down item longer than its box (a ring, a ring cell of a table) is cut with "…",
+// as a table cell's text is, so "RNP-0.1" can never read as "RNP-0"; its tooltip holds the
+// whole item. An item that fits shows whole, without a tooltip.
+TEST_F(UiView, ADropDownItemTooLongForItsBoxEndsInAnEllipsis) {
+  const int demo = filled_demo();
+  const std::string long_item = "EPU<185.2m(0.1nmi) RNP-0.1";
+  ui::set_attribute(demo, DEMO_RING, ui::CtrlAttr::Width, 120);
+  ui::insert_list_item(demo, DEMO_RING, -1, long_item, 99);
+  const ui::Cell cell{2, 1};
+  ui::set_cell_attribute(demo, DEMO_TABLE, cell, ui::CellAttr::Kind, static_cast<int>(ui::CellKind::Ring));
+  ui::set_cell_attribute(demo, DEMO_TABLE, cell, ui::CellAttr::Mode, static_cast<int>(ui::CellMode::Hot));
+  ui::insert_cell_ring_item(demo, DEMO_TABLE, cell, -1, "0");
+  ui::insert_cell_ring_item(demo, DEMO_TABLE, cell, -1, long_item);
+  ui::set_column_width(demo, DEMO_TABLE, cell.column, 120);
+  ui::process_system_events();
+  ui::qt::RingBox *ring = nullptr, *ring_cell = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    for (auto* r : top->findChildren<ui::qt::RingBox*>()) {
+      if (r->property("varnel_control").toInt() == DEMO_RING) ring = r;
+      if (!r->property("varnel_control").isValid()) ring_cell = r;  // a table's cell widget
+    }
+  ASSERT_NE(ring, nullptr);
+  ASSERT_NE(ring_cell, nullptr) << "the ring cell is no drop-down of the view's";
+  const QString whole = QString::fromStdString(long_item);
+  for (auto [what, box] : {std::pair{"ring", ring}, std::pair{"ring cell", ring_cell}}) {
+    SCOPED_TRACE(what);
+    box->setCurrentIndex(box->findText(whole));
+    ASSERT_EQ(box->currentText(), whole);
+    const QString shown = box->shown_text();
+    ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(whole.startsWith(shown.chopped(1))) << shown.toStdString();
+    EXPECT_LT(shown.size(), whole.size());
+    box->setCurrentIndex(0);
+    EXPECT_EQ(box->shown_text(), box->currentText()) << "a short item shows whole";
+  }
+  // The model's own choice of the long item shows it cut the same way, with its tooltip.
+  ui::set_ctrl_index(demo, DEMO_RING, ring->findText(whole));
+  ui::set_cell_value(demo, DEMO_TABLE, cell, long_item);
+  ui::process_system_events();
+  for (auto* box : {ring, ring_cell}) {
+    EXPECT_TRUE(box->shown_text().endsWith(QChar(0x2026)));
+    EXPECT_EQ(box->toolTip(), whole);
   }
 }
 

@@ -1,0 +1,245 @@
+// The program's windows under a window manager (openbox on a display of the test's own):
+// every window the view puts above a main window is owned by it, as the window manager
+// reads it, so a click on the main window never hides a dialog behind it.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTimer>
+#include <QToolButton>
+#include <QWidget>
+#include <QWindow>
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "app/core/error_log.h"
+#include "app/core/error_panel.h"
+#include "app/core/keypads.h"
+#include "app/instruments/instrument_callbacks.h"
+#include "app/shell/shell_callbacks.h"
+#include "platform/ui/driver.h"
+#include "tests/app/shell/view_fixture.h"
+#include "tests/app/shell/window_manager.h"
+
+namespace varnel {
+namespace {
+
+testing::WindowManagerDisplay* display = nullptr;
+std::string no_display;  // why there is no display with a window manager
+
+class WindowManagerEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    display = new testing::WindowManagerDisplay();
+    no_display = display->start();
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+  }
+  void TearDown() override {
+    ui::qt::uninstall_view();
+    delete QApplication::instance();
+    delete display;
+    display = nullptr;
+  }
+};
+const auto* const environment = ::testing::AddGlobalTestEnvironment(new WindowManagerEnvironment);
+
+// The window showing a panel (0: none shown).
+QWidget* window_of(int panel) {
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (top->isVisible())
+      for (QWidget* w : top->findChildren<QWidget*>())
+        if (w->property("varnel_panel").toInt() == panel && w->window() == top) return top;
+  return nullptr;
+}
+unsigned long id_of(int panel) {
+  QWidget* w = window_of(panel);
+  return w ? static_cast<unsigned long>(w->winId()) : 0;
+}
+
+class Windows : public ViewFixture {
+ protected:
+  void SetUp() override {
+    if (!no_display.empty()) GTEST_SKIP() << "no display with a window manager: " << no_display;
+    ViewFixture::SetUp();
+    register_shell_callbacks();
+    register_instrument_callbacks();
+    std::filesystem::create_directory("static_log");
+    std::filesystem::create_directory("dynamic_log");
+    abort_flag = 0;
+  }
+  void TearDown() override {
+    if (!no_display.empty()) return;
+    clear_error_log_text();
+    ViewFixture::TearDown();
+  }
+
+  static void settle() {
+    for (int i = 0; i < 5; ++i) ui::process_system_events();
+  }
+  static void build(int mode) {
+    app_settings.app_mode = mode;
+    ASSERT_EQ(mode ? build_dynamic_window(1, nullptr) : build_static_window(), 1);
+    settle();
+  }
+  static void discard(int mode) { mode ? discard_dynamic_panels() : discard_static_panels(); }
+
+  // Runs `open`, which returns only once its window is answered: `look` runs as soon as
+  // `panel()` is on the screen, then `answer` ends the wait. A window that never comes
+  // fails the test rather than hanging it.
+  static void while_open(const std::function<void()>& open, const std::function<int()>& panel,
+                         const std::function<void()>& look, const std::function<void()>& answer) {
+    bool seen = false;
+    int ticks = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (seen) return;
+      if (++ticks > 500) {
+        abort_flag = 1;
+        return;
+      }
+      const int p = panel();
+      if (p <= 0 || !window_of(p)) return;
+      seen = true;
+      look();
+      answer();
+    });
+    poll.start(10);
+    open();
+    poll.stop();
+    EXPECT_TRUE(seen) << "the window never came";
+    abort_flag = 0;
+  }
+};
+
+// Each kind of window above a main window, in both modes: the window manager is told it
+// belongs to the main window (a modal popup over another dialog: to that dialog).
+TEST_F(Windows, EveryWindowAboveAMainWindowIsOwnedByIt) {
+  for (int mode : {0, 1}) {
+    SCOPED_TRACE(mode ? "dynamic" : "static");
+    build(mode);
+    const int main = mode ? panels.DYNA_MAIN : panels.ADSB;
+    const unsigned long main_id = id_of(main);
+    ASSERT_NE(main_id, 0u);
+    EXPECT_EQ(testing::WindowManagerDisplay::transient_for(main_id), 0u) << "the main window has no owner";
+    EXPECT_EQ(testing::WindowManagerDisplay::window_type(main_id).find("DIALOG"), std::string::npos);
+    auto expect_owned = [&](const char* what, int panel, unsigned long owner) {
+      SCOPED_TRACE(what);
+      const unsigned long id = id_of(panel);
+      ASSERT_NE(id, 0u) << "not shown";
+      EXPECT_EQ(testing::WindowManagerDisplay::transient_for(id), owner);
+      EXPECT_NE(testing::WindowManagerDisplay::window_type(id).find("DIALOG"), std::string::npos);
+    };
+    // Windows the program shows and goes on.
+    if (mode == 0) {
+      show_error(-1);
+      settle();
+      expect_owned("error panel", panels.ERRORMSG, main_id);
+      ui::hide_panel(panels.ERRORMSG);
+      for (int panel : {panels.INTERVENT, panels.PELLAMPOPUP, panels.INSTRCALDER}) {
+        ui::display_panel(panel);
+        settle();
+        expect_owned("operator popup or help", panel, main_id);
+        ui::hide_panel(panel);
+      }
+      display_error_log(panels.ADSB, ADSB_ERRLOGBTN, ui::kEventCommit, nullptr, 0, 0);
+    } else {
+      for (int panel : {panels.initializing_popup, panels.DYNAINTER}) {
+        ui::display_panel(panel);
+        settle();
+        expect_owned("initializing or intervention popup", panel, main_id);
+        ui::hide_panel(panel);
+      }
+      display_error_log(panels.DYNA_MAIN, DYNA_MAIN_ERRLOGBTN, ui::kEventCommit, nullptr, 0, 0);
+    }
+    settle();
+    expect_owned("error log viewer", panels.error_log_panel, main_id);
+    ui::discard_panel(panels.error_log_panel);
+    panels.error_log_panel = 0;
+    const int progress = ui::create_progress_dialog("Progress", "Searching...", true, "Cancel");
+    settle();
+    expect_owned("progress dialog", progress, main_id);
+    ui::discard_progress_dialog(progress);
+    settle();
+    // Windows the program waits on: the entry keypad, a message popup, and a message popup
+    // over the keypad, which belongs to the keypad it stands in front of.
+    double value = 100.0;
+    while_open([&] { ui::message_popup("Message", "A message", "CONTINUE"); }, [] { return ui::modal_panel(); },
+               [&] { expect_owned("message popup", ui::modal_panel(), main_id); },
+               [] { ui::input::press(ui::modal_panel(), ui::kPopupButton1); });
+    while_open(
+        [&] { numeric_entry_dialog(main, "Altitude Reference (ft)", 0, &value, 1000, 1, 2, 3, 4, -1000, 0); },
+        [] { return panels.keypad_dialog; },
+        [&] {
+          expect_owned("numeric entry", panels.keypad_dialog, main_id);
+          const unsigned long keypad_id = id_of(panels.keypad_dialog);
+          while_open([&] { ui::message_popup("Message", "Over the keypad", "CONTINUE"); },
+                     [] { return ui::modal_panel(); },
+                     [&] { expect_owned("message popup over the keypad", ui::modal_panel(), keypad_id); },
+                     [] { ui::input::press(ui::modal_panel(), ui::kPopupButton1); });
+        },
+        [] { abort_flag = 1; });
+    discard(mode);
+    settle();
+  }
+}
+
+// The static Altitude Reference button opens Numeric Entry over the dimmed main window; a
+// click on the main window (which activates and raises it) leaves the keypad in front.
+TEST_F(Windows, NumericEntryStaysInFrontWhenTheMainWindowIsClicked) {
+  build(0);
+  QWidget* main = window_of(panels.ADSB);
+  ASSERT_NE(main, nullptr);
+  const unsigned long main_id = main->winId();
+  ui::tab_set_attribute(tabs.main_tabs, ui::TabCtrlAttr::ActivePage, panels.DATAPNL);
+  ui::tab_set_attribute(tabs.airborne_tabs, ui::TabCtrlAttr::ActivePage, panels.POSITION);
+  settle();
+  while_open(
+      [] {
+        ui::input::press(panels.POSITION, POSITION_ALTREF);
+        ui::process_system_events();
+      },
+      [] { return panels.keypad_dialog; },
+      [&] {
+        const unsigned long keypad_id = id_of(panels.keypad_dialog);
+        ASSERT_NE(keypad_id, 0u);
+        main->raise();
+        main->activateWindow();
+        // The window manager raises a window before it hands it the keyboard.
+        for (int i = 0; i < 400 && QApplication::activeWindow() != main; ++i) {
+          QCoreApplication::processEvents();
+          ::usleep(10000);
+        }
+        ASSERT_EQ(QApplication::activeWindow(), main) << "the window manager never took the click";
+        const auto stack = testing::WindowManagerDisplay::stacking();
+        const auto at = [&](unsigned long id) { return std::find(stack.begin(), stack.end(), id) - stack.begin(); };
+        ASSERT_LT(at(main_id), static_cast<long>(stack.size()));
+        EXPECT_GT(at(keypad_id), at(main_id)) << "the keypad went behind the main window";
+      },
+      [] { abort_flag = 1; });
+  discard(0);
+}
+
+// In the dynamic mode the error panel is drawn inside the main window; its close box closes
+// it as the window's does in the static mode: the panel's callback hides it.
+TEST_F(Windows, TheDynamicErrorPanelClosesByItsCloseBox) {
+  build(1);
+  show_error(-1);
+  settle();
+  ASSERT_EQ(panel_visible(panels.ERRORMSG), 1);
+  ASSERT_EQ(error_panel_shown.shown, 1);
+  QToolButton* close = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    for (QToolButton* b : top->findChildren<QToolButton*>())
+      if (b->parentWidget() && b->parentWidget()->property("varnel_panel").toInt() == panels.ERRORMSG) close = b;
+  ASSERT_NE(close, nullptr) << "the error panel has no close box";
+  ASSERT_TRUE(close->isVisible());
+  click_in_window(close);
+  settle();
+  EXPECT_EQ(panel_visible(panels.ERRORMSG), 0);
+  EXPECT_EQ(error_panel_shown.shown, 0);
+  discard(1);
+}
+
+}  // namespace
+}  // namespace varnel
