@@ -26,9 +26,10 @@ build: deps
 run: build
 	cd $(RUN_DIR)/bin && $(RUNTIME) ./varnel $(ARGS)
 
-# The program against simulated instruments (varnel-sim) instead of hardware.
+# The program against simulated instruments (varnel-sim) instead of hardware; the script
+# gives the program its runtime folder itself.
 run-sim: build
-	@$(RUNTIME) sh scripts/run-sim.sh $(ARGS)
+	@sh scripts/run-sim.sh $(ARGS)
 
 test: test-deps
 	@cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \

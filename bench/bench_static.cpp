@@ -2,7 +2,8 @@
 // button on the largest capture pair (30 passed register replies per state, UF4 and
 // antenna lines, long lines; six complete UAT records), and the analysis alone on loaded
 // stores (row checks, verdicts, a report of about 25,000 characters and the error log).
-// Targets: under 5 ms per run, under 0.5 ms per analysis.
+// Targets: under 5 ms per run, under 0.5 ms per analysis in CPU time and in wall time (the
+// analysis processes events between its steps but never waits, so nothing may sleep in it).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>

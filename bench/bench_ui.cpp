@@ -128,7 +128,7 @@ void BM_ModalWaitTwoSeconds(benchmark::State& state) {
   for (auto _ : state) {
     const double c0 = cpu_seconds(), t0 = varnel::sys::timer_seconds();
     int flag = 0;
-    while (!flag && varnel::sys::timer_seconds() - t0 < 2.0) ui::process_system_events();
+    while (!flag && varnel::sys::timer_seconds() - t0 < 2.0) ui::wait_for_events();
     cpu += cpu_seconds() - c0;
     wall += varnel::sys::timer_seconds() - t0;
   }

@@ -19,7 +19,8 @@ import sys
 
 # (benchmark name pattern, figure, comparison, limit, unit shown)
 # figure "cpu_time": the CPU time per iteration, in the benchmark's own time unit converted
-# to the unit shown; any other figure is the named counter of the JSON output.
+# to the unit shown; "real_time" likewise the wall time per iteration; any other figure is
+# the named counter of the JSON output.
 # A pattern is matched against "program/benchmark name" and must match at least one result.
 TARGETS = [
     ("bench_codec/BM_AdsbConvertRawToFields", "items_per_second", ">=", 2e6, "/s"),
@@ -35,6 +36,10 @@ TARGETS = [
     ("bench_capture/BM_ReadUatFileOfReplyLines", "items_per_second", ">=", 1e6, "/s"),
     ("bench_static/BM_RunStaticAnalysis", "cpu_time", "<", 5.0, "ms"),
     ("bench_static/BM_AnalyzeLoadedStores", "cpu_time", "<", 0.5, "ms"),
+    # Its wall time too, against the same bound: the analysis never waits, so its wall time
+    # stays near its CPU time (about 0.15 ms of each), and one sleep of the event
+    # processing (1 ms or more) misses it.
+    ("bench_static/BM_AnalyzeLoadedStores", "real_time", "<", 0.5, "ms"),
     ("bench_latency/BM_LoadAndFourSteps", "cpu_time", "<", 500.0, "ms"),
     ("bench_latency/BM_FourSteps", "cpu_time", "<", 50.0, "ms"),
     ("bench_compliance/BM_CompliancePasses", "cpu_time", "<", 500.0, "ms"),
@@ -69,8 +74,8 @@ def run_program(path, out):
 
 
 def figure_of(entry, figure, unit):
-    if figure == "cpu_time":
-        return entry["cpu_time"] * SECONDS_PER_UNIT[entry.get("time_unit", "ns")] / SECONDS_PER_UNIT[unit]
+    if figure in ("cpu_time", "real_time"):
+        return entry[figure] * SECONDS_PER_UNIT[entry.get("time_unit", "ns")] / SECONDS_PER_UNIT[unit]
     return entry.get(figure)
 
 
@@ -133,7 +138,7 @@ def main(argv):
         for name, entry in matching:
             judged.add(name)
             value = figure_of(entry, figure, unit)
-            label = "CPU" if figure == "cpu_time" else figure
+            label = {"cpu_time": "CPU", "real_time": "wall"}.get(figure, figure)
             ok = met(value, comparison, limit)
             failed |= not ok
             rows.append((name, f"{shown(value, unit)} {label}", target, "yes" if ok else "no"))

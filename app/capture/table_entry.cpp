@@ -125,7 +125,7 @@ bool pick_antenna_offset(int panel) {
   reset_gps_antenna_buttons();
   set_ui_busy(1);
   ui::display_panel(panels.GPSANTLON);
-  while (gps_antenna_picker_result == 0 && abort_flag == 0) ui::process_system_events();
+  while (gps_antenna_picker_result == 0 && abort_flag == 0) ui::wait_for_events();
   ui::hide_panel(panels.GPSANTLON);
   set_ui_busy(0);
   return gps_antenna_picker_result == 1;

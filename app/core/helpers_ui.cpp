@@ -35,7 +35,7 @@ void set_cell_status(int panel, int control, int column, int row, int kind) {
 void wait_seconds(double seconds) {
   const double start = sys::timer_seconds();
   for (;;) {
-    ui::process_system_events();
+    ui::wait_for_events();
     if (abort_flag) return;
     if (sys::timer_seconds() - start > seconds) return;
   }

@@ -50,7 +50,7 @@ int open_dialog(int parent, int resource, bool any_parent) {
 }
 
 void wait_until(const int32_t& done) {
-  while (!done && !abort_flag) ui::process_system_events();
+  while (!done && !abort_flag) ui::wait_for_events();
 }
 
 void close_dialog(int parent, bool any_parent) {

@@ -30,6 +30,10 @@ constexpr char kSource[] = "Summary";
 constexpr int kAcceptedRepeats = 20;  // the 21st equal reading in a row
 constexpr std::size_t kLastValueLength = 55;
 constexpr std::size_t kEmitterTextLength = 49;
+constexpr double kSecondsPerDay = 86400.0;
+// A log's time stamps come from the test set; a span of more than a century is no log's,
+// and it is not walked back day by day (the start then shows as 00:00:00).
+constexpr int kMostDaysBack = 36525;
 const std::string kOutCapability = "1090 (Tested)";
 
 // A value is accepted once the same reading came 21 times in a row.
@@ -237,11 +241,12 @@ const char* fill_summary_pages(const char* path, int start_line, int, int stop_l
 
   const double duration = s.end_time - s.first_time;
   const double test_seconds = hours * 3600.0 + minutes * 60.0 + seconds;
-  // The log ends at the test time; before midnight when it began the day before.
+  // The log ends at the test time and began as many days before as its duration reaches
+  // back (one day back is 86399 - (D - T) + 2, the same time of day as T - D + 1 + 86400).
   DateRecord start_date = date;
   double start_seconds = test_seconds - duration + 1.0;
-  if (test_seconds - duration < 0) {
-    start_seconds = 86399.0 - (duration - test_seconds) + 2.0;
+  for (int days = 0; start_seconds < 0.0 && days < kMostDaysBack; ++days) {
+    start_seconds += kSecondsPerDay;
     previous_day(start_date);
   }
   const std::string start_text = date_time_text(start_date.month, start_date.day, start_date.year, start_seconds);

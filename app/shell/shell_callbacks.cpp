@@ -291,7 +291,7 @@ void operations_manual(int, int menu_item, void*, int) {
   int status = 0;
   while (!launcher.ended(status)) {
     if (abort_flag || sys::timer_seconds() - start > kLauncherWatch) return;
-    ui::process_system_events();
+    ui::wait_for_events();
   }
   if (status != 0)
     set_diagnostic_line(std::string("Diagnostic Message:  ") + kManualLauncher +

@@ -91,7 +91,7 @@ bool ask_print_dialog(int dialog) {
   set_ui_busy(1);
   ui::display_panel(dialog);
   popup_done_flag = 0;
-  while (popup_done_flag == 0 && !abort_flag) ui::process_system_events();
+  while (popup_done_flag == 0 && !abort_flag) ui::wait_for_events();
   ui::hide_panel(dialog);
   return popup_done_flag == 2 && !abort_flag;
 }

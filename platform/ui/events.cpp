@@ -1,7 +1,6 @@
 // The event loop: operator input queued by the view or the scripted operator, delivered
 // to the callbacks when the program processes events.
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 
 #include "platform/sys/clock.h"
@@ -507,11 +506,6 @@ static void deliver(const Input& in) {
 
 // ---- The loop ---------------------------------------------------------------------------
 
-static double steady_seconds() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
 static bool dispatch_pending() {
   bool any = false;
   auto& q = model().inputs;
@@ -535,39 +529,32 @@ static void poll_raise() {
 
 static double policy_pause(int policy) { return policy <= 0 ? 0.0 : policy == 1 ? 0.001 : 0.020; }
 
-int detail::process_events(bool waiting) {
-  Model& m = model();
-  const double start = steady_seconds();
+// Only a loop that says it waits is paused: work that processes events between its steps
+// can call as often as a waiting loop does, and must never be slowed by a sleep.
+int detail::process_events(Idle idle) {
   poll_raise();
   driver().pump();
   bool delivered = dispatch_pending();
   if (!delivered) {
-    // A call that follows the previous one almost at once comes from a loop that waits on a
-    // flag (work between calls takes longer): from the second such call on, it sleeps.
-    const bool spinning = m.last_process_end >= 0.0 && start - m.last_process_end < 0.0002;
-    m.spin_count = spinning ? m.spin_count + 1 : 0;
-    const double policy = policy_pause(m.sleep_policy);
-    double pause = m.spin_count == 0 ? 0.0 : m.spin_count == 1 ? std::min(policy, 0.001) : policy;
-    if (waiting) pause = std::max(policy, 0.05);
-    driver().idle(pause);
+    const double policy = policy_pause(model().sleep_policy);
+    driver().idle(idle == Idle::Return ? 0.0 : idle == Idle::Wait ? policy : std::max(policy, 0.05));
     delivered = dispatch_pending();
-  } else {
-    m.spin_count = 0;
   }
   // What the callbacks changed shows now, not at the next call.
   if (delivered) driver().pump();
-  m.last_process_end = steady_seconds();
   return kOk;
 }
 
-int process_system_events() { return process_events(false); }
+int process_system_events() { return process_events(Idle::Return); }
+
+int wait_for_events() { return process_events(Idle::Wait); }
 
 void set_sleep_policy(int policy) { model().sleep_policy = std::clamp(policy, 0, 2); }
 
 int run_user_interface() {
   Model& m = model();
   m.quit = false;
-  while (!m.quit) process_events(true);
+  while (!m.quit) process_events(Idle::WaitLong);
   m.quit = false;
   return m.quit_code;
 }
@@ -587,7 +574,7 @@ int get_user_event(bool wait, int& panel, int& control) {
       q.pop_front();
       return kEventCommit;
     }
-    process_events(wait);
+    process_events(wait ? Idle::WaitLong : Idle::Return);
     if (!q.empty()) continue;
     if (!wait) return kEventNone;
   }

@@ -203,8 +203,6 @@ struct Model {
   bool quit = false;
   int quit_code = 0;
   int sleep_policy = 2;
-  double last_process_end = -1.0;
-  int spin_count = 0;
   sys::SingleInstance* raise_source = nullptr;
   Driver* driver = nullptr;
 };
@@ -227,7 +225,12 @@ double coerce(const Control& c, double v);
 void set_active_panel_internal(int handle);
 bool effectively_visible(const Panel& p);
 std::string format_number(const Control& c);
-int process_events(bool waiting);
+// What a call of the event processing does when it finds nothing pending: return at once
+// (work between its steps), wait the sleep policy's time (a loop of the program that waits),
+// or wait at least 50 ms (the toolkit's own loops: the main loop, popups, a waiting
+// get_user_event). The view wakes at once for input in either wait.
+enum class Idle { Return, Wait, WaitLong };
+int process_events(Idle idle);
 // Shows page on its tab control (no event); previous gets the page shown before.
 int switch_tab_page(int tab, int page, int& previous);
 bool tab_page_dimmed(int tab, int page);

@@ -75,7 +75,7 @@ int run_modal(int handle, std::string* entry) {
   notify(Change::PanelCreated, handle);
   display_panel(handle);
   Panel* p = nullptr;
-  while ((p = find_panel(handle)) && p->popup_result == 0) process_events(true);
+  while ((p = find_panel(handle)) && p->popup_result == 0) process_events(Idle::WaitLong);
   if (!p) return 0;
   const int result = p->popup_result;
   if (entry) {

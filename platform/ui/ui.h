@@ -10,7 +10,7 @@
 // - Texts are single-byte Windows-1252 (the degree sign is 0xB0) and are kept as bytes.
 // - Writes by the program never raise events; only operator input does. Callbacks run on
 //   the one thread that runs the event loop, from inside run_user_interface(),
-//   process_system_events() or get_user_event().
+//   process_system_events(), wait_for_events() or get_user_event().
 // - Table cells are addressed (column, row), both counted from 1.
 #pragma once
 
@@ -406,12 +406,15 @@ int get_system_attribute(int attr, int& value);
 // Runs callbacks until quit_user_interface(); returns the code given to it.
 int run_user_interface();
 int quit_user_interface(int code = 0);
-// Delivers every pending event. Never waits for one; but when calls follow each other at
-// once with nothing pending (a loop that processes events until a flag is set), it pauses
-// for the sleep policy's short time (the view still wakes at once for input), so such a
-// loop does not spin. Work done between calls never makes it pause.
+// Delivers every pending event and returns; never waits or pauses. For work that keeps the
+// interface alive between its steps (an analysis, a file read, an instrument query).
 int process_system_events();
-// Sleep policy: 0 no pause, 1 about 1 ms, 2 (default) about 20 ms.
+// The same for a loop that waits: on a flag that a callback sets, on a time, or on an
+// instrument it polls. When nothing was pending it waits up to the sleep policy's time for
+// input (the view wakes at once when some comes; a virtual clock moves on), so such a loop
+// does not spin.
+int wait_for_events();
+// Sleep policy of wait_for_events: 0 no pause, 1 about 1 ms, 2 (default) about 20 ms.
 void set_sleep_policy(int policy);
 // Commits of controls that have no callback, since the last call, oldest first (a panel
 // that is polled rather than called back). With wait, processes events until one comes.

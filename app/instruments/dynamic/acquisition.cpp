@@ -246,7 +246,7 @@ struct Loop {
       const std::size_t semi = messages.find(';');
       const std::size_t first = semi == std::string_view::npos ? messages.size() : semi;
       if (first == 14 || first == 28) return;
-      ui::process_system_events();
+      ui::wait_for_events();
       if (abort_flag || acquisition_idle_flag || sys::timer_seconds() - start > 15.0) return;
     }
   }

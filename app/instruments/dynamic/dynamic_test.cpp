@@ -220,7 +220,7 @@ void ask_airborne() {
   ui::set_active_ctrl(panels.DYNAINTER, DYNAINTER_OK);
   ui::display_panel(panels.DYNAINTER);
   popup_done_flag = 0;
-  while (!popup_done_flag && !abort_flag) ui::process_system_events();
+  while (!popup_done_flag && !abort_flag) ui::wait_for_events();
   ui::hide_panel(panels.DYNAINTER);
   ui::get_value(panels.DYNAINTER, DYNAINTER_CHECKBOX, app_settings.dynamic_intervention);
 }

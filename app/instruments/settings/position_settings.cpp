@@ -162,7 +162,7 @@ int brask_cable_loss(int panel, int control, int event, void*, int, int) {
     ui::set_attribute(entry, b.control, ui::CtrlAttr::LabelText, two_decimals(brask_link.*b.field));
   ui::display_panel(entry);
   cable_loss_done = 0;
-  while (!cable_loss_done && !abort_flag) ui::process_system_events();
+  while (!cable_loss_done && !abort_flag) ui::wait_for_events();
   ui::discard_panel(entry);
   panels.LOSSENTRY = 0;
   set_dynamic_ui_busy(0);

@@ -42,7 +42,7 @@ bool cancelled() { return abort_flag || setup_cancel_flag; }
 void run_window(double start, double until, double window) {
   while (sys::timer_seconds() - start < until && !cancelled()) {
     show_window_progress(sys::timer_seconds() - start, window);
-    ui::process_system_events();
+    ui::wait_for_events();
   }
 }
 

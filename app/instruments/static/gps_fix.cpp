@@ -139,7 +139,8 @@ void wait_1090(FixState& f) {
     show_elapsed(f);
     ui::process_system_events();
     no_fix_notice(f);
-    ui::process_system_events();
+    // The history is polled until a fix: a pass without input pauses.
+    ui::wait_for_events();
   } while (!stop(f));
 }
 
@@ -148,7 +149,7 @@ void wait_uat(FixState& f) {
   f.t_monitor = f.t_fix = sys::timer_seconds();
   while (sys::timer_seconds() - f.t_monitor < 5.0 && !abort_flag && !setup_cancel_flag) {
     refresh_static_progress();
-    ui::process_system_events();
+    ui::wait_for_events();
   }
   while (!stop(f)) {
     for (int index = 0; index < 3 && !stop(f);) {
@@ -168,7 +169,7 @@ void wait_uat(FixState& f) {
       }
       no_fix_notice(f);
       show_elapsed(f);
-      ui::process_system_events();
+      ui::wait_for_events();
     }
   }
 }

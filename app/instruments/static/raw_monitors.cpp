@@ -137,8 +137,10 @@ void monitor_rs232(int port, int control) {
         }
       }
     }
-    // Idle passes let the event processing pause, so a dump that waits does not spin.
-    if (waiting == 0 || pass % 10 == 0) ui::process_system_events();
+    // A pass that found nothing waiting pauses in the event processing, so a dump that
+    // waits for the test set's output does not spin.
+    if (waiting == 0) ui::wait_for_events();
+    else if (pass % 10 == 0) ui::process_system_events();
     if (sequence_stop_flag || abort_flag) break;
   }
   release_calder();
@@ -189,7 +191,7 @@ int brask_data_query(int panel, int control, int event, void*, int, int) {
 
   std::string text;
   while (!acquisition_idle_flag && !abort_flag) {
-    ui::process_system_events();
+    ui::wait_for_events();  // the history is polled until Stop
     HistoryOutputs h;
     if (brask_status(driver.Quorvin2_read_AdsbO_Meas_HistoryType(1, h.counts, h.messages, h.times, h.channels,
                                                                  h.types)) < 0)

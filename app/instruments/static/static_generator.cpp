@@ -149,7 +149,7 @@ void ask_generator_continue() {
   ui::hide_panel(panels.initializing_popup);
   ui::display_panel(panels.PELLAMPOPUP);
   generator_popup_result = 0;
-  while (!abort_flag && generator_popup_result == 0) ui::process_system_events();
+  while (!abort_flag && generator_popup_result == 0) ui::wait_for_events();
   ui::hide_panel(panels.PELLAMPOPUP);
   if (generator_popup_result == 2) release_generator();
 }

@@ -256,7 +256,7 @@ void intervention(const char* instruction) {
   ui::display_panel(panels.INTERVENT);
   popup_done_flag = 0;
   popup_skip_flag = 0;
-  while (!abort_flag && !setup_cancel_flag && !popup_done_flag) ui::process_system_events();
+  while (!abort_flag && !setup_cancel_flag && !popup_done_flag) ui::wait_for_events();
   ui::hide_panel(panels.INTERVENT);
 }
 

@@ -215,7 +215,7 @@ TEST_F(LatencyPageTest, DrawnGraphsAndTheOperatorsControls) {
         colour_insttime = tab_color(tabs.latency_tabs, panels.INSTTIME);
       });
   const auto run = op.run([&] {
-    while (!op.done()) ui::process_system_events();
+    while (!op.done()) ui::wait_for_events();
   });
   ASSERT_TRUE(run.ok) << run.message;
   EXPECT_EQ(hidden, 0);

@@ -191,6 +191,46 @@ TEST_F(SummaryPass, StartTimeDayBeforeAndTailRules) {
   }
 }
 
+// A log longer than the time of day reaches back as many days as its duration needs. The
+// test ended at 10:00:00 on 03-02-2024 (T = 36000 s); the start is T - D + 1 plus whole days.
+TEST_F(SummaryPass, StartOfALogLongerThanADay) {
+  struct Case {
+    double duration;
+    const char* start;
+    const char* span;
+  };
+  const Case cases[] = {
+      {36001.0, "03-02-2024 00:00:00", "10:00:01"},   // starts at midnight of the test date
+      {36002.0, "03-01-2024 23:59:59", "10:00:02"},
+      {86399.0, "03-01-2024 10:00:02", "23:59:59"},   // about one day
+      {86400.0, "03-01-2024 10:00:01", "24:00:00"},
+      {86401.0, "03-01-2024 10:00:00", "24:00:01"},
+      {122400.0, "03-01-2024 00:00:01", "34:00:00"},  // the day before, from its midnight
+      {122401.0, "03-01-2024 00:00:00", "34:00:01"},
+      {122402.0, "02-29-2024 23:59:59", "34:00:02"},
+      {144000.0, "02-29-2024 18:00:01", "40:00:00"},  // 40 hours
+      {172799.0, "02-29-2024 10:00:02", "47:59:59"},  // about two days
+      {172800.0, "02-29-2024 10:00:01", "48:00:00"},
+      {172801.0, "02-29-2024 10:00:00", "48:00:01"},
+      {208801.0, "02-29-2024 00:00:00", "58:00:01"},
+      {208802.0, "02-28-2024 23:59:59", "58:00:02"},
+      {259199.0, "02-28-2024 10:00:02", "71:59:59"},  // about three days
+      {259200.0, "02-28-2024 10:00:01", "72:00:00"},
+      {259201.0, "02-28-2024 10:00:00", "72:00:01"},
+  };
+  std::strcpy(aircraft_summary.test_date, "03-02-2024");
+  std::strcpy(aircraft_summary.test_time, "10:00:00");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.duration);
+    write_script("log.ads", {{1.0, "--", "--"}, {1.0 + c.duration, "--", "--"}});
+    ASSERT_STREQ(fill_summary_pages("log.ads", 1, 0, 0), "PASS");
+    EXPECT_EQ(text(panels.REP_PG3, REP_PG3_STARTTIME), c.start);
+    EXPECT_EQ(text(panels.REP_PG2, REP_PG2_STARTTIME), c.start);
+    EXPECT_EQ(text(panels.REP_PG1, REP_PG1_PERIOD), std::string(c.start) + " to 03-02-2024 10:00:00");
+    EXPECT_EQ(text(panels.REP_PG2, REP_PG2_DURATION), c.span);
+  }
+}
+
 TEST_F(SummaryPass, ExceptionsBelowLimitShowTheirDecimal) {
   integrity_statistics[kIntegrityNic] = {69.4, 6.0, 8.0, 10.0};  // 6.94 rounds to 6.9
   integrity_statistics[kIntegrityNacp] = {80.0, 8.0, 8.0, 10.0};

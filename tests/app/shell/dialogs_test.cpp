@@ -242,7 +242,7 @@ TEST_F(Dialogs, AntennaPickerChoosesOneClass) {
     for (int p : presses) op.press(picker, p);
     if (close_key) op.key(picker, close_key);
     const auto run = op.run([] {
-      while (gps_antenna_picker_result == 0) ui::process_system_events();
+      while (gps_antenna_picker_result == 0) ui::wait_for_events();
     });
     ui::hide_panel(panels.GPSANTLON);
     set_ui_busy(0);

@@ -352,7 +352,7 @@ TEST_F(ShellCommands, MilitaryFieldsRewriteTheLoadedLogAndEmptyTheReport) {
       .press(pad, KPDTXT_BTN_DONE);
   const auto run = op.run([] {
     abort_flag = 0;
-    while (aircraft_summary.flight_id[0] == '\0') ui::process_system_events();
+    while (aircraft_summary.flight_id[0] == '\0') ui::wait_for_events();
   });
   ASSERT_TRUE(run.ok) << run.message;
   EXPECT_EQ(aircraft_summary.military, 1);

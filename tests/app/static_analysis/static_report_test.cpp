@@ -142,6 +142,18 @@ TEST_F(StaticReport, GoldenFirstPageAndPhysicalPage) {
   EXPECT_EQ(panels.initializing_popup, 0);
 }
 
+// The builder processes events while it narrows a line that is too wide; that is work, and
+// the toolkit must not put it to sleep (the virtual clock would move on).
+TEST_F(StaticReport, BuildingTheReportNeverSleeps) {
+  const std::string wide_adsb(40, 'A'), wide_uat(40, 'U');
+  put(adsb_store(kAirborne).flight_id(), wide_adsb.c_str());
+  put(uat_store(kAirborne).flight_id(), wide_uat.c_str());
+  const double start = sys::timer_seconds();
+  build_static_report();
+  EXPECT_EQ(sys::timer_seconds(), start);
+  EXPECT_NE(std::string(static_report_text).find("- - - -" + wide_adsb + wide_uat), std::string::npos);
+}
+
 TEST_F(StaticReport, EveryFittingLabelLineIs74Characters) {
   put(adsb_store(kAirborne).mode_s_address(), "0A1B2C");
   static_row_results[kAirborne].identification[0] = kRowPass;

@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
 
+#include "platform/sys/clock.h"
 #include "platform/sys/process.h"
 #include "platform/ui/driver.h"
 #include "platform/ui/ui.h"
@@ -328,6 +330,45 @@ TEST_F(UiModel, ProgramWritesRaiseNoEventsOperatorInputDoes) {
   ui::Cell active;
   ui::get_active_cell(demo, DEMO_TABLE, active);
   EXPECT_EQ(active.column, 1);
+}
+
+// Only a loop that says it waits sleeps, for the sleep policy's time, and only when nothing
+// was pending; work that processes events between its steps is never put to sleep, however
+// closely its calls follow each other. The sleeps are counted on a virtual clock.
+TEST_F(UiModel, OnlyAWaitWithNothingPendingSleeps) {
+  varnel::sys::VirtualClock clock;
+  varnel::sys::ScopedClock installed(clock);
+  const auto work = [] { ui::process_system_events(); };
+  const auto wait = [] { ui::wait_for_events(); };
+  const auto poll = [] {
+    int panel = 0, control = 0;
+    ui::get_user_event(false, panel, control);
+  };
+  const auto wait_with_input = [this] {
+    ui::input::enter_value(demo, DEMO_NUMERIC, 5.0);
+    ui::wait_for_events();
+  };
+  struct Case {
+    const char* what;
+    int policy;
+    std::function<void()> call;
+    double seconds;  // slept in 100 calls
+  };
+  const std::vector<Case> cases = {
+      {"work, default policy", 2, work, 0.0},
+      {"a poll for a commit", 2, poll, 0.0},
+      {"a spinning wait, default policy", 2, wait, 100 * 0.020},
+      {"a spinning wait, policy 1", 1, wait, 100 * 0.001},
+      {"a spinning wait, policy 0", 0, wait, 0.0},
+      {"a wait that finds input each time", 2, wait_with_input, 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ui::set_sleep_policy(c.policy);
+    const double start = clock.seconds();
+    for (int i = 0; i < 100; ++i) c.call();
+    EXPECT_NEAR(clock.seconds() - start, c.seconds, 1e-9);
+  }
 }
 
 TEST_F(UiModel, DimmedOrHiddenTargetsRefuseInput) {

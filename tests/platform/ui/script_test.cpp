@@ -29,7 +29,7 @@ std::string run_modal_dialog() {
   const int panel = ui::load_panel(0, "demo.uir", MODAL);
   done_flag = 0;
   ui::display_panel(panel);
-  while (!done_flag) ui::process_system_events();
+  while (!done_flag) ui::wait_for_events();
   std::string name;
   ui::get_value(panel, MODAL_NAME, name);
   ui::discard_panel(panel);

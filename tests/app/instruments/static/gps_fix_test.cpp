@@ -82,7 +82,7 @@ TEST_F(GpsFix, NoticesOfTheAltitudeSourceAndOfAMissingFix) {
     ui::script::Operator op;
     op.call([this] {
         const double until = clock_.seconds() + 3.0;
-        while (clock_.seconds() < until) ui::process_system_events();
+        while (clock_.seconds() < until) ui::wait_for_events();
       }).press(kInitPopup, STATICINIT_ABORT);
     const auto r = op.run([] { wait_for_gps_fix(StaticLink::k1090); });
     ASSERT_TRUE(r.ok) << r.message << " last status " << last_status;

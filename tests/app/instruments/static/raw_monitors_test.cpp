@@ -1,7 +1,11 @@
 // The raw monitors: the Calder's data dump on the simulated Calder, the Brask monitor on
 // stand-ins of the driver library's exports, and the Brask port ring.
+#include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/instruments/static/raw_monitors.h"
@@ -52,11 +56,47 @@ TEST_F(RawMonitors, ALineThenSilenceEndsTheDumpAndOffersTheFile) {
   EXPECT_STREQ(uat_file_path, path("first.ads").c_str());
 }
 
+// The dump reads 100 bytes a pass and ends 500 passes after its first data, as many passes
+// as its 50,000-byte text takes at full speed: a run of passes that find nothing waiting ends
+// it short. The simulated Calder writes on its own thread through a pseudo-terminal, which
+// takes its output in pieces as the dump reads; where a piece ends on a 100-byte boundary
+// of the dump's reads, the line is empty until the simulator's next write, while a pass
+// under the scripted operator takes no real time. So once the stream is on its way,
+// wherever the dump processes events (before its first pass, every 10th pass and any pass
+// that found nothing), this operator first waits until the dump would find the next ten
+// passes' bytes waiting, or the rest of the stream.
+class FullLineOperator : public ui::script::Operator {
+ public:
+  FullLineOperator(std::size_t stream, std::function<bool()> streaming)
+      : stream_(stream), streaming_(std::move(streaming)) {}
+  void idle(double seconds) override {
+    if (!sequence_stop_flag && streaming_()) {
+      std::string shown;
+      ui::get_value(panels.CALDER, CALDER_TEXTBOX, shown);
+      const long wanted = static_cast<long>(std::min<std::size_t>(1000, stream_ - std::min(stream_, shown.size())));
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      long waiting = 0;
+      while (AtcCalder_read_Bytes_Available(1, &waiting) >= 0 && waiting < wanted &&
+             std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    Operator::idle(seconds);
+  }
+
+ private:
+  std::size_t stream_;
+  std::function<bool()> streaming_;
+};
+
 TEST_F(RawMonitors, AFullDumpStopsBeforeItsLimitAndAFailedStoreStaysOnTheLine) {
   // Output without line ends is read in chunks of 100 bytes: 499 of them fit the 49999
   // bytes the store takes, the 500th ends the dump.
-  ui::script::Operator op;
-  sim_.stream_after_options(std::string(51000, 'A'));
+  const std::string stream(51000, 'A');
+  FullLineOperator op(stream.size(), [this] {
+    const auto commands = sim_.commands();
+    return std::find(commands.begin(), commands.end(), "*OPT?") != commands.end();
+  });
+  sim_.stream_after_options(stream);
   op.choose_file((dir_ / "no_such_folder" / "x.ads").string(), ui::kFileSelectNew);
   const auto r = dump(op);
   ASSERT_TRUE(r.ok) << r.message;

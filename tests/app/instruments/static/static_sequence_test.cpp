@@ -40,7 +40,7 @@ class StaticTest : public StaticBench {
   std::function<void()> pass(double seconds) {
     return [this, seconds] {
       const double until = clock_.seconds() + seconds;
-      while (clock_.seconds() < until) ui::process_system_events();
+      while (clock_.seconds() < until) ui::wait_for_events();
     };
   }
   static std::string replies(const std::string& reply, int n) {
