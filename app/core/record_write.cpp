@@ -69,8 +69,4 @@ std::string report_write_outcome(WriteOutcome outcome, const std::string& what, 
   return report(outcome, what, open_popup, refused_line(result));
 }
 
-std::string report_write_outcome(WriteOutcome outcome, const std::string& what, bool open_popup, int error) {
-  return report(outcome, what, open_popup, reason_line(sys::kind_refusal_text(error)));
-}
-
 }  // namespace varnel

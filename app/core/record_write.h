@@ -23,9 +23,6 @@ WriteOutcome rewrite_with_outcome(const std::string& path, std::string_view cont
 // FIFO) is said on a line of its own.
 std::string report_write_outcome(WriteOutcome outcome, const std::string& what, bool open_popup,
                                  const sys::FileResult& result);
-// The same from errno as a failed write left it, for callers that do not yet take the
-// rewrite's result.
-std::string report_write_outcome(WriteOutcome outcome, const std::string& what, bool open_popup, int error);
 
 // That line ("\nIt is a folder." ...) for a result refused for what the file is; empty for
 // any other result.

@@ -177,10 +177,6 @@ std::string refusal_text(int error, std::size_t max_bytes) {
   }
 }
 
-std::string kind_refusal_text(int error) {
-  return error == EISDIR || error == EINVAL ? refusal_text(error, 0) : std::string();
-}
-
 std::string kind_refusal_text(const FileResult& result) {
   return result.refusal() == Refusal::Folder || result.refusal() == Refusal::NotRegular ? result.reason()
                                                                                         : std::string();

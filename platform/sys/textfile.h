@@ -121,12 +121,8 @@ bool read_file(const std::string& path, std::string& out, std::size_t max_bytes)
 // system's text.
 std::string refusal_text(int error, std::size_t max_bytes);
 
-// The reason a file was refused for what it is, for a message: refusal_text's "it is a
-// folder" or "it is not a regular file" for EISDIR or EINVAL; empty for any other error.
-// Only for errno after a read by name (open_regular); a write's result says it as a value.
-std::string kind_refusal_text(int error);
-// The same for a write's result: "it is a folder" or "it is not a regular file" for a
-// target refused for what it is; empty for anything else.
+// The reason a file was refused for what it is, for a message: "it is a folder" or "it is
+// not a regular file" for a target refused for what it is; empty for anything else.
 std::string kind_refusal_text(const FileResult& result);
 
 // Replaces path with what the writer writes. A new file, or one whose place a new file can
