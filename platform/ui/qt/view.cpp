@@ -37,6 +37,7 @@
 #include <QTableWidget>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
@@ -77,6 +78,10 @@ constexpr qint64 kTextBoxInterval = 50;
 // in about a millisecond and keep kTextBoxInterval.
 constexpr qint64 kTextBoxPace = 8;
 constexpr qint64 kTextBoxLongestRest = 2000;
+// How long a turn waits at most for the windows it showed to be put on the screen
+// (milliseconds): a window manager maps a window in a few milliseconds, and one that never
+// maps it (a minimised parent) costs no more than this once.
+constexpr qint64 kShownWaitMs = 500;
 // Raised border of a top-level dialog (the width of a Windows-style panel frame).
 constexpr int kDialogBorder = 2;
 // Room a table cell's text needs beside it (the style's margins on both sides).
@@ -285,6 +290,7 @@ class View : public QObject, public Driver {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     flush();
+    await_shown();
   }
 
   void idle(double seconds) override {
@@ -297,6 +303,29 @@ class View : public QObject, public Driver {
       QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
     flush();
+    await_shown();
+  }
+
+  // A window is drawn only once the window system has put it on the screen, a round trip
+  // through the window manager after it is shown. Work that goes on at once into a blocking
+  // step (an instrument read waiting out its time-out behind "Instrument Setup") would leave
+  // an empty frame there for seconds; so the windows shown since the last turn are waited
+  // for here, a bounded time and without taking the operator's input, and then drawn.
+  void await_shown() {
+    if (shown_.empty()) return;
+    const auto on_screen = [this] {
+      return std::all_of(shown_.begin(), shown_.end(), [](const QPointer<QWidget>& w) {
+        return !w || !w->isVisible() || (w->windowHandle() && w->windowHandle()->isExposed());
+      });
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (!on_screen() && waited.elapsed() < kShownWaitMs) {
+      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+      if (!on_screen()) QThread::msleep(2);
+    }
+    shown_.clear();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   }
 
   int select_file(const FileSelect& request, std::string& path) override {
@@ -791,7 +820,10 @@ class View : public QObject, public Driver {
       pv.window->move(left, top);
       pv.window->setWindowTitle(from_1252(title));
       if (pv.menu) pv.menu->setEnabled(!dimmed);
-      if (visible && !pv.window->isVisible()) own_window(h, pv);
+      if (visible && !pv.window->isVisible()) {
+        own_window(h, pv);
+        shown_.emplace_back(pv.window);
+      }
       pv.window->setVisible(visible != 0);
     } else {
       place_child(h, pv, top, left, height, width, visible != 0, title);
@@ -1350,6 +1382,7 @@ class View : public QObject, public Driver {
   std::vector<int> raises_;
   std::uint64_t raise_count_ = 0;
   QPointer<QWidget> keyboard_window_;  // the window last given the keyboard
+  std::vector<QPointer<QWidget>> shown_;  // windows shown since the last turn (await_shown)
   // Text fields: the text a typed key asked for, and the caret after it.
   std::map<std::pair<int, int>, std::pair<QString, int>> carets_;
   bool dirty_cursor_ = false;

@@ -17,6 +17,7 @@
 #include "app/core/error_panel.h"
 #include "app/core/keypads.h"
 #include "app/instruments/instrument_callbacks.h"
+#include "app/instruments/static/static_progress.h"
 #include "app/shell/shell_callbacks.h"
 #include "platform/ui/driver.h"
 #include "tests/app/shell/view_fixture.h"
@@ -182,6 +183,21 @@ TEST_F(Windows, EveryWindowAboveAMainWindowIsOwnedByIt) {
     discard(mode);
     settle();
   }
+}
+
+// "Instrument Setup" is shown just before the dynamic start's first instrument read, which
+// may wait out its time-out without a turn of the event loop: the window is on the screen
+// (drawn) when the progress call returns, not an empty frame until the read ends.
+TEST_F(Windows, AProgressWindowIsOnTheScreenBeforeTheWorkItShowsGoesOn) {
+  build(1);
+  start_static_progress();
+  QWidget* progress = window_of(progress_state.handle);
+  ASSERT_NE(progress, nullptr);
+  ASSERT_NE(progress->windowHandle(), nullptr);
+  EXPECT_TRUE(progress->windowHandle()->isExposed());
+  discard_static_progress();
+  discard(1);
+  settle();
 }
 
 // The static Altitude Reference button opens Numeric Entry over the dimmed main window; a
