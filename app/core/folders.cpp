@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "app/core/settings.h"
-#include "platform/sys/textfile.h"
 #include "platform/sys/shared_library.h"
+#include "platform/sys/textfile.h"
 
 namespace varnel {
 

@@ -3,7 +3,6 @@
 #include <hpdf.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <string>
 
 #include "app/core/error_panel.h"

@@ -409,7 +409,12 @@ FileResult open_judged(const Target& judged, int access, int& fd, bool& changed)
     return last_error();
   }
   struct stat st{};
-  if (::fstat(fd, &st) != 0) return closing(fd, last_error());
+  if (::fstat(fd, &st) != 0) {
+    const FileResult failed = last_error();
+    ::close(fd);
+    fd = -1;  // a log keeps what it is given: no closed descriptor left behind
+    return failed;
+  }
   if (st.st_dev != judged.st.st_dev || st.st_ino != judged.st.st_ino || !S_ISREG(st.st_mode)) {
     changed = true;
     ::close(fd);
@@ -494,10 +499,11 @@ FileResult write_in_place(int fd, bool readable, const std::function<bool(std::F
   return ::close(fd) == 0 ? FileResult() : last_error();
 }
 
-// Opens the file path names for writing (access O_WRONLY or O_RDWR) under the one rule: an
-// existing regular file this process may write, as it was judged, cut to length 0; or a
-// new one, created only where nothing stands (O_EXCL), its folder synced. Nothing else is
-// ever opened. Another file taking the judged one's place meanwhile is looked at again.
+// Opens the file path names for writing (access O_WRONLY or O_RDWR, with O_APPEND where
+// asked) under the one rule: an existing regular file this process may write, as it was
+// judged, cut to length 0 where cut; or, where create, a new one, created only where
+// nothing stands (O_EXCL), its folder synced. Nothing else is ever opened. Another file
+// taking the judged one's place meanwhile is looked at again. fd is -1 on any failure.
 FileResult open_for_writing(const std::string& path, int access, int& fd, bool create = true, bool cut = true) {
   fd = -1;
   for (int attempt = 0; attempt < 3; ++attempt) {
