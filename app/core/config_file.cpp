@@ -21,6 +21,7 @@
 #include "platform/sys/clock.h"
 #include "platform/sys/private_folder.h"
 #include "platform/sys/textfile.h"
+#include "platform/sys/write_door.h"
 
 namespace varnel {
 

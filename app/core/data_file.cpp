@@ -10,6 +10,7 @@
 #include "app/core/key_file.h"
 #include "app/core/settings.h"
 #include "platform/sys/textfile.h"
+#include "platform/sys/write_door.h"
 
 namespace varnel {
 

@@ -10,6 +10,7 @@
 #include "app/core/helpers.h"
 #include "app/core/varnel.h"
 #include "platform/sys/textfile.h"
+#include "platform/sys/write_door.h"
 
 namespace varnel {
 

@@ -11,6 +11,7 @@
 #include "app/core/settings.h"
 #include "platform/sys/shared_library.h"
 #include "platform/sys/textfile.h"
+#include "platform/sys/write_door.h"
 
 namespace varnel {
 

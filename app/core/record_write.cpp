@@ -5,6 +5,7 @@
 
 #include "app/core/shell_ui.h"
 #include "platform/sys/textfile.h"
+#include "platform/sys/write_door.h"
 
 namespace varnel {
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/sys/textfile.h"
+#include "platform/sys/write_door.h"
 
 namespace varnel {
 

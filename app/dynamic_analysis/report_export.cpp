@@ -9,6 +9,7 @@
 #include "app/core/folders.h"
 #include "app/core/panels.h"
 #include "platform/sys/textfile.h"
+#include "platform/sys/write_door.h"
 #include "platform/ui/pdf.h"
 #include "platform/ui/ui.h"
 

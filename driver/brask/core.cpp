@@ -12,6 +12,7 @@
 #include "driver/codec/state.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/textfile.h"
+#include "platform/sys/write_door.h"
 
 namespace brask {
 

@@ -8,6 +8,8 @@
 #include "app/core/data_file.h"
 #include "app/core/folders.h"
 #include "platform/sys/textfile.h"
+#include "platform/sys/write_door.h"
+#include "platform/sys/log_file.h"
 
 namespace varnel {
 

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/sys/textfile.h"
+#include "platform/sys/log_file.h"
 
 namespace varnel {
 

@@ -15,6 +15,7 @@
 #include "platform/io/session.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/textfile.h"
+#include "platform/sys/log_file.h"
 
 namespace varnel {
 

@@ -10,6 +10,7 @@
 #include "platform/io/session.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/textfile.h"
+#include "platform/sys/write_door.h"
 
 namespace quorvin::testsys::meter {
 

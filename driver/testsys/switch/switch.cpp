@@ -21,6 +21,7 @@
 #include "driver/testsys/switch/relays.h"
 #include "platform/sql/sql.h"
 #include "platform/sys/textfile.h"
+#include "platform/sys/write_door.h"
 
 namespace quorvin {
 

@@ -7,6 +7,7 @@
 
 #include "driver/testsys/txengine/txengine.h"
 #include "platform/sys/textfile.h"
+#include "platform/sys/write_door.h"
 
 namespace quorvin {
 

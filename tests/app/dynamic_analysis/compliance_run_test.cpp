@@ -14,6 +14,7 @@
 #include "app/dynamic_analysis/report_file.h"
 #include "driver/codec/codec_exports.h"
 #include "platform/sys/textfile.h"
+#include "platform/sys/write_door.h"
 #include "platform/ui/driver.h"
 #include "platform/ui/script/operator.h"
 #include "tests/app/shell/window_fixture.h"

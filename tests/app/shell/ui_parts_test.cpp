@@ -16,6 +16,7 @@
 #include "app/core/record_commands.h"
 #include "app/instruments/instrument_callbacks.h"
 #include "platform/sys/textfile.h"
+#include "platform/sys/write_door.h"
 #include "platform/ui/script/operator.h"
 #include "tests/app/shell/window_fixture.h"
 

@@ -15,6 +15,7 @@
 #include "app/static_analysis/static_report.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/textfile.h"
+#include "platform/sys/write_door.h"
 #include "platform/ui/script/operator.h"
 #include "platform/ui/ui.h"
 #include "tests/app/shell/window_fixture.h"

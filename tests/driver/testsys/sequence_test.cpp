@@ -16,6 +16,7 @@
 
 #include "driver/testsys/txengine/txengine.h"
 #include "platform/sys/textfile.h"
+#include "platform/sys/write_door.h"
 #include "tests/driver/fuzz_replay.h"
 #include "tests/driver/testsys/recording_operator.h"
 #include "tests/platform/sys/fifo_guard.h"

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/sys/textfile.h"
+#include "platform/sys/write_door.h"
 #include "platform/sys/private_folder.h"
 #include "tests/platform/sys/fifo_guard.h"
 #include "tests/platform/sys/file_size_limit.h"

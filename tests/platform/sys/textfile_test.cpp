@@ -21,6 +21,8 @@
 #include <vector>
 
 #include "platform/sys/textfile.h"
+#include "platform/sys/write_door.h"
+#include "platform/sys/log_file.h"
 #include "tests/platform/sys/fifo_guard.h"
 #include "tests/platform/sys/file_size_limit.h"
 #include "tests/platform/sys/other_user.h"

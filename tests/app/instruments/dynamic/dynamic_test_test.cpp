@@ -20,6 +20,7 @@
 #include "app/instruments/dynamic/dynamic_route.h"
 #include "platform/io/session.h"
 #include "platform/sys/textfile.h"
+#include "platform/sys/write_door.h"
 #include "platform/ui/script/operator.h"
 #include "tests/app/instruments/dynamic/dynamic_bench.h"
 #include "tests/platform/sys/file_size_limit.h"

@@ -1,0 +1,559 @@
+#include "platform/sys/write_door.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio_ext.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <new>
+#include <vector>
+
+namespace varnel::sys {
+
+namespace detail {
+
+FileResult with_errno(FileResult result) {
+  if (!result) errno = result.error();
+  return result;
+}
+
+FileResult last_error() { return FileResult::failed(errno); }
+
+}  // namespace detail
+
+namespace {
+
+testing::RewriteFault g_fault = testing::RewriteFault::None;
+
+// Up to and including the last '/'; empty for a bare name.
+std::string_view folder_of(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? std::string_view{} : path.substr(0, slash + 1);
+}
+
+using detail::last_error;
+using detail::with_errno;
+
+// The file a path names once symlinks are followed, as it stands (not followed further).
+struct Target {
+  std::string path;  // a dangling link names the file it points to
+  bool exists = false;
+  struct stat st{};
+};
+
+// Follows the symlinks of path to the file it names. Failed when a link cannot be read, the
+// links loop, or the file cannot be looked at; a missing file is no failure (it is created).
+FileResult resolve(const std::string& path, Target& out) {
+  std::string p = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st{};
+    if (::lstat(p.c_str(), &st) != 0) {
+      if (errno != ENOENT) return last_error();
+      out = Target{p, false, {}};
+      return {};
+    }
+    if (!S_ISLNK(st.st_mode)) {
+      out = Target{p, true, st};
+      return {};
+    }
+    char target[4096];
+    const ssize_t n = ::readlink(p.c_str(), target, sizeof target);
+    if (n <= 0) return n == 0 ? FileResult::failed(EINVAL) : last_error();
+    if (static_cast<std::size_t>(n) == sizeof target) return FileResult::failed(ENAMETOOLONG);
+    std::string next(target, static_cast<std::size_t>(n));
+    if (next.front() != '/') next = std::string(folder_of(p)) + next;
+    p = std::move(next);
+  }
+  return FileResult::failed(ELOOP);
+}
+
+// The one rule, for an existing file as it was looked at: only a regular file, and only one
+// this process may write. The kernel judges the write for this process (its effective ids,
+// groups and ACLs); root, whom the bits do not stop, takes a file without any write bit as
+// one meant to be kept.
+FileResult judge(const std::string& path, const struct stat& st) {
+  if (!S_ISREG(st.st_mode))
+    return FileResult::refused(S_ISDIR(st.st_mode) ? Refusal::Folder : Refusal::NotRegular);
+  if (::geteuid() == 0)
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) ? FileResult()
+                                                        : FileResult::refused(Refusal::NoWrite);
+  if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0) return {};
+  return errno == EACCES || errno == EPERM ? FileResult::refused(Refusal::NoWrite) : last_error();
+}
+
+// Looks at path and applies the rule to what it names; a missing file passes.
+FileResult look(const std::string& path, Target& target) {
+  if (FileResult resolved = resolve(path, target); !resolved) return resolved;
+  return target.exists ? judge(target.path, target.st) : FileResult();
+}
+
+// True when the file carries extended attributes (ACLs, security labels, user.*), which a
+// new file taking its place would not have. A file system without them has none.
+bool has_attributes(const std::string& path) { return ::llistxattr(path.c_str(), nullptr, 0) > 0; }
+
+// Syncs the folder of path, so that a name just made or renamed there survives a power
+// loss. A folder this process may not read cannot be synced, nor one on a file system that
+// has no sync for folders; neither is a failure of the write itself.
+FileResult sync_folder(const std::string& path) {
+  const std::string_view folder = folder_of(path);
+  const int fd =
+      ::open(folder.empty() ? "." : std::string(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno == EACCES ? FileResult() : last_error();
+  const bool ok = ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
+  const FileResult result = ok ? FileResult() : last_error();
+  ::close(fd);
+  return result;
+}
+
+// A temporary file beside target with a short name, so that a target whose name is as
+// long as a name can be still gets one. mode as for open(2) (the umask applies).
+int make_temporary(const std::string& target, mode_t mode, std::string& name) {
+  static unsigned counter = 0;
+  constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  const std::string folder(folder_of(target));
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    unsigned long long v = static_cast<unsigned long long>(ts.tv_nsec) * 2654435761ULL ^
+                           (static_cast<unsigned long long>(::getpid()) << 20) ^ ++counter;
+    std::string suffix;
+    for (int i = 0; i < 6; ++i, v /= 36) suffix += kDigits[v % 36];
+    name = folder + ".tmp" + suffix;
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+// Gives the new file fd the owner, group and mode of the file it replaces; false when it
+// cannot keep all three (another user's file, a group this user is not in), and the file is
+// then written in place instead.
+bool take_identity(int fd, const struct stat& st) {
+  if (st.st_uid != ::geteuid() && ::geteuid() != 0) return false;
+  if ((st.st_uid != ::geteuid() || st.st_gid != ::getegid()) && ::fchown(fd, st.st_uid, st.st_gid) != 0) return false;
+  if (::fchmod(fd, st.st_mode & 07777) != 0) return false;  // the umask narrowed it at the open
+  struct stat now{};
+  return ::fstat(fd, &now) == 0 && now.st_uid == st.st_uid && now.st_gid == st.st_gid &&
+         (now.st_mode & 07777) == (st.st_mode & 07777);
+}
+
+// Stands in a full disk for fd while the Write fault is set.
+void apply_write_fault(int fd) {
+  if (g_fault != testing::RewriteFault::Write) return;
+  const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  if (full >= 0) {
+    ::dup2(full, fd);
+    ::close(full);
+  }
+}
+
+// Closes fd and hands on the result.
+FileResult closing(int fd, FileResult result) {
+  ::close(fd);
+  return result;
+}
+
+// The stream a writer fills: this call's own, used on this thread only, so without a lock
+// per write, and with a 64 KB buffer (sequences and maps are long).
+class WriterStream {
+ public:
+  explicit WriterStream(std::FILE* f) : f_(f) {
+    if (!f_) return;
+    if (buffer_) std::setvbuf(f_, buffer_.get(), _IOFBF, kBuffer);
+    ::__fsetlocking(f_, FSETLOCKING_BYCALLER);
+  }
+  ~WriterStream() { close(); }
+  WriterStream(const WriterStream&) = delete;
+  WriterStream& operator=(const WriterStream&) = delete;
+  std::FILE* get() const { return f_; }
+  // Runs the writer and flushes what it wrote; a write of the stream that failed on the way
+  // (one the writer did not check) fails it too.
+  FileResult fill(const std::function<bool(std::FILE*)>& writer) {
+    errno = 0;
+    return writer(f_) && std::fflush(f_) == 0 && !std::ferror(f_) ? FileResult() : last_error();
+  }
+  FileResult close() {
+    if (!f_) return {};
+    const bool ok = std::fclose(f_) == 0;
+    f_ = nullptr;
+    return ok ? FileResult() : last_error();
+  }
+
+ private:
+  static constexpr std::size_t kBuffer = 1 << 16;
+  std::unique_ptr<char[]> buffer_{new (std::nothrow) char[kBuffer]};
+  std::FILE* f_;
+};
+
+FileResult synced(int fd, Sync sync) {
+  if (sync == Sync::Yes && ::fsync(fd) != 0) return last_error();
+  if (g_fault == testing::RewriteFault::Sync) return FileResult::failed(EIO);
+  return {};
+}
+
+// Runs the writer over the new file fd (closed here): flushed and synced.
+FileResult write_new_file(int fd, const std::function<bool(std::FILE*)>& writer, Sync sync) {
+  apply_write_fault(fd);
+  std::FILE* f = ::fdopen(fd, "wb");
+  if (!f) return closing(fd, last_error());
+  WriterStream stream(f);
+  FileResult result = stream.fill(writer);
+  if (result) result = synced(fileno(f), sync);
+  const FileResult closed = stream.close();
+  return result ? closed : result;
+}
+
+// The existing file that was judged, opened by its name for access (O_WRONLY or O_RDWR)
+// without creating anything, waiting on nothing and following no link. *changed (and a
+// failure) when what the name now opens is not that file: another file took its place.
+FileResult open_judged(const Target& judged, int access, int& fd, bool& changed) {
+  changed = false;
+  fd = ::open(judged.path.c_str(), access | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    // A symlink put in its place, or a FIFO without a reader (ENXIO): not the file judged.
+    changed = errno == ELOOP || errno == ENXIO || errno == ENOENT;
+    return last_error();
+  }
+  struct stat st{};
+  if (::fstat(fd, &st) != 0) {
+    const FileResult failed = last_error();
+    ::close(fd);
+    fd = -1;  // a log keeps what it is given: no closed descriptor left behind
+    return failed;
+  }
+  if (st.st_dev != judged.st.st_dev || st.st_ino != judged.st.st_ino || !S_ISREG(st.st_mode)) {
+    changed = true;
+    ::close(fd);
+    fd = -1;
+    return FileResult::failed(EAGAIN);
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return {};
+}
+
+// Copies bytes [0, length) of from into to at the same offsets.
+FileResult copy_bytes(int from, int to, off_t length) {
+  char buffer[65536];
+  for (off_t at = 0; at < length;) {
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<off_t>(length - at, static_cast<off_t>(sizeof buffer)));
+    const ssize_t n = ::pread(from, buffer, want, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return last_error();
+    if (n == 0) return FileResult::failed(EIO);  // shorter than it was
+    for (ssize_t done = 0; done < n;) {
+      const ssize_t w = ::pwrite(to, buffer + done, static_cast<std::size_t>(n - done), at + done);
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) return w < 0 ? last_error() : FileResult::failed(EIO);
+      done += w;
+    }
+    at += n;
+  }
+  return {};
+}
+
+off_t size_of(int fd) {
+  struct stat st{};
+  return ::fstat(fd, &st) == 0 ? st.st_size : -1;
+}
+
+// Puts length bytes of text (from the start of fd text) over the file fd as its whole
+// content: written from offset 0, synced, then cut to that length and synced again. A fault
+// set for tests fails the first sync of a new text (restoring, false), never a restore.
+FileResult put_text(int fd, int text, off_t length, Sync sync, bool restoring) {
+  FileResult result = copy_bytes(text, fd, length);
+  if (result)
+    result =
+        restoring ? (sync == Sync::Yes && ::fsync(fd) != 0 ? last_error() : FileResult()) : synced(fd, sync);
+  if (result && ::ftruncate(fd, length) != 0) result = last_error();
+  if (result && sync == Sync::Yes && ::fsync(fd) != 0) result = last_error();
+  return result;
+}
+
+// Writes the existing file fd (closed here) in place. The writer first fills an unnamed
+// temporary file, so a writer that fails (or reads the target itself) leaves the file as
+// it was. Then the space of the longer of the two texts is reserved without changing the
+// file's length, so a full disk stops the write before it begins; the old text is kept in a
+// second unnamed file (where the file can be read); the new text is written over the old
+// from offset 0, synced, and the file cut to the new length. Any failure from the first byte
+// written on puts the old text back the same way.
+// A file system that cannot reserve space (no fallocate) is written without the
+// reservation: a full disk then shows at the copy, and the old text is put back.
+FileResult write_in_place(int fd, bool readable, const std::function<bool(std::FILE*)>& writer, Sync sync) {
+  WriterStream staged(std::tmpfile());
+  if (!staged.get()) return closing(fd, last_error());
+  apply_write_fault(fileno(staged.get()));
+  if (FileResult filled = staged.fill(writer); !filled) return closing(fd, filled);
+  const int text = fileno(staged.get());
+  const off_t length = size_of(text), old_length = size_of(fd);
+  if (length < 0 || old_length < 0) return closing(fd, last_error());
+  const off_t reserve = std::max(length, old_length);
+  if (reserve > 0 && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, reserve) != 0 && errno != EOPNOTSUPP &&
+      errno != ENOSYS)
+    return closing(fd, last_error());
+  WriterStream old(readable && old_length > 0 ? std::tmpfile() : nullptr);
+  if (old.get()) {
+    if (FileResult kept = copy_bytes(fd, fileno(old.get()), old_length); !kept) return closing(fd, kept);
+  } else if (readable && old_length > 0) {
+    return closing(fd, last_error());
+  }
+  const FileResult written = put_text(fd, text, length, sync, false);
+  if (!written) {
+    if (old.get()) put_text(fd, fileno(old.get()), old_length, sync, true);
+    return closing(fd, written);
+  }
+  return ::close(fd) == 0 ? FileResult() : last_error();
+}
+
+}  // namespace
+
+// Opens the file path names for writing (access O_WRONLY or O_RDWR, with O_APPEND where
+// asked) under the one rule: an existing regular file this process may write, as it was
+// judged, cut to length 0 where cut; or, where create, a new one, created only where
+// nothing stands (O_EXCL), its folder synced. Nothing else is ever opened. Another file
+// taking the judged one's place meanwhile is looked at again. fd is -1 on any failure.
+FileResult open_for_writing(const std::string& path, int access, int& fd, bool create, bool cut) {
+  fd = -1;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    Target target;
+    if (FileResult judged = look(path, target); !judged) return judged;
+    if (!target.exists) {
+      if (!create) return FileResult::failed(ENOENT);
+      fd = ::open(target.path.c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+      if (fd < 0 && errno == EEXIST) continue;
+      if (fd < 0) return last_error();
+      if (FileResult named = sync_folder(target.path); !named) {
+        ::close(fd);
+        ::unlink(target.path.c_str());  // the empty file just made: nothing of it is kept
+        fd = -1;
+        return named;
+      }
+      return {};
+    }
+    bool changed = false;
+    if (FileResult opened = open_judged(target, access, fd, changed); !opened) {
+      if (changed) continue;
+      return opened;
+    }
+    if (cut && ::ftruncate(fd, 0) != 0) {
+      const FileResult failed = last_error();
+      ::close(fd);
+      fd = -1;
+      return failed;
+    }
+    return {};
+  }
+  return FileResult::failed(EAGAIN);
+}
+
+namespace {
+
+FileResult rewrite(const std::string& path, const std::function<bool(std::FILE*)>& writer, Sync sync) {
+  Target target;
+  if (FileResult judged = look(path, target); !judged) return judged;
+  if (g_fault == testing::RewriteFault::Create) return FileResult::failed(EACCES);
+  const struct stat& st = target.st;
+  // A new file beside it takes its place whole only with the same owner (which another
+  // user cannot give it), as the one name of the file (a rename splits hard links), and
+  // without extended attributes (which a new file does not have).
+  const bool beside = !target.exists || ((::geteuid() == 0 || st.st_uid == ::geteuid()) && st.st_nlink == 1 &&
+                                         !has_attributes(target.path));
+  std::string name;
+  const int fd = beside ? make_temporary(target.path, target.exists ? (st.st_mode & 07777) : 0666, name) : -1;
+  if (fd < 0 && (!target.exists || (beside && errno != EACCES && errno != EPERM))) return last_error();
+  if (fd < 0 || (target.exists && !take_identity(fd, st))) {
+    if (fd >= 0) {
+      ::close(fd);
+      ::unlink(name.c_str());
+    }
+    // No file beside it can take its place: the file itself is written. It is read as well
+    // where it may be, so that its old text can be put back after a failed copy.
+    int in_place = -1;
+    bool changed = false;
+    FileResult opened = open_judged(target, O_RDWR, in_place, changed);
+    const bool readable = static_cast<bool>(opened);
+    if (!opened && opened.error() == EACCES) opened = open_judged(target, O_WRONLY, in_place, changed);
+    if (!opened) return opened;
+    return write_in_place(in_place, readable, writer, sync);
+  }
+  FileResult result = write_new_file(fd, writer, sync);
+  if (result && g_fault == testing::RewriteFault::Rename) result = FileResult::failed(EROFS);
+  if (result && std::rename(name.c_str(), target.path.c_str()) != 0) result = last_error();
+  if (!result) {
+    ::unlink(name.c_str());
+    return result;
+  }
+  return sync == Sync::Yes ? sync_folder(target.path) : FileResult();
+}
+
+}  // namespace
+
+FileResult may_write(const std::string& path) {
+  Target target;
+  return look(path, target);
+}
+
+FileResult rewrite_file(const std::string& path, const std::function<bool(std::FILE*)>& writer, Sync sync) {
+  return with_errno(rewrite(path, writer, sync));
+}
+
+namespace {
+
+// True when path is a regular file this process may write that holds exactly content. The
+// analyses write their error log and its backup after every run, mostly with the lines they
+// hold already (a re-run after a data-table entry); reading 20 KB back is far cheaper than
+// two synced rewrites. A fault set for tests always reaches the write.
+bool already_holds(const std::string& path, std::string_view content) {
+  if (g_fault != testing::RewriteFault::None) return false;
+  Target target;
+  if (!look(path, target) || !target.exists || static_cast<std::size_t>(target.st.st_size) != content.size())
+    return false;
+  std::string held;
+  return read_file(target.path, held, content.size()) && held == content;
+}
+
+}  // namespace
+
+FileResult rewrite_file(const std::string& path, std::string_view content) {
+  if (already_holds(path, content)) return {};
+  return rewrite_file(path, [content](std::FILE* f) {
+    return content.empty() || std::fwrite(content.data(), 1, content.size(), f) == content.size();
+  });
+}
+
+namespace {
+
+// What an fopen mode asks: "r", "w" or "a", each with an optional "+" and "b" in either
+// order (binary and text are one on this system).
+struct StreamMode {
+  bool reads = false;
+  bool writes = false;
+  bool create = false;
+  bool cut = false;
+  bool append = false;
+};
+
+bool parse_mode(const char* text, StreamMode& m) {
+  if (!text) return false;
+  switch (text[0]) {
+    case 'r':
+      m.reads = true;
+      break;
+    case 'w':
+      m.writes = m.create = m.cut = true;
+      break;
+    case 'a':
+      m.writes = m.create = m.append = true;
+      break;
+    default:
+      return false;
+  }
+  bool binary = false, plus = false;
+  for (const char* p = text + 1; *p; ++p) {
+    bool& seen = *p == 'b' ? binary : plus;
+    if ((*p != 'b' && *p != '+') || seen) return false;
+    seen = true;
+  }
+  if (plus) m.reads = m.writes = true;
+  return true;
+}
+
+}  // namespace
+
+std::FILE* open_file(const std::string& path, const char* mode, FileResult* result) {
+  StreamMode m;
+  int fd = -1;
+  FileResult opened = parse_mode(mode, m) ? FileResult() : FileResult::failed(EINVAL);
+  if (opened && !m.writes) {
+    fd = open_regular(path.c_str());
+    if (fd < 0) opened = open_regular_failure(errno);
+  } else if (opened) {
+    opened = open_for_writing(path, (m.reads ? O_RDWR : O_WRONLY) | (m.append ? O_APPEND : 0), fd, m.create, m.cut);
+  }
+  std::FILE* f = opened ? ::fdopen(fd, mode) : nullptr;
+  if (opened && !f) opened = closing(fd, last_error());
+  if (result) *result = opened;
+  with_errno(opened);
+  return f;
+}
+
+
+std::FILE* create_regular_file(const char* path, FileResult* result) {
+  if (!path) {
+    if (result) *result = FileResult::failed(EFAULT);
+    errno = EFAULT;
+    return nullptr;
+  }
+  return open_file(path, "wb", result);
+}
+
+FileResult finish_file(std::FILE* f, Sync sync) {
+  if (!f) return with_errno(FileResult::failed(EBADF));
+  // A write that failed on the way (one the caller did not check) fails it too.
+  FileResult result = std::fflush(f) == 0 && !std::ferror(f) ? FileResult() : last_error();
+  if (result && sync == Sync::Yes && ::fsync(fileno(f)) != 0) result = last_error();
+  const bool closed = std::fclose(f) == 0;
+  if (result && !closed) result = last_error();
+  return with_errno(result);
+}
+
+bool folder_accepts_files(const std::string& folder) {
+  // Tried, not guessed from permission bits: read-only mounts, removed folders and root's
+  // writes all count as they are.
+  std::string probe = folder;
+  if (probe.empty() || probe.back() != '/') probe += '/';
+  probe += ".varnel_write_XXXXXX";
+  const int fd = ::mkstemp(probe.data());
+  if (fd < 0) return false;
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return true;
+}
+
+bool is_stamped_name(std::string_view name, std::string_view stem, std::string_view suffix) {
+  if (name.size() != stem.size() + 6 + suffix.size() || name.substr(0, stem.size()) != stem ||
+      name.substr(name.size() - suffix.size()) != suffix)
+    return false;
+  const std::string_view stamp = name.substr(stem.size(), 6);
+  return std::all_of(stamp.begin(), stamp.end(), [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  });
+}
+
+bool is_rewrite_temporary(std::string_view name) {
+  if (!is_stamped_name(name, ".tmp", "")) return false;
+  return std::none_of(name.begin() + 4, name.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+}
+
+int remove_leftovers(const std::string& folder, const std::function<bool(std::string_view name)>& match) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return 0;
+  int removed = 0;
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string_view name(e->d_name);
+    if (!match(name)) continue;
+    // Only this user's own files: another user's program may be writing its own.
+    struct stat st{};
+    if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_uid != ::geteuid())
+      continue;
+    if (::unlinkat(::dirfd(dir), e->d_name, 0) == 0) ++removed;
+  }
+  ::closedir(dir);
+  return removed;
+}
+
+namespace testing {
+ScopedRewriteFault::ScopedRewriteFault(RewriteFault fault) : previous_(g_fault) { g_fault = fault; }
+ScopedRewriteFault::~ScopedRewriteFault() { g_fault = previous_; }
+}  // namespace testing
+
+}  // namespace varnel::sys

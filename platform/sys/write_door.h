@@ -1,0 +1,120 @@
+// The one door for files the program and the driver library write by name. Every writer
+// (whole-file rewrites, streams kept open, logs written as they run) judges its target by
+// the one rule of may_write before anything is opened, and follows links as the kernel
+// would follow them for this process.
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/sys/textfile.h"
+
+namespace varnel::sys {
+
+// Syncs a written file before it counts as saved; Sync::No leaves them out for a scratch
+// copy that is made again at every use (a map's work file): after a crash it holds nothing
+// that is not copied again.
+enum class Sync { Yes, No };
+
+// Opens path as std::fopen(path, mode) would, for callers that keep a file open across many
+// calls (the test executive's file table) or write as data arrives (the instruments'
+// dumps), where a whole-file rewrite does not fit. mode is "r", "w" or "a", each with an
+// optional "+" and "b" in either order: "r" reads, "w" creates or cuts to length 0, "a"
+// creates and appends, "+" adds the other direction. A mode that only reads takes a file as
+// open_regular does. A mode that writes follows the rule of may_write: the path is looked at
+// first (symlinks followed as rewrite_file follows them) and only a regular file this
+// process may write is opened, written in place (so its owner, mode, links and attributes
+// stay), or a missing one created new ("w" and "a"; never one made meanwhile by someone
+// else); a folder, FIFO or device is never opened. nullptr when refused or failed, the
+// reason in *result when given (and in errno); an unknown mode fails with EINVAL.
+std::FILE* open_file(const std::string& path, const char* mode, FileResult* result = nullptr);
+// open_file(path, "wb").
+std::FILE* create_regular_file(const char* path, FileResult* result = nullptr);
+// Ends the writing of a stream from open_file: flushed, synced (Sync::Yes) and closed, each
+// step checked, and any write of the stream that failed before (unchecked by the caller)
+// counted, so success means the bytes are in the file. The stream is closed either way.
+FileResult finish_file(std::FILE* f, Sync sync = Sync::Yes);
+
+// True when a file can be made in folder: tried with a hidden probe file that is removed at
+// once (".varnel_write_" and six letters).
+bool folder_accepts_files(const std::string& folder);
+
+// The one rule for whether this process may write an existing file by name (symlinks
+// followed): refused for a folder or any other file that is not regular, and for a file
+// this process may not write, judged as the system judges its writes, except that root,
+// whom the bits do not stop, is refused a file without any write bit. A missing file may
+// be written (created). Nothing is opened. rewrite_file, create_regular_file and
+// LogFile::open apply this same rule before they open anything.
+FileResult may_write(const std::string& path);
+
+// Replaces path with what the writer writes. A new file, or one whose place a new file can
+// take whole (a folder this process may write, the old file's owner, group and mode given
+// to the new one, no other hard link to it and no extended attribute on it, which a rename
+// would split off or drop), is replaced atomically: the writer fills a temporary file in
+// the target's folder, which is flushed, synced and renamed over the target only when every
+// step succeeded, and the folder is then synced so the new name survives a power loss; on
+// any failure the temporary file is removed and the target is left exactly as it was. Any
+// other file this process may write (a writable file in a folder it may not write, another
+// user's file it may write, a file with links or attributes) is written in place: the
+// writer fills an unnamed temporary file first (a failing writer, or one that reads the
+// target, leaves the file as it was), the space of the new text is reserved (a full disk
+// fails here, the file untouched), the old text is kept aside, and the new text is written
+// over the old from its start, synced, and only then is the file cut to its new length; a
+// failure after the first byte written puts the old text back. Only a kill or a power loss
+// during that copy (or a failure of the putting back itself) can leave a file that is
+// neither text.
+// A symlink is followed: the file it resolves to is replaced in its own folder (a dangling
+// link gets its target created), so the link stays. A new file gets the mode the umask
+// gives. Refused, untouched and without waiting, under the rule of may_write: an existing
+// target that is not a regular file and a file this process may not write.
+// Sync::No leaves out the syncs (see Sync). The result carries the reason of a failure;
+// errno is set to its error() as well.
+FileResult rewrite_file(const std::string& path, const std::function<bool(std::FILE*)>& writer,
+                        Sync sync = Sync::Yes);
+// The same for a text at hand; a file that already holds exactly that text (and that the
+// writer overload would take) is left as it is, without a write.
+FileResult rewrite_file(const std::string& path, std::string_view content);
+
+// True for the name of rewrite_file's temporary file: ".tmp" and six of [0-9a-z].
+bool is_rewrite_temporary(std::string_view name);
+// True for a name mkstemps gives: stem, six letters or digits, suffix.
+bool is_stamped_name(std::string_view name, std::string_view stem, std::string_view suffix);
+// Removes from folder the regular files of this user whose names match takes: what a
+// crash between writing a temporary file and renaming it leaves. The number removed.
+int remove_leftovers(const std::string& folder, const std::function<bool(std::string_view name)>& match);
+
+namespace testing {
+// Where a rewrite is made to fail while a ScopedRewriteFault lives: making the temporary
+// file (as a failed open), writing it (the writer's stream writes to a full device, also
+// where the file is written in place), its sync (in place: after the new text was copied
+// in, so the old text is put back), or the final rename. The failures are real ones to
+// every caller, root included.
+enum class RewriteFault { None, Create, Write, Sync, Rename };
+class ScopedRewriteFault {
+ public:
+  explicit ScopedRewriteFault(RewriteFault fault);
+  ~ScopedRewriteFault();
+  ScopedRewriteFault(const ScopedRewriteFault&) = delete;
+  ScopedRewriteFault& operator=(const ScopedRewriteFault&) = delete;
+
+ private:
+  RewriteFault previous_;
+};
+}  // namespace testing
+
+// The descriptor form of the door, for a writer that writes unbuffered (LogFile): path
+// opened for access (O_WRONLY or O_RDWR, with O_APPEND where asked) under the rule of
+// may_write, an existing file as it was judged (cut to length 0 where cut) or, where create,
+// a new one made where nothing stands. fd is -1 on any failure.
+FileResult open_for_writing(const std::string& path, int access, int& fd, bool create = true, bool cut = true);
+
+namespace detail {
+// Sets errno from a result as well, as a system call would, and hands the result on.
+FileResult with_errno(FileResult result);
+// The result of the system call that just failed.
+FileResult last_error();
+}  // namespace detail
+
+}  // namespace varnel::sys
