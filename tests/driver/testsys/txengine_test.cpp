@@ -496,7 +496,6 @@ class UnsyncableFile : public BinaryFile {
     env.push_back(nullptr);
     char sleep_name[] = "sleep", seconds[] = "60";
     char* argv[] = {sleep_name, seconds, nullptr};
-    // The environment is in place once the call returns: it waits for the exec.
     if (::posix_spawn(&child, "/bin/sleep", nullptr, nullptr, argv, env.data()) != 0) return {};
     return "/proc/" + std::to_string(child) + "/environ";
   }
@@ -525,14 +524,17 @@ TEST_F(UnsyncableFile, ASequenceLoadsFromAFileSystemWithoutSync) {
   ASSERT_FALSE(served.empty());
   std::vector<unsigned char> expected = saved;
   expected.push_back(0);
-  {
+  // The spawn returns once the exec has begun; the new environment is in place a moment later.
+  std::vector<unsigned char> got;
+  for (int tries = 0; got != expected && tries < 500; ++tries) {
+    if (tries > 0) ::usleep(10000);
+    got.clear();
     std::FILE* f = std::fopen(served.c_str(), "rb");
     ASSERT_NE(f, nullptr);
-    std::vector<unsigned char> got;
     for (int c; (c = std::fgetc(f)) != EOF;) got.push_back(static_cast<unsigned char>(c));
     std::fclose(f);
-    ASSERT_EQ(got, expected);
   }
+  ASSERT_EQ(got, expected);
   TX_RestartEngine();
   EXPECT_EQ(TX_LoadSequence(served.c_str(), nullptr), 0);
   EXPECT_EQ(list_text(), "A [B]");
