@@ -328,39 +328,58 @@ int gather_libraries(int fd, const std::string& file, const std::string& view, i
   return 0;
 }
 
-// A new folder of this user's alone (mode 0700, in $TMPDIR or /tmp, under a name that
-// holds the process id and a number no other load of the process is given) in which each
-// object of one load is a symlink, at its place relative to the module, to the descriptor
-// that was checked. Given the module there, the loader
-// takes the view's folder for $ORIGIN and finds every library beside the module by the
-// name the module asks for (DT_NEEDED), whatever the library calls itself (DT_SONAME, or
-// nothing, as most libraries are linked), and what it opens is the file that was checked.
-// Removed when the load is done: the loader keeps what it mapped, and as no name is used
-// twice, a name of a mapped object never leads to another file.
+// A new folder of this user's alone in which each object of one load is a symlink, at its
+// place relative to the module, to the descriptor that was checked. Given the module
+// there, the loader takes the view for $ORIGIN and finds every library beside the module
+// by the name the module asks for (DT_NEEDED), whatever the library calls itself
+// (DT_SONAME, or nothing, as most libraries are linked), and what it opens is the file
+// that was checked. The folder is made in $TMPDIR or /tmp, and then reached only through
+// a descriptor of it ("/proc/self/fd/D/N/..."), so nobody who may rename what is in that
+// folder can put another in its place; N is a number no other load of the process is
+// given, so a name the loader keeps for an object it mapped never leads to another file.
+// Removed when the load is done: the loader keeps what it mapped.
 class View {
  public:
   View() = default;
   View(const View&) = delete;
   View& operator=(const View&) = delete;
   ~View() {
+    if (folder_ < 0) return;
     for (auto p = made_.rbegin(); p != made_.rend(); ++p)
-      p->second ? rmdir(p->first.c_str()) : unlink(p->first.c_str());
+      unlinkat(folder_, p->first.c_str(), p->second ? AT_REMOVEDIR : 0);
+    // The empty folder goes by its name only while that still names it.
+    struct stat named {
+    }, held{};
+    if (lstat(root_.c_str(), &named) == 0 && fstat(folder_, &held) == 0 && named.st_dev == held.st_dev &&
+        named.st_ino == held.st_ino)
+      rmdir(root_.c_str());
+    close(folder_);
   }
   bool make() {
     const char* tmp = std::getenv("TMPDIR");
-    std::string root = tmp && tmp[0] == '/' ? tmp : "/tmp";
-    if (root.back() != '/') root += '/';
-    root += "varnel-module-" + std::to_string(getpid()) + "-" + std::to_string(registry().next_view++) +
-            "-XXXXXX";
-    // mkdtemp makes the folder itself and fails rather than take an existing name.
-    if (!mkdtemp(root.data())) return false;
-    root_ = root;
-    made_.emplace_back(root, true);
+    root_ = tmp && tmp[0] == '/' ? tmp : "/tmp";
+    if (root_.back() != '/') root_ += '/';
+    root_ += "varnel-module-XXXXXX";
+    // mkdtemp makes the folder itself (0700) and fails rather than take an existing name;
+    // what is opened by that name must be that folder still.
+    if (!mkdtemp(root_.data())) return false;
+    folder_ = open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st {};
+    if (folder_ < 0 || fstat(folder_, &st) != 0 || st.st_uid != geteuid() || (st.st_mode & 07777) != 0700) {
+      if (folder_ >= 0) close(folder_);
+      folder_ = -1;
+      return false;
+    }
+    const std::string number = std::to_string(registry().next_view++);
+    if (mkdirat(folder_, number.c_str(), 0700) != 0) return false;
+    made_.emplace_back(number, true);
+    base_ = "/proc/self/fd/" + std::to_string(folder_) + "/" + number;
     return true;
   }
   // A link at below ("/libx.so", "/lib/libx.so") to the descriptor, with the folders on the
   // way made as the loader walks them; false when it cannot be made.
   bool place(const std::string& below, int fd) {
+    const std::string number = made_.front().first;
     std::string folder;
     for (std::size_t at = 0, next; (next = below.find('/', at + 1)) != std::string::npos; at = next) {
       const std::string part = below.substr(at + 1, next - at - 1);
@@ -369,22 +388,24 @@ class View {
         folder.resize(folder.rfind('/'));
       } else if (!part.empty() && part != ".") {
         folder += "/" + part;
-        const std::string made = root_ + folder;
-        if (mkdir(made.c_str(), 0700) == 0)
-          made_.emplace_back(made, true);
+        if (mkdirat(folder_, (number + folder).c_str(), 0700) == 0)
+          made_.emplace_back(number + folder, true);
         else if (errno != EEXIST)
           return false;
       }
     }
-    if (symlink(descriptor_path(fd).c_str(), path(below).c_str()) != 0) return false;
-    made_.emplace_back(path(below), false);
+    if (symlinkat(descriptor_path(fd).c_str(), folder_, (number + below).c_str()) != 0) return false;
+    made_.emplace_back(number + below, false);
     return true;
   }
-  std::string path(const std::string& below) const { return root_ + below; }
+  std::string path(const std::string& below) const { return base_ + below; }
 
  private:
-  std::string root_;
-  std::vector<std::pair<std::string, bool>> made_;  // path, and whether a folder, in the order made
+  std::string root_;  // the folder's name
+  int folder_ = -1;
+  std::string base_;  // the view, through the folder's descriptor
+  // Below the folder, in the order made, and whether a folder.
+  std::vector<std::pair<std::string, bool>> made_;
 };
 
 // Loads p through its descriptor, or through the one kept for its file while an earlier

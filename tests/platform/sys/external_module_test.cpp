@@ -183,6 +183,18 @@ TEST_F(ExternalModule, ALibraryWithoutSonameBesideAModuleLoads) {
   };
   make_folder(root + "/lib", 0700);
   fs::create_directory_symlink(root + "/lib", folder + "/out");
+  // Where the loader makes its view of the module's folder, for the life of the test.
+  const std::string tmp = root + "/tmp";
+  make_folder(tmp, 0700);
+  struct Tmpdir {
+    explicit Tmpdir(const std::string& path)
+        : had(std::getenv("TMPDIR") != nullptr), old(had ? std::getenv("TMPDIR") : "") {
+      ::setenv("TMPDIR", path.c_str(), 1);
+    }
+    ~Tmpdir() { had ? ::setenv("TMPDIR", old.c_str(), 1) : ::unsetenv("TMPDIR"); }
+    bool had;
+    std::string old;
+  } const tmpdir(tmp);
   make_folder(folder + "/deep", 0700);
   int n = 0;
   for (const Case& c : cases) {
@@ -220,10 +232,7 @@ TEST_F(ExternalModule, ALibraryWithoutSonameBesideAModuleLoads) {
     fs::remove(helper);
   }
   // The loader's view of the module's folder is gone with each load.
-  const char* tmp = std::getenv("TMPDIR");
-  const std::string view = "varnel-module-" + std::to_string(getpid()) + "-";
-  for (const auto& entry : fs::directory_iterator(tmp && tmp[0] == '/' ? tmp : "/tmp"))
-    EXPECT_NE(entry.path().filename().string().rfind(view, 0), 0u) << entry.path();
+  EXPECT_TRUE(fs::is_empty(tmp));
 }
 
 }  // namespace
