@@ -56,7 +56,7 @@ struct Registry {
   // it again, so reloads do not take a descriptor each.
   std::map<FileId, int> lingering;
   int next_id = 0;
-  int next_view = 0;
+  int next_view = 0;  // numbers the views of loads (see View), never one twice
   std::function<void(const std::string&)> checked_hook;
 };
 
@@ -276,20 +276,20 @@ int origin_folders(const Dynamic& d, const std::string& origin, const std::strin
 constexpr std::size_t kMaxLibraries = 64;
 constexpr int kMaxDepth = 8;
 
-// Finds, checks and opens every library that an object (file, read through fd, its folder
-// origin, at view in the view folder) needs from its $ORIGIN folders, and theirs in turn,
+// Finds, checks and opens every library that an object (the file object, read through fd,
+// at view in the view folder) needs from its $ORIGIN folders, and theirs in turn,
 // appending each once to libraries in the order they must load (what a library needs
 // before it). A library there must pass the module's own check: a regular ELF file owned
 // by the user or root and writable by nobody else, below folders protected the same way;
 // the descriptor opened is the one checked and the one loaded. 0 or a loader code, with a
 // reason in why that the code does not tell.
-int gather_libraries(int fd, const std::string& file, const std::string& view, int depth,
+int gather_libraries(int fd, const std::string& object, const std::string& view, int depth,
                      std::vector<Piece>& libraries, std::vector<FileId>& seen, std::string& why) {
   Dynamic d;
   if (!read_dynamic(fd, d)) return 0;  // the loader refuses such an object itself
-  const std::string origin = file.substr(0, file.rfind('/'));
+  const std::string origin = object.substr(0, object.rfind('/'));
   std::vector<OriginFolder> folders;
-  if (const int e = origin_folders(d, origin, file, folders, why)) return e;
+  if (const int e = origin_folders(d, origin, object, folders, why)) return e;
   const std::string view_origin = view.substr(0, view.rfind('/'));
   for (const std::string& name : d.needed) {
     if (name.empty() || name.find('/') != std::string::npos) continue;
@@ -348,8 +348,8 @@ class View {
     for (auto p = made_.rbegin(); p != made_.rend(); ++p)
       unlinkat(folder_, p->first.c_str(), p->second ? AT_REMOVEDIR : 0);
     // The empty folder goes by its name only while that still names it.
-    struct stat named {
-    }, held{};
+    struct stat named {};
+    struct stat held {};
     if (lstat(root_.c_str(), &named) == 0 && fstat(folder_, &held) == 0 && named.st_dev == held.st_dev &&
         named.st_ino == held.st_ino)
       rmdir(root_.c_str());
