@@ -232,15 +232,18 @@ def find_writes(text):
             continue
         spans, _ = call_args(code, m.end() - 1)
         mode = literal_text(keep[spans[1][0]:spans[1][1]]) if len(spans) > 1 else None
-        if mode is None or "w" in mode:
-            add(m.start(), "popen", "popen with the mode %s" % ('"%s"' % mode if mode is not None else "held in a variable"))
+        if mode is None:
+            add(m.start(), "popen", "popen with a mode held in a variable")
+        elif "w" in mode:
+            add(m.start(), "popen", 'popen with the write mode "%s"' % mode)
 
     # Member calls whose argument count tells the writer from its namesakes: QImage's and
     # QPixmap's save(file) (QPainter's save() has none), QFile's copy(new name)
-    # (std::string's copy takes two or three).
+    # (std::string's copy takes two or three) and remove() (QString's takes one or two).
     for name, rule, what, accepts in (
         ("save", "qt", "save(...) of an image writes a file", lambda n: n >= 1),
         ("copy", "copy", "copy(...) of a QFile copies it to a new file", lambda n: n == 1),
+        ("remove", "remove", "remove() of a QFile removes its file", lambda n: n == 0),
     ):
         for m in re.finditer(r"\b%s\s*\(" % name, code):
             if qualifier(code, m.start()) == "member" and accepts(arg_count(code, m.end() - 1)):
@@ -390,6 +393,7 @@ CASES = [
     ("unlinkat(dir, name, 0);", "remove"),
     ("std::remove(path.c_str());", "remove"),
     ("QFile::remove(name);", "remove"),
+    ("log_file.remove();", "remove"),
     ("std::filesystem::create_symlink(target, link);", "link"),
     ("fs::create_hard_link(a, b);", "link"),
     ("::symlink(target, path);", "link"),
