@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """platform/sys is the one door for files the program and the driver library write
-(docs/architecture.md). This reads every source of app/, driver/ and platform/ outside
-platform/sys and fails, naming file and line, on any opening of a file for writing:
+(docs/architecture.md): its files DOOR_FILES. This reads every other source of app/,
+driver/ and platform/ (the rest of platform/sys too) and fails, naming file and line, on
+any opening of a file for writing, and on anything else that makes, changes or removes a
+file (copies, renames, links, truncation, removal, Qt's writers):
 
   check_file_doors.py ROOT         scans the tree at ROOT
   check_file_doors.py --self-test  runs the checker over its table of lines and a planted tree
@@ -15,8 +17,13 @@ import sys
 import tempfile
 
 SCANNED = ("app", "driver", "platform")
-DOOR = "platform/sys/"
-SUFFIXES = (".h", ".hpp", ".c", ".cc", ".cpp")
+# The door, file by file: a new file under platform/sys is checked as any other source.
+DOOR_FILES = (
+    "platform/sys/textfile.cpp",    # readers, whole-file reads, FileResult
+    "platform/sys/write_door.cpp",  # the write rule, rewrites, in-place writes, streams, leftovers
+    "platform/sys/log_file.cpp",    # LogFile
+)
+SUFFIXES = (".h", ".hh", ".hpp", ".hxx", ".inl", ".c", ".cc", ".cpp", ".cxx", ".c++")
 
 # What may open for writing outside the door, and why: (file, rule, reason).
 ALLOWED = [
@@ -24,6 +31,14 @@ ALLOWED = [
      "an instrument's serial port is a terminal device opened read-write, not a file"),
     ("platform/sql/sql.cpp", "sqlite",
      "the one connection function: every SQLite database is opened there"),
+    ("platform/sys/external_module.cpp", "link",
+     "the module loader's view: links to checked descriptors, in a folder of its own made for one load"),
+    ("platform/sys/external_module.cpp", "remove",
+     "the module loader's view is removed, through its folder's descriptor, when the load is done"),
+    ("app/core/config_file.cpp", "remove",
+     "the private copy of a settings file the program may not write is removed at the end"),
+    ("app/instruments/dynamic/dynamic_log.cpp", "remove",
+     "a run's temporary log is removed once its .bak copy is made; the new log is opened through the door"),
 ]
 
 WRITE_FLAGS = re.compile(r"\bO_(WRONLY|RDWR|CREAT|TRUNC|APPEND|TMPFILE)\b")
@@ -128,8 +143,30 @@ def declared(code, at):
     return bool(m) and m.group(1) not in ("return", "co_return", "else", "do")
 
 
+def scope(code, at):
+    """The namespace or class written before the name at offset at ("std" for std::f), ""
+    for ::f or a plain name; None for a member call (x.f, x->f)."""
+    how = qualifier(code, at)
+    if how == "member":
+        return None
+    if how != "scoped":
+        return ""
+    k = at
+    while k > 0 and code[k - 1] in " \t\n":
+        k -= 1
+    m = re.search(r"([A-Za-z_][A-Za-z0-9_]*)\s*::$", code[max(0, k - 64):k])
+    return m.group(1) if m else ""
+
+
+def arg_count(code, open_paren):
+    """The number of arguments of the call whose "(" is at open_paren."""
+    spans, _ = call_args(code, open_paren)
+    return 0 if len(spans) == 1 and not code[spans[0][0]:spans[0][1]].strip() else len(spans)
+
+
 def find_writes(text):
-    """(line, rule, what) for every opening of a file for writing in one source text."""
+    """(line, rule, what) for every place in one source text that opens a file for writing
+    or makes, changes or removes one."""
     keep, code = blank(text)
     found = []
 
@@ -173,11 +210,60 @@ def find_writes(text):
         elif "O_" not in flags:
             add(m.start(), "open", "%s with flags held in a variable" % name)
 
+    # C and POSIX calls by a plain name, ::name or std::name (a member or another class's
+    # function of the same name is something else: QString::truncate, QString::remove),
+    # with how many arguments make it the call on files (std::remove of three is the
+    # algorithm).
+    posix = [
+        (r"\b(truncate|truncate64|ftruncate|ftruncate64)\s*\(", "truncate", "{} changes a file's length", None),
+        (r"\b(unlink|unlinkat)\s*\(", "remove", "{} removes a file", None),
+        (r"\b(remove)\s*\(", "remove", "{} removes a file", 1),
+        (r"\b(symlink|symlinkat|link|linkat)\s*\(", "link", "{} makes a link", None),
+    ]
+    for pattern, rule, what, count in posix:
+        for m in re.finditer(pattern, code):
+            if scope(code, m.start()) not in ("", "std") or declared(code, m.start()):
+                continue
+            if count is None or arg_count(code, m.end() - 1) == count:
+                add(m.start(), rule, what.format(m.group(1)))
+
+    for m in re.finditer(r"\b(popen)\s*\(", code):
+        if scope(code, m.start()) not in ("", "std") or declared(code, m.start()):
+            continue
+        spans, _ = call_args(code, m.end() - 1)
+        mode = literal_text(keep[spans[1][0]:spans[1][1]]) if len(spans) > 1 else None
+        if mode is None:
+            add(m.start(), "popen", "popen with a mode held in a variable")
+        elif "w" in mode:
+            add(m.start(), "popen", 'popen with the write mode "%s"' % mode)
+
+    # Member calls whose argument count tells the writer from its namesakes: QImage's and
+    # QPixmap's save(file) (QPainter's save() has none), QFile's copy(new name)
+    # (std::string's copy takes two or three) and remove() (QString's takes one or two).
+    for name, rule, what, accepts in (
+        ("save", "qt", "save(...) of an image writes a file", lambda n: n >= 1),
+        ("copy", "copy", "copy(...) of a QFile copies it to a new file", lambda n: n == 1),
+        ("remove", "remove", "remove() of a QFile removes its file", lambda n: n == 0),
+    ):
+        for m in re.finditer(r"\b%s\s*\(" % name, code):
+            if qualifier(code, m.start()) == "member" and accepts(arg_count(code, m.end() - 1)):
+                add(m.start(), rule, what)
+
     simple = [
         (r"\b(mkstemp|mkstemps|mkostemp|mkostemps|tmpfile|tmpfile64)\s*\(", "temp", "{} makes and opens a file"),
+        (r"\b(QTemporaryFile)\b", "temp", "{} makes and opens a file"),
         (r"\b(rename|renameat|renameat2)\s*\(", "rename", "{}"),
-        (r"\b(?:filesystem|fs)::(copy_file|copy)\s*\(", "copy", "std::filesystem::{}"),
+        (r"\b(?:filesystem|fs)::(copy_file|copy|copy_symlink)\s*\(", "copy", "std::filesystem::{}"),
+        (r"\b(QFile::copy)\s*\(", "copy", "{}"),
+        (r"\b(?:filesystem|fs)::(resize_file)\s*\(", "truncate", "std::filesystem::{}"),
+        (r"\b(?:filesystem|fs)::(remove|remove_all)\s*\(", "remove", "std::filesystem::{}"),
+        (r"\b(QFile::remove|QFile::moveToTrash)\s*\(", "remove", "{}"),
+        (r"\b(?:filesystem|fs)::(create_symlink|create_directory_symlink|create_hard_link)\s*\(", "link",
+         "std::filesystem::{}"),
+        (r"\b(QFile::link)\s*\(", "link", "{}"),
         (r"\b(QSaveFile)\b", "qt", "{}"),
+        (r"\b(QSettings)\b", "qt", "{} writes its settings file"),
+        (r"\b(QImageWriter)\b", "qt", "{} writes an image file"),
         (r"\b(?:QIODevice|QIODeviceBase|QFile)::(WriteOnly|ReadWrite|Append|Truncate|NewOnly)\b", "qt",
          "QFile opened {}"),
         (r"\b(QPdfWriter|setOutputFileName)\b", "qt", "{} writes a file by its path"),
@@ -192,21 +278,21 @@ def find_writes(text):
     return sorted(found)
 
 
-def scan(root):
-    """Findings outside the door and the allow-lists, and the allow-list entries that allow
-    nothing, as message lines."""
+def scan(root, entries=None):
+    """Findings outside the door and the allow-list (ALLOWED unless entries are given), and
+    the allow-list entries that allow nothing, as message lines."""
     used = set()
     faults = []
-    entries = ALLOWED
+    entries = ALLOWED if entries is None else entries
     for top in SCANNED:
         for folder, dirs, files in os.walk(os.path.join(root, top)):
             dirs.sort()
             for name in sorted(files):
-                if not name.endswith(SUFFIXES):
+                if not name.lower().endswith(SUFFIXES):
                     continue
                 path = os.path.join(folder, name)
                 rel = os.path.relpath(path, root).replace(os.sep, "/")
-                if rel.startswith(DOOR):
+                if rel in DOOR_FILES:
                     continue
                 with open(path, encoding="latin-1") as f:
                     text = f.read()
@@ -216,7 +302,7 @@ def scan(root):
                     if hit:
                         used.update((e[0], e[1]) for e in hit)
                         continue
-                    faults.append("%s:%d: %s outside platform/sys: %s" % (rel, line, what, lines[line - 1].strip()))
+                    faults.append("%s:%d: %s outside the door: %s" % (rel, line, what, lines[line - 1].strip()))
     for f, r, why in entries:
         if (f, r) not in used:
             faults.append("allow-list entry %s (%s) allows nothing any more: remove it" % (f, r))
@@ -287,6 +373,45 @@ CASES = [
     ("std::FILE* f = sys::open_file(path, \"wb\");", None),
     ("path = QFile::encodeName(name).toStdString();", None),
     ("f.open(QIODevice::ReadOnly);", None),
+    ('image.save(path, "JPG", 90);', "qt"),
+    ("ok = grab().save(QString::fromStdString(path));", "qt"),
+    ("QImageWriter writer(path);", "qt"),
+    ('QFile::copy(from, to);', "copy"),
+    ("file.copy(to);", "copy"),
+    ("std::filesystem::copy_symlink(a, b);", "copy"),
+    ('QSettings settings("varnel.ini", QSettings::IniFormat);', "qt"),
+    ("QTemporaryFile scratch;", "temp"),
+    ("::truncate(path.c_str(), 0);", "truncate"),
+    ("if (ftruncate(fd, n) != 0) return false;", "truncate"),
+    ("std::filesystem::resize_file(p, 0);", "truncate"),
+    ("fs::resize_file(p, 0, ec);", "truncate"),
+    ('std::FILE* pipe = popen("lpr", "w");', "popen"),
+    ("FILE* pipe = ::popen(command.c_str(), mode);", "popen"),
+    ("std::filesystem::remove(path, ec);", "remove"),
+    ("fs::remove_all(dir);", "remove"),
+    ("::unlink(path.c_str());", "remove"),
+    ("unlinkat(dir, name, 0);", "remove"),
+    ("std::remove(path.c_str());", "remove"),
+    ("QFile::remove(name);", "remove"),
+    ("log_file.remove();", "remove"),
+    ("std::filesystem::create_symlink(target, link);", "link"),
+    ("fs::create_hard_link(a, b);", "link"),
+    ("::symlink(target, path);", "link"),
+    ("symlinkat(target, dir, name);", "link"),
+    ("::link(a, b);", "link"),
+    ("p.save();", None),
+    ("painter->save();", None),
+    ("live.copy();", None),
+    ("s.copy(buffer, n);", None),
+    ("std::copy(a.begin(), a.end(), out);", None),
+    ("copy(s->type, type);", None),
+    ("text.truncate(5);", None),
+    ("text.remove(QChar('\\r'));", None),
+    ("text.remove(caret, 1);", None),
+    ("items.erase(std::remove(items.begin(), items.end(), x), items.end());", None),
+    ('FILE* pipe = popen("lpstat -p", "r");', None),
+    ("int unlink(const char* path);", None),
+    ("QSettingsLike s;", None),
 ]
 
 
@@ -298,7 +423,8 @@ def self_test():
         want = [rule] if rule else []
         if rules != want or (rule and found[0][0] != 1):
             faults.append("%r: expected %s, found %s" % (text, want or "nothing", found or "nothing"))
-    # A planted tree: one fault in app/, the same line inside the door and in allowed places.
+    # A planted tree: faults in app/, in a .cxx file and in a file of platform/sys that is
+    # not the door; the same line in each file of the door, and in allowed places.
     with tempfile.TemporaryDirectory() as root:
         def plant(rel, text):
             path = os.path.join(root, rel)
@@ -307,17 +433,22 @@ def self_test():
                 f.write(text)
         bad = 'std::FILE* f = std::fopen(p, "wb");\n'
         plant("app/core/x.cpp", "// one line\n" + bad)
-        plant("platform/sys/door.cpp", bad)
+        plant("driver/y/z.cxx", bad)
+        plant("platform/sys/new_helper.cpp", bad)
+        for door in DOOR_FILES:
+            plant(door, bad)
         plant("platform/io/serial_link.cpp", "int fd = ::open(p, O_RDWR | O_NOCTTY);\n")
         plant("platform/sql/sql.cpp", "sqlite3_open_v2(p, &db, f, nullptr);\n")
         plant("driver/x/notes.txt", bad)
-        got = scan(root)
-        want = ['app/core/x.cpp:2: fopen with the write mode "wb" outside platform/sys: ' + bad.strip()]
+        allowed = [e for e in ALLOWED if e[0] in ("platform/io/serial_link.cpp", "platform/sql/sql.cpp")]
+        got = scan(root, allowed)
+        want = ['%s: fopen with the write mode "wb" outside the door: %s' % (at, bad.strip())
+                for at in ("app/core/x.cpp:2", "driver/y/z.cxx:1", "platform/sys/new_helper.cpp:1")]
         if got != want:
             faults.append("planted tree: expected %s, found %s" % (want, got))
         # An allowed file that stops writing leaves its entry allowing nothing.
         plant("platform/sql/sql.cpp", "// nothing\n")
-        if not any("platform/sql/sql.cpp (sqlite) allows nothing" in f for f in scan(root)):
+        if not any("platform/sql/sql.cpp (sqlite) allows nothing" in f for f in scan(root, allowed)):
             faults.append("planted tree: an allow-list entry that allows nothing is not reported")
     return faults
 
@@ -328,7 +459,7 @@ def main(argv):
         what = "the checker misses or mistakes these (%d cases):" % len(CASES)
     elif len(argv) == 2:
         faults = scan(argv[1])
-        what = "files opened for writing outside platform/sys, the one door (docs/architecture.md):"
+        what = "files written outside the door, %s (docs/architecture.md):" % ", ".join(DOOR_FILES)
     else:
         print(__doc__, file=sys.stderr)
         return 2

@@ -34,6 +34,9 @@ struct Piece {
   void* handle = nullptr;
   int fd = -1;
   FileId file{};
+  // Where the object lies in the load's view folder (see View), relative to it: "/name" for
+  // the module, the run path's folder below the object that needs it for a library.
+  std::string view;
 };
 
 struct Module {
@@ -53,6 +56,7 @@ struct Registry {
   // it again, so reloads do not take a descriptor each.
   std::map<FileId, int> lingering;
   int next_id = 0;
+  int next_view = 0;  // numbers the views of loads (see View), never one twice
   std::function<void(const std::string&)> checked_hook;
 };
 
@@ -206,48 +210,87 @@ bool inside(const std::string& path, const std::string& folder) {
   return path == folder || path.compare(0, folder.size() + 1, folder + "/") == 0;
 }
 
+// A folder of an object's run path that names $ORIGIN: the text after $ORIGIN ("" or
+// "/lib"), by which the loader looks for it below the folder it loaded the object from,
+// and the folder it names below the object's own folder, resolved.
+struct OriginFolder {
+  std::string below;
+  std::string folder;
+};
+
+bool names_origin(const std::string& text) {
+  return text.find("$ORIGIN") != std::string::npos || text.find("${ORIGIN}") != std::string::npos;
+}
+
+// Whether a run-path folder that names $ORIGIN stays below it by its text: it begins with
+// $ORIGIN (or ${ORIGIN}), names it nowhere else, and its ".." never climb above it (those
+// of "$ORIGIN/../lib" do). below receives the text after $ORIGIN.
+bool stays_below_origin(const std::string& entry, std::string& below) {
+  std::size_t token = 0;
+  for (const std::string name : {"${ORIGIN}", "$ORIGIN"})
+    if (token == 0 && entry.compare(0, name.size(), name) == 0) token = name.size();
+  below = entry.substr(token);
+  if (token == 0 || (!below.empty() && below[0] != '/') || names_origin(below)) return false;
+  int depth = 0;
+  for (std::size_t at = 0; at < below.size();) {
+    std::size_t next = below.find('/', at + 1);
+    if (next == std::string::npos) next = below.size();
+    const std::string part = below.substr(at + 1, next - at - 1);
+    if (part == ".." && --depth < 0) return false;
+    if (part != ".." && !part.empty() && part != ".") ++depth;
+    at = next;
+  }
+  return true;
+}
+
 // The folders of an object's run path that name $ORIGIN, the object's own folder (origin),
-// with the resolved folder each names when it is origin or lies under it. Those are the
-// folders from which the loader would take libraries beside a module.
-std::vector<std::string> origin_folders(const Dynamic& d, const std::string& origin) {
-  std::vector<std::string> folders;
+// and exist: those from which the loader would take libraries beside a module. Each must
+// stay in origin, by its text and with symlinks followed: the loader finds the module's
+// folder under another name (its view), so a folder outside it would be looked for in the
+// wrong place. 0, or kModuleBadPath with the reason in why, naming the run-path folder and
+// the object (file).
+int origin_folders(const Dynamic& d, const std::string& origin, const std::string& file,
+                   std::vector<OriginFolder>& folders, std::string& why) {
   for (const std::string& run_path : d.run_paths) {
     std::size_t start = 0;
     while (start <= run_path.size()) {
       std::size_t end = run_path.find(':', start);
       if (end == std::string::npos) end = run_path.size();
-      std::string entry = run_path.substr(start, end - start);
+      const std::string entry = run_path.substr(start, end - start);
       start = end + 1;
-      bool named = false;
-      for (const char* token : {"${ORIGIN}", "$ORIGIN"}) {
-        for (std::size_t at; (at = entry.find(token)) != std::string::npos;) {
-          entry.replace(at, std::strlen(token), origin);
-          named = true;
-        }
+      if (!names_origin(entry)) continue;
+      std::string below;
+      const bool stays = stays_below_origin(entry, below);
+      const std::string folder = stays ? resolved(origin + below) : std::string();
+      if (!stays || (!folder.empty() && !inside(folder, origin))) {
+        why = "the run path \"" + entry + "\" of " + file + " leads out of its folder";
+        return kModuleBadPath;
       }
-      if (!named) continue;
-      const std::string folder = resolved(entry);
-      if (!folder.empty() && inside(folder, origin)) folders.push_back(folder);
+      if (!folder.empty()) folders.push_back(OriginFolder{below, folder});
     }
   }
-  return folders;
+  return 0;
 }
 
 // Chains of libraries beside modules are short; a longer one is refused rather than walked.
 constexpr std::size_t kMaxLibraries = 64;
 constexpr int kMaxDepth = 8;
 
-// Finds, checks and opens every library that an object (read through fd, found in origin)
-// needs from its $ORIGIN folders, and theirs in turn, appending each once to libraries in
-// the order they must load (what a library needs before it). A library there must pass the
-// module's own check: a regular ELF file owned by the user or root and writable by nobody
-// else, below folders protected the same way; the descriptor opened is the one checked and
-// the one loaded. 0 or a loader code.
-int gather_libraries(int fd, const std::string& origin, int depth, std::vector<Piece>& libraries,
-                     std::vector<FileId>& seen) {
+// Finds, checks and opens every library that an object (the file object, read through fd,
+// at view in the view folder) needs from its $ORIGIN folders, and theirs in turn,
+// appending each once to libraries in the order they must load (what a library needs
+// before it). A library there must pass the module's own check: a regular ELF file owned
+// by the user or root and writable by nobody else, below folders protected the same way;
+// the descriptor opened is the one checked and the one loaded. 0 or a loader code, with a
+// reason in why that the code does not tell.
+int gather_libraries(int fd, const std::string& object, const std::string& view, int depth,
+                     std::vector<Piece>& libraries, std::vector<FileId>& seen, std::string& why) {
   Dynamic d;
   if (!read_dynamic(fd, d)) return 0;  // the loader refuses such an object itself
-  const std::vector<std::string> folders = origin_folders(d, origin);
+  const std::string origin = object.substr(0, object.rfind('/'));
+  std::vector<OriginFolder> folders;
+  if (const int e = origin_folders(d, origin, object, folders, why)) return e;
+  const std::string view_origin = view.substr(0, view.rfind('/'));
   for (const std::string& name : d.needed) {
     if (name.empty() || name.find('/') != std::string::npos) continue;
     // One the process has already (the C library, or a library checked for an earlier
@@ -256,7 +299,7 @@ int gather_libraries(int fd, const std::string& origin, int depth, std::vector<P
       dlclose(loaded);
       continue;
     }
-    for (const std::string& folder : folders) {
+    for (const auto& [below, folder] : folders) {
       const std::string candidate = folder + "/" + name;
       struct stat st {};
       if (lstat(candidate.c_str(), &st) != 0) continue;
@@ -275,8 +318,9 @@ int gather_libraries(int fd, const std::string& origin, int depth, std::vector<P
         break;
       }
       seen.push_back(id);
-      const int e = gather_libraries(lib, folder, depth + 1, libraries, seen);
-      libraries.push_back(Piece{nullptr, lib, id});
+      const std::string view_path = view_origin + below + "/" + name;
+      const int e = gather_libraries(lib, file, view_path, depth + 1, libraries, seen, why);
+      libraries.push_back(Piece{nullptr, lib, id, view_path});
       if (e) return e;
       break;  // the first folder that has it is the one the loader would take it from
     }
@@ -284,16 +328,98 @@ int gather_libraries(int fd, const std::string& origin, int depth, std::vector<P
   return 0;
 }
 
+// A new folder of this user's alone in which each object of one load is a symlink, at its
+// place relative to the module, to the descriptor that was checked. Given the module
+// there, the loader takes the view for $ORIGIN and finds every library beside the module
+// by the name the module asks for (DT_NEEDED), whatever the library calls itself
+// (DT_SONAME, or nothing, as most libraries are linked), and what it opens is the file
+// that was checked. The folder is made in $TMPDIR or /tmp, and then reached only through
+// a descriptor of it ("/proc/self/fd/D/N/..."), so nobody who may rename what is in that
+// folder can put another in its place; N is a number no other load of the process is
+// given, so a name the loader keeps for an object it mapped never leads to another file.
+// Removed when the load is done: the loader keeps what it mapped.
+class View {
+ public:
+  View() = default;
+  View(const View&) = delete;
+  View& operator=(const View&) = delete;
+  ~View() {
+    if (folder_ < 0) return;
+    for (auto p = made_.rbegin(); p != made_.rend(); ++p)
+      unlinkat(folder_, p->first.c_str(), p->second ? AT_REMOVEDIR : 0);
+    // The empty folder goes by its name only while that still names it.
+    struct stat named {};
+    struct stat held {};
+    if (lstat(root_.c_str(), &named) == 0 && fstat(folder_, &held) == 0 && named.st_dev == held.st_dev &&
+        named.st_ino == held.st_ino)
+      rmdir(root_.c_str());
+    close(folder_);
+  }
+  bool make() {
+    const char* tmp = std::getenv("TMPDIR");
+    root_ = tmp && tmp[0] == '/' ? tmp : "/tmp";
+    if (root_.back() != '/') root_ += '/';
+    root_ += "varnel-module-XXXXXX";
+    // mkdtemp makes the folder itself (0700) and fails rather than take an existing name;
+    // what is opened by that name must be that folder still.
+    if (!mkdtemp(root_.data())) return false;
+    folder_ = open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st {};
+    if (folder_ < 0 || fstat(folder_, &st) != 0 || st.st_uid != geteuid() || (st.st_mode & 07777) != 0700) {
+      if (folder_ >= 0) close(folder_);
+      folder_ = -1;
+      return false;
+    }
+    const std::string number = std::to_string(registry().next_view++);
+    if (mkdirat(folder_, number.c_str(), 0700) != 0) return false;
+    made_.emplace_back(number, true);
+    base_ = "/proc/self/fd/" + std::to_string(folder_) + "/" + number;
+    return true;
+  }
+  // A link at below ("/libx.so", "/lib/libx.so") to the descriptor, with the folders on the
+  // way made as the loader walks them; false when it cannot be made.
+  bool place(const std::string& below, int fd) {
+    const std::string number = made_.front().first;
+    std::string folder;
+    for (std::size_t at = 0, next; (next = below.find('/', at + 1)) != std::string::npos; at = next) {
+      const std::string part = below.substr(at + 1, next - at - 1);
+      if (part == "..") {
+        if (folder.empty()) return false;
+        folder.resize(folder.rfind('/'));
+      } else if (!part.empty() && part != ".") {
+        folder += "/" + part;
+        if (mkdirat(folder_, (number + folder).c_str(), 0700) == 0)
+          made_.emplace_back(number + folder, true);
+        else if (errno != EEXIST)
+          return false;
+      }
+    }
+    if (symlinkat(descriptor_path(fd).c_str(), folder_, (number + below).c_str()) != 0) return false;
+    made_.emplace_back(number + below, false);
+    return true;
+  }
+  std::string path(const std::string& below) const { return base_ + below; }
+
+ private:
+  std::string root_;  // the folder's name
+  int folder_ = -1;
+  std::string base_;  // the view, through the folder's descriptor
+  // Below the folder, in the order made, and whether a folder.
+  std::vector<std::pair<std::string, bool>> made_;
+};
+
 // Loads p through its descriptor, or through the one kept for its file while an earlier
-// load of it is still mapped. False when the loader refused it.
-bool load_piece(Piece& p) {
+// load of it is still mapped: by its place in the view when one is given. False when the
+// loader refused it.
+bool load_piece(Piece& p, View* view) {
   auto& lingering = registry().lingering;
   if (auto kept = lingering.find(p.file); kept != lingering.end()) {
     close(p.fd);
     p.fd = kept->second;
     lingering.erase(kept);
   }
-  p.handle = dlopen(descriptor_path(p.fd).c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (view && !view->place(p.view, p.fd)) return false;
+  p.handle = dlopen((view ? view->path(p.view) : descriptor_path(p.fd)).c_str(), RTLD_NOW | RTLD_LOCAL);
   return p.handle != nullptr;
 }
 
@@ -308,7 +434,9 @@ std::string test_module_folder() {
   return lib.empty() ? std::string() : lib + "/test_modules";
 }
 
-int load_external_module(const std::string& path) {
+int load_external_module(const std::string& path, std::string* why) {
+  std::string reason;
+  if (why) why->clear();
   if (path.empty() || path.size() >= PATH_MAX || path.find('\0') != std::string::npos) return kModuleBadPath;
   const std::string folder_path = test_module_folder();
   if (folder_path.empty() || folder_path[0] != '/') return kModuleBadPath;
@@ -340,21 +468,28 @@ int load_external_module(const std::string& path) {
     if (m.path == file) return refuse(id);
   if (!elf_file(fd)) return refuse(kModuleBadFormat);
   // A module loaded through its descriptor has /proc/self/fd for $ORIGIN, so the loader
-  // finds no library beside it by itself: every one it needs from there is checked, opened
-  // and loaded here first through its own descriptor, and the loader takes that one (by its
-  // name) when the module asks for it. What runs is what was checked.
+  // finds no library beside it by itself: every one it needs from there is checked and
+  // opened here, and the module and those libraries are loaded through a view of links to
+  // their descriptors, the libraries first. What runs is what was checked.
   std::vector<Piece> pieces;
   std::vector<FileId> seen{FileId{st.st_dev, st.st_ino}};
-  const int refused = gather_libraries(fd, file.substr(0, file.rfind('/')), 0, pieces, seen);
-  pieces.push_back(Piece{nullptr, fd, FileId{st.st_dev, st.st_ino}});
+  const std::string view_name = file.substr(file.rfind('/'));
+  const int refused = gather_libraries(fd, file, view_name, 0, pieces, seen, reason);
+  pieces.push_back(Piece{nullptr, fd, FileId{st.st_dev, st.st_ino}, view_name});
   const auto fail = [&pieces](int code) {
     release(pieces);
     return code;
   };
-  if (refused) return fail(refused);
+  if (refused) {
+    if (why) *why = reason;
+    return fail(refused);
+  }
   if (r.checked_hook) r.checked_hook(file);
+  View view;
+  const bool beside = pieces.size() > 1;
+  if (beside && !view.make()) return fail(kModuleNotLoaded);
   for (Piece& p : pieces)
-    if (!load_piece(p)) return fail(kModuleNotLoaded);
+    if (!load_piece(p, beside ? &view : nullptr)) return fail(kModuleNotLoaded);
   Module loaded{file, nullptr, {}};
   if (dlinfo(pieces.back().handle, RTLD_DI_LINKMAP, &loaded.map) != 0 || !loaded.map) return fail(kModuleNotLoaded);
   loaded.pieces = std::move(pieces);

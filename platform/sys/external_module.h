@@ -11,10 +11,12 @@
 // folder. The file is opened once: that descriptor is checked and loaded, so what was
 // checked is what runs. A library the module needs from its own folder, or from a folder
 // under it that its run path names through $ORIGIN, passes the same checks (owner, mode,
-// every folder up to "/") and is loaded first through the descriptor that was checked,
-// before the module, which the loader then hands that library; one that fails them refuses
-// the module (kModuleCannotOpen), and the loader finds nothing else there (a module loaded
-// through a descriptor has /proc/self/fd for $ORIGIN).
+// every folder up to "/"); one that fails them refuses the module (kModuleCannotOpen).
+// The module and those libraries are then loaded through links to the descriptors that
+// were checked, laid out as in the module's folder, so the loader finds each library by
+// the file name the module asks for, whether or not the library names itself (DT_SONAME),
+// and nothing else there. A run path through $ORIGIN that leads out of the folder of the
+// module (or of such a library) refuses the module (kModuleBadPath).
 #pragma once
 
 #include <functional>
@@ -39,8 +41,10 @@ void set_test_module_folder(const std::string& folder);
 // The folder in use, unresolved; empty when there is none.
 std::string test_module_folder();
 
-// A module id >= 0 (the same id again for a file already loaded) or a code.
-int load_external_module(const std::string& path);
+// A module id >= 0 (the same id again for a file already loaded) or a code. why, when
+// given, receives the reason of a refusal that its code does not tell (a run path that
+// leads out of the folder of the module or of a library beside it), else is emptied.
+int load_external_module(const std::string& path, std::string* why = nullptr);
 // The address of a function defined in the module itself; nullptr with *status set to a
 // code (kModuleBadId, kModuleNoSuchFunction), else *status 0.
 void* external_module_function(int id, const std::string& name, int* status);

@@ -16,6 +16,8 @@ namespace {
 constexpr int32_t kShort = -2;
 constexpr int kMaxFiles = 32;
 std::FILE* g_files[kMaxFiles] = {};
+// Whether the stream may write: only such a stream is synced when it is closed.
+bool g_writes[kMaxFiles] = {};
 
 std::FILE* file_of(int32_t handle) { return handle >= 0 && handle < kMaxFiles ? g_files[handle] : nullptr; }
 
@@ -66,6 +68,7 @@ int32_t tx_open_file(const char* path, const char* mode) {
   for (int32_t h = 0; h < kMaxFiles; ++h) {
     if (g_files[h]) continue;
     g_files[h] = varnel::sys::open_file(path, mode);
+    g_writes[h] = std::strpbrk(mode, "wa+") != nullptr;
     return g_files[h] ? h : -1;
   }
   return -1;
@@ -75,6 +78,7 @@ int32_t tx_adopt_file(std::FILE* file) {
   for (int32_t h = 0; file && h < kMaxFiles; ++h) {
     if (g_files[h]) continue;
     g_files[h] = file;
+    g_writes[h] = true;
     return h;
   }
   return -1;
@@ -88,8 +92,10 @@ int32_t tx_close_file(int32_t handle) {
   std::FILE* f = file_of(handle);
   if (!f) return -1;
   g_files[handle] = nullptr;
-  // A file that was written counts as closed only with its bytes in it.
-  return varnel::sys::finish_file(f) ? 0 : -1;
+  // A file that was written counts as closed only with its bytes in it. One that was only
+  // read is just closed: a file system without a sync (proc, read-only media) fails one.
+  if (g_writes[handle]) return varnel::sys::finish_file(f) ? 0 : -1;
+  return std::fclose(f) == 0 ? 0 : -1;
 }
 
 }  // namespace testsys

@@ -142,7 +142,8 @@ namespace testsys {
 // as sys::open_file opens it: a mode that writes never opens a folder, FIFO or device, nor
 // a file this process may not write.
 int32_t tx_open_file(const char* path, const char* mode);
-// 0, or -1 when the handle is unknown or the file could not be flushed, synced and closed.
+// 0, or -1 when the handle is unknown or the file could not be closed; a stream opened
+// to write (or adopted) must be flushed and synced as well, one that only reads is not synced.
 int32_t tx_close_file(int32_t handle);
 // A stream opened elsewhere in the table (a handle >= 0, or -1 when it is full), and
 // taken out of it again without closing it.

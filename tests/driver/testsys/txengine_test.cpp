@@ -1,8 +1,12 @@
 // The engine's list, clipboard, pre/post tests and restart; the attributes; the error
 // popups; the binary and text helpers.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -462,6 +466,79 @@ TEST_F(BinaryFile, WritingModesOpenOnlyRegularFilesAndCloseOnlyWithTheBytesIn) {
   }
   EXPECT_LE(bytes().size(), 100u);
   std::filesystem::remove_all(dir);
+}
+
+// A file system without a sync (proc, sysfs, read-only media such as iso9660 or squashfs)
+// fails fsync with EINVAL: a stream that was only read is closed without one. The process
+// environment file of a child serves as such a file whose bytes the test chooses: each
+// environment string is followed by a zero byte, so a sequence file cut at its zero bytes
+// and given as the child's environment reads back as that file plus one zero byte.
+class UnsyncableFile : public BinaryFile {
+ protected:
+  void TearDown() override {
+    if (child > 0) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, nullptr, 0);
+    }
+    BinaryFile::TearDown();
+  }
+  // The path of a file holding data (and one zero byte after it) on /proc.
+  std::string serve(const std::vector<unsigned char>& data) {
+    std::vector<std::string> strings(1);
+    for (const unsigned char c : data) {
+      if (c == 0)
+        strings.emplace_back();
+      else
+        strings.back() += static_cast<char>(c);
+    }
+    std::vector<char*> env;
+    for (std::string& s : strings) env.push_back(s.data());
+    env.push_back(nullptr);
+    char sleep_name[] = "sleep", seconds[] = "60";
+    char* argv[] = {sleep_name, seconds, nullptr};
+    if (::posix_spawn(&child, "/bin/sleep", nullptr, nullptr, argv, env.data()) != 0) return {};
+    return "/proc/" + std::to_string(child) + "/environ";
+  }
+  pid_t child = -1;
+};
+
+TEST_F(UnsyncableFile, AStreamThatWasOnlyReadClosesWithoutASync) {
+  const int fd = ::open("/proc/self/status", O_RDONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_NE(::fsync(fd), 0) << "/proc syncs here: the case cannot be shown";
+  EXPECT_EQ(errno, EINVAL);
+  ::close(fd);
+  const int32_t h = testsys::tx_open_file("/proc/self/status", "rb");
+  ASSERT_GE(h, 0);
+  int32_t first = 0;
+  EXPECT_EQ(TX_ReadInt(h, &first), 0);
+  EXPECT_EQ(testsys::tx_close_file(h), 0);
+}
+
+TEST_F(UnsyncableFile, ASequenceLoadsFromAFileSystemWithoutSync) {
+  ASSERT_EQ(add_next("A"), 0);
+  ASSERT_EQ(add_next("B"), 0);
+  ASSERT_EQ(TX_SaveSequence(path.c_str(), nullptr), 0);
+  const std::vector<unsigned char> saved = bytes();
+  const std::string served = serve(saved);
+  ASSERT_FALSE(served.empty());
+  std::vector<unsigned char> expected = saved;
+  expected.push_back(0);
+  // The spawn returns once the exec has begun; the new environment is in place a moment later.
+  std::vector<unsigned char> got;
+  for (int tries = 0; got != expected && tries < 500; ++tries) {
+    if (tries > 0) ::usleep(10000);
+    got.clear();
+    std::FILE* f = std::fopen(served.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    for (int c; (c = std::fgetc(f)) != EOF;) got.push_back(static_cast<unsigned char>(c));
+    std::fclose(f);
+  }
+  ASSERT_EQ(got, expected);
+  TX_RestartEngine();
+  EXPECT_EQ(TX_LoadSequence(served.c_str(), nullptr), 0);
+  EXPECT_EQ(list_text(), "A [B]");
+  EXPECT_TRUE(op.messages.empty()) << op.messages[0];
 }
 
 TEST_F(BinaryFile, StoredStringsThatCannotBeRead) {

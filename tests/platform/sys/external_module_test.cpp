@@ -1,7 +1,10 @@
 // The module loader's guards against another user: every folder above a module must be
 // protected, and what was checked must be what is loaded even when the file is swapped
 // in between. The modules are copies of the two binding test libraries (the "full" one
-// has binder_second, the "partial" one has not).
+// has binder_second, the "partial" one has not), and of a module that needs a library
+// without a DT_SONAME from the folders of its run path.
+#include "platform/sys/external_module.h"
+
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -9,9 +12,10 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
-#include "platform/sys/external_module.h"
 #include "tests/platform/sys/protected_base.h"
 
 namespace {
@@ -142,6 +146,93 @@ TEST_F(ExternalModule, EachFileLoadsItsOwnModule) {
   ASSERT_GE(b, 0);
   EXPECT_TRUE(has(a, "binder_second"));
   EXPECT_FALSE(has(b, "binder_second"));
+}
+
+// A copy of the module that needs libmodule_helper.so, with run_path written over the
+// placeholder run path it was linked with (the loader reads up to the first zero byte).
+std::string install_with_run_path(const std::string& to, const std::string& run_path) {
+  std::ifstream in(MODULE_USES_HELPER, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t at = bytes.find("$ORIGIN/run_path_written_by_the_tests");
+  const std::size_t end = bytes.find('\0', at);
+  if (at == std::string::npos || end == std::string::npos || run_path.size() >= end - at) return {};
+  bytes.replace(at, end - at, run_path + std::string(end - at - run_path.size(), '\0'));
+  std::ofstream(to, std::ios::binary) << bytes;
+  chmod(to.c_str(), 0755);
+  return to;
+}
+
+// A library beside a module, linked by its file name and without a DT_SONAME (as most are),
+// is found in every folder of the module's run path that stays in the module's folder, and
+// the one that runs is the one checked, also when another file takes its place after the
+// checks. A run path that leads out of the module's folder refuses the module, naming it.
+TEST_F(ExternalModule, ALibraryWithoutSonameBesideAModuleLoads) {
+  struct Case {
+    const char* run_path;
+    const char* library_folder;  // below the modules' folder
+    const char* refused;         // the folder of the run path named in the refusal; nullptr: loads
+  };
+  const Case cases[] = {
+      {"$ORIGIN", "", nullptr},
+      {"/nowhere:$ORIGIN/lib", "/lib", nullptr},
+      {"${ORIGIN}/lib", "/lib", nullptr},
+      {"$ORIGIN/deep/../lib", "/lib", nullptr},
+      {"$ORIGIN/../lib", "/../lib", "$ORIGIN/../lib"},
+      {"$ORIGIN:$ORIGIN/lib/../..", "", "$ORIGIN/lib/../.."},
+      {"$ORIGIN/out", "/out", "$ORIGIN/out"},  // a symlink to a folder outside
+  };
+  make_folder(root + "/lib", 0700);
+  fs::create_directory_symlink(root + "/lib", folder + "/out");
+  // Where the loader makes its view of the module's folder, for the life of the test.
+  const std::string tmp = root + "/tmp";
+  make_folder(tmp, 0700);
+  struct Tmpdir {
+    explicit Tmpdir(const std::string& path)
+        : had(std::getenv("TMPDIR") != nullptr), old(had ? std::getenv("TMPDIR") : "") {
+      ::setenv("TMPDIR", path.c_str(), 1);
+    }
+    ~Tmpdir() { had ? ::setenv("TMPDIR", old.c_str(), 1) : ::unsetenv("TMPDIR"); }
+    bool had;
+    std::string old;
+  } const tmpdir(tmp);
+  make_folder(folder + "/deep", 0700);
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.run_path);
+    const std::string module =
+        install_with_run_path(folder + "/uses_" + std::to_string(n++) + ".so", c.run_path);
+    ASSERT_FALSE(module.empty());
+    make_folder(folder + c.library_folder, 0700);
+    const std::string helper = install(MODULE_HELPER, folder + c.library_folder + "/libmodule_helper.so");
+    sys::testing::set_module_checked_hook([&](const std::string&) {
+      // Another file in its place, as a rename would leave it.
+      EXPECT_TRUE(fs::remove(helper));
+      std::ofstream(helper, std::ios::binary) << "not the library that was checked";
+      chmod(helper.c_str(), 0755);
+    });
+    std::string why = "left from before";
+    const int id = sys::load_external_module(module, &why);
+    sys::testing::set_module_checked_hook({});
+    if (c.refused) {
+      EXPECT_EQ(id, sys::kModuleBadPath);
+      EXPECT_EQ(why,
+                "the run path \"" + std::string(c.refused) + "\" of " + module + " leads out of its folder");
+      fs::remove(helper);
+      continue;
+    }
+    ASSERT_GE(id, 0) << why;
+    loaded.push_back(id);
+    EXPECT_EQ(why, "");
+    int status = 0;
+    auto* helped = reinterpret_cast<double (*)()>(sys::external_module_function(id, "helped_value", &status));
+    ASSERT_NE(helped, nullptr);
+    EXPECT_EQ(helped(), 42.5);
+    EXPECT_EQ(sys::unload_external_module(id), 0);
+    loaded.pop_back();
+    fs::remove(helper);
+  }
+  // The loader's view of the module's folder is gone with each load.
+  EXPECT_TRUE(fs::is_empty(tmp));
 }
 
 }  // namespace
