@@ -53,6 +53,12 @@ ErrorLogWrite write_error_log_file(const std::string& err_path, const std::strin
 // with the buffer unchanged, when the file cannot be opened.
 bool read_error_log_file(const std::string& err_path);
 
+// At the start of every analysis (a static analysis, a compliance test): empties
+// error_log_text. Until this analysis writes the mode's error_log.err (a compliance test
+// that ends with a message, or Cancel, writes none), that file holds an earlier
+// analysis's findings, and the viewer shows what this analysis left in error_log_text
+// instead: never an earlier run's "No errors" after a run that judged nothing.
+void begin_error_log();
 // At the end of every analysis: writes the mode's error_log.err (nothing when no data file
 // of the mode is loaded) and points the operator at it when it lists failed items. A log
 // or backup that cannot be written is said on the diagnostic line.
@@ -64,7 +70,8 @@ void write_error_log_plain();
 // reported on the diagnostic line and the buffer keeps its text. Returns 0, or the errno of
 // the failed open.
 int read_error_log();
-// The error-log buttons of both main windows and the viewers' CLOSE buttons.
+// The error-log buttons of both main windows and the viewers' CLOSE buttons: the mode's
+// error_log.err, or, when the mode's last analysis did not write it, error_log_text.
 int display_error_log(int panel, int control, int event, void* callback_data, int event_data1, int event_data2);
 // Panel callback of both viewers: the close box.
 int panel_error_log(int panel, int event, void* callback_data, int event_data1, int event_data2);

@@ -1,5 +1,6 @@
 #include <cerrno>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "app/core/busy_lock.h"
@@ -21,6 +22,9 @@ static_assert(+STATERRLOG_TEXTBOX == +DYNAERRLOG_TEXTBOX && +STATERRLOG_CLOSE ==
 bool is_none(const char* path) { return std::string(path) == kNoFile; }
 
 std::string error_log_path() { return mode_log_folder() + kErrorLogFileName; }
+
+// The error_log.err files whose mode's last analysis began and did not write them.
+std::set<std::string> unwritten_logs;
 
 void fill_viewer(const char* text) {
   const int viewer = panels.error_log_panel;
@@ -45,6 +49,7 @@ void write_log_file(const std::string& err_path, bool with_causes) {
   // A file refused for what it is (a folder, a device, a FIFO) is named so.
   const std::string reason = sys::kind_refusal_text(why);
   const std::string because = reason.empty() ? "" : " (" + reason + ")";
+  if (written == ErrorLogWrite::Written) unwritten_logs.erase(err_path);
   switch (written) {
     case ErrorLogWrite::BackupFailed:
       set_diagnostic_line(("Diagnostic Message:  Unable to write 'error_log.bak'" + because +
@@ -60,6 +65,11 @@ void write_log_file(const std::string& err_path, bool with_causes) {
 }
 
 }  // namespace
+
+void begin_error_log() {
+  clear_error_log_text();
+  unwritten_logs.insert(error_log_path());
+}
 
 void write_error_log() {
   const bool dynamic = app_settings.app_mode == 1;
@@ -96,7 +106,7 @@ int display_error_log(int panel, int control, int event, void*, int, int) {
     ui::display_panel(panels.DYNAREAD);
   }
   // The viewer says why it is empty, not only the main window's status line.
-  const int read_error = read_error_log();
+  const int read_error = unwritten_logs.count(error_log_path()) != 0 ? 0 : read_error_log();
   if (read_error == 0)
     fill_viewer(error_log_text);
   else

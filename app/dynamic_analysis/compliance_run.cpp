@@ -78,7 +78,7 @@ int start_compliance_test(int panel, int control, int event, void*, int, int) {
   if (progress_state.handle != 0) ui::discard_progress_dialog(progress_state.handle);
   progress_state.handle = ui::create_progress_dialog("Analyzing Data", "Percent Complete", false, "Cancel");
   if (progress_state.handle > 0) ui::set_panel_position(progress_state.handle, 180, 345);
-  clear_error_log_text();
+  begin_error_log();
   std::memset(failed_test_flags, 0, sizeof failed_test_flags);
   aircraft_summary.test_date[0] = '\0';
   aircraft_summary.test_time[0] = '\0';

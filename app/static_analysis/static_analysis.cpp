@@ -184,7 +184,7 @@ void run_once() {
     std::memset(static_report_text, 0, sizeof static_report_text);
     return;
   }
-  clear_error_log_text();
+  begin_error_log();
   // A static error log never carries the cause blocks of an earlier dynamic test.
   std::memset(failed_test_flags, 0, sizeof failed_test_flags);
   clear_adsb_data();

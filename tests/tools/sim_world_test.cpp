@@ -1,8 +1,8 @@
 // The simulated ramp answers as the instruments do: histories hear only while started and
 // stamp on their own clock (synchronised to the generator's start when asked), a history
 // reply carries every record waiting, the aircraft lags the generator by the set latency
-// while it runs and stands on the ramp when it does not, air and ground follow the static
-// test, UAT records are whole, the generator's default route has points, GGA minutes stay
+// while it runs and stands on the ramp when it does not, air and ground follow what the
+// technician is told, UAT records are whole, the generator's default route has points, GGA minutes stay
 // below 60 and the Brask hears only its own baud.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -54,11 +54,27 @@ std::vector<double> calder_times(const std::string& reply) {
 
 class Ramp : public ::testing::Test {
  protected:
-  Ramp() { world_.attach(calder_); }
+  Ramp() {
+    world_.attach(calder_);
+    world_.attach(brask_);
+  }
+  // A static test up to its surface section: the airborne section read out, then the
+  // monitor started again after "Set the UUT to Ground.".
+  void surface_section() {
+    LineDevice& d = calder_.device();
+    ask(d, "*RST");
+    ask(d, "XPDR:MEAS:MS:UF4:STAR");
+    ask(d, "ADSB:MON:ALL");
+    now_ = now_ + 30.0;
+    ask(d, "ADSB:MON:STOP");
+    ask(d, "ADSB:MON:BD65:SUR?");
+    ask(d, "ADSB:MON:ALL");
+  }
   std::atomic<double> now_{100.0};
   PellamSim pellam_{[this] { return now_.load(); }};
   SimWorld world_{[this] { return now_.load(); }, &pellam_};
   CalderSim calder_;
+  BraskSim brask_{true};
 };
 
 TEST_F(Ramp, TheCalderHistoryHearsOnlyWhileStartedAndCountsFromItsStart) {
@@ -205,6 +221,37 @@ TEST_F(Ramp, TheAircraftGoesToTheGroundForTheSurfaceSectionAndIsHeardThere) {
   EXPECT_EQ(ask(d, "ADSB:MON:BD65:SUR?").rfind("PASS,", 0), 0u);
   ask(d, "*RST");
   EXPECT_FALSE(world_.on_ground());
+}
+
+// The aircraft follows each instruction to set it airborne, whichever test comes after the
+// surface section: a static test's (the Calder's reset begins it, its UF4 measurement
+// follows the instruction) and a flight's, with either test set (its history start). The
+// Brask's history then hears airborne positions (type code 11, ME field from 0x58) and no
+// surface ones (type code 7, 0x38).
+TEST_F(Ramp, AfterTheSurfaceSectionEveryAirborneInstructionPutsTheAircraftBackInTheAir) {
+  struct Case {
+    const char* instruction;
+    LineDevice& device;
+    const char* command;
+  };
+  const Case cases[] = {
+      {"static test start", calder_.device(), "*RST"},
+      {"static 1090ES airborne section", calder_.device(), "XPDR:MEAS:MS:UF4:STAR"},
+      {"flight with the Calder", calder_.device(), ":I:VARNL:HIST:STAR"},
+      {"flight with the Brask", brask_.device(), ":ADSBO:MEAS:MODES:EXT:HIST:STAT ON"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.instruction);
+    surface_section();
+    ASSERT_TRUE(world_.on_ground());
+    ask(c.device, c.command);
+    EXPECT_FALSE(world_.on_ground());
+  }
+  ask(brask_.device(), ":ADSBO:MEAS:MODES:EXT:HTYP?");  // what waited before
+  now_ = now_ + 1.0;  // two positions among fewer squitters than the history keeps
+  const std::string heard = ask(brask_.device(), ":ADSBO:MEAS:MODES:EXT:HTYP?");
+  EXPECT_NE(heard.find("DATA=0x8DA4B2C658"), std::string::npos) << heard;
+  EXPECT_EQ(heard.find("DATA=0x8DA4B2C638"), std::string::npos) << heard;
 }
 
 TEST_F(Ramp, AFaultLeavesARegisterUnheardAndLowersTheNacp) {

@@ -172,6 +172,11 @@ void switch_history(bool on, double now, bool* was_on, double* start, double* he
 
 }  // namespace
 
+void SimWorld::airborne_locked() {
+  ground_since_ = -1;
+  read_out_ = false;
+}
+
 void SimWorld::calder_command(const std::string& c) {
   std::lock_guard<std::mutex> lock(mutex_);
   const double now = now_();
@@ -184,11 +189,10 @@ void SimWorld::calder_command(const std::string& c) {
   if (c == "*RST") {
     h.on = false;
     adsb_monitor_ = uat_monitor_ = {};
-    read_out_ = false;
-    ground_since_ = -1;
+    airborne_locked();
   } else if (c == ":I:VARNL:HIST:STAR") {
     switch_history(true, now, &h.on, &h.start, &h.heard_to);
-    ground_since_ = -1;
+    airborne_locked();
   } else if (c == ":I:VARNL:HIST:STOP") {
     h.on = false;
   } else if (c == ":I:VARNL:HIST:SYNC ON") {
@@ -196,7 +200,7 @@ void SimWorld::calder_command(const std::string& c) {
   } else if (c == ":I:VARNL:HIST:SYNC OFF") {
     h.sync_off = now;
   } else if (c == "XPDR:MEAS:MS:UF4:STAR") {
-    ground_since_ = -1;
+    airborne_locked();
   } else if (c == "ADSB:MON:ALL") {
     monitor_on(adsb_monitor_);
   } else if (c == "UAT:ADSB:MON:STAR") {
@@ -217,14 +221,16 @@ void SimWorld::brask_command(const std::string& c) {
   std::lock_guard<std::mutex> lock(mutex_);
   const double now = now_();
   History& h = brask_history_;
-  if (c == "*RST" || c == ":ADSBO:MEAS:MODES:EXT:HIST:STAT OFF")
+  if (c == "*RST" || c == ":ADSBO:MEAS:MODES:EXT:HIST:STAT OFF") {
     h.on = false;
-  else if (c == ":ADSBO:MEAS:MODES:EXT:HIST:STAT ON")
+  } else if (c == ":ADSBO:MEAS:MODES:EXT:HIST:STAT ON") {
     switch_history(true, now, &h.on, &h.start, &h.heard_to);
-  else if (c == ":ADSBO:MEAS:MODES:EXT:HIST:SYNC ON")
+    airborne_locked();
+  } else if (c == ":ADSBO:MEAS:MODES:EXT:HIST:SYNC ON") {
     h.sync_on = now;
-  else if (c == ":ADSBO:MEAS:MODES:EXT:HIST:SYNC OFF")
+  } else if (c == ":ADSBO:MEAS:MODES:EXT:HIST:SYNC OFF") {
     h.sync_off = now;
+  }
 }
 
 std::string SimWorld::calder_reply(int kind, int index) {

@@ -13,10 +13,18 @@
 //   since that moment (the generator's first NMEA second is then time 0 on both).
 // - The Calder's monitor (ADS-B or UAT) keeps the last squitter of each register heard while
 //   it ran; a register query answers from it ("FAIL" with no message when none was heard).
-// - Air and ground: the aircraft stands airborne after a reset of the Calder, a history
-//   start or a UF4 measurement start. Once the Calder's stopped monitor has been read out to
-//   its last register (BD65 surface, or UAT payload 2) - the airborne section of a static
-//   test - the next monitor start puts the aircraft on the ground (the surface section).
+// - Air and ground follow what the program tells the technician, as a technician sets the
+//   aircraft. The simulator hears only the instruments, so it knows each instruction by the
+//   command the program sends once the technician has answered it:
+//   - "Set the UUT to Airborne." of a static test: its UF4 measurement start (1090ES), or,
+//     for UAT, the monitor starts after the Calder's reset, which begins every static test;
+//   - "Set the UUT to Ground.": the monitor start after the airborne section was read out
+//     (the stopped monitor read to its last register, BD65 surface or UAT payload 2);
+//   - "Ensure that the UUT is set to Airborne." of a dynamic flight: the history start of
+//     its test set, the Calder's or the Brask's (shown or not, the technician is told so
+//     once before every flight).
+//   A static test's surface section therefore never outlasts the next flight, whichever
+//   test set flies it.
 // - Faults on request: a register never heard, a low NACp, a stretch of silence.
 #pragma once
 
@@ -78,6 +86,7 @@ class SimWorld {
   void brask_command(const std::string& command);
   std::string calder_reply(int kind, int index);
   std::vector<TimedSquitter> heard(History& history);
+  void airborne_locked();  // the technician has set the aircraft airborne
 
   const TimeSource now_;
   const PellamSim* const generator_;

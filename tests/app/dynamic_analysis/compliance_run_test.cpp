@@ -191,6 +191,34 @@ TEST_F(ComplianceRun, AMessageEndsTheRunWithNothingWritten) {
   }
 }
 
+// A run that ends with a message writes no error log, so the file on disk is an earlier
+// analysis's: after "No valid ADS-B data found!!!" the viewer shows what the run left in
+// memory (nothing), not that file's "No errors"; a complete run's file shows again.
+TEST_F(ComplianceRun, AfterARunThatFoundNoDataTheViewerShowsNoEarlierRunsLog) {
+  const std::string earlier = "Aircraft Tested: A4B2C6\r\nNo errors";
+  write_file("dynamic_log/error_log.err", earlier);
+  const auto viewer = [] {
+    display_error_log(panels.DYNA_MAIN, DYNA_MAIN_ERRLOGBTN, ui::kEventCommit, nullptr, 0, 0);
+    std::string shown = "(no viewer)";
+    ui::get_value(panels.error_log_panel, DYNAERRLOG_TEXTBOX, shown);
+    return shown;
+  };
+  EXPECT_NE(viewer().find("No errors"), std::string::npos);  // no analysis yet: the file
+
+  fixtures::Flight rising;
+  for (int k = 0; k < 100; ++k) rising.leg_knots.push_back(100.0 + 2.0 * k);
+  ASSERT_TRUE(fixtures::write_dynamic_log(path("rising.ads"), rising));
+  copy_text(adsb_file_path, path("rising.ads"));
+  start();
+  ASSERT_EQ(message(), "Diagnostic Message:  No valid ADS-B data found!!!");
+  EXPECT_EQ(viewer(), "");
+  EXPECT_EQ(read_file("dynamic_log/error_log.err"), earlier);  // the run wrote nothing
+
+  write_flight("flight.ads");
+  start();
+  EXPECT_EQ(viewer().rfind("Aircraft Tested: ABC123\n", 0), 0u);
+}
+
 TEST_F(ComplianceRun, CancelBetweenPassesEndsSilently) {
   write_flight("flight.ads");
   ui::set_cell_value(panels.REP_PG4, REP_PG4_PG4_TBL1, ui::Cell{2, 2}, "earlier");

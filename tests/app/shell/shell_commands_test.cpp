@@ -242,6 +242,22 @@ TEST_F(ShellCommands, ABackupThatCannotBeWrittenKeepsThePreviousLogAndSaysSo) {
             "Diagnostic Message:  Unable to write 'error_log.bak'; the previous 'error_log.err' is kept.");
 }
 
+// The analysis could not write its error_log.err, so the file is an earlier analysis's: the
+// viewer shows this analysis's findings, not that file.
+TEST_F(ShellCommands, AnErrorLogThatCouldNotBeWrittenIsNotShownAsTheLastAnalysis) {
+  ASSERT_EQ(build_static_window(), 1);
+  copy_text(adsb_file_path, path("static_log/a.ads"));
+  write_file("static_log/error_log.err", "previous\r\n");
+  write_file("error_log.bak", "older\r\n");
+  std::filesystem::permissions("error_log.bak", std::filesystem::perms::owner_read);  // refused for root too
+  begin_error_log();
+  std::strcpy(error_log_text, "ADS-B Airborne NACp 8 to 11; Result: 5\n");
+  write_error_log();
+  ASSERT_EQ(read_file("static_log/error_log.err"), "previous\r\n");
+  display_error_log(panels.ADSB, ADSB_ERRLOGBTN, ui::kEventCommit, nullptr, 0, 0);
+  EXPECT_EQ(text(panels.error_log_panel, STATERRLOG_TEXTBOX), "ADS-B Airborne NACp 8 to 11; Result: 5\n");
+}
+
 TEST_F(ShellCommands, PlainErrorLogIsTheBufferAloneInTheProgramFolder) {
   ASSERT_EQ(build_static_window(), 1);  // no file loaded: the plain writer writes all the same
   write_file("error_log.err", "previous\r\n");

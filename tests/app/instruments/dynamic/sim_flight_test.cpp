@@ -2,55 +2,20 @@
 // set: the generator flies about two minutes at 250 kt, the aircraft squitters what its GPS
 // said 0.25 s earlier, and the program's own compliance run and latency page judge the logs
 // (the driver library's own codec). On a clock ten times real time.
-#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "app/core/error_log.h"
-#include "app/dynamic_analysis/compliance_run.h"
-#include "app/dynamic_analysis/latency_page.h"
 #include "tests/app/instruments/dynamic/dynamic_bench.h"
+#include "tests/app/instruments/dynamic/judge_flight.h"
 #include "tools/sim/world.h"
 
 namespace varnel {
 namespace {
 
-constexpr double kLatency = 0.25;
-
-void two_minutes_at_250_kt() {
-  GeneratorSettings& g = generator_settings;
-  g.delay_time_min = 0;
-  g.test_speed_kts = 250;
-  g.test_distance_nmi = 8.5;  // about 122 s
-}
-
-// The compliance run and the latency page on the logs the flight left: the finding lines
-// of the error log, and the average latency shown.
-void analyse(std::string* findings, double* latency) {
-  start_compliance_test(panels.DYNAMICREP, DYNAMICREP_STARTBUTTON, ui::kEventCommit, nullptr, 0, 0);
-  const std::string log = error_log_text;
-  findings->clear();
-  std::size_t at = 0;
-  for (std::size_t end; (end = log.find('\n', at)) != std::string::npos; at = end + 1) {
-    const std::string line = log.substr(at, end - at);
-    if (!line.empty() && line.rfind("Aircraft Tested:", 0) != 0 && line != "No errors") *findings += line + "\n";
-  }
-  start_latency_calc(panels.LATENCY, LATENCY_STARTBUTTON, ui::kEventCommit, nullptr, 0, 0);
-  std::string shown;
-  ui::get_value(panels.LATENCY, LATENCY_AVG, shown);
-  *latency = std::atof(shown.c_str());
-}
-
-// The flight, then the judgement: the compliance run found nothing and the latency shown is
-// the aircraft's.
+// The flight, then the judgement.
 void fly_and_judge(std::vector<std::string> (*fly)()) {
   ASSERT_FALSE(fly().empty());
-  std::string findings;
-  double latency = 0;
-  analyse(&findings, &latency);
-  EXPECT_EQ(std::string(error_log_text).rfind("Aircraft Tested: A4B2C6", 0), 0u) << error_log_text;  // it ran
-  EXPECT_EQ(findings, "") << error_log_text;
-  EXPECT_NEAR(latency, kLatency, 0.010);
+  expect_flight_passes();
 }
 
 // Once the flight's end has stopped the generator, the aircraft's receiver sees the real
@@ -77,7 +42,7 @@ class CalderSimulatedFlight : public DynamicTest {
 #define VARNEL_BIND(name) driver.name = &::name;
     VARNEL_DRIVER_EXPORTS(VARNEL_BIND)
 #undef VARNEL_BIND
-    world_.set_latency(kLatency);
+    world_.set_latency(kSimLatency);
     world_.attach(calder_);
     two_minutes_at_250_kt();
   }
@@ -96,7 +61,7 @@ class BraskSimulatedFlight : public BraskFlight {
   int hear(int, int) override { return 0; }
   void SetUp() override {
     BraskFlight::SetUp();
-    world_.set_latency(kLatency);
+    world_.set_latency(kSimLatency);
     world_.attach(brask_);
     two_minutes_at_250_kt();
   }

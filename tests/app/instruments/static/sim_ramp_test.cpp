@@ -3,7 +3,6 @@
 // simulated aircraft (on a clock twenty times real time), loads the aircraft's setup file
 // shipped beside the program, and the analysis (the driver library's own codec) judges the
 // captures.
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "app/static_analysis/static_analysis.h"
 #include "app/ui/data_uir.h"
 #include "tests/app/instruments/scaled_clock.h"
+#include "tests/app/instruments/static/sim_query.h"
 #include "tests/app/instruments/static/static_bench.h"
 #include "tools/sim/world.h"
 
@@ -37,37 +37,13 @@ class SimulatedRamp : public StaticBench {
     sys::set_clock(&clock_);
     StaticBench::TearDown();
   }
-  void query(int control) {
-    ui::script::Operator op;
-    op.set_idle_limit(1e12);  // the program waits minutes on its clock before each popup
-    // Each popup once: the second press waits until the first popup has gone.
-    const auto gone = [] {
-      for (int visible = 1; visible;) {
-        ui::process_system_events();
-        ui::get_panel_attribute(panels.INTERVENT, ui::PanelAttr::Visible, visible);
-      }
-    };
-    // The operator watches the surface section until the antenna line ends the capture.
-    std::function<void()> watch;
-    watch = [&op, &watch] {
-      if (textbox().find("[ANTENNA]") == std::string::npos) op.call(watch);
-    };
-    op.press(kIntervent, INTERVENT_OK).call(gone).press(kIntervent, INTERVENT_OK).call(watch);
-    const auto r = op.run([control] {
-      if (control == CALDER_ADSB_QUERY)
-        adsb_data_query(panels.CALDER, control, ui::kEventCommit, nullptr, 0, 0);
-      else
-        uat_data_query(panels.CALDER, control, ui::kEventCommit, nullptr, 0, 0);
-    });
-    ASSERT_TRUE(r.ok) << r.message;
-  }
   // Both queries, then File > User-defined Setup > Load... of the shipped setup file, which
   // runs the analysis.
   void test_and_analyse() {
-    query(CALDER_ADSB_QUERY);
+    run_sim_static_query(CALDER_ADSB_QUERY);
     adsb_text_ = textbox();
     adsb_on_ground_ = world_.on_ground();
-    query(CALDER_UAT_QUERY);
+    run_sim_static_query(CALDER_UAT_QUERY);
     ASSERT_NE(std::string(adsb_file_path), "None");
     ASSERT_NE(std::string(uat_file_path), "None");
     ui::script::Operator op;
