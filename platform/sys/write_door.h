@@ -115,6 +115,10 @@ namespace detail {
 FileResult with_errno(FileResult result);
 // The result of the system call that just failed.
 FileResult last_error();
+// Syncs the folder of path, so that a name just made, renamed or removed there survives a
+// power loss. A folder this process may not read cannot be synced, nor one on a file system
+// that has no sync for folders; neither is a failure of the write itself.
+FileResult sync_folder(const std::string& path);
 }  // namespace detail
 
 }  // namespace varnel::sys
