@@ -61,16 +61,23 @@ std::string state_folder(FileResult& result) {
     return {};
   }
   folder += "/varnel";
-  // Each missing folder on the way is made private, as the base's own rules ask; the first
-  // that cannot be made is the reason when the last is missing.
-  int made = 0;
-  for (std::size_t at = folder.find('/', 1);; at = folder.find('/', at + 1)) {
-    if (::mkdir(folder.substr(0, at).c_str(), 0700) != 0 && errno != EEXIST && made == 0) made = errno;
-    if (at == std::string::npos) break;
-  }
   struct stat st{};
-  if (::lstat(folder.c_str(), &st) != 0) {
-    result = FileResult::failed(made != 0 ? made : errno);
+  int error = ::lstat(folder.c_str(), &st) == 0 ? 0 : errno;
+  if (error == ENOENT) {
+    // Each missing folder on the way is made private, as the base's own rules ask; the first
+    // that cannot be made is the reason when the last is still missing.
+    error = 0;
+    for (std::size_t at = folder.find('/', 1);; at = folder.find('/', at + 1)) {
+      if (::mkdir(folder.substr(0, at).c_str(), 0700) != 0 && errno != EEXIST && error == 0) error = errno;
+      if (at == std::string::npos) break;
+    }
+    if (::lstat(folder.c_str(), &st) == 0)
+      error = 0;
+    else if (error == 0)
+      error = errno;
+  }
+  if (error != 0) {
+    result = FileResult::failed(error);
     return {};
   }
   if (!own_private_folder(folder)) {
