@@ -18,6 +18,7 @@
 
 #include "platform/sql/bounded_files.h"
 #include "platform/sys/textfile.h"
+#include "platform/sys/write_door.h"
 
 namespace varnel::sql {
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/sys/textfile.h"
+#include "platform/sys/write_door.h"
 #include "platform/ui/model.h"
 #include "platform/ui/pdf.h"
 
