@@ -6,6 +6,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <limits>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -22,6 +23,7 @@
 #include "app/core/varnel.h"
 #include "app/instruments/dynamic/dynamic_setup.h"
 #include "app/static_analysis/static_report.h"
+#include "platform/sys/kept_text.h"
 #include "platform/sys/process.h"
 #include "platform/ui/ui.h"
 
@@ -147,6 +149,27 @@ void set_led(int panel, int control, const char* label) {
   set_label(panel, control, label);
 }
 
+// Copies of old texts that writes in place left because they did not end (the process was
+// killed, or putting the old text back failed): the user is told once per copy in this run
+// which file may hold neither text and where its old text is. The copies stay until the
+// user removes them.
+void report_interrupted_writes() {
+  static std::set<std::string> told;
+  std::string files;
+  for (const sys::KeptText& kept : sys::left_kept_texts()) {
+    if (!told.insert(kept.copy).second) continue;
+    files += "\n\n" + kept.file + "\nIts old text: " + kept.copy;
+  }
+  if (files.empty()) return;
+  ui::message_popup(
+      "WARNING: File Write Interrupted",
+      "The program ended while it wrote over these files, so each may now hold neither its old "
+      "text nor its new one. The old text of each is kept in a copy:" +
+          files +
+          "\n\nCheck each file. Where it is not as it should be, copy the old text back over it. "
+          "Then delete the copy: it is kept until you do.");
+}
+
 // One instance per user; a second start brings the first to the front and ends.
 int check_single_instance() {
   static sys::SingleInstance instance;
@@ -163,6 +186,7 @@ int check_single_instance() {
   // The only instance of this user, between two windows: none of its writes is under way,
   // so a temporary file of one is what a crash left.
   remove_write_leftovers();
+  report_interrupted_writes();
   return kWindowBuilt;
 }
 

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "platform/sys/textfile.h"
+
 namespace varnel::sys {
 
 // The folder's path, ending with '/'; made at the first call and the same for the rest of
@@ -13,5 +15,14 @@ namespace varnel::sys {
 // one else may enter, else in the temporary folder ($TMPDIR or /tmp). It is removed when
 // the process ends if nothing was left in it. Empty, with errno set, when none can be made.
 std::string private_folder();
+
+// The program's state folder, ending with '/', for what must outlive the process and a
+// restart (the old text of a file written in place, see kept_text.h), shared by the program
+// and the driver library: $XDG_STATE_HOME/varnel where XDG_STATE_HOME is an absolute path,
+// else ~/.local/state/varnel ($HOME where absolute, else this user's home in the password
+// database). Made where missing, with its missing parents, mode 0700. Taken only as a folder
+// of this user's own, not a link, that no one else may enter; anything else fails (EPERM),
+// and so does a folder that cannot be made. Looked at again at every call.
+std::string state_folder(FileResult& result);
 
 }  // namespace varnel::sys

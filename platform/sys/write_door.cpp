@@ -16,6 +16,8 @@
 #include <new>
 #include <vector>
 
+#include "platform/sys/kept_text.h"
+
 namespace varnel::sys {
 
 namespace detail {
@@ -26,6 +28,17 @@ FileResult with_errno(FileResult result) {
 }
 
 FileResult last_error() { return FileResult::failed(errno); }
+
+FileResult sync_folder(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno == EACCES ? FileResult() : last_error();
+  const bool ok = ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
+  const FileResult result = ok ? FileResult() : last_error();
+  ::close(fd);
+  return result;
+}
 
 }  // namespace detail
 
@@ -40,6 +53,7 @@ std::string_view folder_of(std::string_view path) {
 }
 
 using detail::last_error;
+using detail::sync_folder;
 using detail::with_errno;
 
 // The file a path names once symlinks are followed, as it stands (not followed further).
@@ -98,20 +112,6 @@ FileResult look(const std::string& path, Target& target) {
 // True when the file carries extended attributes (ACLs, security labels, user.*), which a
 // new file taking its place would not have. A file system without them has none.
 bool has_attributes(const std::string& path) { return ::llistxattr(path.c_str(), nullptr, 0) > 0; }
-
-// Syncs the folder of path, so that a name just made or renamed there survives a power
-// loss. A folder this process may not read cannot be synced, nor one on a file system that
-// has no sync for folders; neither is a failure of the write itself.
-FileResult sync_folder(const std::string& path) {
-  const std::string_view folder = folder_of(path);
-  const int fd =
-      ::open(folder.empty() ? "." : std::string(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return errno == EACCES ? FileResult() : last_error();
-  const bool ok = ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
-  const FileResult result = ok ? FileResult() : last_error();
-  ::close(fd);
-  return result;
-}
 
 // A temporary file beside target with a short name, so that a target whose name is as
 // long as a name can be still gets one. mode as for open(2) (the umask applies).
@@ -266,28 +266,32 @@ off_t size_of(int fd) {
 }
 
 // Puts length bytes of text (from the start of fd text) over the file fd as its whole
-// content: written from offset 0, synced, then cut to that length and synced again. A fault
-// set for tests fails the first sync of a new text (restoring, false), never a restore.
+// content: written from offset 0, cut to that length at once, then synced. A fault set for
+// tests fails the sync of a new text (restoring, false), never a restore.
 FileResult put_text(int fd, int text, off_t length, Sync sync, bool restoring) {
   FileResult result = copy_bytes(text, fd, length);
+  if (result && ::ftruncate(fd, length) != 0) result = last_error();
   if (result)
     result =
         restoring ? (sync == Sync::Yes && ::fsync(fd) != 0 ? last_error() : FileResult()) : synced(fd, sync);
-  if (result && ::ftruncate(fd, length) != 0) result = last_error();
-  if (result && sync == Sync::Yes && ::fsync(fd) != 0) result = last_error();
   return result;
 }
 
-// Writes the existing file fd (closed here) in place. The writer first fills an unnamed
-// temporary file, so a writer that fails (or reads the target itself) leaves the file as
-// it was. Then the space of the longer of the two texts is reserved without changing the
-// file's length, so a full disk stops the write before it begins; the old text is kept in a
-// second unnamed file (where the file can be read); the new text is written over the old
-// from offset 0, synced, and the file cut to the new length. Any failure from the first byte
-// written on puts the old text back the same way.
+// Writes the existing file fd (opened to read and write, closed here) in place. The writer
+// first fills an unnamed temporary file, so a writer that fails (or reads the target
+// itself) leaves the file as it was. Then the space of the longer of the two texts is
+// reserved without changing the file's length, so a full disk stops the write before it
+// begins, and the old text is copied to a named copy in the state folder (kept_text.h),
+// synced with its record. Only then is the new text written over the old from offset 0, the
+// file cut to the new length and synced; the copy is removed once that sync succeeded. Any
+// failure from the first byte written on puts the old text back the same way (an empty one
+// by the cut alone), and the copy is removed once it is back; where even that fails, the
+// copy stays for the next start to report. A kill from the first byte written to the end of
+// the sync leaves the copy and its record, whatever the file then holds.
 // A file system that cannot reserve space (no fallocate) is written without the
 // reservation: a full disk then shows at the copy, and the old text is put back.
-FileResult write_in_place(int fd, bool readable, const std::function<bool(std::FILE*)>& writer, Sync sync) {
+FileResult write_in_place(int fd, const std::string& path, const std::function<bool(std::FILE*)>& writer,
+                          Sync sync) {
   WriterStream staged(std::tmpfile());
   if (!staged.get()) return closing(fd, last_error());
   apply_write_fault(fileno(staged.get()));
@@ -299,18 +303,20 @@ FileResult write_in_place(int fd, bool readable, const std::function<bool(std::F
   if (reserve > 0 && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, reserve) != 0 && errno != EOPNOTSUPP &&
       errno != ENOSYS)
     return closing(fd, last_error());
-  WriterStream old(readable && old_length > 0 ? std::tmpfile() : nullptr);
-  if (old.get()) {
-    if (FileResult kept = copy_bytes(fd, fileno(old.get()), old_length); !kept) return closing(fd, kept);
-  } else if (readable && old_length > 0) {
-    return closing(fd, last_error());
-  }
+  OldTextCopy old;
+  FileResult kept = old.open(path);
+  if (kept) kept = copy_bytes(fd, old.fd(), old_length);
+  if (kept) kept = old.seal(sync == Sync::Yes);
+  if (!kept) return closing(fd, kept);
   const FileResult written = put_text(fd, text, length, sync, false);
-  if (!written) {
-    if (old.get()) put_text(fd, fileno(old.get()), old_length, sync, true);
-    return closing(fd, written);
+  if (written) {
+    old.drop(sync == Sync::Yes);
+  } else if (put_text(fd, old.fd(), old_length, sync, true)) {
+    old.drop(sync == Sync::Yes);
   }
-  return ::close(fd) == 0 ? FileResult() : last_error();
+  const bool closed = ::close(fd) == 0;
+  if (!written) return written;
+  return closed ? FileResult() : last_error();
 }
 
 }  // namespace
@@ -374,15 +380,13 @@ FileResult rewrite(const std::string& path, const std::function<bool(std::FILE*)
       ::close(fd);
       ::unlink(name.c_str());
     }
-    // No file beside it can take its place: the file itself is written. It is read as well
-    // where it may be, so that its old text can be put back after a failed copy.
+    // No file beside it can take its place: the file itself is written, and read as well,
+    // since its old text is kept to be put back. A file this process may not read (EACCES)
+    // is not written: no way back would be left.
     int in_place = -1;
     bool changed = false;
-    FileResult opened = open_judged(target, O_RDWR, in_place, changed);
-    const bool readable = static_cast<bool>(opened);
-    if (!opened && opened.error() == EACCES) opened = open_judged(target, O_WRONLY, in_place, changed);
-    if (!opened) return opened;
-    return write_in_place(in_place, readable, writer, sync);
+    if (FileResult opened = open_judged(target, O_RDWR, in_place, changed); !opened) return opened;
+    return write_in_place(in_place, target.path, writer, sync);
   }
   FileResult result = write_new_file(fd, writer, sync);
   if (result && g_fault == testing::RewriteFault::Rename) result = FileResult::failed(EROFS);

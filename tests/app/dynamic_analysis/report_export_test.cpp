@@ -216,18 +216,31 @@ TEST_F(ReportExportTest, CancelReplaceAndFailures) {
 }
 
 // Runs as another user (effective ids) while it lives: the export's file operations are
-// judged as that user's, in this process with its view.
+// judged as that user's, in this process with its view. The user gets a state folder home
+// of its own ($XDG_STATE_HOME, where a file written in place keeps its old text).
 class AsUser {
  public:
-  explicit AsUser(unsigned id) { ok_ = ::setegid(id) == 0 && ::seteuid(id) == 0; }
+  explicit AsUser(unsigned id) {
+    if (const char* old = std::getenv("XDG_STATE_HOME")) old_state_ = old;
+    ok_ = ::mkdtemp(state_.data()) != nullptr && ::chown(state_.c_str(), id, id) == 0 &&
+          ::setenv("XDG_STATE_HOME", state_.c_str(), 1) == 0 && ::setegid(id) == 0 && ::seteuid(id) == 0;
+  }
   ~AsUser() {
     EXPECT_EQ(::seteuid(0), 0);
     EXPECT_EQ(::setegid(0), 0);
+    if (old_state_)
+      ::setenv("XDG_STATE_HOME", old_state_->c_str(), 1);
+    else
+      ::unsetenv("XDG_STATE_HOME");
+    std::error_code ec;
+    fs::remove_all(state_, ec);
   }
   bool ok() const { return ok_; }
 
  private:
   bool ok_ = false;
+  std::string state_ = "/tmp/varnel-user-state-XXXXXX";
+  std::optional<std::string> old_state_;
 };
 
 // What the export does with every kind of thing at the chosen name: a regular file, or a

@@ -2,7 +2,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +16,8 @@
 #include "app/core/folders.h"
 #include "app/core/helpers.h"
 #include "app/core/serial_ports.h"
+#include "platform/sys/kept_text.h"
+#include "platform/sys/private_folder.h"
 #include "platform/ui/script/operator.h"
 #include "tests/app/core/framed_file_check.h"
 #include "tests/app/shell/window_fixture.h"
@@ -220,6 +221,36 @@ TEST_F(StartUp, LeftoversOfInterruptedWritesAreRemoved) {
   ASSERT_EQ(build_static_window(), 1);
   for (const char* name : leftovers) EXPECT_FALSE(std::filesystem::exists(name)) << name;
   for (const char* name : kept) EXPECT_TRUE(std::filesystem::exists(name)) << name;
+}
+
+// A copy of an old text that a killed write in place left in the state folder: the window
+// built next names the file and the copy in a message, once; the copy stays for the user.
+TEST_F(StartUp, AnInterruptedWriteInPlaceIsReportedOnceWithItsFileAndCopy) {
+  sys::FileResult made;
+  const std::string state = sys::state_folder(made);
+  ASSERT_FALSE(state.empty()) << made.reason();
+  const std::string file = (dir_ / "varnel.cfg").string();
+  const std::string copy = state + "varnel.cfg.Xy12z9.old", record = state + "varnel.cfg.Xy12z9.path";
+  write_file("varnel.cfg", "[Settings]\r\nNEW TEXT WRITTEN PART");
+  write_file(copy, "[Settings]\r\nold text whole\r\n");
+  write_file(record, file + "\n");
+  ui::script::Operator op;
+  op.answer_popup(1);
+  ui::script::RunResult result = op.run([] { ASSERT_EQ(build_static_window(), 1); });
+  ASSERT_TRUE(result.ok) << result.message;
+  ASSERT_EQ(op.popups_seen().size(), 1u);
+  EXPECT_THAT(op.popups_seen()[0], ::testing::HasSubstr("WARNING: File Write Interrupted: "));
+  EXPECT_THAT(op.popups_seen()[0], ::testing::HasSubstr("\n\n" + file + "\nIts old text: " + copy + "\n\n"));
+  ui::reset();
+  panels = {};
+  tabs = {};
+  ASSERT_EQ(register_panel_files(), 0);
+  result = op.run([] { ASSERT_EQ(build_static_window(), 1); });
+  ASSERT_TRUE(result.ok) << result.message;
+  EXPECT_EQ(op.popups_seen().size(), 1u) << "told once";
+  EXPECT_TRUE(std::filesystem::exists(copy));
+  std::filesystem::remove(copy);
+  std::filesystem::remove(record);
 }
 
 TEST(ComparePorts, OrdersAscendingWithoutOverflow) {

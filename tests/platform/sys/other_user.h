@@ -4,9 +4,11 @@
 #pragma once
 
 #include <grp.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -54,14 +56,23 @@ inline std::optional<std::string> in_child_process(const std::function<bool()>& 
   return text;
 }
 
-// The body's text, or nothing when the child could not drop its privileges or died.
+// The body's text, or nothing when the child could not drop its privileges or died. The
+// child gets a state folder home of that user's own ($XDG_STATE_HOME, where a file written
+// in place keeps its old text), removed with what is in it when the body returns.
 inline std::optional<std::string> as_other_user(const std::function<std::string()>& body) {
+  std::string state = "/tmp/varnel-other-state-XXXXXX";
   return in_child_process(
-      [] {
+      [&state] {
         return ::setgroups(0, nullptr) == 0 && ::setresgid(kOtherUser, kOtherUser, kOtherUser) == 0 &&
-               ::setresuid(kOtherUser, kOtherUser, kOtherUser) == 0;
+               ::setresuid(kOtherUser, kOtherUser, kOtherUser) == 0 && ::mkdtemp(state.data()) != nullptr &&
+               ::setenv("XDG_STATE_HOME", state.c_str(), 1) == 0;
       },
-      body);
+      [&] {
+        std::string text = body();
+        std::error_code ec;
+        std::filesystem::remove_all(state, ec);
+        return text;
+      });
 }
 
 }  // namespace varnel::testing

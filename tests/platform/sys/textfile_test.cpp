@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -411,11 +412,13 @@ const Writer kWriters[] = {
      }},
 };
 
-// Whether a file is opened (in any mode) while it is watched.
+// Whether a file is opened (in any mode) while it is watched, or, watched for other events
+// (IN_MODIFY), whether one of them came.
 class OpenWatch {
  public:
-  explicit OpenWatch(const std::string& path) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-    if (fd_ >= 0) ::inotify_add_watch(fd_, path.c_str(), IN_OPEN | IN_CLOSE_WRITE | IN_DONT_FOLLOW);
+  explicit OpenWatch(const std::string& path, std::uint32_t events = IN_OPEN | IN_CLOSE_WRITE)
+      : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    if (fd_ >= 0) ::inotify_add_watch(fd_, path.c_str(), events | IN_DONT_FOLLOW);
   }
   ~OpenWatch() {
     if (fd_ >= 0) ::close(fd_);
@@ -818,12 +821,17 @@ TEST(TextFile, AFileWrittenInPlaceKeepsItsOldTextUnlessTheNewOneIsWhole) {
   using varnel::sys::testing::ScopedRewriteFault;
   TempDir d;
   ASSERT_EQ(::chmod(d.path.c_str(), 0755), 0);  // root's folder: no file beside the target
-  const auto p = d.file("shared.cfg");
+  const auto p = d.file("shared.cfg"), write_only = d.file("write_only.cfg");
   const std::string old = "old line\r\n";
-  ASSERT_TRUE(rewrite_file(p, old));
-  ASSERT_EQ(::chmod(p.c_str(), 0666), 0);
+  for (const auto& [path, mode] : {std::pair{p, 0666}, std::pair{write_only, 0622}}) {
+    ASSERT_TRUE(rewrite_file(path, old));
+    ASSERT_EQ(::chmod(path.c_str(), static_cast<mode_t>(mode)), 0);
+  }
   const auto results = varnel::testing::as_other_user([&] {
-    std::string out;
+    // A file this user may write but not read could not get its old text back: refused.
+    const FileResult refused = rewrite_file(write_only, std::string("new\r\n"));
+    std::string out =
+        std::string("write-only ") + (refused ? "1" : "0 " + std::to_string(refused.error())) + "\n";
     out += in_place_step("failing writer",
                          rewrite_file(p,
                                       [](std::FILE* f) {
@@ -869,20 +877,22 @@ TEST(TextFile, AFileWrittenInPlaceKeepsItsOldTextUnlessTheNewOneIsWhole) {
     return out;
   });
   ASSERT_TRUE(results.has_value());
-  EXPECT_EQ(*results, "failing writer 0 " + std::to_string(EIO) + " =\n" + "full writer's stream 0 " +
-                          std::to_string(ENOSPC) + " =\n" + "failed sync 0 " + std::to_string(EIO) + " =\n" +
+  EXPECT_EQ(*results, "write-only 0 " + std::to_string(EACCES) + "\n" + "failing writer 0 " +
+                          std::to_string(EIO) + " =\n" + "full writer's stream 0 " + std::to_string(ENOSPC) +
+                          " =\n" + "failed sync 0 " + std::to_string(EIO) + " =\n" +
                           "copy stopped partway 0 " + std::to_string(EFBIG) + " =\n" + "reads itself 1 =\n" +
                           "shorter 1 =\n");
+  EXPECT_EQ(slurp(write_only), old);
   struct stat st{};
   ASSERT_EQ(::stat(p.c_str(), &st), 0);
   EXPECT_EQ(st.st_uid, 0u);
-  EXPECT_EQ(entries(d.path), 1u);
+  EXPECT_EQ(entries(d.path), 2u);
 }
 
 // On a disk that is full (a small file system of its own, mounted in a private mount
-// namespace of a child process): the case of a 4,098-byte 0666 file in root's 0755
-// folder, rewritten by another user with 12 KB, fails with ENOSPC before anything of the
-// file changes, and a shorter text, which needs no new space, is written; root's own file,
+// namespace of a child process): a 4,098-byte 0666 file in root's 0755 folder, rewritten by
+// another user with 12 KB, fails with ENOSPC before any write reaches the file, and a
+// shorter text, which needs no new space, is written; root's own file,
 // replaced by a rename, keeps its old text and no temporary; a dump that does not fit is
 // not reported as written.
 TEST(TextFile, AFullDiskFailsEveryWriterAndLeavesTheOldTextWhole) {
@@ -916,9 +926,11 @@ TEST(TextFile, AFullDiskFailsEveryWriterAndLeavesTheOldTextWhole) {
         if (filler) std::fclose(filler);
         if (filled != ENOSPC) return "the file system did not fill";
         std::string out;
+        const OpenWatch written(shared, IN_MODIFY);
         const auto theirs = varnel::testing::as_other_user([&] {
           std::string steps = in_place_step(
               "in place, longer", rewrite_file(shared, std::string(12 * 1024, 'n')), shared, old_shared);
+          steps += written.opened() ? "modified\n" : "untouched\n";
           steps += in_place_step("in place, shorter", rewrite_file(shared, std::string(2000, 'm')), shared,
                                  std::string(2000, 'm'));
           return steps;
@@ -936,6 +948,6 @@ TEST(TextFile, AFullDiskFailsEveryWriterAndLeavesTheOldTextWhole) {
   ASSERT_TRUE(results.has_value()) << "the child process failed";
   if (results->starts_with("skip: ")) GTEST_SKIP() << results->substr(6);
   const std::string full = std::to_string(ENOSPC);
-  EXPECT_EQ(*results, "in place, longer 0 " + full + " =\n" + "in place, shorter 1 =\n" + "renamed 0 " +
-                          full + " =\n" + "dump 0 " + full + "\n" + "entries 4\n");
+  EXPECT_EQ(*results, "in place, longer 0 " + full + " =\n" + "untouched\n" + "in place, shorter 1 =\n" +
+                          "renamed 0 " + full + " =\n" + "dump 0 " + full + "\n" + "entries 4\n");
 }
