@@ -22,6 +22,7 @@ DOOR_FILES = (
     "platform/sys/textfile.cpp",    # readers, whole-file reads, FileResult
     "platform/sys/write_door.cpp",  # the write rule, rewrites, in-place writes, streams, leftovers
     "platform/sys/log_file.cpp",    # LogFile
+    "platform/sys/kept_text.cpp",   # the named copy of an old text kept while it is written over
 )
 SUFFIXES = (".h", ".hh", ".hpp", ".hxx", ".inl", ".c", ".cc", ".cpp", ".cxx", ".c++")
 
