@@ -111,10 +111,11 @@ class ScopedStatementBudget {
   ScopedStatementBudget(const ScopedStatementBudget&) = delete;
   ScopedStatementBudget& operator=(const ScopedStatementBudget&) = delete;
 };
-// The most temporary storage all connections held at once, and the largest write-ahead log
-// written, since the process began.
+// The most temporary storage all connections held at once, the largest write-ahead log
+// written, and the most a database file grew in one call, since the process began.
 long long temporary_bytes_high_water();
 long long log_bytes_high_water();
+long long growth_bytes_high_water();
 }  // namespace testing
 
 }  // namespace varnel::sql
