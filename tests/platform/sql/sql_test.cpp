@@ -1,4 +1,5 @@
 // Data sources, connection texts and the statement calls on SQLite files of a temp folder.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -409,13 +410,17 @@ std::string over_time_text(const char* budget) {
   return std::string("The statement ran longer than ") + budget +
          ", the bound of one statement on a database of the test system, and was stopped.";
 }
+constexpr char kOverMemory[] =
+    "The statement would have taken the databases past 256 MB of memory, the bound of the databases of the "
+    "test system, and was stopped.";
 
 // Preparing a statement runs no step, so no progress handler sees it, and SQLite puts the
 // query of every view, trigger and common table expression in place of each reference to it:
 // views that read one another twice over (six chains of 2^15 references in place of Module)
 // kept one prepare busy for a minute and 1.5 GB, and so do common table expressions within
-// one view, read by a statement or by a trigger of an insert. A prepare ends by the statement's budget as
-// a step does, holding little memory, and the connection goes on.
+// one view, read by a statement or by a trigger of an insert. A prepare ends by the
+// statement's budget as a step does, or by the memory bound should SQLite's memory fill
+// first, and the connection goes on.
 TEST_F(Sql, APrepareEndsByTheStatementBudget) {
   // No table below: SQLite counts the references of a table and stops at 65,535 of its own.
   auto entries = varnel::testing::doubling_views("Module", "(select 1 as a, 2 as b)", 6, 15);
@@ -439,17 +444,18 @@ TEST_F(Sql, APrepareEndsByTheStatementBudget) {
     const auto start = Clock::now();
     EXPECT_EQ(activate(db, "select * from Module"), kSqlOverBound);
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(6));
-    EXPECT_EQ(last_error_text(), over_time_text("5 s"));
+    EXPECT_THAT(last_error_text(), ::testing::AnyOf(over_time_text("5 s"), kOverMemory));
     EXPECT_LT(memory.bytes(), 600LL << 20);
   }
-  const testing::ScopedStatementBudget budget(std::chrono::milliseconds(1000));
-  const varnel::testing::EndsWithin guard(std::chrono::seconds(30), "prepares under a budget of 1 s");
+  // Where far less memory is taken by the time the budget is spent.
+  const testing::ScopedStatementBudget budget(std::chrono::milliseconds(300));
+  const varnel::testing::EndsWithin guard(std::chrono::seconds(30), "prepares under a budget of 300 ms");
   for (const char* sql : {"select * from Conditions", "insert into Results values(1)"}) {
     SCOPED_TRACE(sql);
     const auto start = Clock::now();
     EXPECT_EQ(activate(db, sql), kSqlOverBound);
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
-    EXPECT_EQ(last_error_text(), over_time_text("1 s"));
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1300));
+    EXPECT_EQ(last_error_text(), over_time_text("300 ms"));
   }
   const int st = activate(db, "select b from M0");
   char b[8] = {};
@@ -467,13 +473,10 @@ TEST_F(Sql, AStatementStopsAtTheMemoryBound) {
   ASSERT_GT(db, 0) << last_error_text();
   {
     const ResidentGrowth memory;
-    const int st = activate(db, "select length(hex(zeroblob(250000000)))");  // 238 MB, then twice that
+    const int st = activate(db, "select length(zeroblob(300000000) || x'00')");  // 286 MB at once
     ASSERT_GT(st, 0) << last_error_text();
     EXPECT_EQ(fetch_next(st), kSqlOverBound);
-    EXPECT_EQ(
-        last_error_text(),
-        "The statement would have taken the databases past 256 MB of memory, the bound of the databases of "
-        "the test system, and was stopped.");
+    EXPECT_EQ(last_error_text(), kOverMemory);
     EXPECT_LT(memory.bytes(), 600LL << 20);
     deactivate(st);
   }
