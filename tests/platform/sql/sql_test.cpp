@@ -410,6 +410,16 @@ std::string over_time_text(const char* budget) {
   return std::string("The statement ran longer than ") + budget +
          ", the bound of one statement on a database of the test system, and was stopped.";
 }
+// The first column of the first row sql gives on connection db, or what failed.
+std::string first_value(int db, const char* sql) {
+  const int st = activate(db, sql);
+  char value[32] = {};
+  if (st < 0 || bind_column(st, 1, value, sizeof value, nullptr) < 0 || fetch_next(st) != kFetchRow)
+    return "failed: " + last_error_text();
+  deactivate(st);
+  return value;
+}
+
 constexpr char kOverMemory[] =
     "The statement would have taken the databases past 256 MB of memory, the bound of the databases of the "
     "test system, and was stopped.";
@@ -457,11 +467,7 @@ TEST_F(Sql, APrepareEndsByTheStatementBudget) {
     EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1300));
     EXPECT_EQ(last_error_text(), over_time_text("300 ms"));
   }
-  const int st = activate(db, "select b from M0");
-  char b[8] = {};
-  ASSERT_EQ(bind_column(st, 1, b, sizeof b, nullptr), 0);
-  ASSERT_EQ(fetch_next(st), kFetchRow) << last_error_text();
-  EXPECT_STREQ(b, "2");
+  EXPECT_EQ(first_value(db, "select b from M0"), "2");
   disconnect(db);
 }
 
@@ -480,11 +486,7 @@ TEST_F(Sql, AStatementStopsAtTheMemoryBound) {
     EXPECT_LT(memory.bytes(), 600LL << 20);
     deactivate(st);
   }
-  const int st = activate(db, "select length(hex(zeroblob(10000000)))");
-  char length[16] = {};
-  ASSERT_EQ(bind_column(st, 1, length, sizeof length, nullptr), 0);
-  ASSERT_EQ(fetch_next(st), kFetchRow) << last_error_text();
-  EXPECT_STREQ(length, "20000000");
+  EXPECT_EQ(first_value(db, "select length(hex(zeroblob(10000000)))"), "20000000");
   disconnect(db);
 }
 
@@ -520,6 +522,7 @@ TEST_F(Sql, WithoutALogADatabaseFileGrowsByABoundedStep) {
   EXPECT_EQ(size_or_zero(file), before);
   EXPECT_EQ(size_or_zero(file + "-journal"), 0u);
   ASSERT_GT(activate(db, "insert into U values(1)"), 0) << last_error_text();  // the file took no harm
+  EXPECT_EQ(first_value(db, "select count(*) from U"), "1");
   disconnect(db);
 }
 
