@@ -61,7 +61,7 @@ inline bool write_with_views(const std::string& path, const std::string& stateme
                              int count) {
   std::vector<SchemaEntry> views;
   for (int i = 0; i < count; ++i) {
-    const std::string name = "v" + std::to_string(i);
+    const std::string name = std::string("v").append(std::to_string(i));
     std::string sql = "create view " + name + " as ";
     for (int j = 0; j < 4; ++j) {
       if (j) sql.append(" union all ");

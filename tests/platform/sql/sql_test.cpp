@@ -435,9 +435,11 @@ TEST_F(Sql, APrepareEndsByTheStatementBudget) {
   // No table below: SQLite counts the references of a table and stops at 65,535 of its own.
   auto entries = varnel::testing::doubling_views("Module", "(select 1 as a, 2 as b)", 6, 15);
   std::string doubling = "create view Conditions as with c0 as (select 1 as a)";
-  for (int i = 1; i <= 18; ++i)
-    doubling += ", c" + std::to_string(i) + " as (select * from c" + std::to_string(i - 1) +
-                " union all select * from c" + std::to_string(i - 1) + ")";
+  for (int i = 1; i <= 18; ++i) {
+    const std::string below = std::to_string(i - 1);
+    doubling.append(", c").append(std::to_string(i)).append(" as (select * from c").append(below);
+    doubling.append(" union all select * from c").append(below).append(")");
+  }
   entries.push_back({"view", "Conditions", "Conditions", doubling + " select * from c18"});
   entries.push_back(
       {"trigger", "Log", "Results",
