@@ -15,28 +15,18 @@ thread_local unsigned t_allocations = 0;
 constexpr unsigned kClockPeriod = 256;
 
 void* x_malloc(int size) { return AllocationDeadline::refused() ? nullptr : g_sqlite.xMalloc(size); }
-void x_free(void* p) { g_sqlite.xFree(p); }
 void* x_realloc(void* p, int size) {
   return AllocationDeadline::refused() ? nullptr : g_sqlite.xRealloc(p, size);
 }
-int x_size(void* p) { return g_sqlite.xSize(p); }
-int x_roundup(int size) { return g_sqlite.xRoundup(size); }
-int x_init(void* data) { return g_sqlite.xInit(data); }
-void x_shutdown(void* data) { g_sqlite.xShutdown(data); }
 
 }  // namespace
 
 bool bound_memory() {
   // The allocator can only be set before SQLite starts, which setting a heap limit does.
   bool wrapped = sqlite3_config(SQLITE_CONFIG_GETMALLOC, &g_sqlite) == SQLITE_OK;
-  sqlite3_mem_methods ours = g_sqlite;
+  sqlite3_mem_methods ours = g_sqlite;  // freeing, sizes and the rest stay SQLite's
   ours.xMalloc = x_malloc;
-  ours.xFree = x_free;
   ours.xRealloc = x_realloc;
-  ours.xSize = x_size;
-  ours.xRoundup = x_roundup;
-  ours.xInit = x_init;
-  ours.xShutdown = x_shutdown;
   wrapped = wrapped && sqlite3_config(SQLITE_CONFIG_MALLOC, &ours) == SQLITE_OK;
   sqlite3_hard_heap_limit64(kMaxHeapBytes);
   sqlite3_soft_heap_limit64(kSoftHeapBytes);

@@ -9,7 +9,7 @@
 //    and their normal work takes a few MB (a page cache of about 2 MB per connection,
 //    statements of a few KB), so the limit only ever stops a runaway call, which gives its
 //    memory back as it fails. Page caches give memory back above kSoftHeapBytes (the soft
-//    limit), so an idle connection's cache never stops another's statement;
+//    limit), so the caches of idle connections make way before the hard limit is met;
 //  - while an AllocationDeadline is in scope on a thread, SQLite's allocations on that
 //    thread fail once its time has come (the clock is read every few hundred allocations):
 //    a prepare allocates as it expands views, triggers and common table expressions, so it
