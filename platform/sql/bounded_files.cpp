@@ -10,17 +10,21 @@
 #include <cerrno>
 #include <mutex>
 
+#include "platform/sql/bounded_memory.h"
+
 namespace varnel::sql::detail {
 
 namespace {
 
-enum class Kind { Other, Temporary, Log };
+enum class Kind { Other, Temporary, Log, Database };
 
 struct BoundedFile {
   sqlite3_file base;
   sqlite3_file* inner;  // SQLite's own file, placed right after this record
   Kind kind;
   sqlite3_int64 counted;  // bytes of a temporary file counted against the total
+  unsigned long call;     // of a database file: the call its size at the start was taken in
+  sqlite3_int64 start;    // and that size
 };
 // The record is followed by SQLite's own; keep that one aligned.
 constexpr int kRecordBytes = static_cast<int>((sizeof(BoundedFile) + 15) / 16 * 16);
@@ -28,6 +32,8 @@ constexpr int kRecordBytes = static_cast<int>((sizeof(BoundedFile) + 15) / 16 * 
 std::atomic<sqlite3_int64> g_temporary_bytes{0};
 std::atomic<sqlite3_int64> g_temporary_high{0};
 std::atomic<sqlite3_int64> g_log_high{0};
+std::atomic<sqlite3_int64> g_growth_high{0};
+std::atomic<unsigned long> g_call{1};
 thread_local Bound t_bound_hit = Bound::None;
 
 sqlite3_file* inner(sqlite3_file* f) { return reinterpret_cast<BoundedFile*>(f)->inner; }
@@ -58,8 +64,26 @@ void uncount_temporary(BoundedFile* f, sqlite3_int64 end) {
   f->counted = end;
 }
 
+// Whether a database file may reach end bytes: its first change in a call takes its size.
+bool within_growth(BoundedFile* f, sqlite3_int64 end) {
+  const unsigned long call = g_call.load();
+  if (f->call != call) {
+    sqlite3_int64 size = 0;
+    if (f->inner->pMethods->xFileSize(f->inner, &size) != SQLITE_OK) size = 0;
+    f->call = call;
+    f->start = size;
+  }
+  if (end - f->start > kMaxGrowthBytes) return false;
+  raise_high_water(g_growth_high, end - f->start);
+  return true;
+}
+
 // Whether a file may reach end bytes.
 bool within_bound(BoundedFile* f, sqlite3_int64 end) {
+  if (f->kind == Kind::Database && !within_growth(f, end)) {
+    t_bound_hit = Bound::Database;
+    return false;
+  }
   if (f->kind == Kind::Temporary && !count_temporary(f, end)) {
     t_bound_hit = Bound::Temporary;
     return false;
@@ -152,9 +176,14 @@ int v_open(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags, in
   f->inner = reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(file) + kRecordBytes);
   f->inner->pMethods = nullptr;
   f->counted = 0;
+  f->call = 0;
+  f->start = 0;
   constexpr int kTemporary =
       SQLITE_OPEN_TEMP_DB | SQLITE_OPEN_TEMP_JOURNAL | SQLITE_OPEN_SUBJOURNAL | SQLITE_OPEN_TRANSIENT_DB;
-  f->kind = (flags & SQLITE_OPEN_WAL) ? Kind::Log : (flags & kTemporary) ? Kind::Temporary : Kind::Other;
+  f->kind = (flags & SQLITE_OPEN_WAL)       ? Kind::Log
+            : (flags & kTemporary)          ? Kind::Temporary
+            : (flags & SQLITE_OPEN_MAIN_DB) ? Kind::Database
+                                            : Kind::Other;
   const int rc = below(vfs)->xOpen(below(vfs), name, f->inner, flags, out_flags);
   // SQLite closes a file whose methods are set even when its open failed.
   if (f->inner->pMethods) f->base.pMethods = &kMethods;
@@ -202,6 +231,7 @@ int open_without_waiting(const char* path, int flags, int mode) {
 sqlite3_vfs g_vfs{};
 
 void register_file_system() {
+  bound_memory();
   sqlite3_initialize();
   sqlite3_vfs* system = sqlite3_vfs_find(nullptr);
   if (system->iVersion >= 3 && system->xGetSystemCall && system->xSetSystemCall) {
@@ -239,9 +269,17 @@ const char* bounded_file_system_name() {
   return g_vfs.zName;
 }
 
+namespace {
+// Tests and the test system's fixtures build databases with SQLite itself: registering as
+// the code is loaded bounds SQLite before any of them starts it.
+[[maybe_unused]] const char* const g_registered_at_load = bounded_file_system_name();
+}  // namespace
+
+void begin_call() { g_call.fetch_add(1); }
 Bound bound_hit() { return t_bound_hit; }
 void clear_bound_hit() { t_bound_hit = Bound::None; }
 long long temporary_bytes_high_water() { return g_temporary_high.load(); }
 long long log_bytes_high_water() { return g_log_high.load(); }
+long long growth_bytes_high_water() { return g_growth_high.load(); }
 
 }  // namespace varnel::sql::detail

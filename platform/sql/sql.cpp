@@ -17,6 +17,7 @@
 #include <mutex>
 
 #include "platform/sql/bounded_files.h"
+#include "platform/sql/bounded_memory.h"
 #include "platform/sys/textfile.h"
 #include "platform/sys/write_door.h"
 
@@ -89,25 +90,41 @@ constexpr long kMaxSchemaSteps = 8192;
 constexpr int kStatementPeriod = 4096;
 
 // One call that runs a statement: the watch's answers of the last call are forgotten and
-// its deadline is what is left of the statement's budget; the time taken is added to spent.
+// its deadline is what is left of the statement's budget, held by the progress handler
+// while steps run and by SQLite's allocations in between (a prepare runs no step). The
+// time taken is added to spent at end(), which comes before any clean-up of a failure, so
+// that a rollback is never refused memory.
 class Running {
  public:
-  Running(Watch& watch, Clock::duration& spent) : watch_(watch), spent_(spent), start_(Clock::now()) {
+  Running(Watch& watch, Clock::duration& spent)
+      : watch_(watch),
+        spent_(spent),
+        start_(Clock::now()),
+        deadline_(start_ + (g_statement_budget - spent)),
+        allocations_(deadline_, watch.over_time) {
     watch_.stopped = watch_.over_time = false;
-    watch_.deadline = start_ + (g_statement_budget - spent_);
+    watch_.deadline = deadline_;
     detail::clear_bound_hit();
+    detail::begin_call();
   }
-  ~Running() {
+  ~Running() { end(); }
+  Running(const Running&) = delete;
+  Running& operator=(const Running&) = delete;
+  void end() {
+    if (ended_) return;
+    ended_ = true;
+    allocations_.end();
     spent_ += Clock::now() - start_;
     watch_.deadline = Clock::time_point::max();
   }
-  Running(const Running&) = delete;
-  Running& operator=(const Running&) = delete;
 
  private:
   Watch& watch_;
   Clock::duration& spent_;
   Clock::time_point start_;
+  Clock::time_point deadline_;
+  detail::AllocationDeadline allocations_;
+  bool ended_ = false;
 };
 
 
@@ -206,6 +223,10 @@ int failed(const Connection& c, int code) {
       return fail(kSqlOverBound, "The statement would have grown the write-ahead log of data source \"" + c.name +
                                      "\" past " + std::to_string(detail::kMaxLogBytes >> 20) +
                                      " MB, its bound, and was stopped.");
+    case detail::Bound::Database:
+      return fail(kSqlOverBound, "The statement would have grown the file of data source \"" + c.name +
+                                     "\" by more than " + std::to_string(detail::kMaxGrowthBytes >> 20) +
+                                     " MB, its bound, and was stopped.");
     case detail::Bound::None:
       break;
   }
@@ -213,6 +234,11 @@ int failed(const Connection& c, int code) {
     return fail(kSqlOverBound, "The statement ran longer than " + budget_text() +
                                    ", the bound of one statement on a database of the test system, and was stopped.");
   if (c.watch->stopped) return fail(kSqlInterrupted, "Reading the database was stopped.");
+  if (sqlite3_errcode(c.db) == SQLITE_NOMEM)
+    return fail(kSqlOverBound,
+                "The statement would have taken the databases past " +
+                    std::to_string(detail::kMaxHeapBytes >> 20) +
+                    " MB of memory, the bound of the databases of the test system, and was stopped.");
   if (!c.no_write.empty() && sqlite3_errcode(c.db) == SQLITE_READONLY)
     return fail(code, "The file of data source \"" + c.name + "\" may not be written (" + c.no_write + "): " + c.path);
   return code;
@@ -356,10 +382,15 @@ void keep_log_open(const Connection& c) {
   if (open_connection(path, c.name, {}, holder.connection) != 0) holder.connection.db = nullptr;
 }
 
-// A statement that wrote and failed (stopped by a bound or an abort) leaves its frames in
-// the write-ahead log, which keeps its size until a checkpoint starts it again: the log is
-// folded in and cut to nothing at once. Nothing for a database without a log.
-void give_back_log(sqlite3* db) { sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr); }
+// A statement that wrote and failed (stopped by a bound or an abort) leaves what it wrote
+// beside the database until the next read: in write-ahead-log mode its frames in the log,
+// which keeps its size until a checkpoint starts it again, so the log is folded in and cut to
+// nothing at once; in rollback mode, after a failed write to the file, the pages it added and
+// a journal to undo them, which the next read plays back, so a read comes at once.
+void give_back_writes(sqlite3* db) {
+  sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
+}
 
 }  // namespace
 
@@ -467,16 +498,17 @@ int activate(int connection, std::string_view sql, const std::vector<std::string
   s.sql = std::string(sql);
   s.parameters = parameters;
   {
-    const Running running(*c->watch, s.spent);
+    Running running(*c->watch, s.spent);
     if (int e = prepare(c->db, s.sql, parameters, &s.stmt)) return failed(*c, e);
     if (sqlite3_column_count(s.stmt) == 0) {
       const int rc = sqlite3_step(s.stmt);
       if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        running.end();
         const std::string why = sqlite3_errmsg(c->db);
         const bool wrote = !sqlite3_stmt_readonly(s.stmt);
         sqlite3_finalize(s.stmt);
         const int e = failed(*c, fail(kSqlStatementFailed, why));
-        if (wrote) give_back_log(c->db);
+        if (wrote) give_back_writes(c->db);
         return e;
       }
       s.done = true;
@@ -503,12 +535,13 @@ int record_count(int statement, int at_most) {
   if (!s) return fail(kSqlBadHandle, "Not an active statement.");
   if (s->done && sqlite3_column_count(s->stmt) == 0) return 0;
   Connection& c = g_connections.at(s->connection);
-  const Running running(*c.watch, s->spent);
+  Running running(*c.watch, s->spent);
   sqlite3_stmt* counter = nullptr;
   if (int e = prepare(c.db, s->sql, s->parameters, &counter)) return failed(c, e);
   int count = 0;
   int rc = SQLITE_DONE;
   while (count < at_most && (rc = sqlite3_step(counter)) == SQLITE_ROW) ++count;
+  running.end();
   sqlite3_finalize(counter);
   if (rc != SQLITE_DONE && rc != SQLITE_ROW) return failed(c, fail(kSqlFetchFailed, sqlite3_errmsg(c.db)));
   return count;
@@ -571,6 +604,7 @@ ScopedStatementBudget::~ScopedStatementBudget() {
 
 long long temporary_bytes_high_water() { return detail::temporary_bytes_high_water(); }
 long long log_bytes_high_water() { return detail::log_bytes_high_water(); }
+long long growth_bytes_high_water() { return detail::growth_bytes_high_water(); }
 
 }  // namespace testing
 

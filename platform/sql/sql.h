@@ -16,12 +16,16 @@
 //
 // Bounds of every connection, whatever the caller asks:
 //  - a statement is stopped once it has run 5 s in all (its activation, row count and
-//    fetches together; real time), with kSqlOverBound: the library runs on the program's
-//    one thread, where no abort can be raised while a step runs;
+//    fetches together, preparing included; real time), with kSqlOverBound: the library
+//    runs on the program's one thread, where no abort can be raised while a step runs;
+//  - SQLite holds at most 256 MB of memory in the process, all connections together; a
+//    statement that would take it further is stopped with kSqlOverBound;
 //  - temporary files (sort files, temporary tables) hold at most 64 MB for all connections
-//    together, a write-ahead log at most 32 MB; a statement that would pass either is
-//    stopped with kSqlOverBound, and a writing statement that failed gives back what it
-//    left in the log (the log is folded in and cut to nothing);
+//    together, a write-ahead log at most 32 MB, and a database file grows by at most 32 MB
+//    in one call; a statement that would pass one is stopped with kSqlOverBound, and a
+//    writing statement that failed gives back at once what it left (the log is folded in
+//    and cut to nothing; without a log the journal is played back, the file cut to its
+//    size before);
 //  - "<database>-journal", "-wal" and "-shm" must be regular files or absent (else the
 //    connect is refused at once, kSqlCannotOpen), and every file SQLite opens is opened
 //    without waiting and never as a FIFO.
@@ -111,10 +115,11 @@ class ScopedStatementBudget {
   ScopedStatementBudget(const ScopedStatementBudget&) = delete;
   ScopedStatementBudget& operator=(const ScopedStatementBudget&) = delete;
 };
-// The most temporary storage all connections held at once, and the largest write-ahead log
-// written, since the process began.
+// The most temporary storage all connections held at once, the largest write-ahead log
+// written, and the most a database file grew in one call, since the process began.
 long long temporary_bytes_high_water();
 long long log_bytes_high_water();
+long long growth_bytes_high_water();
 }  // namespace testing
 
 }  // namespace varnel::sql

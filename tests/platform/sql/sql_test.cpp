@@ -1,5 +1,7 @@
 // Data sources, connection texts and the statement calls on SQLite files of a temp folder.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -380,6 +382,149 @@ TEST_F(Sql, TemporaryStorageAndTheLogAreBounded) {
   EXPECT_GT(g_asks, 20);
   EXPECT_EQ(size_or_zero(log), 0u) << "the log was not given back";
   ASSERT_GT(activate(db, "insert into T values(1)"), 0) << last_error_text();  // the file took no harm
+  disconnect(db);
+}
+
+// The process's resident memory at its highest from a scope's start on, above what it held
+// then (the kernel's peak is reset at the start).
+class ResidentGrowth {
+ public:
+  ResidentGrowth() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+    start_ = status_bytes("VmRSS:");
+  }
+  long long bytes() const { return status_bytes("VmHWM:") - start_; }
+
+ private:
+  static long long status_bytes(const std::string& key) {
+    std::ifstream status("/proc/self/status");
+    std::string word;
+    while (status >> word)
+      if (word == key && status >> word) return std::stoll(word) * 1024;
+    return -1;
+  }
+  long long start_ = 0;
+};
+
+std::string over_time_text(const char* budget) {
+  return std::string("The statement ran longer than ") + budget +
+         ", the bound of one statement on a database of the test system, and was stopped.";
+}
+// The first column of the first row sql gives on connection db, or what failed.
+std::string first_value(int db, const char* sql) {
+  const int st = activate(db, sql);
+  char value[32] = {};
+  if (st < 0 || bind_column(st, 1, value, sizeof value, nullptr) < 0 || fetch_next(st) != kFetchRow)
+    return "failed: " + last_error_text();
+  deactivate(st);
+  return value;
+}
+
+constexpr char kOverMemory[] =
+    "The statement would have taken the databases past 256 MB of memory, the bound of the databases of the "
+    "test system, and was stopped.";
+
+// Preparing a statement runs no step, so no progress handler sees it, and SQLite puts the
+// query of every view, trigger and common table expression in place of each reference to it:
+// views that read one another twice over (six chains of 2^15 references in place of Module)
+// kept one prepare busy for a minute and 1.5 GB, and so do common table expressions within
+// one view, read by a statement or by a trigger of an insert. A prepare ends by the
+// statement's budget as a step does, or by the memory bound should SQLite's memory fill
+// first, and the connection goes on.
+TEST_F(Sql, APrepareEndsByTheStatementBudget) {
+  // No table below: SQLite counts the references of a table and stops at 65,535 of its own.
+  auto entries = varnel::testing::doubling_views("Module", "(select 1 as a, 2 as b)", 6, 15);
+  std::string doubling = "create view Conditions as with c0 as (select 1 as a)";
+  for (int i = 1; i <= 18; ++i) {
+    const std::string below = std::to_string(i - 1);
+    doubling.append(", c").append(std::to_string(i)).append(" as (select * from c").append(below);
+    doubling.append(" union all select * from c").append(below).append(")");
+  }
+  entries.push_back({"view", "Conditions", "Conditions", doubling + " select * from c18"});
+  entries.push_back(
+      {"trigger", "Log", "Results",
+       "create trigger Log before insert on Results begin select count(*) from Conditions; end"});
+  ASSERT_TRUE(varnel::testing::write_schema(
+      dir + "/maps.db", "create table M0(a, b); insert into M0 values(1, 2); create table Results(a)",
+      entries));
+  const int db = connect("DSN=MAPS");
+  ASSERT_GT(db, 0) << last_error_text();
+  using Clock = std::chrono::steady_clock;
+  {
+    const varnel::testing::EndsWithin guard(std::chrono::seconds(30), "a prepare under the real budget");
+    const ResidentGrowth memory;
+    const auto start = Clock::now();
+    EXPECT_EQ(activate(db, "select * from Module"), kSqlOverBound);
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(6));
+    EXPECT_THAT(last_error_text(), ::testing::AnyOf(over_time_text("5 s"), kOverMemory));
+    EXPECT_LT(memory.bytes(), 600LL << 20);
+  }
+  // Where far less memory is taken by the time the budget is spent.
+  const testing::ScopedStatementBudget budget(std::chrono::milliseconds(300));
+  const varnel::testing::EndsWithin guard(std::chrono::seconds(30), "prepares under a budget of 300 ms");
+  for (const char* sql : {"select * from Conditions", "insert into Results values(1)"}) {
+    SCOPED_TRACE(sql);
+    const auto start = Clock::now();
+    EXPECT_EQ(activate(db, sql), kSqlOverBound);
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1300));
+    EXPECT_EQ(last_error_text(), over_time_text("300 ms"));
+  }
+  EXPECT_EQ(first_value(db, "select b from M0"), "2");
+  disconnect(db);
+}
+
+// SQLite's memory is bounded for the whole process: a call that would take more (here a
+// value far beyond anything of the test system, on a connection with the default bounds) is
+// stopped with a text naming the bound, and what it held is given back.
+TEST_F(Sql, AStatementStopsAtTheMemoryBound) {
+  const int db = connect("DSN=MAPS");
+  ASSERT_GT(db, 0) << last_error_text();
+  {
+    const ResidentGrowth memory;
+    const int st = activate(db, "select length(zeroblob(300000000) || x'00')");  // 286 MB at once
+    ASSERT_GT(st, 0) << last_error_text();
+    EXPECT_EQ(fetch_next(st), kSqlOverBound);
+    EXPECT_EQ(last_error_text(), kOverMemory);
+    EXPECT_LT(memory.bytes(), 600LL << 20);
+    deactivate(st);
+  }
+  EXPECT_EQ(first_value(db, "select length(hex(zeroblob(10000000)))"), "20000000");
+  disconnect(db);
+}
+
+// Without a write-ahead log (the switch to it fails while another reader holds the file) a
+// statement writes the database file itself: one without end grows it by at most 32 MB, is
+// stopped with a text naming the bound, and its rollback gives the file back as it was.
+TEST_F(Sql, WithoutALogADatabaseFileGrowsByABoundedStep) {
+  const varnel::testing::EndsWithin guard(std::chrono::seconds(30), "the bounded growth");
+  const std::string file = dir + "/maps.db";
+  const int db = connect("DSN=MAPS");
+  ASSERT_GT(db, 0) << last_error_text();
+  ASSERT_GT(activate(db, "create table T(a)"), 0);
+  ASSERT_GT(activate(db, "create table U(b)"), 0);
+  ASSERT_GT(activate(db, std::string("create trigger Grow after insert on T begin insert into U ") +
+                             kEndless + "select zeroblob(4000) from r; end"),
+            0)
+      << last_error_text();
+  sqlite3* reader = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &reader), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(reader, "begin; select count(*) from T", nullptr, nullptr, nullptr), SQLITE_OK);
+  EXPECT_EQ(prefer_fast_commits(db), kSqlStatementFailed);
+  sqlite3_exec(reader, "commit", nullptr, nullptr, nullptr);
+  sqlite3_close(reader);
+
+  const auto before = size_or_zero(file);
+  EXPECT_EQ(activate(db, "insert into T values(1)"), kSqlOverBound);
+  EXPECT_EQ(last_error_text(),
+            "The statement would have grown the file of data source \"MAPS\" by more than 32 MB, its bound, "
+            "and was "
+            "stopped.");
+  EXPECT_LE(testing::growth_bytes_high_water(), 32LL << 20);
+  EXPECT_GT(testing::growth_bytes_high_water(), 16LL << 20);
+  EXPECT_EQ(size_or_zero(file), before);
+  EXPECT_EQ(size_or_zero(file + "-journal"), 0u);
+  ASSERT_GT(activate(db, "insert into U values(1)"), 0) << last_error_text();  // the file took no harm
+  EXPECT_EQ(first_value(db, "select count(*) from U"), "1");
   disconnect(db);
 }
 

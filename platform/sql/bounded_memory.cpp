@@ -1,0 +1,58 @@
+#include "platform/sql/bounded_memory.h"
+
+#include <sqlite3.h>
+
+namespace varnel::sql::detail {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+sqlite3_mem_methods g_sqlite{};  // SQLite's own allocator, under ours
+thread_local AllocationDeadline* t_deadline = nullptr;
+thread_local unsigned t_allocations = 0;
+// Between two looks at the clock: a few microseconds of a prepare's work.
+constexpr unsigned kClockPeriod = 256;
+
+void* x_malloc(int size) { return AllocationDeadline::refused() ? nullptr : g_sqlite.xMalloc(size); }
+void* x_realloc(void* p, int size) {
+  return AllocationDeadline::refused() ? nullptr : g_sqlite.xRealloc(p, size);
+}
+
+}  // namespace
+
+bool bound_memory() {
+  // The allocator can only be set before SQLite starts, which setting a heap limit does.
+  bool wrapped = sqlite3_config(SQLITE_CONFIG_GETMALLOC, &g_sqlite) == SQLITE_OK;
+  sqlite3_mem_methods ours = g_sqlite;  // freeing, sizes and the rest stay SQLite's
+  ours.xMalloc = x_malloc;
+  ours.xRealloc = x_realloc;
+  wrapped = wrapped && sqlite3_config(SQLITE_CONFIG_MALLOC, &ours) == SQLITE_OK;
+  sqlite3_hard_heap_limit64(kMaxHeapBytes);
+  sqlite3_soft_heap_limit64(kSoftHeapBytes);
+  return wrapped;
+}
+
+AllocationDeadline::AllocationDeadline(Clock::time_point at, bool& passed)
+    : at_(at), passed_(passed), outer_(t_deadline) {
+  t_deadline = this;
+}
+
+AllocationDeadline::~AllocationDeadline() { end(); }
+
+void AllocationDeadline::end() {
+  if (ended_) return;
+  ended_ = true;
+  t_deadline = outer_;
+}
+
+bool AllocationDeadline::refused() {
+  AllocationDeadline* d = t_deadline;
+  if (!d) return false;
+  if (d->refusing_) return true;
+  if (++t_allocations % kClockPeriod != 0 || Clock::now() < d->at_) return false;
+  d->refusing_ = d->passed_ = true;
+  return true;
+}
+
+}  // namespace varnel::sql::detail
