@@ -378,19 +378,21 @@ class View : public QObject, public Driver {
     if (it == panels_.end()) return kErrInvalidPanel;
     QWidget* client = it->second.client;
     // Drawn afresh at the ratio asked for, whatever the screen's: text and lines are laid
-    // out at that resolution rather than an image of the screen being enlarged.
+    // out at that resolution rather than an image of the screen being enlarged. The panel is
+    // drawn once, straight into the bitmap's own pixels: an image for paper is some 13 MB,
+    // and a new image of it, converted and copied, costs many times the drawing in fresh
+    // memory alone, while a bitmap used for page after page keeps its memory.
     scale = std::clamp(scale, 1, 8);
-    QImage drawn(client->size() * scale, QImage::Format_RGB32);
+    const QSize size = client->size() * scale;
+    bitmap.scale = scale;
+    bitmap.width = size.width();
+    bitmap.height = size.height();
+    bitmap.rgb.resize(static_cast<std::size_t>(bitmap.width) * bitmap.height * 3);
+    QImage drawn(bitmap.rgb.data(), size.width(), size.height(), static_cast<qsizetype>(size.width()) * 3,
+                 QImage::Format_RGB888);
     drawn.setDevicePixelRatio(scale);
     drawn.fill(client->palette().color(QPalette::Window));
     client->render(&drawn);
-    const QImage image = drawn.convertToFormat(QImage::Format_RGB888);
-    bitmap.scale = scale;
-    bitmap.width = image.width();
-    bitmap.height = image.height();
-    bitmap.rgb.resize(static_cast<std::size_t>(bitmap.width) * bitmap.height * 3);
-    for (int y = 0; y < image.height(); ++y)
-      std::copy_n(image.constScanLine(y), bitmap.width * 3, bitmap.rgb.data() + static_cast<std::size_t>(y) * bitmap.width * 3);
     return kOk;
   }
 
