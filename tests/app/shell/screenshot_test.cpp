@@ -348,7 +348,7 @@ const std::string kTyped[] = {
     "NORTHWESTERN AVIONICS MAINTENANCE CORPORATION OF GREATER WICHITA, HANGAR 12, MID-CONTINENT AIRPORT.",
     widest_words(),
 };
-constexpr char kMaxGap[] = " 999:59:59";  // a blank, then hours of three digits
+constexpr char kMaxGap[] = " 99999:59:59";  // a blank, then the longest duration shown
 constexpr char kCount[] = "2147483647";
 constexpr char kDateTime[] = "12-31-2026 23:59:59";
 
