@@ -96,11 +96,11 @@ void tip_if_cut(QWidget* w, const QString& text, int needed, int room) {
   const QString tip = needed > room ? text : QString();
   if (w->toolTip() != tip) w->setToolTip(tip);
 }
-// A word-wrapped label shows its whole text in a box of that size: every word on a line of
-// its own at most, and all the lines within the height.
+// A word-wrapped label shows its whole text in a box of that size: every word (or piece of
+// a word made breakable) on a line of its own at most, and all the lines within the height.
 bool wrapped_text_fits(const QLabel* l, int width, int height) {
   const QFontMetrics m = l->fontMetrics();
-  for (const QString& word : l->text().split(QRegularExpression("\\s+"), Qt::SkipEmptyParts))
+  for (const QString& word : l->text().split(QRegularExpression("[\\s\\x{200B}]+"), Qt::SkipEmptyParts))
     if (m.horizontalAdvance(word) > width) return false;
   return l->heightForWidth(width) <= height;
 }
@@ -1108,17 +1108,20 @@ class View : public QObject, public Driver {
         QString text = from_1252(label);
         while (text.endsWith('\n')) text.chop(1);
         l->setText(text);
-        // A message given room for several lines breaks into them instead of being cut, and
-        // one that does not fit even so is drawn smaller (the page images carry no tooltip).
+        // A message given room for several lines breaks into them instead of being cut (a
+        // word longer than a line at the character that does not fit), and one that does not
+        // fit even so is drawn smaller (the page images carry no tooltip).
         l->setWordWrap(height >= 2 * l->fontMetrics().lineSpacing());
         if (l->wordWrap()) {
           QFont f = l->font();
+          l->setText(breakable_words(text, l->fontMetrics(), width));
           while (!wrapped_text_fits(l, width, height) && f.pointSizeF() > kSmallestWrappedPoints) {
             f.setPointSizeF(std::max(kSmallestWrappedPoints, f.pointSizeF() - 0.5));
             l->setFont(f);
+            l->setText(breakable_words(text, l->fontMetrics(), width));
           }
         }
-        tip_if_cut(l, l->text(),
+        tip_if_cut(l, text,
                    l->wordWrap() ? (wrapped_text_fits(l, width, height) ? 0 : width + 1)
                                  : l->fontMetrics().horizontalAdvance(l->text()),
                    width);
