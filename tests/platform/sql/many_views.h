@@ -40,7 +40,7 @@ inline bool write_with_views(const std::string& path, const std::string& stateme
     std::string body;
     for (int j = 0; j < 4; ++j)
       body += std::string(j ? " union all " : "") + "select * from " + table + " where rowid = " + std::to_string(j);
-    texts.push_back("v" + std::to_string(i));
+    texts.push_back(std::string("v").append(std::to_string(i)));
     texts.push_back("create view v" + std::to_string(i) + " as " + body);
   }
   std::vector<std::vector<const char*>> rows;
