@@ -17,7 +17,7 @@ import os
 import subprocess
 import sys
 
-# (benchmark name pattern, figure, comparison, limit, unit shown)
+# (benchmark name pattern, figure, comparison ("<", "<=" or ">="), limit, unit shown)
 # figure "cpu_time": the CPU time per iteration, in the benchmark's own time unit converted
 # to the unit shown; "real_time" likewise the wall time per iteration; any other figure is
 # the named counter of the JSON output.
@@ -44,6 +44,9 @@ TARGETS = [
     ("bench_latency/BM_FourSteps", "cpu_time", "<", 50.0, "ms"),
     ("bench_compliance/BM_CompliancePasses", "cpu_time", "<", 500.0, "ms"),
     ("bench_acquisition/BM_AcquisitionIteration/*", "lines_per_cpu_second", ">=", 200000.0, "/s"),
+    # The four performance report pages saved as a PDF: at most 0.3 s of CPU, at most 2.5 MB.
+    ("bench_report/BM_PdfExport/graphs:0", "cpu_time", "<=", 300.0, "ms"),
+    ("bench_report/BM_PdfExport/graphs:0", "pdf_megabytes", "<=", 2.5, "MB"),
 ]
 
 SECONDS_PER_UNIT = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
@@ -91,7 +94,9 @@ def shown(value, unit):
 
 
 def met(value, comparison, limit):
-    return value is not None and (value < limit if comparison == "<" else value >= limit)
+    if value is None:
+        return False
+    return {"<": value < limit, "<=": value <= limit, ">=": value >= limit}[comparison]
 
 
 def main(argv):

@@ -495,9 +495,16 @@ std::string fail_percent_text(const PassTally& tally, const char* no_data_text) 
 }
 
 std::string format_hh_mm_ss(double seconds) {
-  long long ms = std::isfinite(seconds) ? std::llround(seconds * 1000.0) : 0;
-  if (ms < 0) ms = 0;
-  const long long s = ms / 1000;
+  // The longest duration shown: 99,999 hours, 59 minutes and 59 seconds. A log's time stamps
+  // are any numbers its lines hold, so a gap may be any size up to infinite; one this long
+  // (eleven years within one flight) comes only from a damaged time stamp, and shows as the
+  // bound, which every field and cell of the report holds whole.
+  constexpr long long kLongest = 99999LL * 3600 + 59 * 60 + 59;
+  long long s = 0;
+  if (seconds >= static_cast<double>(kLongest))
+    s = kLongest;
+  else if (seconds > 0.0)
+    s = std::min(std::llround(seconds * 1000.0) / 1000, kLongest);
   char text[48];
   std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", s / 3600, s % 3600 / 60, s % 60);
   return text;

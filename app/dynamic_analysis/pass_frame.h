@@ -286,7 +286,8 @@ void write_tally_cells(const PassTally& tally, const TallyColumn& column, const 
 // "% Fail" text of a tally.
 std::string fail_percent_text(const PassTally& tally, const char* no_data_text);
 // HH:MM:SS of a duration: rounded to milliseconds, then split in whole numbers, so 61 s
-// is 00:01:01. Hours take more digits when needed; negative durations show 00:00:00.
+// is 00:01:01. Hours take more digits when needed, up to 99999:59:59, which any longer
+// duration shows (infinite included); negative durations show 00:00:00.
 std::string format_hh_mm_ss(double seconds);
 
 }  // namespace varnel

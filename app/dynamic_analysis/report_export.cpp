@@ -18,6 +18,9 @@ namespace varnel {
 namespace {
 
 constexpr int kNoPdfDocument = -16;
+// The page images' JPEG quality: at three pixels for each of a panel's, text on white and on
+// red cells stays as sharp on paper as at 100, in some three fifths of the bytes.
+constexpr int kPdfJpegQuality = 90;
 constexpr char kPrefix[] = "Diagnostic Message:  ";
 
 void diagnostic(const std::string& message) {
@@ -64,10 +67,6 @@ void export_pdf(std::span<const int> pages, const PdfLayout& layout) {
   if (!result) diagnostic("Unable to save " + std::string(file_name_part(chosen)) + " (" + result.reason() + ").");
 }
 
-// The report pages are wider than the paper at their own scale (925 px at 0.75 is 694 pt).
-constexpr PdfLayout kReportLayout{0.75, 0.0, 30.0, 18.0};
-constexpr PdfLayout kLatencyLayout{0.6, 30.0, 200.0};
-
 }  // namespace
 
 PdfPlacement place_page_image(const PdfLayout& layout, double image_width, double image_height, double page_width,
@@ -89,15 +88,16 @@ bool write_panel_pdf(std::span<const int> pages, const PdfLayout& layout, std::s
     return false;
   }
   bool ok = true;
+  // One bitmap for every page: each is drawn into the memory of the one before.
+  ui::Bitmap bitmap;
   for (const int panel : pages) {
-    ui::Bitmap bitmap;
     if (ui::get_panel_paper_bitmap(panel, bitmap) != ui::kOk) {
       reason = "the page image could not be taken.";
       ok = false;
       break;
     }
     std::string jpeg;
-    if (ui::encode_bitmap_jpeg(bitmap, 100, jpeg) != ui::kOk) {
+    if (ui::encode_bitmap_jpeg(bitmap, kPdfJpegQuality, jpeg) != ui::kOk) {
       reason = "the page image could not be made.";
       ok = false;
       break;
@@ -133,7 +133,7 @@ void dynamic_report(int, int menu_item, void*, int panel) {
   if (panel != panels.DYNA_MAIN) return;
   const int pages[] = {panels.REP_PG1, panels.REP_PG2, panels.REP_PG3, panels.REP_PG4};
   if (menu_item == MNBARDYNA_COMPLIANCE_PRINTPDF) {
-    export_pdf(pages, kReportLayout);
+    export_pdf(pages, kReportPdfLayout);
   } else if (menu_item == MNBARDYNA_COMPLIANCE_PRINTER) {
     ui::PanelPrint options;
     options.show_dialog = true;
@@ -151,7 +151,7 @@ void dynamic_report(int, int menu_item, void*, int panel) {
 void latency_report(int, int menu_item, void*, int panel) {
   if (menu_item != MNBARDYNA_COMPLIANCE_LATENCY_GRAPH || panel != panels.DYNA_MAIN) return;
   const int pages[] = {panels.INSTTIME, panels.DISTANCE, panels.PLOT2};
-  export_pdf(pages, kLatencyLayout);
+  export_pdf(pages, kLatencyPdfLayout);
 }
 
 void register_report_export_callbacks() {

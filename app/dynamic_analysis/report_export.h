@@ -23,6 +23,10 @@ struct PdfLayout {
   double x, y;
   double fit_margin = 0.0;
 };
+// The two exports' layouts. The report pages are wider than the paper at their own scale
+// (925 px at 0.75 is 694 pt).
+inline constexpr PdfLayout kReportPdfLayout{0.75, 0.0, 30.0, 18.0};
+inline constexpr PdfLayout kLatencyPdfLayout{0.6, 30.0, 200.0};
 // Where an image of width x height pixels goes on a page of the given size (points).
 struct PdfPlacement {
   double x, y, width, height;

@@ -137,9 +137,9 @@ RESULT_TABLE(kPg3Tbl1, 2, 5, 180, 180, {1, 1, "NIC"}, {2, 1, "NACp"}, {3, 1, "NA
 RESULT_TABLE(kPg4Tbl1, 4, 9, 116, 98, {1, 1, "Missing Elements"}, {2, 1, "NACp"}, {3, 1, "NACv"}, {4, 1, "Vel"},
              {5, 1, "Flight Id"}, {6, 1, "Mode 3/A"}, {7, 1, "Emit Cat"}, {8, 1, "Baro Alt"}, {9, 1, "Geo Alt"},
              TALLY_ROWS);
-// The tallies need room for "Max dT" with hours of three digits (" 999:59:59") and for "MCF"
-// up to the largest count (2147483647); the statistics beside them are at most two digits
-// and a decimal.
+// The tallies need room for the widest "Max dT" (" 99999:59:59", the bound of the durations)
+// and for "MCF" up to the largest count (2147483647); the statistics beside them are at most
+// two digits and a decimal.
 RESULT_TABLE(kPg4Tbl2, 4, 6, 132, 84, {1, 1, "Integrity & Accuracy"}, CATEGORY_COLUMNS, TALLY_ROWS);
 RESULT_TABLE(kPg4Tbl3, 4, 6, 132, 42, {1, 1, "Integrity & Accuracy"}, CATEGORY_COLUMNS, {1, 2, "Avg"},
              {1, 3, "Min"}, {1, 4, "Max"});
@@ -157,6 +157,11 @@ RESULT_TABLE(kPg4Tbl7, 4, 2, 100, 100, {1, 1, "Other Checks"}, {2, 1, "Air on Gr
 
 #define TABLE_AT(constant_, table_, t, l, w) \
   CTRL(constant_, Table, .label = "", AT(t, l, (table_).rows * 18 + 4, w), .table = &(table_))
+// Page 4's tables are drawn at 8 points: their narrowest cells (the five columns of Integrity &
+// Accuracy, the ten of the flight ID checks) then hold the widest figures whole.
+#define RESULT_TABLE_AT(constant_, table_, t, l, w)                                         \
+  CTRL(constant_, Table, .label = "", AT(t, l, (table_).rows * 18 + 4, w), .point_size = 8, \
+       .table = &(table_))
 
 const ui::ControlDef kRepPg3[] = {
     PAGE_TITLE(REP_PG3_TITLE, "ADS-B Message Summary"),
@@ -181,16 +186,17 @@ const ui::ControlDef kRepPg3[] = {
 const ui::ControlDef kRepPg4[] = {
     PAGE_TITLE(REP_PG4_TITLE, "ADS-B Performance Results"),
     PAGE_NUMBER(REP_PG4_TEXTMSG_2, ""),
-    TABLE_AT(REP_PG4_PG4_TBL1, kPg4Tbl1, 40, 10, 904),
-    TABLE_AT(REP_PG4_PG4_TBL2, kPg4Tbl2, 125, 10, 556),
-    TABLE_AT(REP_PG4_PG4_TBL3, kPg4Tbl3, 125, 572, 346),
-    TABLE_AT(REP_PG4_PG4_TBL4, kPg4Tbl4, 210, 10, 656),
+    RESULT_TABLE_AT(REP_PG4_PG4_TBL1, kPg4Tbl1, 40, 10, 904),
+    RESULT_TABLE_AT(REP_PG4_PG4_TBL2, kPg4Tbl2, 125, 10, 556),
+    RESULT_TABLE_AT(REP_PG4_PG4_TBL3, kPg4Tbl3, 125, 572, 346),
+    RESULT_TABLE_AT(REP_PG4_PG4_TBL4, kPg4Tbl4, 210, 10, 656),
     CAPTION(REP_PG4_LEGEND, "MCF - Maximum Consecutive Failures", 272, 10, 300),
-    TABLE_AT(REP_PG4_PG4_TBL6, kPg4Tbl6, 300, 10, 912),
-    TABLE_AT(REP_PG4_PG4_TBL7, kPg4Tbl7, 385, 10, 204),
-    TABLE_AT(REP_PG4_PG4_TBL5, kPg4Tbl5, 385, 224, 304),
+    RESULT_TABLE_AT(REP_PG4_PG4_TBL6, kPg4Tbl6, 300, 10, 912),
+    RESULT_TABLE_AT(REP_PG4_PG4_TBL7, kPg4Tbl7, 385, 10, 204),
+    RESULT_TABLE_AT(REP_PG4_PG4_TBL5, kPg4Tbl5, 385, 224, 304),
 };
 #undef TABLE_AT
+#undef RESULT_TABLE_AT
 #undef VALUE
 #undef WIDE_VALUE
 

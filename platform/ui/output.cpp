@@ -410,8 +410,8 @@ int print_panels(std::span<const int> panels, const PanelPrint& options) {
     return kErrPrinterNotFound;
   }
   std::vector<std::string> jpegs;
+  Bitmap bitmap;  // each page is drawn into the memory of the one before
   for (const int panel : panels) {
-    Bitmap bitmap;
     if (const int st = get_panel_paper_bitmap(panel, bitmap); st != kOk) return st;
     jpegs.emplace_back();
     if (encode_bitmap_jpeg(bitmap, 100, jpegs.back()) != kOk) return kErrPrintFailed;

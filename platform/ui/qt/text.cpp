@@ -45,4 +45,31 @@ std::string to_1252(const QString& text) {
   return out;
 }
 
+QString breakable_words(const QString& text, const QFontMetrics& metrics, int width) {
+  QString out;
+  qsizetype done = 0;  // text before this is in out
+  for (qsizetype i = 0; i < text.size();) {
+    if (text[i].isSpace()) {
+      ++i;
+      continue;
+    }
+    qsizetype end = i;
+    while (end < text.size() && !text[end].isSpace()) ++end;
+    const QStringView word = QStringView(text).sliced(i, end - i);
+    if (metrics.horizontalAdvance(word.toString()) > width) {
+      out += QStringView(text).sliced(done, i - done);
+      for (qsizetype k = 0; k < word.size(); ++k) {
+        out += word[k];
+        // Never between the two halves of a character outside the basic plane.
+        if (k + 1 < word.size() && !word[k].isHighSurrogate()) out += QChar(kBreakAnywhere);
+      }
+      done = end;
+    }
+    i = end;
+  }
+  if (done == 0) return text;
+  out += QStringView(text).sliced(done);
+  return out;
+}
+
 }  // namespace varnel::ui::qt

@@ -96,11 +96,11 @@ void tip_if_cut(QWidget* w, const QString& text, int needed, int room) {
   const QString tip = needed > room ? text : QString();
   if (w->toolTip() != tip) w->setToolTip(tip);
 }
-// A word-wrapped label shows its whole text in a box of that size: every word on a line of
-// its own at most, and all the lines within the height.
+// A word-wrapped label shows its whole text in a box of that size: every word (or piece of
+// a word made breakable) on a line of its own at most, and all the lines within the height.
 bool wrapped_text_fits(const QLabel* l, int width, int height) {
   const QFontMetrics m = l->fontMetrics();
-  for (const QString& word : l->text().split(QRegularExpression("\\s+"), Qt::SkipEmptyParts))
+  for (const QString& word : l->text().split(QRegularExpression("[\\s\\x{200B}]+"), Qt::SkipEmptyParts))
     if (m.horizontalAdvance(word) > width) return false;
   return l->heightForWidth(width) <= height;
 }
@@ -378,19 +378,21 @@ class View : public QObject, public Driver {
     if (it == panels_.end()) return kErrInvalidPanel;
     QWidget* client = it->second.client;
     // Drawn afresh at the ratio asked for, whatever the screen's: text and lines are laid
-    // out at that resolution rather than an image of the screen being enlarged.
+    // out at that resolution rather than an image of the screen being enlarged. The panel is
+    // drawn once, straight into the bitmap's own pixels: an image for paper is some 13 MB,
+    // and a new image of it, converted and copied, costs many times the drawing in fresh
+    // memory alone, while a bitmap used for page after page keeps its memory.
     scale = std::clamp(scale, 1, 8);
-    QImage drawn(client->size() * scale, QImage::Format_RGB32);
+    const QSize size = client->size() * scale;
+    bitmap.scale = scale;
+    bitmap.width = size.width();
+    bitmap.height = size.height();
+    bitmap.rgb.resize(static_cast<std::size_t>(bitmap.width) * bitmap.height * 3);
+    QImage drawn(bitmap.rgb.data(), size.width(), size.height(), static_cast<qsizetype>(size.width()) * 3,
+                 QImage::Format_RGB888);
     drawn.setDevicePixelRatio(scale);
     drawn.fill(client->palette().color(QPalette::Window));
     client->render(&drawn);
-    const QImage image = drawn.convertToFormat(QImage::Format_RGB888);
-    bitmap.scale = scale;
-    bitmap.width = image.width();
-    bitmap.height = image.height();
-    bitmap.rgb.resize(static_cast<std::size_t>(bitmap.width) * bitmap.height * 3);
-    for (int y = 0; y < image.height(); ++y)
-      std::copy_n(image.constScanLine(y), bitmap.width * 3, bitmap.rgb.data() + static_cast<std::size_t>(y) * bitmap.width * 3);
     return kOk;
   }
 
@@ -1106,17 +1108,20 @@ class View : public QObject, public Driver {
         QString text = from_1252(label);
         while (text.endsWith('\n')) text.chop(1);
         l->setText(text);
-        // A message given room for several lines breaks into them instead of being cut, and
-        // one that does not fit even so is drawn smaller (the page images carry no tooltip).
+        // A message given room for several lines breaks into them instead of being cut (a
+        // word longer than a line at the character that does not fit), and one that does not
+        // fit even so is drawn smaller (the page images carry no tooltip).
         l->setWordWrap(height >= 2 * l->fontMetrics().lineSpacing());
         if (l->wordWrap()) {
           QFont f = l->font();
+          l->setText(breakable_words(text, l->fontMetrics(), width));
           while (!wrapped_text_fits(l, width, height) && f.pointSizeF() > kSmallestWrappedPoints) {
             f.setPointSizeF(std::max(kSmallestWrappedPoints, f.pointSizeF() - 0.5));
             l->setFont(f);
+            l->setText(breakable_words(text, l->fontMetrics(), width));
           }
         }
-        tip_if_cut(l, l->text(),
+        tip_if_cut(l, text,
                    l->wordWrap() ? (wrapped_text_fits(l, width, height) ? 0 : width + 1)
                                  : l->fontMetrics().horizontalAdvance(l->text()),
                    width);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -323,6 +324,14 @@ TEST_F(PassFrameTest, Durations) {
   const Case cases[] = {
       {3725.9, "01:02:05"},          {61.0, "00:01:01"},   {16.028 - 13.028, "00:00:03"}, {15.5, "00:00:15"},
       {0.0, "00:00:00"},             {-4.0, "00:00:00"},   {59.9996, "00:01:00"},         {360000.0, "100:00:00"},
+      // Hours of five digits, and the bound that any longer duration shows.
+      {99999.0 * 3600 + 3599.0, "99999:59:59"},
+      {99999.0 * 3600 + 3599.9996, "99999:59:59"},
+      {1e10, "99999:59:59"},
+      {1e300, "99999:59:59"},
+      {std::numeric_limits<double>::infinity(), "99999:59:59"},
+      {std::numeric_limits<double>::quiet_NaN(), "00:00:00"},
+      {-std::numeric_limits<double>::infinity(), "00:00:00"},
   };
   for (const Case& c : cases) EXPECT_EQ(format_hh_mm_ss(c.seconds), c.text) << c.seconds;
 }

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -178,6 +179,15 @@ TEST_F(ReportExportTest, TheReportsPagesLieWholeOnTheirPaperAtTheTop) {
     EXPECT_LT(792.0 - (y + h), 40.0);  // at the top, not at the foot
     EXPECT_GT(w, 612.0 * 0.9);         // and not shrunk more than the paper asks
   }
+  // The pages are drawn one after another into one bitmap: each image is its own page's.
+  run("pdfimages -j '" + path("fit.pdf") + "' '" + path("image") + "'");
+  std::set<std::string> images;
+  for (const char* n : {"image-000.jpg", "image-001.jpg", "image-002.jpg", "image-003.jpg"}) {
+    const std::string jpeg = read_file(n);
+    EXPECT_FALSE(jpeg.empty()) << n;
+    images.insert(jpeg);
+  }
+  EXPECT_EQ(images.size(), 4u);
 }
 
 TEST_F(ReportExportTest, CancelReplaceAndFailures) {

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOption>
@@ -98,7 +99,8 @@ constexpr int kEditMargins = 10;
 // A word-wrapped label shows its whole text: no word wider than the label, and every line
 // within its height.
 bool wrapped_label_fits(const QLabel* l) {
-  for (const QString& word : l->text().split(' ', Qt::SkipEmptyParts))
+  // A word longer than a line breaks at its zero-width spaces.
+  for (const QString& word : l->text().split(QRegularExpression("[ \\x{200B}]+"), Qt::SkipEmptyParts))
     if (l->fontMetrics().horizontalAdvance(word) > l->width()) return false;
   return l->heightForWidth(l->width()) <= l->height();
 }
@@ -337,7 +339,8 @@ TEST_F(Screenshot, NothingIsCutOffOrOverlapsInEitherWindow) {
 // The longest texts that reach the four performance report pages, shown whole on each page's
 // image, which is what the printout and the PDF are made of: what the operator types into the
 // aircraft summary and the instrument identities (99 characters each: ordinary words, capitals,
-// and words of the widest letter), and the longest texts of the compliance passes.
+// words of the widest letter, and the same without a blank, one word longer than a line), and
+// the longest texts of the compliance passes.
 std::string widest_words() {
   std::string text;
   while (text.size() < 99) text += text.size() % 9 == 0 && !text.empty() ? ' ' : 'W';
@@ -347,8 +350,11 @@ const std::string kTyped[] = {
     "Northwestern Avionics Maintenance Corporation of Greater Wichita, Hangar 12, Mid-Continent Airport.",
     "NORTHWESTERN AVIONICS MAINTENANCE CORPORATION OF GREATER WICHITA, HANGAR 12, MID-CONTINENT AIRPORT.",
     widest_words(),
+    "NorthwesternAvionicsMaintenanceCorporationofGreaterWichita,Hangar12,Mid-ContinentAirport,Kansas,USA",
+    "NORTHWESTERNAVIONICSMAINTENANCECORPORATIONOFGREATERWICHITA,HANGAR12,MID-CONTINENTAIRPORT,KANSAS,USA",
+    std::string(99, 'W'),
 };
-constexpr char kMaxGap[] = " 999:59:59";  // a blank, then hours of three digits
+constexpr char kMaxGap[] = " 99999:59:59";  // a blank, then the longest duration shown
 constexpr char kCount[] = "2147483647";
 constexpr char kDateTime[] = "12-31-2026 23:59:59";
 

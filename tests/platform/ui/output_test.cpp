@@ -260,7 +260,8 @@ TEST_F(UiOutput, TextPagesAreOfThePrintersPaperAndLongLinesStayOnIt) {
     if (line.find_first_not_of(" \f") != std::string::npos) lines.push_back(line.substr(line.find_first_not_of(' ')));
   ASSERT_GE(lines.size(), 3u);
   EXPECT_TRUE(lines[0].starts_with("Type Registration:")) << lines[0];
-  EXPECT_TRUE(lines[0].ends_with(" " + field.substr(0, 76))) << lines[0];  // the tool's layout narrows blanks
+  // The tool's layout narrows blanks.
+  EXPECT_TRUE(lines[0].ends_with(std::string(" ").append(field, 0, 76))) << lines[0];
   EXPECT_EQ(lines[1], field.substr(76));
   EXPECT_EQ(lines[2], "Page 1");
 }
