@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <string>
 
 #include "driver/testsys/txengine/engine_internal.h"
 #include "driver/testsys/txengine/txengine.h"
@@ -26,12 +27,16 @@ bool empty(const char* text) { return !text || !*text; }
 
 int32_t verify_module(const char* path, const char* func_name, void*& func, int32_t& module_id, const Role& role,
                       int32_t* load_error, int32_t* lookup_status) {
-  const int id = varnel::sys::load_external_module(path ? path : "");
+  std::string why;
+  const int id = varnel::sys::load_external_module(path ? path : "", &why);
   module_id = id;
   if (id < 0) {
     *load_error = id;
     *lookup_status = 0;
-    return TX_ReportEngineError(role.load_code, func_name, path, id);
+    // The loader's code alone ("invalid path name") does not say which name it refused: a
+    // run path of the module or of a library beside it, so the operator is given its reason.
+    const std::string named = why.empty() ? std::string(path ? path : "(null)") : std::string(path ? path : "") + "\n" + why;
+    return TX_ReportEngineError(role.load_code, func_name, named.c_str(), id);
   }
   remember_module(id);
   int status = 0;
