@@ -350,7 +350,7 @@ const ui::ControlDef kGpsantlon[] = {
 #define DIALOG(constant_, title_, h, w, cb, controls_)                                         \
   ui::PanelDef {                                                                               \
     UI_ID(constant_), .title = title_, .top = 120, .left = 200, .height = (h), .width = (w), \
-    .callback = cb, .controls = controls_                                                      \
+    .callback = cb, .controls = controls_, .modal = true                                       \
   }
 
 const ui::PanelDef kPanels[] = {

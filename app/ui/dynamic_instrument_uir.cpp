@@ -140,7 +140,7 @@ const ui::PanelDef kPanels[] = {
     SETUP_PAGE(DELAY, kDelay),
     {UI_ID(DYNAINIT), .title = "", .top = 300, .left = 330, .height = 83, .width = 360, .controls = kDynainit},
     {UI_ID(DYNAINTER), .title = "User Intervention", .top = 250, .left = 300, .height = 150, .width = 400,
-     .controls = kDynainter},
+     .controls = kDynainter, .modal = true},
     {UI_ID(INST_SETUP), .title = "", .top = 0, .left = 0, .height = layout::kMainPageHeight, .width = 950,
      .callback = "dynamic_tab_select", .controls = kInstSetup},
     {UI_ID(LOSSENTRY), .title = "Brask Cable Loss", .top = 120, .left = 300, .height = 180, .width = 320,

@@ -174,6 +174,11 @@ struct PanelDef {
   // A child panel the operator may close: its title strip shows a close box, which sends
   // the panel callback the close event as a window's does.
   bool close_box = false;
+  // A window the program waits on (an entry keypad, an operator question): the window
+  // system is told it is modal, and it keeps the keyboard from the window it stands in front
+  // of. What the operator may still click behind it stays the model's to judge (dimming), so
+  // an Abort button left usable there still works.
+  bool modal = false;
 };
 
 // One entry of a menu bar, in display order. level 0 is a menu on the bar, 1 an item of a

@@ -505,6 +505,7 @@ int get_panel_attribute(int panel, PanelAttr attr, int& value) {
     case PanelAttr::Parent: value = p->parent; break;
     case PanelAttr::ResourceId: value = p->resource; break;
     case PanelAttr::CloseBox: value = p->def && p->def->close_box ? 1 : 0; break;
+    case PanelAttr::Modal: value = p->def && p->def->modal ? 1 : 0; break;
     default: return kErrInvalidAttribute;
   }
   return kOk;

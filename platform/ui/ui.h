@@ -130,6 +130,8 @@ enum class PanelAttr {
   FileName,      // string (read only)
   CloseBox,      // int 0/1 (read only): the definition gives the panel a close box (a child
                  // panel; a window always has the window system's)
+  Modal,         // int 0/1 (read only): the definition makes the panel's window modal (a
+                 // window the program waits on)
 };
 inline constexpr int kAutoCenter = -32768;
 

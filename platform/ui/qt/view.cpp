@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
+#include <QGuiApplication>
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -37,14 +38,16 @@
 #include <QTableWidget>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 #include <qdrawutil.h>
+#include <xcb/xcb.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <set>
 #include <tuple>
@@ -79,9 +82,9 @@ constexpr qint64 kTextBoxInterval = 50;
 constexpr qint64 kTextBoxPace = 8;
 constexpr qint64 kTextBoxLongestRest = 2000;
 // How long a turn waits at most for the windows it showed to be put on the screen
-// (milliseconds): a window manager maps a window in a few milliseconds, and one that never
-// maps it (a minimised parent) costs no more than this once.
-constexpr qint64 kShownWaitMs = 500;
+// (milliseconds): a window manager maps a window in a few milliseconds; this bounds only a
+// window system that never answers.
+constexpr int kShownWaitMs = 500;
 // Raised border of a top-level dialog (the width of a Windows-style panel frame).
 constexpr int kDialogBorder = 2;
 // Room a table cell's text needs beside it (the style's margins on both sides).
@@ -142,6 +145,8 @@ struct PanelView {
   bool visible = false;
   std::uint64_t raised = 0;  // when it last went in front of its siblings
   bool dimmed = false;       // as last shown on the controls
+  bool modal = false;        // a window the program waits on (PanelAttr::Modal)
+  std::uint64_t shown = 0;   // when its window was last shown
   std::map<int, ControlView> controls;
 };
 
@@ -243,6 +248,39 @@ void set_colours(QWidget* w, int text, int back, QPalette::ColorRole back_role) 
   w->setPalette(pal);
 }
 
+// The window manager is told that a window the program waits on is modal (EWMH
+// _NET_WM_STATE_MODAL), as a client states a window's first state: on the window before it
+// is mapped. Qt keeps the states it finds there when it adds its own, and says "modal" only
+// for a window it blocks every other behind, which would also block what the program leaves
+// usable behind such a window (an Abort button). Other window systems: nothing to say.
+void tell_modal(QWidget* window) {
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  if (!c) return;
+  auto atom = [c](const char* name) {
+    xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+    xcb_atom_t a = XCB_ATOM_NONE;
+    if (r) a = r->atom;
+    std::free(r);
+    return a;
+  };
+  const xcb_atom_t state = atom("_NET_WM_STATE"), modal = atom("_NET_WM_STATE_MODAL");
+  if (state == XCB_ATOM_NONE || modal == XCB_ATOM_NONE) return;
+  const auto id = static_cast<xcb_window_t>(window->winId());
+  xcb_get_property_reply_t* r =
+      xcb_get_property_reply(c, xcb_get_property(c, 0, id, state, XCB_ATOM_ATOM, 0, 64), nullptr);
+  bool has = false;
+  if (r && r->format == 32) {
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(r));
+    const auto* end = atoms + xcb_get_property_value_length(r) / sizeof(xcb_atom_t);
+    has = std::find(atoms, end, modal) != end;
+  }
+  std::free(r);
+  if (!has) xcb_change_property(c, XCB_PROP_MODE_APPEND, id, state, XCB_ATOM_ATOM, 32, 1, &modal);
+  xcb_flush(c);
+}
+
 class View : public QObject, public Driver {
  public:
   View() {
@@ -256,6 +294,8 @@ class View : public QObject, public Driver {
     });
     clock_.start();
     qApp->installEventFilter(this);
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, this,
+                     [this](QWindow* w) { keep_keyboard(w); });
     for (int h : all_panels()) structure_.emplace_back(true, h);
     for (int b : all_menu_bars()) dirty_bars_.insert(b);
     for (int t : all_tab_controls()) dirty_tabs_.insert(t);
@@ -310,23 +350,41 @@ class View : public QObject, public Driver {
   // through the window manager after it is shown. Work that goes on at once into a blocking
   // step (an instrument read waiting out its time-out behind "Instrument Setup") would leave
   // an empty frame there for seconds; so the windows shown since the last turn are waited
-  // for here, a bounded time and without taking the operator's input, and then drawn.
+  // for here, without taking the operator's input, and then drawn. The wait is on the window
+  // system's events, never a sleep, and only for a window that something will put on the
+  // screen: not one minimised (its own state, which a window shown again keeps, or its
+  // owner's, whose transients a window manager keeps off the screen) nor hidden again.
   void await_shown() {
     if (shown_.empty()) return;
-    const auto on_screen = [this] {
-      return std::all_of(shown_.begin(), shown_.end(), [](const QPointer<QWidget>& w) {
-        return !w || !w->isVisible() || (w->windowHandle() && w->windowHandle()->isExposed());
+    auto shown = std::move(shown_);
+    shown_.clear();
+    const auto on_screen_or_never = [&shown] {
+      return std::all_of(shown.begin(), shown.end(), [](const QPointer<QWidget>& w) {
+        QWindow* handle = w ? w->windowHandle() : nullptr;
+        return !handle || !w->isVisible() || handle->isExposed() || !may_be_exposed(handle);
       });
     };
-    QElapsedTimer waited;
-    waited.start();
-    while (!on_screen() && waited.elapsed() < kShownWaitMs) {
-      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-      if (!on_screen()) QThread::msleep(2);
+    if (!on_screen_or_never()) {
+      // Bounds only a window system that never answers; its time-out wakes the wait.
+      QTimer bound;
+      bound.setSingleShot(true);
+      bound.start(kShownWaitMs);
+      while (!on_screen_or_never() && bound.isActive())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+      if (!on_screen_or_never()) ++shown_waits_timed_out_;
     }
-    shown_.clear();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   }
+
+  // Whether the window manager will put `w` on the screen: not while it or a window it
+  // stands in front of is minimised or hidden.
+  static bool may_be_exposed(const QWindow* w) {
+    for (const QWindow* cur = w; cur; cur = cur->transientParent())
+      if (!cur->isVisible() || (cur->windowStates() & Qt::WindowMinimized)) return false;
+    return true;
+  }
+
+  int shown_waits_timed_out() const { return shown_waits_timed_out_; }
 
   int select_file(const FileSelect& request, std::string& path) override {
     flush();
@@ -490,11 +548,42 @@ class View : public QObject, public Driver {
   // the keyboard whenever that changes to another window.
   void follow_active_window() {
     QWidget* want = active_window();
+    if (want) want = keyboard_target(want);
     if (!want || !want->isVisible() || want == keyboard_window_ || QApplication::activeModalWidget() ||
         QApplication::activePopupWidget())
       return;
     keyboard_window_ = want;
     want->activateWindow();
+  }
+
+  // The window that takes the keyboard in place of `w`: the window the program waits on
+  // that stands in front of it (the one shown last), else `w` itself.
+  QWidget* keyboard_target(QWidget* w) const {
+    QWidget* target = w;
+    std::uint64_t last = 0;
+    for (const auto& [h, pv] : panels_)
+      if (pv.modal && pv.window && pv.window != w && pv.window->isVisible() && pv.shown > last &&
+          owned_by(pv.window, w)) {
+        target = pv.window;
+        last = pv.shown;
+      }
+    return target;
+  }
+
+  // A click on the window behind a keypad or an operator question (a dimmed main window)
+  // makes the window manager hand that window the keyboard, and typed keys would go where
+  // nothing takes them: the window in front takes it back. The click itself still reaches
+  // the model, which judges it.
+  void keep_keyboard(QWindow* focused) {
+    if (!focused || QApplication::activeModalWidget() || QApplication::activePopupWidget()) return;
+    for (const auto& [h, pv] : panels_)
+      if (pv.window && pv.window->windowHandle() == focused) {
+        QWidget* target = keyboard_target(pv.window);
+        if (target == pv.window) return;
+        keyboard_window_ = target;
+        target->activateWindow();
+        return;
+      }
   }
 
   // ---- Catching up with the model ----
@@ -632,6 +721,9 @@ class View : public QObject, public Driver {
       pv.client = new QWidget(pv.frame);
     }
     pv.client->setProperty(kPanelProperty, h);
+    int modal = 0;
+    get_panel_attribute(h, PanelAttr::Modal, modal);
+    pv.modal = modal != 0 && pv.window;
     panels_.emplace(h, std::move(pv));
     PanelView& ref = panels_.at(h);
     for (int c : panel_controls(h)) build_control(h, c, ref);
@@ -820,10 +912,12 @@ class View : public QObject, public Driver {
       pv.client->setGeometry(b, bar + b, width, height);
       pv.window->setFixedSize(width + 2 * b, height + bar + 2 * b);
       pv.window->move(left, top);
-      pv.window->setWindowTitle(from_1252(title));
+      pv.window->setWindowTitle(from_1252(title.empty() ? owner_title(h) : title));
       if (pv.menu) pv.menu->setEnabled(!dimmed);
       if (visible && !pv.window->isVisible()) {
         own_window(h, pv);
+        if (pv.modal) tell_modal(pv.window);
+        pv.shown = ++show_count_;
         shown_.emplace_back(pv.window);
       }
       pv.window->setVisible(visible != 0);
@@ -866,6 +960,16 @@ class View : public QObject, public Driver {
     if (pv.window->windowType() != type) pv.window->setWindowFlags(type);
     pv.window->winId();  // the native window, which carries the owner
     pv.window->windowHandle()->setTransientParent(owner ? owner->windowHandle() : nullptr);
+  }
+
+  // A window without a title of its own (the initializing popup) reads as the main window it
+  // belongs to, as a child without one does, never as an empty title bar.
+  std::string owner_title(int h) const {
+    std::string title;
+    const QWidget* main = main_window();
+    for (const auto& [k, v] : panels_)
+      if (k != h && v.window && v.window == main) get_panel_attribute(k, PanelAttr::Title, title);
+    return title;
   }
 
   // The main window: a shown window with a menu bar.
@@ -1244,19 +1348,28 @@ class View : public QObject, public Driver {
       combo->setCurrentIndex(s.ring_index);
       set_colours(combo, s.text_color, s.back_color, QPalette::Button);
       tip_ring(combo, t->columnWidth(c));
+      // Assistive technology reads a cell from the table, not from the drop-down drawn over
+      // it: the cell names the item shown, with no text of its own drawn under the drop-down.
+      cell_item(t, r, c)->setData(Qt::AccessibleTextRole, combo->currentText());
       return;
     }
     if (t->cellWidget(r, c)) t->removeCellWidget(r, c);
-    QTableWidgetItem* item = t->item(r, c);
-    if (!item) {
-      item = new QTableWidgetItem();
-      t->setItem(r, c, item);
-    }
+    QTableWidgetItem* item = cell_item(t, r, c);
+    item->setData(Qt::AccessibleTextRole, QVariant());  // read as the text it shows
     const std::string shown = s.kind == CellKind::Ring ? (s.ring_index >= 0 ? s.items[s.ring_index] : "") : s.text;
     item->setText(from_1252(shown));
     tip_cell(t, item, c);
     item->setForeground(rgb(s.text_color));
     item->setBackground(rgb(s.back_color));
+  }
+
+  static QTableWidgetItem* cell_item(QTableWidget* t, int row, int column) {
+    QTableWidgetItem* item = t->item(row, column);
+    if (!item) {
+      item = new QTableWidgetItem();
+      t->setItem(row, column, item);
+    }
+    return item;
   }
 
   void sync_table(int h, int id, ControlView& cv) {
@@ -1386,6 +1499,8 @@ class View : public QObject, public Driver {
   std::set<int> dirty_tabs_;
   std::vector<int> raises_;
   std::uint64_t raise_count_ = 0;
+  std::uint64_t show_count_ = 0;
+  int shown_waits_timed_out_ = 0;
   QPointer<QWidget> keyboard_window_;  // the window last given the keyboard
   std::vector<QPointer<QWidget>> shown_;  // windows shown since the last turn (await_shown)
   // Text fields: the text a typed key asked for, and the caret after it.
@@ -1430,5 +1545,7 @@ void uninstall_view() {
 }
 
 Driver* view_driver() { return the_view; }
+
+int shown_waits_timed_out() { return the_view ? the_view->shown_waits_timed_out() : 0; }
 
 }  // namespace varnel::ui::qt

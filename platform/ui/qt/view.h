@@ -16,5 +16,8 @@ bool install_view(int& argc, char** argv);
 void uninstall_view();
 // The view as a driver, for stacking under the scripted operator; nullptr when not installed.
 Driver* view_driver();
+// How many turns gave up waiting for a window they showed to be put on the screen (a window
+// system that never answered), for tests: a window that nothing will show is not waited for.
+int shown_waits_timed_out();
 
 }  // namespace varnel::ui::qt

@@ -62,6 +62,25 @@ class WindowManagerDisplay {
   static std::string window_type(unsigned long window) {
     return run("xprop -id " + std::to_string(window) + " _NET_WM_WINDOW_TYPE");
   }
+  // The states it has (_NET_WM_STATE), as xprop writes them.
+  static std::string states(unsigned long window) {
+    return run("xprop -id " + std::to_string(window) + " _NET_WM_STATE");
+  }
+  // The title its frame shows (_NET_WM_NAME), "" when none.
+  static std::string title(unsigned long window) {
+    const std::string out = run("xprop -id " + std::to_string(window) + " _NET_WM_NAME");
+    const std::size_t open = out.find('"'), close = out.rfind('"');
+    return open == std::string::npos || close == open ? "" : out.substr(open + 1, close - open - 1);
+  }
+  // The window that has the keyboard, as the window manager says (_NET_ACTIVE_WINDOW).
+  static unsigned long active() { return id_in(run("xprop -root _NET_ACTIVE_WINDOW")); }
+  // The operator's mouse and keys through the X server (xdotool), where xdotool is installed:
+  // false when it is not.
+  static bool operate(const std::string& xdotool_arguments) {
+    if (!on_path("xdotool")) return false;
+    run("xdotool " + xdotool_arguments);
+    return true;
+  }
   // The managed windows from the bottom to the top, as the window manager stacks them.
   static std::vector<unsigned long> stacking() {
     const std::string out = run("xprop -root _NET_CLIENT_LIST_STACKING");

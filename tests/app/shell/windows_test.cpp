@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QTimer>
 #include <QToolButton>
 #include <QWidget>
@@ -16,6 +17,7 @@
 #include "app/core/error_log.h"
 #include "app/core/error_panel.h"
 #include "app/core/keypads.h"
+#include "app/core/panels.h"
 #include "app/instruments/instrument_callbacks.h"
 #include "app/instruments/static/static_progress.h"
 #include "app/shell/shell_callbacks.h"
@@ -57,6 +59,17 @@ unsigned long id_of(int panel) {
   QWidget* w = window_of(panel);
   return w ? static_cast<unsigned long>(w->winId()) : 0;
 }
+
+// Counts the events of one type that an object is given.
+struct EventCount : QObject {
+  EventCount(QEvent::Type t, int& n) : type(t), count(n) {}
+  QEvent::Type type;
+  int& count;
+  bool eventFilter(QObject*, QEvent* e) override {
+    count += e->type() == type;
+    return false;
+  }
+};
 
 class Windows : public ViewFixture {
  protected:
@@ -114,7 +127,11 @@ class Windows : public ViewFixture {
 };
 
 // Each kind of window above a main window, in both modes: the window manager is told it
-// belongs to the main window (a modal popup over another dialog: to that dialog).
+// belongs to the main window (a modal popup over another dialog: to that dialog), and that
+// it is modal where the program waits on it (keypads, operator questions, popups, a progress
+// dialog made modal), never where it goes on (the error panel, the initializing popup,
+// viewers).
+// A window without a title of its own reads as its main window.
 TEST_F(Windows, EveryWindowAboveAMainWindowIsOwnedByIt) {
   for (int mode : {0, 1}) {
     SCOPED_TRACE(mode ? "dynamic" : "static");
@@ -124,23 +141,25 @@ TEST_F(Windows, EveryWindowAboveAMainWindowIsOwnedByIt) {
     ASSERT_NE(main_id, 0u);
     EXPECT_EQ(testing::WindowManagerDisplay::transient_for(main_id), 0u) << "the main window has no owner";
     EXPECT_EQ(testing::WindowManagerDisplay::window_type(main_id).find("DIALOG"), std::string::npos);
-    auto expect_owned = [&](const char* what, int panel, unsigned long owner) {
+    auto expect_owned = [&](const char* what, int panel, unsigned long owner, bool modal) {
       SCOPED_TRACE(what);
       const unsigned long id = id_of(panel);
       ASSERT_NE(id, 0u) << "not shown";
       EXPECT_EQ(testing::WindowManagerDisplay::transient_for(id), owner);
       EXPECT_NE(testing::WindowManagerDisplay::window_type(id).find("DIALOG"), std::string::npos);
+      EXPECT_EQ(testing::WindowManagerDisplay::states(id).find("_NET_WM_STATE_MODAL") != std::string::npos,
+                modal);
     };
     // Windows the program shows and goes on.
     if (mode == 0) {
       show_error(-1);
       settle();
-      expect_owned("error panel", panels.ERRORMSG, main_id);
+      expect_owned("error panel", panels.ERRORMSG, main_id, false);
       ui::hide_panel(panels.ERRORMSG);
       for (int panel : {panels.INTERVENT, panels.PELLAMPOPUP, panels.INSTRCALDER}) {
         ui::display_panel(panel);
         settle();
-        expect_owned("operator popup or help", panel, main_id);
+        expect_owned("operator popup or help", panel, main_id, panel != panels.INSTRCALDER);
         ui::hide_panel(panel);
       }
       display_error_log(panels.ADSB, ADSB_ERRLOGBTN, ui::kEventCommit, nullptr, 0, 0);
@@ -148,36 +167,42 @@ TEST_F(Windows, EveryWindowAboveAMainWindowIsOwnedByIt) {
       for (int panel : {panels.initializing_popup, panels.DYNAINTER}) {
         ui::display_panel(panel);
         settle();
-        expect_owned("initializing or intervention popup", panel, main_id);
+        expect_owned("initializing or intervention popup", panel, main_id, panel == panels.DYNAINTER);
         ui::hide_panel(panel);
       }
+      ui::display_panel(panels.initializing_popup);
+      settle();
+      EXPECT_EQ(testing::WindowManagerDisplay::title(id_of(panels.initializing_popup)), kDynamicTitle);
+      ui::hide_panel(panels.initializing_popup);
       display_error_log(panels.DYNA_MAIN, DYNA_MAIN_ERRLOGBTN, ui::kEventCommit, nullptr, 0, 0);
     }
     settle();
-    expect_owned("error log viewer", panels.error_log_panel, main_id);
+    expect_owned("error log viewer", panels.error_log_panel, main_id, false);
     ui::discard_panel(panels.error_log_panel);
     panels.error_log_panel = 0;
     const int progress = ui::create_progress_dialog("Progress", "Searching...", true, "Cancel");
     settle();
-    expect_owned("progress dialog", progress, main_id);
+    expect_owned("progress dialog made modal", progress, main_id, true);
     ui::discard_progress_dialog(progress);
     settle();
     // Windows the program waits on: the entry keypad, a message popup, and a message popup
     // over the keypad, which belongs to the keypad it stands in front of.
     double value = 100.0;
-    while_open([&] { ui::message_popup("Message", "A message", "CONTINUE"); }, [] { return ui::modal_panel(); },
-               [&] { expect_owned("message popup", ui::modal_panel(), main_id); },
+    while_open([&] { ui::message_popup("Message", "A message", "CONTINUE"); },
+               [] { return ui::modal_panel(); },
+               [&] { expect_owned("message popup", ui::modal_panel(), main_id, true); },
                [] { ui::input::press(ui::modal_panel(), ui::kPopupButton1); });
     while_open(
         [&] { numeric_entry_dialog(main, "Altitude Reference (ft)", 0, &value, 1000, 1, 2, 3, 4, -1000, 0); },
         [] { return panels.keypad_dialog; },
         [&] {
-          expect_owned("numeric entry", panels.keypad_dialog, main_id);
+          expect_owned("numeric entry", panels.keypad_dialog, main_id, true);
           const unsigned long keypad_id = id_of(panels.keypad_dialog);
-          while_open([&] { ui::message_popup("Message", "Over the keypad", "CONTINUE"); },
-                     [] { return ui::modal_panel(); },
-                     [&] { expect_owned("message popup over the keypad", ui::modal_panel(), keypad_id); },
-                     [] { ui::input::press(ui::modal_panel(), ui::kPopupButton1); });
+          while_open(
+              [&] { ui::message_popup("Message", "Over the keypad", "CONTINUE"); },
+              [] { return ui::modal_panel(); },
+              [&] { expect_owned("message popup over the keypad", ui::modal_panel(), keypad_id, true); },
+              [] { ui::input::press(ui::modal_panel(), ui::kPopupButton1); });
         },
         [] { abort_flag = 1; });
     discard(mode);
@@ -200,9 +225,44 @@ TEST_F(Windows, AProgressWindowIsOnTheScreenBeforeTheWorkItShowsGoesOn) {
   settle();
 }
 
-// The static Altitude Reference button opens Numeric Entry over the dimmed main window; a
-// click on the main window (which activates and raises it) leaves the keypad in front.
-TEST_F(Windows, NumericEntryStaysInFrontWhenTheMainWindowIsClicked) {
+// A window nothing will put on the screen is not waited for: one the operator minimised,
+// shown again (it comes back minimised), or one over a minimised main window. A turn that
+// shows it goes on at once rather than waiting out its bound.
+TEST_F(Windows, AWindowThatWillNotBeOnTheScreenIsNotWaitedFor) {
+  build(1);
+  const auto minimise = [](QWidget* w) {
+    ASSERT_NE(w, nullptr);
+    w->showMinimized();
+    for (int i = 0; i < 400 && (!(w->windowState() & Qt::WindowMinimized) || w->windowHandle()->isExposed());
+         ++i) {
+      QCoreApplication::processEvents();
+      ::usleep(10000);
+    }
+    ASSERT_FALSE(w->windowHandle()->isExposed()) << "the window manager never minimised it";
+  };
+  ui::display_panel(panels.initializing_popup);
+  settle();
+  minimise(window_of(panels.initializing_popup));
+  ui::hide_panel(panels.initializing_popup);
+  settle();
+  const int timed_out = ui::qt::shown_waits_timed_out();
+  ui::display_panel(panels.initializing_popup);
+  ui::process_system_events();
+  EXPECT_EQ(ui::qt::shown_waits_timed_out(), timed_out) << "waited for a minimised window";
+  ui::hide_panel(panels.initializing_popup);
+  minimise(window_of(panels.DYNA_MAIN));
+  start_static_progress();
+  EXPECT_EQ(ui::qt::shown_waits_timed_out(), timed_out) << "waited for a window over a minimised one";
+  discard_static_progress();
+  discard(1);
+  settle();
+}
+
+// The static Altitude Reference button opens Numeric Entry over the dimmed main window. The
+// operator clicks the main window, which the window manager activates and raises, and types
+// digits: they reach the keypad, which stays in front.
+TEST_F(Windows, NumericEntryKeepsTheKeyboardAndStaysInFrontWhenTheMainWindowIsClicked) {
+  if (!testing::WindowManagerDisplay::operate("version")) GTEST_SKIP() << "xdotool is not installed";
   build(0);
   QWidget* main = window_of(panels.ADSB);
   ASSERT_NE(main, nullptr);
@@ -210,6 +270,13 @@ TEST_F(Windows, NumericEntryStaysInFrontWhenTheMainWindowIsClicked) {
   ui::tab_set_attribute(tabs.main_tabs, ui::TabCtrlAttr::ActivePage, panels.DATAPNL);
   ui::tab_set_attribute(tabs.airborne_tabs, ui::TabCtrlAttr::ActivePage, panels.POSITION);
   settle();
+  // Lets the window system's answers come in, until `done` or a bound (rounds of 10 ms).
+  const auto pump_until = [](const std::function<bool()>& done, int rounds = 400) {
+    for (int i = 0; i < rounds && !done(); ++i) {
+      QCoreApplication::processEvents();
+      ::usleep(10000);
+    }
+  };
   while_open(
       [] {
         ui::input::press(panels.POSITION, POSITION_ALTREF);
@@ -217,22 +284,53 @@ TEST_F(Windows, NumericEntryStaysInFrontWhenTheMainWindowIsClicked) {
       },
       [] { return panels.keypad_dialog; },
       [&] {
-        const unsigned long keypad_id = id_of(panels.keypad_dialog);
+        const int keypad = panels.keypad_dialog;
+        const unsigned long keypad_id = id_of(keypad);
         ASSERT_NE(keypad_id, 0u);
-        main->raise();
-        main->activateWindow();
-        // The window manager raises a window before it hands it the keyboard.
-        for (int i = 0; i < 400 && QApplication::activeWindow() != main; ++i) {
-          QCoreApplication::processEvents();
-          ::usleep(10000);
-        }
-        ASSERT_EQ(QApplication::activeWindow(), main) << "the window manager never took the click";
+        pump_until([&] { return testing::WindowManagerDisplay::active() == keypad_id; });
+        ASSERT_EQ(testing::WindowManagerDisplay::active(), keypad_id) << "the keypad never had the keyboard";
+        // A click on the main window, on the page shown there beside the keypad (a place
+        // without a control): the page becomes the active panel, the window is activated.
+        QWidget* page = nullptr;
+        for (QWidget* w : main->findChildren<QWidget*>())
+          if (w->property("varnel_panel").toInt() == panels.POSITION &&
+              !w->property("varnel_control").isValid() && w->isVisible())
+            page = w;
+        ASSERT_NE(page, nullptr);
+        QPoint at(-1, -1);
+        for (int y = 5; y < page->height() && at.x() < 0; y += 10)
+          for (int x = page->width() - 5; x > 0 && at.x() < 0; x -= 10)
+            if (!page->childAt(x, y) &&
+                !window_of(keypad)->frameGeometry().contains(page->mapToGlobal(QPoint(x, y))))
+              at = page->mapTo(main, QPoint(x, y));
+        ASSERT_GE(at.x(), 0) << "no free place on the page";
+        int presses = 0;
+        EventCount pressed(QEvent::MouseButtonPress, presses);
+        main->windowHandle()->installEventFilter(&pressed);
+        testing::WindowManagerDisplay::operate("mousemove --window " + std::to_string(main_id) + " " +
+                                               std::to_string(at.x()) + " " + std::to_string(at.y()) +
+                                               " click 1");
+        pump_until([&] { return presses > 0; });
+        main->windowHandle()->removeEventFilter(&pressed);
+        ASSERT_GT(presses, 0) << "the click never reached the main window";
+        ui::process_system_events();  // the model takes the click
+        pump_until([&] { return testing::WindowManagerDisplay::active() == keypad_id; });
+        // Typed digits: the keypad's window takes them and hands them to the model.
+        int keys = 0;
+        EventCount counter(QEvent::KeyPress, keys);
+        window_of(keypad)->windowHandle()->installEventFilter(&counter);
+        testing::WindowManagerDisplay::operate("type --delay 20 42");
+        pump_until([&] { return keys >= 2; });
+        window_of(keypad)->windowHandle()->removeEventFilter(&counter);
         const auto stack = testing::WindowManagerDisplay::stacking();
-        const auto at = [&](unsigned long id) { return std::find(stack.begin(), stack.end(), id) - stack.begin(); };
-        ASSERT_LT(at(main_id), static_cast<long>(stack.size()));
-        EXPECT_GT(at(keypad_id), at(main_id)) << "the keypad went behind the main window";
+        const auto at_stack = [&](unsigned long id) {
+          return std::find(stack.begin(), stack.end(), id) - stack.begin();
+        };
+        ASSERT_LT(at_stack(main_id), static_cast<long>(stack.size()));
+        EXPECT_GT(at_stack(keypad_id), at_stack(main_id)) << "the keypad went behind the main window";
       },
-      [] { abort_flag = 1; });
+      [] { ui::input::press(panels.keypad_dialog, KEYPAD_BTN_DONE); });
+  EXPECT_EQ(position_reference.altitude_ft, 42) << "the digits did not reach the keypad";
   discard(0);
 }
 

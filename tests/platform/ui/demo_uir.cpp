@@ -72,7 +72,7 @@ constexpr PanelDef kPanels[] = {
      .callback = "demo_panel", .controls = kDemo},
     {UI_ID(PAGE1), .height = 100, .width = 380, .callback = "demo_page", .controls = kPage1},
     {UI_ID(PAGE2), .height = 100, .width = 380, .callback = "demo_page", .controls = kPage2},
-    {UI_ID(MODAL), .title = "Modal", .height = 110, .width = 220, .controls = kModal},
+    {UI_ID(MODAL), .title = "Modal", .height = 110, .width = 220, .controls = kModal, .modal = true},
 };
 
 constexpr MenuItemDef kBar[] = {

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
@@ -46,6 +47,7 @@
 #include "platform/ui/qt/view.h"
 #include "platform/ui/ui.h"
 #include "tests/platform/ui/demo_uir.h"
+#include "tests/platform/ui/qt/click.h"
 #include "tests/platform/ui/qt/modal_answer.h"
 
 namespace ui = varnel::ui;
@@ -86,6 +88,23 @@ void remove_folders_of_ended_runs(const fs::path& parent, const std::string& pre
     if (::kill(static_cast<pid_t>(std::stol(pid)), 0) == 0 || errno != ESRCH) continue;
     fs::remove_all(entry.path(), ec);
   }
+}
+
+// The window showing a panel, and the widget of one of its controls.
+QWidget* window_of(int panel) {
+  for (QWidget* top : QApplication::topLevelWidgets())
+    for (QWidget* w : top->findChildren<QWidget*>())
+      if (w->property("varnel_panel").toInt() == panel && w->window() == top) return top;
+  return nullptr;
+}
+template <class W>
+W* widget_of(int panel, int control) {
+  for (QWidget* top : QApplication::topLevelWidgets())
+    for (QWidget* client : top->findChildren<QWidget*>())
+      if (client->property("varnel_panel").toInt() == panel)
+        for (W* w : client->findChildren<W*>(Qt::FindDirectChildrenOnly))
+          if (w->property("varnel_control").toInt() == control) return w;
+  return nullptr;
 }
 
 class UiView : public ::testing::Test {
@@ -608,6 +627,94 @@ TEST_F(UiView, AChildWithoutATitleShowsTheTitleOfItsWindow) {
   ui::set_panel_attribute(child, ui::PanelAttr::Title, "Own");
   ui::process_system_events();
   EXPECT_EQ(strip->text(), "Own");
+}
+
+// A window without a title of its own (the initializing popup) reads as the main window it
+// belongs to, never as an empty title bar that the window manager fills with the program's
+// name; one with a title keeps it.
+TEST_F(UiView, AWindowWithoutATitleReadsAsItsMainWindow) {
+  const int demo = filled_demo();
+  ASSERT_GT(ui::load_menu_bar(demo, "demo.uir", DEMOBAR), 0);
+  const int popup = ui::load_panel(0, "demo.uir", MODAL);
+  ui::set_panel_attribute(popup, ui::PanelAttr::Title, "");
+  ui::display_panel(popup);
+  ui::process_system_events();
+  QWidget* window = window_of(popup);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->windowTitle(), "Demo Panel");
+  ui::set_panel_attribute(popup, ui::PanelAttr::Title, "Own");
+  ui::process_system_events();
+  EXPECT_EQ(window->windowTitle(), "Own");
+}
+
+// A window the program waits on (a keypad over a dimmed main window) keeps the keyboard:
+// the window system's handing it to the main window (a click there) is taken back. Clicks
+// behind it still reach the model, which judges them (an Abort button left usable there);
+// hidden, it leaves the keyboard to the main window again.
+TEST_F(UiView, AWindowTheProgramWaitsOnKeepsTheKeyboardNotTheClicks) {
+  const int demo = filled_demo();
+  ASSERT_GT(ui::load_menu_bar(demo, "demo.uir", DEMOBAR), 0);
+  const int keypad = ui::load_panel(0, "demo.uir", MODAL);
+  ui::display_panel(keypad);
+  ui::process_system_events();
+  QWidget* main = window_of(demo);
+  QWidget* front = window_of(keypad);
+  ASSERT_NE(main, nullptr);
+  ASSERT_NE(front, nullptr);
+  const auto settle = [] {
+    for (int i = 0; i < 5; ++i) ui::process_system_events();
+  };
+  settle();
+  ASSERT_EQ(QApplication::activeWindow(), front);
+  main->activateWindow();
+  settle();
+  EXPECT_EQ(QApplication::activeWindow(), front) << "the main window kept the keyboard";
+  commits = 0;
+  varnel::testing::click_in_window(widget_of<QPushButton>(demo, DEMO_OK));
+  settle();
+  EXPECT_EQ(commits, 1) << "the click behind the keypad was lost";
+  EXPECT_EQ(QApplication::activeWindow(), front);
+  ui::hide_panel(keypad);
+  settle();
+  main->activateWindow();
+  settle();
+  EXPECT_EQ(QApplication::activeWindow(), main);
+}
+
+// Assistive technology reads a table's cells from the table: a drop-down cell (the User
+// Defined column) names the item it shows, follows the operator's and the program's choice,
+// and once the cell is a plain one again it reads as the text it shows.
+TEST_F(UiView, ADropDownCellReadsAsItsShownItem) {
+  const int demo = filled_demo();
+  const ui::Cell cell{2, 2};  // a hot ring cell of the demo table: " ", "Pass", "Fail"
+  ui::set_cell_value(demo, DEMO_TABLE, cell, "Pass");
+  ui::process_system_events();
+  auto* table = widget_of<QTableWidget>(demo, DEMO_TABLE);
+  ASSERT_NE(table, nullptr);
+  auto* ring = dynamic_cast<ui::qt::RingBox*>(table->cellWidget(cell.row - 1, cell.column - 1));
+  ASSERT_NE(ring, nullptr);
+  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(table);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(a->tableInterface(), nullptr);
+  const auto read = [&] {
+    QAccessibleInterface* c = a->tableInterface()->cellAt(cell.row - 1, cell.column - 1);
+    return c ? c->text(QAccessible::Name) : QString("(no cell)");
+  };
+  EXPECT_EQ(read(), "Pass");
+  ring->setCurrentIndex(ring->findText("Fail"));
+  emit ring->activated(ring->currentIndex());
+  ui::process_system_events();
+  std::string value;
+  ui::get_cell_value(demo, DEMO_TABLE, cell, value);
+  ASSERT_EQ(value, "Fail");
+  EXPECT_EQ(read(), "Fail");
+  ui::set_cell_value(demo, DEMO_TABLE, cell, "Pass");
+  ui::set_cell_attribute(demo, DEMO_TABLE, cell, ui::CellAttr::Mode,
+                         static_cast<int>(ui::CellMode::Indicator));
+  ui::process_system_events();
+  ASSERT_EQ(table->cellWidget(cell.row - 1, cell.column - 1), nullptr);
+  EXPECT_EQ(read(), "Pass");
+  EXPECT_EQ(table->item(cell.row - 1, cell.column - 1)->text(), "Pass");
 }
 
 // Results and verdicts cannot be edited: such a table shows no current cell and takes no
