@@ -50,10 +50,10 @@ bool ensure_program_folders(std::string* problem) {
 }
 
 int remove_write_leftovers() {
-  // The temporary files of a rewrite, a PDF export (its page image, its document, its copy
-  // across file systems) and of the folder write probe below.
+  // The temporary files of a save whose process is gone, of a PDF export (its page image, its
+  // document, its copy across file systems) and of the folder write probe below.
   const auto leftover = [](std::string_view name) {
-    return sys::is_rewrite_temporary(name) || sys::is_stamped_name(name, ".page-", ".jpg") ||
+    return sys::is_rewrite_leftover(name) || sys::is_stamped_name(name, ".page-", ".jpg") ||
            sys::is_stamped_name(name, ".export-", ".pdf") || sys::is_stamped_name(name, ".varnel-pdf-", ".tmp") ||
            sys::is_stamped_name(name, ".varnel_write_", "");
   };

@@ -441,25 +441,23 @@ constexpr std::uint32_t kFileBlock = 512;
 constexpr double kFileBlockWait = 1.0;
 
 struct File {
-  explicit File(const char* name, const char* mode)
-      : f(!name ? nullptr
-                : std::strcmp(mode, "rb") == 0 ? varnel::sys::open_regular_file(name)
-                                               : varnel::sys::create_regular_file(name)) {}
+  explicit File(const char* name) : f(name ? varnel::sys::open_regular_file(name) : nullptr) {}
   ~File() {
     if (f) std::fclose(f);
   }
-  std::FILE* release() { return std::exchange(f, nullptr); }
   std::FILE* f;
 };
 }  // namespace
 
 long Brask_readToFile(ViSession vi, const char* filename, std::int32_t count, std::int32_t* ret_count) {
   if (ret_count) *ret_count = 0;
-  File file(filename, "wb");
-  if (!file.f) return kFileOpen;
-  // Unbuffered: each block reaches the file as it is read, so the count is what the file
-  // holds and a full disk shows at the block it hit.
-  std::setvbuf(file.f, nullptr, _IONBF, 0);
+  // A new dump takes the old one's place only once it is complete: a failed one leaves it.
+  varnel::sys::NewFile dump;
+  if (!filename || !dump.open(filename)) return kFileOpen;
+  std::FILE* const f = dump.stream();
+  // Unbuffered: each block is written as it is read, so the count is what was written and a
+  // full disk shows at the block it hit.
+  std::setvbuf(f, nullptr, _IONBF, 0);
   long status = 0;
   std::int64_t remaining = count;
   char block[kFileBlock];
@@ -467,7 +465,7 @@ long Brask_readToFile(ViSession vi, const char* filename, std::int32_t count, st
     const bool more_after = remaining > kFileBlock;
     std::uint32_t got = 0;
     status = io().read(vi, block, kFileBlock, &got);
-    const std::size_t written = std::fwrite(block, 1, got, file.f);
+    const std::size_t written = std::fwrite(block, 1, got, f);
     if (ret_count) *ret_count += static_cast<std::int32_t>(written);
     if (written < got) {
       status = kFileWrite;
@@ -476,14 +474,14 @@ long Brask_readToFile(ViSession vi, const char* filename, std::int32_t count, st
     remaining -= got;
     if (!more_after || status <= 0 || status == vio::kSuccessTermChar) break;
   }
-  // A dump is kept: done only once its bytes are in the file.
-  if (!varnel::sys::finish_file(file.release()) && status >= 0) return kFileWrite;
+  // Done only once its bytes are in the file.
+  if (!dump.finish() && status >= 0) return kFileWrite;
   return status;
 }
 
 long Brask_writeFromFile(ViSession vi, const char* filename, std::int32_t count, std::int32_t* ret_count) {
   if (ret_count) *ret_count = 0;
-  File file(filename, "rb");
+  File file(filename);
   if (!file.f) return kFileOpen;
   long status = 0;
   std::int64_t remaining = count;

@@ -171,8 +171,9 @@ std::string refusal_text(int error, std::size_t max_bytes) {
 }
 
 std::string kind_refusal_text(const FileResult& result) {
-  return result.refusal() == Refusal::Folder || result.refusal() == Refusal::NotRegular ? result.reason()
-                                                                                        : std::string();
+  const Refusal why = result.refusal();
+  return why == Refusal::Folder || why == Refusal::NotRegular || why == Refusal::Link ? result.reason()
+                                                                                      : std::string();
 }
 
 int FileResult::error() const {
@@ -182,6 +183,7 @@ int FileResult::error() const {
     case Refusal::NotRegular:
       return EINVAL;
     case Refusal::NoWrite:
+    case Refusal::Link:
       return EACCES;
     case Refusal::None:
       break;
@@ -197,6 +199,8 @@ std::string FileResult::reason() const {
       return "it is not a regular file";
     case Refusal::NoWrite:
       return std::strerror(EACCES);
+    case Refusal::Link:
+      return "it is reached through " + link_ + ", another user's link in a shared folder";
     case Refusal::None:
       break;
   }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace varnel::sys {
 
@@ -42,9 +43,9 @@ class LineReader {
   char buffer_[65536];
 };
 
-// Why a file was refused for what it is or for who may write it, before anything of it was
-// opened for writing or changed.
-enum class Refusal { None, Folder, NotRegular, NoWrite };
+// Why a file was refused for what it is, for who may write it or for the link it is reached
+// through, before anything of it was opened for writing or changed.
+enum class Refusal { None, Folder, NotRegular, NoWrite, Link };
 
 // What a file operation came to, with its reason carried as a value rather than in errno
 // (which any later call may change): success, a refusal, or the system's error number.
@@ -53,19 +54,28 @@ class FileResult {
   FileResult() = default;  // success
   static FileResult failed(int error) { return FileResult(error != 0 ? error : EIO, Refusal::None); }
   static FileResult refused(Refusal why) { return FileResult(0, why); }
+  // A link the kernel's guard for shared folders would not follow for this process: another
+  // user's link in a sticky folder that others may write. link names it.
+  static FileResult refused_link(std::string link) {
+    FileResult result(0, Refusal::Link);
+    result.link_ = std::move(link);
+    return result;
+  }
   explicit operator bool() const { return error_ == 0 && refusal_ == Refusal::None; }
   Refusal refusal() const { return refusal_; }
   // The system's error number; for a refusal the one the system would give (EISDIR, EINVAL,
   // EACCES); 0 on success.
   int error() const;
-  // For a message: "it is a folder", "it is not a regular file", or the system's text
-  // ("Permission denied", "No space left on device"); empty on success.
+  // For a message: "it is a folder", "it is not a regular file", for a refused link "it is
+  // reached through " the link ", another user's link in a shared folder", or the system's
+  // text ("Permission denied", "No space left on device"); empty on success.
   std::string reason() const;
 
  private:
   FileResult(int error, Refusal why) : error_(error), refusal_(why) {}
   int error_ = 0;
   Refusal refusal_ = Refusal::None;
+  std::string link_;
 };
 
 // Opens a file the program reads by name. The open does not wait (a FIFO without a writer,
@@ -86,8 +96,9 @@ bool read_file(const std::string& path, std::string& out, std::size_t max_bytes)
 // system's text.
 std::string refusal_text(int error, std::size_t max_bytes);
 
-// The reason a file was refused for what it is, for a message: "it is a folder" or "it is
-// not a regular file" for a target refused for what it is; empty for anything else.
+// The reason a file was refused for what it is or for the link it is reached through, for a
+// message: "it is a folder", "it is not a regular file" or the refused link named (see
+// FileResult::reason); empty for anything else.
 std::string kind_refusal_text(const FileResult& result);
 
 }  // namespace varnel::sys

@@ -2,12 +2,16 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio_ext.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <limits>
 #include <cerrno>
 #include <cstring>
 #include <cstdlib>
@@ -46,90 +50,275 @@ namespace {
 
 testing::RewriteFault g_fault = testing::RewriteFault::None;
 
-// Up to and including the last '/'; empty for a bare name.
-std::string_view folder_of(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? std::string_view{} : path.substr(0, slash + 1);
-}
-
 using detail::last_error;
 using detail::sync_folder;
 using detail::with_errno;
 
+// A descriptor closed with its owner.
+class Fd {
+ public:
+  Fd() = default;
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Fd& operator=(Fd&& other) noexcept {
+    if (this != &other) {
+      reset();
+      fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+  }
+  ~Fd() { reset(); }
+  int get() const { return fd_; }
+  void reset() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
 // The file a path names once symlinks are followed, as it stands (not followed further).
 struct Target {
-  std::string path;  // a dangling link names the file it points to
+  std::string path;  // as reached, every link followed; a dangling link names the file it points to
+  std::string name;  // its name in folder; "." where the path ends at a folder of no name of its own
+  Fd folder;         // the folder it sits in, held as the walk reached it (O_PATH)
   bool exists = false;
   struct stat st{};
 };
 
-// Follows the symlinks of path to the file it names. Failed when a link cannot be read, the
-// links loop, or the file cannot be looked at; a missing file is no failure (it is created).
-FileResult resolve(const std::string& path, Target& out) {
-  std::string p = path;
-  for (int hops = 0; hops < 40; ++hops) {
-    struct stat st{};
-    if (::lstat(p.c_str(), &st) != 0) {
-      if (errno != ENOENT) return last_error();
-      out = Target{p, false, {}};
-      return {};
-    }
-    if (!S_ISLNK(st.st_mode)) {
-      out = Target{p, true, st};
-      return {};
-    }
-    char target[4096];
-    const ssize_t n = ::readlink(p.c_str(), target, sizeof target);
-    if (n <= 0) return n == 0 ? FileResult::failed(EINVAL) : last_error();
-    if (static_cast<std::size_t>(n) == sizeof target) return FileResult::failed(ENAMETOOLONG);
-    std::string next(target, static_cast<std::size_t>(n));
-    if (next.front() != '/') next = std::string(folder_of(p)) + next;
-    p = std::move(next);
+// The kernel's guard for links in shared folders (fs.protected_symlinks), kept whether or
+// not this system turns it on, since the door opens the file it judged without letting the
+// kernel follow anything: in a sticky folder that others may write, a link is followed only
+// when it is this process's user's own or the folder owner's. Anyone else's link there may
+// have been planted to turn a write of this user onto a file of its choosing.
+bool may_follow(const struct stat& link, const struct stat& folder) {
+  if ((folder.st_mode & (S_ISVTX | S_IWOTH)) != (S_ISVTX | S_IWOTH)) return true;
+  return link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
+}
+
+// Puts the names of text onto todo, the first one last (todo is taken from its back).
+void push_names(std::vector<std::string>& todo, std::string_view text) {
+  const std::size_t before = todo.size();
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t slash = std::min(text.find('/', at), text.size());
+    if (slash > at) todo.emplace_back(text.substr(at, slash - at));
+    at = slash + 1;
   }
-  return FileResult::failed(ELOOP);
+  std::reverse(todo.begin() + static_cast<std::ptrdiff_t>(before), todo.end());
+}
+
+Fd open_folder_at(int at, const char* name) {
+  return Fd(::openat(at, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+// Follows the symlinks of path to the file it names, a name at a time from a folder held
+// open, as the kernel walks a path, and with its guard for links in shared folders applied
+// to every link met on the way (in the path's folders, the last name, and every link a link
+// leads to), each judged in the folder where it sits. Failed when a link is refused
+// (refused_link), cannot be read, the links loop, or a name cannot be looked at; a missing
+// last name is no failure (it is created).
+FileResult resolve(const std::string& path, Target& out) {
+  out = Target{};
+  if (path.empty()) return FileResult::failed(ENOENT);
+  std::vector<std::string> todo;
+  push_names(todo, path);
+  const bool folder_asked = path.back() == '/';
+  std::string at = path.front() == '/' ? "/" : "";  // the folder reached, as text
+  Fd folder = open_folder_at(AT_FDCWD, at.empty() ? "." : "/");
+  if (folder.get() < 0) return last_error();
+  int links = 0;
+  while (!todo.empty()) {
+    const std::string name = std::move(todo.back());
+    todo.pop_back();
+    if (name == "." && !todo.empty()) continue;
+    if (name == "..") {
+      Fd up = open_folder_at(folder.get(), "..");
+      if (up.get() < 0) return last_error();
+      folder = std::move(up);
+      // Every folder in at is a real one, so its last name can be taken off; ".." above the
+      // working folder stays.
+      if (at.empty() || at == "../" || at.ends_with("/../")) {
+        at += "../";
+      } else if (at != "/") {
+        const std::size_t cut = at.rfind('/', at.size() - 2);
+        at.resize(cut == std::string::npos ? 0 : cut + 1);
+      }
+      if (todo.empty()) todo.emplace_back(".");
+      continue;
+    }
+    struct stat st{};
+    if (::fstatat(folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno != ENOENT || !todo.empty()) return last_error();
+      if (folder_asked) return FileResult::failed(EISDIR);
+      out.path = at + name;
+      out.name = name;
+      out.folder = std::move(folder);
+      return {};
+    }
+    if (S_ISLNK(st.st_mode)) {
+      if (++links > 40) return FileResult::failed(ELOOP);
+      struct stat held{};
+      if (::fstat(folder.get(), &held) != 0) return last_error();
+      if (!may_follow(st, held)) return FileResult::refused_link(at + name);
+      char text[4096];
+      const ssize_t n = ::readlinkat(folder.get(), name.c_str(), text, sizeof text);
+      if (n < 0) return last_error();
+      if (n == 0) return FileResult::failed(ENOENT);
+      if (static_cast<std::size_t>(n) == sizeof text) return FileResult::failed(ENAMETOOLONG);
+      if (text[0] == '/') {
+        folder = open_folder_at(AT_FDCWD, "/");
+        if (folder.get() < 0) return last_error();
+        at = "/";
+      }
+      push_names(todo, std::string_view(text, static_cast<std::size_t>(n)));
+      if (todo.empty()) todo.emplace_back(".");  // a link to "/"
+      continue;
+    }
+    if (todo.empty()) {
+      if (folder_asked && !S_ISDIR(st.st_mode)) return FileResult::failed(ENOTDIR);
+      out.path = name == "." ? (at.empty() ? "." : at) : at + name;
+      out.name = name;
+      out.folder = std::move(folder);
+      out.exists = true;
+      out.st = st;
+      return {};
+    }
+    if (!S_ISDIR(st.st_mode)) return FileResult::failed(ENOTDIR);
+    Fd next = open_folder_at(folder.get(), name.c_str());
+    if (next.get() < 0) return last_error();
+    folder = std::move(next);
+    at += name + "/";
+  }
+  // The path ended at a folder of no name of its own ("/", "."): that folder is the target.
+  struct stat st{};
+  if (::fstat(folder.get(), &st) != 0) return last_error();
+  out.path = at.empty() ? "." : at;
+  out.name = ".";
+  out.folder = std::move(folder);
+  out.exists = true;
+  out.st = st;
+  return {};
 }
 
 // The one rule, for an existing file as it was looked at: only a regular file, and only one
 // this process may write. The kernel judges the write for this process (its effective ids,
 // groups and ACLs); root, whom the bits do not stop, takes a file without any write bit as
 // one meant to be kept.
-FileResult judge(const std::string& path, const struct stat& st) {
+FileResult judge(const Target& target) {
+  const struct stat& st = target.st;
   if (!S_ISREG(st.st_mode))
     return FileResult::refused(S_ISDIR(st.st_mode) ? Refusal::Folder : Refusal::NotRegular);
   if (::geteuid() == 0)
     return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) ? FileResult()
                                                         : FileResult::refused(Refusal::NoWrite);
-  if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0) return {};
+  if (::faccessat(target.folder.get(), target.name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0) return {};
   return errno == EACCES || errno == EPERM ? FileResult::refused(Refusal::NoWrite) : last_error();
 }
 
 // Looks at path and applies the rule to what it names; a missing file passes.
 FileResult look(const std::string& path, Target& target) {
   if (FileResult resolved = resolve(path, target); !resolved) return resolved;
-  return target.exists ? judge(target.path, target.st) : FileResult();
+  return target.exists ? judge(target) : FileResult();
 }
 
 // True when the file carries extended attributes (ACLs, security labels, user.*), which a
 // new file taking its place would not have. A file system without them has none.
 bool has_attributes(const std::string& path) { return ::llistxattr(path.c_str(), nullptr, 0) > 0; }
 
-// A temporary file beside target with a short name, so that a target whose name is as
-// long as a name can be still gets one. mode as for open(2) (the umask applies).
-int make_temporary(const std::string& target, mode_t mode, std::string& name) {
-  static unsigned counter = 0;
-  constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-  const std::string folder(folder_of(target));
+// The target's folder opened for reading (O_PATH cannot be synced or listed); -1 with errno.
+int read_folder(const Target& target) { return ::openat(target.folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
+
+// Syncs the target's folder, so that a name just made or renamed there survives a power
+// loss. A folder this process may not read cannot be synced, nor one on a file system that
+// has no sync for folders; neither is a failure of the write itself.
+FileResult sync_folder(const Target& target) {
+  const int fd = read_folder(target);
+  if (fd < 0) return errno == EACCES ? FileResult() : last_error();
+  const bool ok = ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
+  const FileResult result = ok ? FileResult() : last_error();
+  ::close(fd);
+  return result;
+}
+
+// The temporary file of a save is named ".tmp", then six letters marking the target's name,
+// five the saving process, and three that differ from try to try, all of [0-9a-z]: 18
+// characters, so a target whose name is as long as a name can be still gets one, and a later
+// save of the same file tells its own leftovers (a save killed before its rename) from
+// another file's temporary and from one a running save still writes.
+constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+constexpr std::size_t kMarkLength = 6, kWriterLength = 5, kTryLength = 3;
+constexpr std::string_view kTemporaryStem = ".tmp";
+
+std::string base36(unsigned long long value, std::size_t length) {
+  std::string text(length, '0');
+  for (std::size_t i = length; i-- > 0; value /= 36) text[i] = kDigits[value % 36];
+  return text;
+}
+
+unsigned long long from_base36(std::string_view text) {
+  unsigned long long value = 0;
+  for (const char c : text) value = value * 36 + static_cast<unsigned long long>(c <= '9' ? c - '0' : c - 'a' + 10);
+  return value;
+}
+
+// The six letters that mark the temporary files of saves of the file named name (FNV-1a).
+std::string name_mark(std::string_view name) {
+  std::uint32_t hash = 2166136261u;
+  for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  return base36(hash % 2176782336u, kMarkLength);  // 36^6
+}
+
+// True while a process of that id lives (also another user's, which may not be signalled).
+bool process_alive(unsigned long long pid) {
+  if (pid == 0 || pid > static_cast<unsigned long long>(std::numeric_limits<pid_t>::max())) return false;
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+// Removes from the folder open as dir the regular files of this user whose names match.
+int remove_leftovers_in(int dir_fd, const std::function<bool(std::string_view name)>& match) {
+  DIR* dir = dir_fd >= 0 ? ::fdopendir(dir_fd) : nullptr;
+  if (!dir) {
+    if (dir_fd >= 0) ::close(dir_fd);
+    return 0;
+  }
+  int removed = 0;
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string_view name(e->d_name);
+    if (!match(name)) continue;
+    // Only this user's own files: another user's program may be writing its own.
+    struct stat st{};
+    if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_uid != ::geteuid())
+      continue;
+    if (::unlinkat(::dirfd(dir), e->d_name, 0) == 0) ++removed;
+  }
+  ::closedir(dir);
+  return removed;
+}
+
+// A temporary file beside target (in its folder), its name in name; -1 with errno, name
+// empty, when none can be made. First the leftovers of earlier saves of the same file by this
+// user are removed. mode as for open(2) (the umask applies).
+int make_temporary(const Target& target, mode_t mode, std::string& name) {
+  const std::string mark = std::string(kTemporaryStem) + name_mark(target.name);
+  remove_leftovers_in(read_folder(target), [&mark](std::string_view found) {
+    return found.starts_with(mark) && is_rewrite_leftover(found);
+  });
+  static std::atomic<unsigned> counter = 0;
+  const std::string writer = mark + base36(static_cast<unsigned long long>(::getpid()), kWriterLength);
   for (int attempt = 0; attempt < 100; ++attempt) {
     timespec ts{};
     ::clock_gettime(CLOCK_MONOTONIC, &ts);
-    unsigned long long v = static_cast<unsigned long long>(ts.tv_nsec) * 2654435761ULL ^
-                           (static_cast<unsigned long long>(::getpid()) << 20) ^ ++counter;
-    std::string suffix;
-    for (int i = 0; i < 6; ++i, v /= 36) suffix += kDigits[v % 36];
-    name = folder + ".tmp" + suffix;
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd >= 0 || errno != EEXIST) return fd;
+    const unsigned long long v = static_cast<unsigned long long>(ts.tv_nsec) * 2654435761ULL ^ ++counter;
+    name = writer + base36(v, kTryLength);
+    const int fd = ::openat(target.folder.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd >= 0) return fd;
+    if (errno != EEXIST) break;
   }
+  const int error = errno;
+  name.clear();
+  errno = error;
   return -1;
 }
 
@@ -216,7 +405,7 @@ FileResult write_new_file(int fd, const std::function<bool(std::FILE*)>& writer,
 // failure) when what the name now opens is not that file: another file took its place.
 FileResult open_judged(const Target& judged, int access, int& fd, bool& changed) {
   changed = false;
-  fd = ::open(judged.path.c_str(), access | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+  fd = ::openat(judged.folder.get(), judged.name.c_str(), access | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) {
     // A symlink put in its place, or a FIFO without a reader (ENXIO): not the file judged.
     changed = errno == ELOOP || errno == ENXIO || errno == ENOENT;
@@ -333,12 +522,13 @@ FileResult open_for_writing(const std::string& path, int access, int& fd, bool c
     if (FileResult judged = look(path, target); !judged) return judged;
     if (!target.exists) {
       if (!create) return FileResult::failed(ENOENT);
-      fd = ::open(target.path.c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+      fd = ::openat(target.folder.get(), target.name.c_str(),
+                    access | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
       if (fd < 0 && errno == EEXIST) continue;
       if (fd < 0) return last_error();
-      if (FileResult named = sync_folder(target.path); !named) {
+      if (FileResult named = sync_folder(target); !named) {
         ::close(fd);
-        ::unlink(target.path.c_str());  // the empty file just made: nothing of it is kept
+        ::unlinkat(target.folder.get(), target.name.c_str(), 0);  // the empty file just made: nothing of it is kept
         fd = -1;
         return named;
       }
@@ -362,8 +552,27 @@ FileResult open_for_writing(const std::string& path, int access, int& fd, bool c
 
 namespace {
 
-FileResult rewrite(const std::string& path, const std::function<bool(std::FILE*)>& writer, Sync sync) {
+// Where a whole new text for a file goes, chosen once for every writer of whole files: a
+// temporary file beside the target that takes its place by a rename, or the target itself,
+// written in place.
+struct Placement {
   Target target;
+  int beside = -1;        // the temporary file, named temporary in the target's folder
+  std::string temporary;  // empty once renamed (or when there is none)
+  int in_place = -1;      // else the target, opened to be read and written in place
+  Placement() = default;
+  Placement(const Placement&) = delete;
+  Placement& operator=(const Placement&) = delete;
+  // A placement dropped before its commit leaves the target as it was and no temporary.
+  ~Placement() {
+    if (beside >= 0) ::close(beside);
+    if (!temporary.empty()) ::unlinkat(target.folder.get(), temporary.c_str(), 0);
+    if (in_place >= 0) ::close(in_place);
+  }
+};
+
+FileResult place(const std::string& path, Placement& p) {
+  Target& target = p.target;
   if (FileResult judged = look(path, target); !judged) return judged;
   if (g_fault == testing::RewriteFault::Create) return FileResult::failed(EACCES);
   const struct stat& st = target.st;
@@ -372,30 +581,37 @@ FileResult rewrite(const std::string& path, const std::function<bool(std::FILE*)
   // without extended attributes (which a new file does not have).
   const bool beside = !target.exists || ((::geteuid() == 0 || st.st_uid == ::geteuid()) && st.st_nlink == 1 &&
                                          !has_attributes(target.path));
-  std::string name;
-  const int fd = beside ? make_temporary(target.path, target.exists ? (st.st_mode & 07777) : 0666, name) : -1;
+  const int fd = beside ? make_temporary(target, target.exists ? (st.st_mode & 07777) : 0666, p.temporary) : -1;
   if (fd < 0 && (!target.exists || (beside && errno != EACCES && errno != EPERM))) return last_error();
-  if (fd < 0 || (target.exists && !take_identity(fd, st))) {
-    if (fd >= 0) {
-      ::close(fd);
-      ::unlink(name.c_str());
-    }
-    // No file beside it can take its place: the file itself is written, and read as well,
-    // since its old text is kept to be put back. A file this process may not read (EACCES)
-    // is not written: no way back would be left.
-    int in_place = -1;
-    bool changed = false;
-    if (FileResult opened = open_judged(target, O_RDWR, in_place, changed); !opened) return opened;
-    return write_in_place(in_place, target.path, writer, sync);
+  p.beside = fd;
+  if (fd >= 0 && (!target.exists || take_identity(fd, st))) return {};
+  if (fd >= 0) {
+    ::close(std::exchange(p.beside, -1));
+    ::unlinkat(target.folder.get(), p.temporary.c_str(), 0);
+    p.temporary.clear();
   }
-  FileResult result = write_new_file(fd, writer, sync);
-  if (result && g_fault == testing::RewriteFault::Rename) result = FileResult::failed(EROFS);
-  if (result && std::rename(name.c_str(), target.path.c_str()) != 0) result = last_error();
-  if (!result) {
-    ::unlink(name.c_str());
-    return result;
-  }
-  return sync == Sync::Yes ? sync_folder(target.path) : FileResult();
+  // No file beside it can take its place: the file itself is written, and read as well,
+  // since its old text is kept to be put back. A file this process may not read (EACCES)
+  // is not written: no way back would be left.
+  bool changed = false;
+  return open_judged(target, O_RDWR, p.in_place, changed);
+}
+
+// Puts the complete, synced and closed temporary file in the target's place.
+FileResult commit_beside(Placement& p, Sync sync) {
+  if (g_fault == testing::RewriteFault::Rename) return FileResult::failed(EROFS);
+  const int folder = p.target.folder.get();
+  if (::renameat(folder, p.temporary.c_str(), folder, p.target.name.c_str()) != 0) return last_error();
+  p.temporary.clear();
+  return sync == Sync::Yes ? sync_folder(p.target) : FileResult();
+}
+
+FileResult rewrite(const std::string& path, const std::function<bool(std::FILE*)>& writer, Sync sync) {
+  Placement p;
+  if (FileResult placed = place(path, p); !placed) return placed;
+  if (p.in_place >= 0) return write_in_place(std::exchange(p.in_place, -1), p.target.path, writer, sync);
+  const FileResult written = write_new_file(std::exchange(p.beside, -1), writer, sync);
+  return written ? commit_beside(p, sync) : written;
 }
 
 }  // namespace
@@ -490,23 +706,73 @@ std::FILE* open_file(const std::string& path, const char* mode, FileResult* resu
 }
 
 
-std::FILE* create_regular_file(const char* path, FileResult* result) {
-  if (!path) {
-    if (result) *result = FileResult::failed(EFAULT);
-    errno = EFAULT;
-    return nullptr;
-  }
-  return open_file(path, "wb", result);
-}
-
 FileResult finish_file(std::FILE* f, Sync sync) {
   if (!f) return with_errno(FileResult::failed(EBADF));
   // A write that failed on the way (one the caller did not check) fails it too.
   FileResult result = std::fflush(f) == 0 && !std::ferror(f) ? FileResult() : last_error();
-  if (result && sync == Sync::Yes && ::fsync(fileno(f)) != 0) result = last_error();
+  if (result) result = synced(fileno(f), sync);
   const bool closed = std::fclose(f) == 0;
   if (result && !closed) result = last_error();
   return with_errno(result);
+}
+
+// A whole new file on its way: where it goes, and the stream its text is written to (the
+// temporary file beside the target, or, for a file written in place, an unnamed file that
+// holds the text until the commit).
+struct NewFile::Pending {
+  Placement place;
+  std::FILE* stream = nullptr;
+  Pending() = default;
+  Pending(const Pending&) = delete;
+  Pending& operator=(const Pending&) = delete;
+  ~Pending() {
+    if (stream) std::fclose(stream);
+  }
+};
+
+NewFile::NewFile() = default;
+NewFile::~NewFile() = default;
+
+FileResult NewFile::open(const std::string& path) {
+  pending_.reset();
+  auto pending = std::make_unique<Pending>();
+  Placement& p = pending->place;
+  if (FileResult placed = place(path, p); !placed) return with_errno(placed);
+  const int fd = p.in_place >= 0 ? -1 : std::exchange(p.beside, -1);
+  pending->stream = fd >= 0 ? ::fdopen(fd, "wb") : std::tmpfile();
+  if (!pending->stream) {
+    const FileResult failed = last_error();
+    if (fd >= 0) ::close(fd);
+    return with_errno(failed);
+  }
+  apply_write_fault(fileno(pending->stream));
+  pending_ = std::move(pending);
+  return {};
+}
+
+std::FILE* NewFile::stream() const { return pending_ ? pending_->stream : nullptr; }
+
+FileResult NewFile::finish(Sync sync) {
+  if (!pending_) return with_errno(FileResult::failed(EBADF));
+  const std::unique_ptr<Pending> pending = std::move(pending_);
+  Placement& p = pending->place;
+  if (p.in_place < 0) {
+    const FileResult written = finish_file(std::exchange(pending->stream, nullptr), sync);
+    return with_errno(written ? commit_beside(p, sync) : written);
+  }
+  // The text held aside is handed to the writing in place as a writer's text.
+  std::FILE* held = pending->stream;
+  if (std::fflush(held) != 0 || std::ferror(held) || std::fseek(held, 0, SEEK_SET) != 0)
+    return with_errno(last_error());
+  return with_errno(write_in_place(
+      std::exchange(p.in_place, -1), p.target.path,
+      [held](std::FILE* out) {
+        char buffer[65536];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, held)) > 0;)
+          if (std::fwrite(buffer, 1, n, out) != n) return false;
+        return !std::ferror(held);
+      },
+      sync));
 }
 
 bool folder_accepts_files(const std::string& folder) {
@@ -533,26 +799,20 @@ bool is_stamped_name(std::string_view name, std::string_view stem, std::string_v
 }
 
 bool is_rewrite_temporary(std::string_view name) {
-  if (!is_stamped_name(name, ".tmp", "")) return false;
-  return std::none_of(name.begin() + 4, name.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+  if (name.size() != kTemporaryStem.size() + kMarkLength + kWriterLength + kTryLength ||
+      !name.starts_with(kTemporaryStem))
+    return false;
+  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(kTemporaryStem.size()), name.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); });
+}
+
+bool is_rewrite_leftover(std::string_view name) {
+  return is_rewrite_temporary(name) &&
+         !process_alive(from_base36(name.substr(kTemporaryStem.size() + kMarkLength, kWriterLength)));
 }
 
 int remove_leftovers(const std::string& folder, const std::function<bool(std::string_view name)>& match) {
-  DIR* dir = ::opendir(folder.c_str());
-  if (!dir) return 0;
-  int removed = 0;
-  while (const dirent* e = ::readdir(dir)) {
-    const std::string_view name(e->d_name);
-    if (!match(name)) continue;
-    // Only this user's own files: another user's program may be writing its own.
-    struct stat st{};
-    if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
-        st.st_uid != ::geteuid())
-      continue;
-    if (::unlinkat(::dirfd(dir), e->d_name, 0) == 0) ++removed;
-  }
-  ::closedir(dir);
-  return removed;
+  return remove_leftovers_in(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), match);
 }
 
 namespace testing {

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -19,23 +20,46 @@ namespace varnel::sys {
 enum class Sync { Yes, No };
 
 // Opens path as std::fopen(path, mode) would, for callers that keep a file open across many
-// calls (the test executive's file table) or write as data arrives (the instruments'
-// dumps), where a whole-file rewrite does not fit. mode is "r", "w" or "a", each with an
-// optional "+" and "b" in either order: "r" reads, "w" creates or cuts to length 0, "a"
-// creates and appends, "+" adds the other direction. A mode that only reads takes a file as
-// open_regular does. A mode that writes follows the rule of may_write: the path is looked at
-// first (symlinks followed as rewrite_file follows them) and only a regular file this
-// process may write is opened, written in place (so its owner, mode, links and attributes
-// stay), or a missing one created new ("w" and "a"; never one made meanwhile by someone
-// else); a folder, FIFO or device is never opened. nullptr when refused or failed, the
-// reason in *result when given (and in errno); an unknown mode fails with EINVAL.
+// calls (the test executive's file table), where a whole-file rewrite does not fit. mode is
+// "r", "w" or "a", each with an optional "+" and "b" in either order: "r" reads, "w" creates
+// or cuts to length 0 at the open, "a" creates and appends, "+" adds the other direction. A
+// mode that only reads takes a file as open_regular does. A mode that writes follows the
+// rule of may_write: the path is looked at first (symlinks followed as rewrite_file follows
+// them) and only a regular file this process may write is opened, written in place (so its
+// owner, mode, links and attributes stay), or a missing one created new ("w" and "a"; never
+// one made meanwhile by someone else); a folder, FIFO or device is never opened. nullptr
+// when refused or failed, the reason in *result when given (and in errno); an unknown mode
+// fails with EINVAL. A whole new file written as it comes (a dump) is a NewFile instead.
 std::FILE* open_file(const std::string& path, const char* mode, FileResult* result = nullptr);
-// open_file(path, "wb").
-std::FILE* create_regular_file(const char* path, FileResult* result = nullptr);
 // Ends the writing of a stream from open_file: flushed, synced (Sync::Yes) and closed, each
 // step checked, and any write of the stream that failed before (unchecked by the caller)
 // counted, so success means the bytes are in the file. The stream is closed either way.
 FileResult finish_file(std::FILE* f, Sync sync = Sync::Yes);
+
+// A whole new file written as a stream as its data arrives (the instruments' dumps): the
+// file at path is replaced only by finish(), once the new text is complete and synced, the
+// same way and under the same rule as rewrite_file replaces a file (atomically beside it, or
+// in place). Until then, and after a failed write, a failed finish or a NewFile dropped
+// unfinished, the old file stays as it was, and where there was none, none is left.
+class NewFile {
+ public:
+  NewFile();
+  ~NewFile();
+  NewFile(const NewFile&) = delete;
+  NewFile& operator=(const NewFile&) = delete;
+  // Judges path as rewrite_file does and readies the stream; the reason when refused or
+  // failed (also in errno).
+  FileResult open(const std::string& path);
+  // Where the text goes; nullptr unless open succeeded and finish was not yet called.
+  std::FILE* stream() const;
+  // The text written to stream() put in the file's place; a write of the stream that failed
+  // before fails it too. The stream is closed either way.
+  FileResult finish(Sync sync = Sync::Yes);
+
+ private:
+  struct Pending;
+  std::unique_ptr<Pending> pending_;
+};
 
 // True when a file can be made in folder: tried with a hidden probe file that is removed at
 // once (".varnel_write_" and six letters).
@@ -45,8 +69,13 @@ bool folder_accepts_files(const std::string& folder);
 // followed): refused for a folder or any other file that is not regular, and for a file
 // this process may not write, judged as the system judges its writes, except that root,
 // whom the bits do not stop, is refused a file without any write bit. A missing file may
-// be written (created). Nothing is opened. rewrite_file, create_regular_file and
-// LogFile::open apply this same rule before they open anything.
+// be written (created). Symlinks are followed as the kernel follows them with its guard for
+// shared folders on (fs.protected_symlinks), whether or not the system has it on: in a
+// sticky folder that others may write, only a link of this process's user or of the
+// folder's owner is followed; any other link met on the way (in a folder of the path, as the
+// last name, or where a link leads) is refused (Refusal::Link, naming it). Nothing is opened
+// for writing. rewrite_file, open_file, NewFile and LogFile::open apply this same rule
+// before they open anything.
 FileResult may_write(const std::string& path);
 
 // Replaces path with what the writer writes. A new file, or one whose place a new file can
@@ -84,8 +113,14 @@ FileResult rewrite_file(const std::string& path, const std::function<bool(std::F
 // writer overload would take) is left as it is, without a write.
 FileResult rewrite_file(const std::string& path, std::string_view content);
 
-// True for the name of rewrite_file's temporary file: ".tmp" and six of [0-9a-z].
+// True for the name of the temporary file of a save (rewrite_file, NewFile), made beside its
+// target: ".tmp", six of [0-9a-z] marking the target's name, five the saving process's id,
+// three that differ from try to try. A save first removes the leftovers of earlier saves of
+// the same file by this user, those whose process is gone.
 bool is_rewrite_temporary(std::string_view name);
+// True for such a name whose saving process no longer runs: what a kill between the write
+// of a temporary file and its rename leaves. A save still running keeps its own.
+bool is_rewrite_leftover(std::string_view name);
 // True for a name mkstemps gives: stem, six letters or digits, suffix.
 bool is_stamped_name(std::string_view name, std::string_view stem, std::string_view suffix);
 // Removes from folder the regular files of this user whose names match takes: what a

@@ -102,10 +102,12 @@ bool parse_integer(const char* text, long base, long* value, const char** end) {
 
 Status read_to_file(Session vi, const char* file_name, long count, long* count_out, std::size_t chunk) {
   if (count_out) *count_out = 0;
-  std::FILE* f = file_name ? varnel::sys::create_regular_file(file_name) : nullptr;
-  if (!f) return kFileOpen;
-  // Unbuffered: each chunk reaches the file as it is read, so the count is what the file
-  // holds and a full disk shows at the chunk it hit.
+  // A new dump takes the old one's place only once it is complete: a failed one leaves it.
+  varnel::sys::NewFile dump;
+  if (!file_name || !dump.open(file_name)) return kFileOpen;
+  std::FILE* const f = dump.stream();
+  // Unbuffered: each chunk is written as it is read, so the count is what was written and a
+  // full disk shows at the chunk it hit.
   std::setvbuf(f, nullptr, _IONBF, 0);
   std::vector<char> buffer(chunk);
   Status s = 0;
@@ -124,8 +126,8 @@ Status read_to_file(Session vi, const char* file_name, long count, long* count_o
     count -= static_cast<long>(chunk);
   }
   if (count_out) *count_out = total;
-  // A dump is kept: done only once its bytes are in the file.
-  if (!varnel::sys::finish_file(f) && s >= 0) s = kFileWrite;
+  // Done only once its bytes are in the file.
+  if (!dump.finish() && s >= 0) s = kFileWrite;
   return s;
 }
 

@@ -208,19 +208,26 @@ TEST_F(StartUp, AnUnusableComPortFileIsReportedOnceAndLeftOut) {
 }
 
 // What a crash between writing a temporary file and renaming it left in the program's
-// folders is gone once a window is up; files of any other name stay.
+// folders is gone once a window is up; files of any other name stay, and so does the
+// temporary file of a save still running (its process, here this one, lives). A save's
+// temporary is ".tmp", six letters for the file, five for the process id, three more: the
+// ids "zzzzz" and "00000" belong to no process.
 TEST_F(StartUp, LeftoversOfInterruptedWritesAreRemoved) {
   ASSERT_TRUE(ensure_program_folders());
-  const char* leftovers[] = {".tmpk3x9q0", "static_log/.tmp0a1b2c", "dynamic_log/.export-Qw3rT9.pdf",
-                             "dynamic_log/.page-a1B2c3.jpg", "dynamic_log/.varnel-pdf-Zz9Yy8.tmp",
-                             "user_defined/.tmpzzzzzz", ".varnel_write_AbC123"};
-  const char* kept[] = {"static_log/capture.ads", "dynamic_log/report.pdf", "dynamic_log/.page-a1B2c.jpg",
-                        "dynamic_log/.export-Qw3rT9.pdf.bak", "user_defined/.tmpZZZZZZ", ".tmp123"};
-  for (const char* name : leftovers) write_file(name, "x");
-  for (const char* name : kept) write_file(name, "x");
+  std::string running = "00000";
+  for (auto pid = static_cast<unsigned>(::getpid()), i = 5u; i-- > 0; pid /= 36)
+    running[i] = "0123456789abcdefghijklmnopqrstuvwxyz"[pid % 36];
+  const std::string leftovers[] = {".tmpk3x9q0zzzzzabc", "static_log/.tmp0a1b2c00000a1b", "dynamic_log/.export-Qw3rT9.pdf",
+                                   "dynamic_log/.page-a1B2c3.jpg", "dynamic_log/.varnel-pdf-Zz9Yy8.tmp",
+                                   "user_defined/.tmpzzzzzzzzzzz000", ".varnel_write_AbC123"};
+  const std::string kept[] = {"static_log/capture.ads", "dynamic_log/report.pdf", "dynamic_log/.page-a1B2c.jpg",
+                              "dynamic_log/.export-Qw3rT9.pdf.bak", "user_defined/.tmpZZZZZZ00000000", ".tmp123",
+                              ".tmpk3x9q0" + running + "abc"};
+  for (const std::string& name : leftovers) write_file(name, "x");
+  for (const std::string& name : kept) write_file(name, "x");
   ASSERT_EQ(build_static_window(), 1);
-  for (const char* name : leftovers) EXPECT_FALSE(std::filesystem::exists(name)) << name;
-  for (const char* name : kept) EXPECT_TRUE(std::filesystem::exists(name)) << name;
+  for (const std::string& name : leftovers) EXPECT_FALSE(std::filesystem::exists(name)) << name;
+  for (const std::string& name : kept) EXPECT_TRUE(std::filesystem::exists(name)) << name;
 }
 
 // A copy of an old text that a killed write in place left in the state folder: the window

@@ -387,20 +387,19 @@ bool operator==(const Kind& a, const Kind& b) {
 }
 
 // Every writer of a file by name, writing text to path whole and reporting how it ended:
-// the rewrite, a stream from create_regular_file ended by finish_file, and a log.
+// the rewrite, a NewFile's stream (a dump), and a log.
 struct Writer {
   const char* name;
   std::function<FileResult(const std::string& path, const std::string& text)> write;
 };
 const Writer kWriters[] = {
     {"rewrite_file", [](const std::string& p, const std::string& text) { return rewrite_file(p, text); }},
-    {"create_regular_file",
+    {"NewFile",
      [](const std::string& p, const std::string& text) {
-       FileResult opened;
-       std::FILE* f = create_regular_file(p.c_str(), &opened);
-       if (!f) return opened;
-       std::fputs(text.c_str(), f);
-       return finish_file(f);
+       NewFile dump;
+       if (FileResult opened = dump.open(p); !opened) return opened;
+       std::fputs(text.c_str(), dump.stream());
+       return dump.finish();
      }},
     {"LogFile",
      [](const std::string& p, const std::string& text) {
@@ -937,11 +936,11 @@ TEST(TextFile, AFullDiskFailsEveryWriterAndLeavesTheOldTextWhole) {
         });
         out += theirs ? *theirs : "the child acting as another user failed\n";
         out += in_place_step("renamed", rewrite_file(own, std::string(12 * 1024, 'n')), own, old_own);
-        FileResult opened;
-        std::FILE* f = create_regular_file(dump.c_str(), &opened);
-        if (f) std::fputs(std::string(12 * 1024, 'd').c_str(), f);
+        NewFile dumped;
+        const bool opened = static_cast<bool>(dumped.open(dump));
+        if (opened) std::fputs(std::string(12 * 1024, 'd').c_str(), dumped.stream());
         out += std::string("dump ") +
-               (f ? (finish_file(f) ? "1" : "0 " + std::to_string(errno)) : "not opened") + "\n";
+               (opened ? (dumped.finish() ? "1" : "0 " + std::to_string(errno)) : "not opened") + "\n";
         out += "entries " + std::to_string(entries(mount_point)) + "\n";
         return out;
       });
@@ -949,5 +948,5 @@ TEST(TextFile, AFullDiskFailsEveryWriterAndLeavesTheOldTextWhole) {
   if (results->starts_with("skip: ")) GTEST_SKIP() << results->substr(6);
   const std::string full = std::to_string(ENOSPC);
   EXPECT_EQ(*results, "in place, longer 0 " + full + " =\n" + "untouched\n" + "in place, shorter 1 =\n" +
-                          "renamed 0 " + full + " =\n" + "dump 0 " + full + "\n" + "entries 4\n");
+                          "renamed 0 " + full + " =\n" + "dump 0 " + full + "\n" + "entries 3\n");
 }
