@@ -492,12 +492,19 @@ TEST_F(Core, FileTransfersGoInBlocksOf512) {
   EXPECT_EQ(Brask_writeFromFile(vi, "/nonexistent-dir/x.bin", 10, &count), kFileOpen);
 }
 
-// A dump onto a full disk (a file-size limit: the file takes what fits and the write that
-// goes past it fails, inside the second block) is never reported as done: the failed-write
-// code, and a count that is what the file holds.
+// A dump onto a full disk (a file-size limit: a file takes what fits and the write that goes
+// past it fails, inside the second block) is never reported as done: the failed-write code
+// and the count of the bytes written; the old 4,092-byte dump it was to replace stays byte
+// for byte.
 TEST_F(Core, ADumpOntoAFullDiskFails) {
   const ViSession vi = open("TCPIP::h::INSTR");
   const std::string path = ::testing::TempDir() + "brask_full_" + std::to_string(::getpid()) + ".bin";
+  std::string old(4092, '\0');
+  for (std::size_t i = 0; i < old.size(); ++i) old[i] = static_cast<char>(i % 251);
+  {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_TRUE(f && std::fwrite(old.data(), 1, old.size(), f) == old.size() && std::fclose(f) == 0);
+  }
   fake.io().reads = {{std::string(512, 'a'), vio::kSuccessMaxCount}, {std::string(100, 'b') + "\n"}};
   std::int32_t count = -1;
   long status = 0;
@@ -507,9 +514,12 @@ TEST_F(Core, ADumpOntoAFullDiskFails) {
   }
   EXPECT_EQ(status, kFileWrite);
   EXPECT_EQ(count, 600);
-  struct stat st {};
-  ASSERT_EQ(::stat(path.c_str(), &st), 0);
-  EXPECT_EQ(st.st_size, 600);
+  std::string kept(5000, '\0');
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  ASSERT_TRUE(f);
+  kept.resize(std::fread(kept.data(), 1, kept.size(), f));
+  std::fclose(f);
+  EXPECT_TRUE(kept == old) << kept.size() << " bytes";
   std::remove(path.c_str());
 }
 

@@ -202,15 +202,18 @@ TEST_F(Meter34401, FileTransferInChunks) {
   std::system(("rm -rf '" + std::string(pattern) + "'").c_str());
 }
 
-// A dump onto a full disk (a file-size limit: the file takes what fits and the write that
-// goes past it fails) is never reported as done: the failed-write code, and a count that is
-// what the file holds. The limits fall inside the second 256-byte chunk of the HP 34401A
-// and inside the first 512-byte chunk of the HP 3478A.
+// A dump onto a full disk (a file-size limit: a file takes what fits and the write that
+// goes past it fails) is never reported as done: the failed-write code and the count of the
+// bytes written; the old dump it was to replace stays byte for byte. The limits fall inside
+// the second 256-byte chunk of the HP 34401A and inside the first 512-byte chunk of the
+// HP 3478A.
 template <class Bench>
 void dump_onto_a_full_disk(Bench& bench, Session vi, Status (*dump)(Session, const char*, long, long*), long limit) {
   char pattern[] = "/tmp/varnel_meter_XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
   const std::string file = std::string(pattern) + "/dump.bin";
+  const std::string old(90, 'o');
+  std::ofstream(file, std::ios::binary) << old;
   bench.sim.device().send(std::string(600, 'D'));
   long count = -1;
   Status status = 0;
@@ -221,8 +224,7 @@ void dump_onto_a_full_disk(Bench& bench, Session vi, Status (*dump)(Session, con
   EXPECT_EQ(status, make_status(0xBFFC0801));
   EXPECT_EQ(count, limit);
   std::ifstream in(file, std::ios::binary);
-  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()),
-            std::string(static_cast<std::size_t>(limit), 'D'));
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), old);
   std::system(("rm -rf '" + std::string(pattern) + "'").c_str());
 }
 

@@ -167,6 +167,69 @@ TEST_F(FileDoor, FinishingAStreamOnAFullDiskFails) {
   EXPECT_FALSE(finish_file(nullptr));
 }
 
+// A dump takes the old dump's place only once it is complete. A 4,092-byte dump that a new
+// one fails to replace (the disk fills at 4,096 bytes, a write, sync or rename fault, or the
+// dump dropped unfinished) stays byte for byte, also where the new text is written in place
+// (the old dump has a second hard link; nothing is renamed there), and no temporary is left;
+// with no old dump, no file is left. A complete dump replaces it.
+TEST_F(FileDoor, AFailedDumpKeepsTheOldDumpWhole) {
+  using testing::RewriteFault;
+  std::string old(4092, '\0'), fresh(8192, '\0');
+  for (std::size_t i = 0; i < fresh.size(); ++i) {
+    if (i < old.size()) old[i] = static_cast<char>(i % 251);
+    fresh[i] = static_cast<char>('a' + i % 26);
+  }
+  const struct {
+    const char* name;
+    RewriteFault fault;
+    bool full, finished;
+  } cases[] = {
+      {"a disk that fills", RewriteFault::None, true, true},    {"a write fault", RewriteFault::Write, false, true},
+      {"a sync fault", RewriteFault::Sync, false, true},        {"a rename fault", RewriteFault::Rename, false, true},
+      {"dropped unfinished", RewriteFault::None, false, false},
+  };
+  const std::string path = at("adsb.ads"), second = at("second.ads");
+  for (const bool linked : {false, true}) {
+    for (const bool existed : {true, false}) {
+      for (const auto& c : cases) {
+        if (linked && c.fault == RewriteFault::Rename) continue;
+        SCOPED_TRACE(std::string(c.name) + (linked ? ", in place" : "") + (existed ? "" : ", no old dump"));
+        std::filesystem::remove(path);
+        std::filesystem::remove(second);
+        if (existed) put(path, old);
+        if (existed && linked) {
+          ASSERT_EQ(::link(path.c_str(), second.c_str()), 0);
+        }
+        {
+          const testing::ScopedRewriteFault fault(c.fault);
+          std::optional<varnel::testing::FileSizeLimit> limit;
+          if (c.full) limit.emplace(4096);
+          NewFile dump;
+          ASSERT_TRUE(dump.open(path));
+          std::setvbuf(dump.stream(), nullptr, _IONBF, 0);
+          bool written = true;
+          for (std::size_t at = 0; written && at < fresh.size(); at += 512)
+            written = std::fwrite(fresh.data() + at, 1, 512, dump.stream()) == 512;
+          if (c.finished) {
+            EXPECT_FALSE(dump.finish());
+          }
+        }
+        EXPECT_EQ(std::filesystem::exists(path), existed);
+        if (existed) {
+          EXPECT_TRUE(slurp(path) == old) << slurp(path).size() << " bytes";
+        }
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), existed ? (linked ? 2 : 1) : 0);
+      }
+    }
+  }
+  NewFile dump;
+  ASSERT_TRUE(dump.open(path));
+  std::fputs("complete", dump.stream());
+  EXPECT_TRUE(dump.finish());
+  EXPECT_EQ(slurp(path), "complete");
+  EXPECT_FALSE(dump.finish()) << "finished once";
+}
+
 TEST_F(FileDoor, AFolderAcceptsFilesWhenOneCanBeMadeThere) {
   put(at("plain"), "x");
   EXPECT_TRUE(folder_accepts_files(dir_));

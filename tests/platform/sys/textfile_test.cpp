@@ -7,18 +7,22 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/sys/textfile.h"
@@ -341,33 +345,211 @@ TEST(TextFile, ReadFileStopsAtItsBound) {
   EXPECT_TRUE(s.empty());
 }
 
-// What a crash between a temporary file's write and its rename leaves is removed; names
-// of other patterns, links, folders and other users' files stay.
+namespace {
+// The five letters a save's temporary name gives the id of the process that made it.
+std::string process_mark(pid_t pid) {
+  std::string mark(5, '0');
+  for (auto v = static_cast<unsigned long>(pid), i = 5ul; i-- > 0; v /= 36)
+    mark[i] = "0123456789abcdefghijklmnopqrstuvwxyz"[v % 36];
+  return mark;
+}
+}  // namespace
+
+// What a crash between a temporary file's write and its rename leaves is removed: ".tmp",
+// six letters for the file, five for the process ("zzzzz" and "00000" are no process's), three
+// more. Names of other patterns, a save's temporary whose process runs (this one, or init),
+// links, folders and other users' files stay.
 TEST(TextFile, LeftoversOfThisUserAreRemovedByName) {
   TempDir d;
-  const char* leftovers[] = {".tmpa1b2c3", ".tmp000000"};
-  const char* kept[] = {".tmpA1B2C3", ".tmpa1b2c", ".tmpa1b2c3d", "tmpa1b2c3", ".tmp-a1b2c", "varnel.cfg"};
-  for (const char* name : leftovers) ASSERT_TRUE(rewrite_file(d.file(name), std::string("x")));
-  for (const char* name : kept) ASSERT_TRUE(rewrite_file(d.file(name), std::string("x")));
-  fs::create_directory(d.file(".tmpfolder"));
-  fs::create_symlink(d.file("varnel.cfg"), d.file(".tmplinked"));
+  const std::string leftovers[] = {".tmpa1b2c3zzzzz000", ".tmp00000000000zzz"};
+  const std::string kept[] = {".tmpA1B2C3zzzzz000",   ".tmpa1b2c3zzzzz00",  ".tmpa1b2c3zzzzz0000",
+                              "tmpa1b2c3zzzzz0000",   ".tmp-a1b2czzzzz000", "varnel.cfg",
+                              ".tmpa1b2c3" + process_mark(::getpid()) + "000", ".tmpa1b2c300001000"};
+  for (const std::string& name : leftovers) ASSERT_TRUE(rewrite_file(d.file(name.c_str()), std::string("x")));
+  for (const std::string& name : kept) ASSERT_TRUE(rewrite_file(d.file(name.c_str()), std::string("x")));
+  for (const std::string& name : leftovers) EXPECT_TRUE(is_rewrite_temporary(name) && is_rewrite_leftover(name)) << name;
+  EXPECT_TRUE(is_rewrite_temporary(kept[6]));
+  fs::create_directory(d.file(".tmpfolderzzzzz000"));
+  fs::create_symlink(d.file("varnel.cfg"), d.file(".tmplinkedzzzzz000"));
   const int expected = 2;
   if (geteuid() == 0) {
-    ASSERT_TRUE(rewrite_file(d.file(".tmptheirs"), std::string("x")));
-    ASSERT_EQ(chown(d.file(".tmptheirs").c_str(), 65534, 65534), 0);
+    ASSERT_TRUE(rewrite_file(d.file(".tmptheirszzzzz000"), std::string("x")));
+    ASSERT_EQ(chown(d.file(".tmptheirszzzzz000").c_str(), 65534, 65534), 0);
   }
-  EXPECT_EQ(remove_leftovers(d.path.string(), is_rewrite_temporary), expected);
-  for (const char* name : leftovers) EXPECT_FALSE(fs::exists(d.file(name))) << name;
-  for (const char* name : kept) EXPECT_TRUE(fs::exists(d.file(name))) << name;
-  EXPECT_TRUE(fs::is_directory(d.file(".tmpfolder")));
-  EXPECT_TRUE(fs::is_symlink(d.file(".tmplinked")));
+  EXPECT_EQ(remove_leftovers(d.path.string(), is_rewrite_leftover), expected);
+  for (const std::string& name : leftovers) EXPECT_FALSE(fs::exists(d.file(name.c_str()))) << name;
+  for (const std::string& name : kept) EXPECT_TRUE(fs::exists(d.file(name.c_str()))) << name;
+  EXPECT_TRUE(fs::is_directory(d.file(".tmpfolderzzzzz000")));
+  EXPECT_TRUE(fs::is_symlink(d.file(".tmplinkedzzzzz000")));
   if (geteuid() == 0) {
-    EXPECT_TRUE(fs::exists(d.file(".tmptheirs")));
+    EXPECT_TRUE(fs::exists(d.file(".tmptheirszzzzz000")));
   }
   EXPECT_TRUE(is_stamped_name(".export-Ab12Cd.pdf", ".export-", ".pdf"));
   EXPECT_FALSE(is_stamped_name(".export-Ab12C.pdf", ".export-", ".pdf"));
   EXPECT_FALSE(is_stamped_name(".export-Ab1_Cd.pdf", ".export-", ".pdf"));
   EXPECT_FALSE(is_stamped_name("report.pdf", ".export-", ".pdf"));
+}
+
+namespace {
+// The save's temporary files in folder.
+std::vector<std::string> temporaries(const fs::path& folder) {
+  std::vector<std::string> found;
+  for (const auto& e : fs::directory_iterator(folder))
+    if (is_rewrite_temporary(e.path().filename().string())) found.push_back(e.path().filename().string());
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+// A save of path by another process, killed (SIGKILL) once its temporary file is written,
+// before the rename: what it leaves is that temporary, named as the save named it.
+std::string killed_save(const TempDir& d, const std::string& path) {
+  const auto before = temporaries(d.path);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    rewrite_file(path, [](std::FILE* f) {
+      std::fputs("half", f);
+      std::fflush(f);
+      ::kill(::getpid(), SIGKILL);
+      return true;
+    });
+    ::_exit(0);
+  }
+  int status = 0;
+  EXPECT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status));
+  std::vector<std::string> left;
+  const auto after = temporaries(d.path);
+  std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(left));
+  EXPECT_EQ(left.size(), 1u);
+  return left.empty() ? std::string() : left.front();
+}
+
+// A save of path in another process, held once its temporary file is written until
+// release() (or, when a test ends early, failed by the end of this object).
+class HeldSave {
+ public:
+  HeldSave(const std::string& path, const std::string& text) {
+    int go[2], written[2];
+    if (::pipe(go) != 0) return;
+    if (::pipe(written) != 0) {
+      ::close(go[0]);
+      ::close(go[1]);
+      return;
+    }
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(go[1]);
+      ::close(written[0]);
+      const bool saved = static_cast<bool>(rewrite_file(path, [&](std::FILE* f) {
+        char byte = 0;
+        return std::fputs(text.c_str(), f) >= 0 && std::fflush(f) == 0 && ::write(written[1], "w", 1) == 1 &&
+               ::read(go[0], &byte, 1) == 1;
+      }));
+      ::_exit(saved ? 0 : 1);
+    }
+    ::close(go[0]);
+    ::close(written[1]);
+    go_ = go[1];
+    char byte = 0;
+    started_ = pid_ > 0 && ::read(written[0], &byte, 1) == 1;
+    ::close(written[0]);
+  }
+  ~HeldSave() {
+    if (go_ >= 0) ::close(go_);  // the held save reads the end of the pipe and fails
+    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+  }
+  HeldSave(const HeldSave&) = delete;
+  HeldSave& operator=(const HeldSave&) = delete;
+  bool started() const { return started_; }
+  // Lets the save go on; true when it completed.
+  bool release() {
+    if (pid_ <= 0) return false;
+    const bool sent = ::write(go_, "g", 1) == 1;
+    ::close(std::exchange(go_, -1));
+    int status = 0;
+    const bool ended = ::waitpid(std::exchange(pid_, -1), &status, 0) > 0;
+    return sent && ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int go_ = -1;
+  bool started_ = false;
+};
+}  // namespace
+
+// A save removes what saves of the same file by this user left when they were killed
+// before their rename. It leaves the temporary of another file's killed save (another
+// program's in the same folder), another user's, and that of a save of the same file that
+// another process is still writing, whose save then completes. Start-up clearing takes the
+// same view: a leftover is a temporary whose process is gone.
+TEST(TextFile, ASaveRemovesWhatKilledSavesOfTheSameFileLeft) {
+  TempDir d;
+  const std::string cfg = d.file("varnel.cfg"), other = d.file("other.cfg");
+  ASSERT_TRUE(rewrite_file(cfg, std::string("old")));
+  ASSERT_TRUE(rewrite_file(other, std::string("old")));
+  // A save of the same file in another process, held after writing its temporary file.
+  HeldSave running(cfg, "from the running save");
+  ASSERT_TRUE(running.started());
+  // Another user's first: a killed save of this user's would not remove it either.
+  std::string theirs;
+  if (::geteuid() == 0) {
+    theirs = killed_save(d, cfg);
+    ASSERT_EQ(::chown(d.file(theirs.c_str()).c_str(), varnel::testing::kOtherUser, varnel::testing::kOtherUser), 0);
+  }
+  const std::string own = killed_save(d, cfg), others = killed_save(d, other);
+  EXPECT_TRUE(is_rewrite_leftover(own)) << own;
+  const auto before = temporaries(d.path);
+  EXPECT_TRUE(rewrite_file(cfg, std::string("saved")));
+  const auto after = temporaries(d.path);
+  EXPECT_FALSE(std::binary_search(after.begin(), after.end(), own));
+  EXPECT_TRUE(std::binary_search(after.begin(), after.end(), others));
+  if (!theirs.empty()) {
+    EXPECT_TRUE(std::binary_search(after.begin(), after.end(), theirs));
+  }
+  const std::size_t kept = theirs.empty() ? 2 : 3;  // another file's, the running save's, another user's
+  ASSERT_EQ(after.size(), kept) << "the running save's temporary is kept";
+  EXPECT_EQ(before.size(), kept + 1);
+  EXPECT_EQ(slurp(cfg), "saved");
+  EXPECT_TRUE(running.release());
+  EXPECT_EQ(slurp(cfg), "from the running save");
+  // What start-up would clear: another file's leftover too, never another user's.
+  EXPECT_EQ(remove_leftovers(d.path.string(), is_rewrite_leftover), 1);
+  EXPECT_EQ(temporaries(d.path), theirs.empty() ? std::vector<std::string>{} : std::vector<std::string>{theirs});
+}
+
+// Saves killed with SIGKILL at random moments by another process, as a kill or a crash
+// would end them: whatever temporaries they left, the next save of the file clears them all
+// and writes the file whole. What each kill left is counted (and printed).
+TEST(TextFile, KilledSavesLeaveNothingAfterTheNextSave) {
+  TempDir d;
+  const std::string cfg = d.file("varnel.cfg");
+  ASSERT_TRUE(rewrite_file(cfg, std::string("first")));
+  constexpr int kKills = 110;
+  std::srand(static_cast<unsigned>(::getpid()));
+  std::vector<std::string> seen;
+  std::size_t most = 0;
+  for (int i = 0; i < kKills; ++i) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // Texts that differ, so that every save writes.
+      for (char c = 'a';; c = c == 'z' ? 'a' : static_cast<char>(c + 1)) rewrite_file(cfg, std::string(64 * 1024, c));
+    }
+    ::usleep(static_cast<useconds_t>(1000 + std::rand() % 20000));
+    ::kill(child, SIGKILL);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    const auto left = temporaries(d.path);
+    most = std::max(most, left.size());
+    seen.insert(seen.end(), left.begin(), left.end());
+  }
+  std::sort(seen.begin(), seen.end());
+  seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
+  std::printf("%zu of %d killed saves left a temporary file; at most %zu stood at once\n", seen.size(), kKills,
+              most);
+  ASSERT_TRUE(rewrite_file(cfg, std::string("after")));
+  EXPECT_TRUE(temporaries(d.path).empty());
+  EXPECT_EQ(slurp(cfg), "after");
 }
 
 namespace {
@@ -705,6 +887,84 @@ TEST(TextFile, EveryWriterKeepsAFilesLinksAndAttributes) {
   }
   if (!attributes_run)
     GTEST_SKIP() << "the attribute case was not run: this file system has no user.* attributes";
+}
+
+// A link in a sticky folder that others may write (as /tmp) is followed only when it is the
+// writer's own or the folder owner's, as the kernel's guard for shared folders
+// (fs.protected_symlinks) would follow it, whether or not that guard is on: root writes
+// through no link another user planted there, on any hop of a chain, as the last name, as a
+// folder of the path or to a file still to be made, and the refusal names the link. Every
+// writer, the streams of open_file and the rule itself (may_write) hold to it.
+TEST(TextFile, NoWriterFollowsAnotherUsersLinkInASharedFolder) {
+  if (!varnel::testing::can_act_as_other_user()) GTEST_SKIP() << "not run: links of another user need root";
+  const uid_t other = varnel::testing::kOtherUser;
+  TempDir d;
+  const std::string base = fs::canonical(d.path).string() + "/";
+  for (const char* folder : {"safe", "sticky", "theirs"}) fs::create_directory(base + folder);
+  ASSERT_EQ(::chmod((base + "safe").c_str(), 0755), 0);
+  ASSERT_EQ(::chmod((base + "sticky").c_str(), 01777), 0);
+  ASSERT_EQ(::chown((base + "theirs").c_str(), other, other), 0);
+  ASSERT_EQ(::chmod((base + "theirs").c_str(), 01777), 0);
+  const std::string secret = base + "safe/secret", made = base + "safe/made";
+  const auto link = [&](const char* name, const std::string& to, uid_t owner) {
+    const std::string at = base + name;
+    EXPECT_EQ(::symlink(to.c_str(), at.c_str()), 0) << name;
+    EXPECT_EQ(::lchown(at.c_str(), owner, owner), 0) << name;
+    return at;
+  };
+  const std::string planted = link("sticky/planted", secret, other);
+  const struct {
+    const char* name;
+    std::string path;
+    std::string refused;  // the link the refusal names; empty: written
+  } cases[] = {
+      {"another user's link", planted, planted},
+      {"on the second hop of a chain", link("safe/first", planted, 0), planted},
+      {"as a folder of the path", link("sticky/folder", base + "safe", other) + "/secret", base + "sticky/folder"},
+      {"to a file still to be made", link("sticky/dangling", made, other), base + "sticky/dangling"},
+      {"the writer's own link", link("sticky/mine", secret, 0), ""},
+      {"the folder owner's link", link("theirs/owners", secret, other), ""},
+  };
+  const auto stream = [](const char* mode) {
+    return [mode](const std::string& p, const std::string& text) {
+      FileResult opened;
+      std::FILE* f = open_file(p, mode, &opened);
+      if (!f) return opened;
+      std::fputs(text.c_str(), f);
+      return finish_file(f);
+    };
+  };
+  std::vector<Writer> writers(std::begin(kWriters), std::end(kWriters));
+  writers.push_back({"open_file wb", stream("wb")});
+  writers.push_back({"open_file ab", stream("ab")});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string reason = "it is reached through " + c.refused + ", another user's link in a shared folder";
+    const FileResult judged = may_write(c.path);
+    EXPECT_EQ(judged.refusal(), c.refused.empty() ? Refusal::None : Refusal::Link);
+    if (!c.refused.empty()) {
+      EXPECT_EQ(judged.reason(), reason);
+    }
+    for (const Writer& w : writers) {
+      SCOPED_TRACE(w.name);
+      ASSERT_TRUE(rewrite_file(secret, std::string("root only")));
+      ASSERT_EQ(::chmod(secret.c_str(), 0644), 0);
+      const FileResult result = w.write(c.path, "new");
+      if (c.refused.empty()) {
+        EXPECT_TRUE(result) << result.reason();
+        EXPECT_EQ(slurp(secret), std::string(w.name) == "open_file ab" ? "root onlynew" : "new");
+        continue;
+      }
+      EXPECT_EQ(result.refusal(), Refusal::Link);
+      EXPECT_EQ(result.error(), EACCES);
+      EXPECT_EQ(result.reason(), reason);
+      EXPECT_EQ(slurp(secret), "root only");
+      EXPECT_FALSE(fs::exists(made));
+    }
+  }
+  EXPECT_TRUE(fs::is_symlink(planted));
+  EXPECT_EQ(kind_refusal_text(may_write(planted)),
+            "it is reached through " + planted + ", another user's link in a shared folder");
 }
 
 // A log on a disk that fills: the piece that does not fit whole is cut back to the last
