@@ -54,7 +54,8 @@ int remove_write_leftovers() {
   // document, its copy across file systems) and of the folder write probe below.
   const auto leftover = [](std::string_view name) {
     return sys::is_rewrite_leftover(name) || sys::is_stamped_name(name, ".page-", ".jpg") ||
-           sys::is_stamped_name(name, ".export-", ".pdf") || sys::is_stamped_name(name, ".varnel-pdf-", ".tmp") ||
+           sys::is_stamped_name(name, ".export-", ".pdf") ||
+           sys::is_stamped_name(name, ".varnel-pdf-", ".tmp") ||
            sys::is_stamped_name(name, ".varnel_write_", "");
   };
   int removed = 0;

@@ -26,7 +26,9 @@ class LogFile {
   ~LogFile() { close(); }
 
   // Creates the file, or cuts an existing one to length 0, for reading and writing, as
-  // create_regular_file opens it.
+  // open_file's "w+" opens it (under the rule of may_write, links followed as it follows
+  // them). A log is written in place as it runs, not replaced when it ends, so what it
+  // holds at a crash is on disk.
   FileResult open(const std::string& path);
   bool is_open() const { return fd_ >= 0; }
   FileResult append(std::string_view bytes, Piece piece = Piece::Continues);

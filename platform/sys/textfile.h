@@ -2,8 +2,8 @@
 // (Windows-1252) and kept as bytes, and readers bound every line they take in.
 #pragma once
 
-#include <cstddef>
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <functional>
 #include <string>

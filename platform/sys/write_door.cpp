@@ -10,12 +10,13 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdint>
-#include <limits>
 #include <cerrno>
-#include <cstring>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <limits>
 #include <memory>
 #include <new>
 #include <vector>
@@ -121,6 +122,7 @@ Fd open_folder_at(int at, const char* name) {
 FileResult resolve(const std::string& path, Target& out) {
   out = Target{};
   if (path.empty()) return FileResult::failed(ENOENT);
+  if (path.size() >= PATH_MAX) return FileResult::failed(ENAMETOOLONG);  // as the kernel bounds a path
   std::vector<std::string> todo;
   push_names(todo, path);
   const bool folder_asked = path.back() == '/';
@@ -158,7 +160,7 @@ FileResult resolve(const std::string& path, Target& out) {
     }
     if (S_ISLNK(st.st_mode)) {
       if (++links > 40) return FileResult::failed(ELOOP);
-      struct stat held{};
+      struct stat held {};
       if (::fstat(folder.get(), &held) != 0) return last_error();
       if (!may_follow(st, held)) return FileResult::refused_link(at + name);
       char text[4096];
@@ -191,7 +193,7 @@ FileResult resolve(const std::string& path, Target& out) {
     at += name + "/";
   }
   // The path ended at a folder of no name of its own ("/", "."): that folder is the target.
-  struct stat st{};
+  struct stat st {};
   if (::fstat(folder.get(), &st) != 0) return last_error();
   out.path = at.empty() ? "." : at;
   out.name = ".";
@@ -212,7 +214,8 @@ FileResult judge(const Target& target) {
   if (::geteuid() == 0)
     return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) ? FileResult()
                                                         : FileResult::refused(Refusal::NoWrite);
-  if (::faccessat(target.folder.get(), target.name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0) return {};
+  if (::faccessat(target.folder.get(), target.name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0)
+    return {};
   return errno == EACCES || errno == EPERM ? FileResult::refused(Refusal::NoWrite) : last_error();
 }
 
@@ -227,7 +230,9 @@ FileResult look(const std::string& path, Target& target) {
 bool has_attributes(const std::string& path) { return ::llistxattr(path.c_str(), nullptr, 0) > 0; }
 
 // The target's folder opened for reading (O_PATH cannot be synced or listed); -1 with errno.
-int read_folder(const Target& target) { return ::openat(target.folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
+int read_folder(const Target& target) {
+  return ::openat(target.folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
 
 // Syncs the target's folder, so that a name just made or renamed there survives a power
 // loss. A folder this process may not read cannot be synced, nor one on a file system that
@@ -258,7 +263,8 @@ std::string base36(unsigned long long value, std::size_t length) {
 
 unsigned long long from_base36(std::string_view text) {
   unsigned long long value = 0;
-  for (const char c : text) value = value * 36 + static_cast<unsigned long long>(c <= '9' ? c - '0' : c - 'a' + 10);
+  for (const char c : text)
+    value = value * 36 + static_cast<unsigned long long>(c <= '9' ? c - '0' : c - 'a' + 10);
   return value;
 }
 
@@ -287,7 +293,7 @@ int remove_leftovers_in(int dir_fd, const std::function<bool(std::string_view na
     const std::string_view name(e->d_name);
     if (!match(name)) continue;
     // Only this user's own files: another user's program may be writing its own.
-    struct stat st{};
+    struct stat st {};
     if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
         st.st_uid != ::geteuid())
       continue;
@@ -312,7 +318,8 @@ int make_temporary(const Target& target, mode_t mode, std::string& name) {
     ::clock_gettime(CLOCK_MONOTONIC, &ts);
     const unsigned long long v = static_cast<unsigned long long>(ts.tv_nsec) * 2654435761ULL ^ ++counter;
     name = writer + base36(v, kTryLength);
-    const int fd = ::openat(target.folder.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    const int fd = ::openat(target.folder.get(), name.c_str(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd >= 0) return fd;
     if (errno != EEXIST) break;
   }
@@ -405,7 +412,8 @@ FileResult write_new_file(int fd, const std::function<bool(std::FILE*)>& writer,
 // failure) when what the name now opens is not that file: another file took its place.
 FileResult open_judged(const Target& judged, int access, int& fd, bool& changed) {
   changed = false;
-  fd = ::openat(judged.folder.get(), judged.name.c_str(), access | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+  fd = ::openat(judged.folder.get(), judged.name.c_str(),
+                access | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) {
     // A symlink put in its place, or a FIFO without a reader (ENXIO): not the file judged.
     changed = errno == ELOOP || errno == ENXIO || errno == ENOENT;
@@ -528,7 +536,8 @@ FileResult open_for_writing(const std::string& path, int access, int& fd, bool c
       if (fd < 0) return last_error();
       if (FileResult named = sync_folder(target); !named) {
         ::close(fd);
-        ::unlinkat(target.folder.get(), target.name.c_str(), 0);  // the empty file just made: nothing of it is kept
+        // The empty file just made: nothing of it is kept.
+        ::unlinkat(target.folder.get(), target.name.c_str(), 0);
         fd = -1;
         return named;
       }
@@ -581,7 +590,8 @@ FileResult place(const std::string& path, Placement& p) {
   // without extended attributes (which a new file does not have).
   const bool beside = !target.exists || ((::geteuid() == 0 || st.st_uid == ::geteuid()) && st.st_nlink == 1 &&
                                          !has_attributes(target.path));
-  const int fd = beside ? make_temporary(target, target.exists ? (st.st_mode & 07777) : 0666, p.temporary) : -1;
+  const int fd =
+      beside ? make_temporary(target, target.exists ? (st.st_mode & 07777) : 0666, p.temporary) : -1;
   if (fd < 0 && (!target.exists || (beside && errno != EACCES && errno != EPERM))) return last_error();
   p.beside = fd;
   if (fd >= 0 && (!target.exists || take_identity(fd, st))) return {};
@@ -704,7 +714,6 @@ std::FILE* open_file(const std::string& path, const char* mode, FileResult* resu
   with_errno(opened);
   return f;
 }
-
 
 FileResult finish_file(std::FILE* f, Sync sync) {
   if (!f) return with_errno(FileResult::failed(EBADF));

@@ -217,11 +217,13 @@ TEST_F(StartUp, LeftoversOfInterruptedWritesAreRemoved) {
   std::string running = "00000";
   for (auto pid = static_cast<unsigned>(::getpid()), i = 5u; i-- > 0; pid /= 36)
     running[i] = "0123456789abcdefghijklmnopqrstuvwxyz"[pid % 36];
-  const std::string leftovers[] = {".tmpk3x9q0zzzzzabc", "static_log/.tmp0a1b2c00000a1b", "dynamic_log/.export-Qw3rT9.pdf",
-                                   "dynamic_log/.page-a1B2c3.jpg", "dynamic_log/.varnel-pdf-Zz9Yy8.tmp",
-                                   "user_defined/.tmpzzzzzzzzzzz000", ".varnel_write_AbC123"};
-  const std::string kept[] = {"static_log/capture.ads", "dynamic_log/report.pdf", "dynamic_log/.page-a1B2c.jpg",
-                              "dynamic_log/.export-Qw3rT9.pdf.bak", "user_defined/.tmpZZZZZZ00000000", ".tmp123",
+  const std::string leftovers[] = {
+      ".tmpk3x9q0zzzzzabc",           "static_log/.tmp0a1b2c00000a1b",      "dynamic_log/.export-Qw3rT9.pdf",
+      "dynamic_log/.page-a1B2c3.jpg", "dynamic_log/.varnel-pdf-Zz9Yy8.tmp", "user_defined/.tmpzzzzzzzzzzz000",
+      ".varnel_write_AbC123"};
+  const std::string kept[] = {"static_log/capture.ads",          "dynamic_log/report.pdf",
+                              "dynamic_log/.page-a1B2c.jpg",     "dynamic_log/.export-Qw3rT9.pdf.bak",
+                              "user_defined/.tmpZZZZZZ00000000", ".tmp123",
                               ".tmpk3x9q0" + running + "abc"};
   for (const std::string& name : leftovers) write_file(name, "x");
   for (const std::string& name : kept) write_file(name, "x");

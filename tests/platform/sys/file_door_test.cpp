@@ -184,8 +184,10 @@ TEST_F(FileDoor, AFailedDumpKeepsTheOldDumpWhole) {
     RewriteFault fault;
     bool full, finished;
   } cases[] = {
-      {"a disk that fills", RewriteFault::None, true, true},    {"a write fault", RewriteFault::Write, false, true},
-      {"a sync fault", RewriteFault::Sync, false, true},        {"a rename fault", RewriteFault::Rename, false, true},
+      {"a disk that fills", RewriteFault::None, true, true},
+      {"a write fault", RewriteFault::Write, false, true},
+      {"a sync fault", RewriteFault::Sync, false, true},
+      {"a rename fault", RewriteFault::Rename, false, true},
       {"dropped unfinished", RewriteFault::None, false, false},
   };
   const std::string path = at("adsb.ads"), second = at("second.ads");
@@ -218,7 +220,8 @@ TEST_F(FileDoor, AFailedDumpKeepsTheOldDumpWhole) {
         if (existed) {
           EXPECT_TRUE(slurp(path) == old) << slurp(path).size() << " bytes";
         }
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), existed ? (linked ? 2 : 1) : 0);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}),
+                  existed ? (linked ? 2 : 1) : 0);
       }
     }
   }

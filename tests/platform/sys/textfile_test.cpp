@@ -362,12 +362,18 @@ std::string process_mark(pid_t pid) {
 TEST(TextFile, LeftoversOfThisUserAreRemovedByName) {
   TempDir d;
   const std::string leftovers[] = {".tmpa1b2c3zzzzz000", ".tmp00000000000zzz"};
-  const std::string kept[] = {".tmpA1B2C3zzzzz000",   ".tmpa1b2c3zzzzz00",  ".tmpa1b2c3zzzzz0000",
-                              "tmpa1b2c3zzzzz0000",   ".tmp-a1b2czzzzz000", "varnel.cfg",
-                              ".tmpa1b2c3" + process_mark(::getpid()) + "000", ".tmpa1b2c300001000"};
+  const std::string kept[] = {".tmpA1B2C3zzzzz000",
+                              ".tmpa1b2c3zzzzz00",
+                              ".tmpa1b2c3zzzzz0000",
+                              "tmpa1b2c3zzzzz0000",
+                              ".tmp-a1b2czzzzz000",
+                              "varnel.cfg",
+                              ".tmpa1b2c3" + process_mark(::getpid()) + "000",
+                              ".tmpa1b2c300001000"};
   for (const std::string& name : leftovers) ASSERT_TRUE(rewrite_file(d.file(name.c_str()), std::string("x")));
   for (const std::string& name : kept) ASSERT_TRUE(rewrite_file(d.file(name.c_str()), std::string("x")));
-  for (const std::string& name : leftovers) EXPECT_TRUE(is_rewrite_temporary(name) && is_rewrite_leftover(name)) << name;
+  for (const std::string& name : leftovers)
+    EXPECT_TRUE(is_rewrite_temporary(name) && is_rewrite_leftover(name)) << name;
   EXPECT_TRUE(is_rewrite_temporary(kept[6]));
   fs::create_directory(d.file(".tmpfolderzzzzz000"));
   fs::create_symlink(d.file("varnel.cfg"), d.file(".tmplinkedzzzzz000"));
@@ -495,7 +501,8 @@ TEST(TextFile, ASaveRemovesWhatKilledSavesOfTheSameFileLeft) {
   std::string theirs;
   if (::geteuid() == 0) {
     theirs = killed_save(d, cfg);
-    ASSERT_EQ(::chown(d.file(theirs.c_str()).c_str(), varnel::testing::kOtherUser, varnel::testing::kOtherUser), 0);
+    ASSERT_EQ(
+        ::chown(d.file(theirs.c_str()).c_str(), varnel::testing::kOtherUser, varnel::testing::kOtherUser), 0);
   }
   const std::string own = killed_save(d, cfg), others = killed_save(d, other);
   EXPECT_TRUE(is_rewrite_leftover(own)) << own;
@@ -515,7 +522,8 @@ TEST(TextFile, ASaveRemovesWhatKilledSavesOfTheSameFileLeft) {
   EXPECT_EQ(slurp(cfg), "from the running save");
   // What start-up would clear: another file's leftover too, never another user's.
   EXPECT_EQ(remove_leftovers(d.path.string(), is_rewrite_leftover), 1);
-  EXPECT_EQ(temporaries(d.path), theirs.empty() ? std::vector<std::string>{} : std::vector<std::string>{theirs});
+  EXPECT_EQ(temporaries(d.path),
+            theirs.empty() ? std::vector<std::string>{} : std::vector<std::string>{theirs});
 }
 
 // Saves killed with SIGKILL at random moments by another process, as a kill or a crash
@@ -534,7 +542,8 @@ TEST(TextFile, KilledSavesLeaveNothingAfterTheNextSave) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       // Texts that differ, so that every save writes.
-      for (char c = 'a';; c = c == 'z' ? 'a' : static_cast<char>(c + 1)) rewrite_file(cfg, std::string(64 * 1024, c));
+      for (char c = 'a';; c = c == 'z' ? 'a' : static_cast<char>(c + 1))
+        rewrite_file(cfg, std::string(64 * 1024, c));
     }
     ::usleep(static_cast<useconds_t>(1000 + std::rand() % 20000));
     ::kill(child, SIGKILL);
@@ -545,8 +554,8 @@ TEST(TextFile, KilledSavesLeaveNothingAfterTheNextSave) {
   }
   std::sort(seen.begin(), seen.end());
   seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
-  std::printf("%zu of %d killed saves left a temporary file; at most %zu stood at once\n", seen.size(), kKills,
-              most);
+  std::printf("%zu of %d killed saves left a temporary file; at most %zu stood at once\n", seen.size(),
+              kKills, most);
   ASSERT_TRUE(rewrite_file(cfg, std::string("after")));
   EXPECT_TRUE(temporaries(d.path).empty());
   EXPECT_EQ(slurp(cfg), "after");
@@ -920,7 +929,8 @@ TEST(TextFile, NoWriterFollowsAnotherUsersLinkInASharedFolder) {
   } cases[] = {
       {"another user's link", planted, planted},
       {"on the second hop of a chain", link("safe/first", planted, 0), planted},
-      {"as a folder of the path", link("sticky/folder", base + "safe", other) + "/secret", base + "sticky/folder"},
+      {"as a folder of the path", link("sticky/folder", base + "safe", other) + "/secret",
+       base + "sticky/folder"},
       {"to a file still to be made", link("sticky/dangling", made, other), base + "sticky/dangling"},
       {"the writer's own link", link("sticky/mine", secret, 0), ""},
       {"the folder owner's link", link("theirs/owners", secret, other), ""},
@@ -939,7 +949,8 @@ TEST(TextFile, NoWriterFollowsAnotherUsersLinkInASharedFolder) {
   writers.push_back({"open_file ab", stream("ab")});
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string reason = "it is reached through " + c.refused + ", another user's link in a shared folder";
+    const std::string reason =
+        "it is reached through " + c.refused + ", another user's link in a shared folder";
     const FileResult judged = may_write(c.path);
     EXPECT_EQ(judged.refusal(), c.refused.empty() ? Refusal::None : Refusal::Link);
     if (!c.refused.empty()) {
