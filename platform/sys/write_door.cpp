@@ -171,7 +171,7 @@ FileResult resolve(const std::string& path, Target& out) {
       if (text[0] == '/') {
         folder = open_folder_at(AT_FDCWD, "/");
         if (folder.get() < 0) return last_error();
-        at = "/";
+        at.assign(1, '/');
       }
       push_names(todo, std::string_view(text, static_cast<std::size_t>(n)));
       if (todo.empty()) todo.emplace_back(".");  // a link to "/"
@@ -179,7 +179,11 @@ FileResult resolve(const std::string& path, Target& out) {
     }
     if (todo.empty()) {
       if (folder_asked && !S_ISDIR(st.st_mode)) return FileResult::failed(ENOTDIR);
-      out.path = name == "." ? (at.empty() ? "." : at) : at + name;
+      out.path = at;
+      if (name != ".")
+        out.path += name;
+      else if (out.path.empty())
+        out.path.push_back('.');
       out.name = name;
       out.folder = std::move(folder);
       out.exists = true;
@@ -195,8 +199,9 @@ FileResult resolve(const std::string& path, Target& out) {
   // The path ended at a folder of no name of its own ("/", "."): that folder is the target.
   struct stat st {};
   if (::fstat(folder.get(), &st) != 0) return last_error();
-  out.path = at.empty() ? "." : at;
-  out.name = ".";
+  out.path = at;
+  if (out.path.empty()) out.path.push_back('.');
+  out.name.assign(1, '.');
   out.folder = std::move(folder);
   out.exists = true;
   out.st = st;
