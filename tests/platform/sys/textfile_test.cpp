@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <csignal>
 #include <cstring>
@@ -206,10 +207,15 @@ TEST(TextFile, RewriteRefusesAFileItsOwnerMayNotWriteAsAFailedOpen) {
 
 TEST(TextFile, RewriteWritesANameOfTheLongestLengthAFolderTakes) {
   TempDir d;
-  const std::string name = std::string(246, 'n') + ".usr";
-  ASSERT_EQ(name.size(), 250u);
+  const std::string name = std::string(NAME_MAX - 4, 'n') + ".usr";
+  ASSERT_EQ(name.size(), 255u);
   ASSERT_TRUE(rewrite_file((d.path / name).string(), std::string("x")));
   EXPECT_EQ(slurp((d.path / name).string()), "x");
+  NewFile dump;
+  ASSERT_TRUE(dump.open((d.path / name).string()));
+  std::fputs("y", dump.stream());
+  ASSERT_TRUE(dump.finish());
+  EXPECT_EQ(slurp((d.path / name).string()), "y");
   EXPECT_EQ(entries(d.path), 1u);
 }
 
