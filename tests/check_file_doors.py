@@ -36,10 +36,6 @@ ALLOWED = [
      "the module loader's view: links to checked descriptors, in a folder of its own made for one load"),
     ("platform/sys/external_module.cpp", "remove",
      "the module loader's view is removed, through its folder's descriptor, when the load is done"),
-    ("app/core/config_file.cpp", "remove",
-     "the private copy of a settings file the program may not write is removed at the end"),
-    ("app/instruments/dynamic/dynamic_log.cpp", "remove",
-     "a run's temporary log is removed once its .bak copy is made; the new log is opened through the door"),
 ]
 
 WRITE_FLAGS = re.compile(r"\bO_(WRONLY|RDWR|CREAT|TRUNC|APPEND|TMPFILE)\b")

@@ -330,7 +330,7 @@ std::string g_config_path = kConfigFileName;
 bool g_config_read_only = false;
 
 void remove_config_copy() {
-  if (g_config_read_only && !g_config_path.empty()) ::unlink(g_config_path.c_str());
+  if (g_config_read_only && !g_config_path.empty()) sys::remove_file(g_config_path);
 }
 
 // Why path is no file to read settings from, looked at without opening it (a device named

@@ -789,6 +789,14 @@ FileResult NewFile::finish(Sync sync) {
       sync));
 }
 
+FileResult remove_file(const std::string& path) {
+  struct stat st{};
+  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? FileResult() : with_errno(last_error());
+  if (S_ISDIR(st.st_mode)) return with_errno(FileResult::refused(Refusal::Folder));
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) return with_errno(last_error());
+  return {};
+}
+
 bool folder_accepts_files(const std::string& folder) {
   // Tried, not guessed from permission bits: read-only mounts, removed folders and root's
   // writes all count as they are.

@@ -61,6 +61,10 @@ class NewFile {
   std::unique_ptr<Pending> pending_;
 };
 
+// Removes the file path names (a link itself, not what it leads to), as the program removes
+// its own scratch files; a folder is refused and left. A missing file is no failure.
+FileResult remove_file(const std::string& path);
+
 // True when a file can be made in folder: tried with a hidden probe file that is removed at
 // once (".varnel_write_" and six letters).
 bool folder_accepts_files(const std::string& folder);

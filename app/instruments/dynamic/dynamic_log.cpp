@@ -61,7 +61,7 @@ TempLogResult open_temp_log(DynamicLog& log, const char* base, const char* exten
   std::error_code ec;
   if (std::filesystem::exists(path, ec)) {
     if (!copy_log_file(path, folder + base + ".bak")) return TempLogResult::kBackupFailed;
-    std::filesystem::remove(path, ec);
+    sys::remove_file(path);
   }
   return log.open(path) ? TempLogResult::kOpen : TempLogResult::kOpenFailed;
 }
