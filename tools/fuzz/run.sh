@@ -18,16 +18,20 @@ dir=build/fuzz
 CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1" \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" -DVARNEL_SANITIZE=ON >/dev/null
+started=$(date +%s)
 cmake --build "$dir" --target fuzz_codec fuzz_brask_reply fuzz_shell_files fuzz_sequence \
   fuzz_static_capture fuzz_dynamic_log fuzz_latency_logs fuzz_port_files -j "${FUZZ_JOBS:-2}"
+echo "== fuzz build: $(($(date +%s) - started)) s"
 
 # fuzz <target> <seconds> <seed and regression folders...>
 fuzz() {
   target=$1 time=$2
   shift 2
   mkdir -p "$dir/corpus-$target" "$dir/crashes-$target"
+  started=$(date +%s)
   ASAN_OPTIONS=detect_leaks=1 "$dir/bin/$target" -max_total_time="$time" -print_final_stats=1 \
     -artifact_prefix="$dir/crashes-$target/" "$dir/corpus-$target" "$@"
+  echo "== $target: $(($(date +%s) - started)) s for $time s of fuzzing"
 }
 
 fuzz fuzz_codec "$codec" tools/fuzz/seeds tests/driver/codec/regressions

@@ -27,13 +27,17 @@ namespace varnel {
 namespace {
 
 testing::WindowManagerDisplay* display = nullptr;
-std::string no_display;  // why there is no display with a window manager
+// Where Xvfb, openbox and xprop are installed, a display that does not come up is a failure of
+// every test: a skip there would hide the very fault the tests look for.
+std::string missing_tool;  // which tool is not installed ("" when all are)
+std::string no_display;    // why there is no display with a window manager
 
 class WindowManagerEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
     display = new testing::WindowManagerDisplay();
-    no_display = display->start();
+    missing_tool = testing::WindowManagerDisplay::missing_tool();
+    if (missing_tool.empty()) no_display = display->start();
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
   }
   void TearDown() override {
@@ -61,7 +65,8 @@ unsigned long id_of(int panel) {
 class Windows : public ViewFixture {
  protected:
   void SetUp() override {
-    if (!no_display.empty()) GTEST_SKIP() << "no display with a window manager: " << no_display;
+    if (!missing_tool.empty()) GTEST_SKIP() << "no display with a window manager: " << missing_tool;
+    if (!no_display.empty()) GTEST_FAIL() << "no display with a window manager: " << no_display;
     ViewFixture::SetUp();
     register_shell_callbacks();
     register_instrument_callbacks();
@@ -70,7 +75,7 @@ class Windows : public ViewFixture {
     abort_flag = 0;
   }
   void TearDown() override {
-    if (!no_display.empty()) return;
+    if (!missing_tool.empty() || !no_display.empty()) return;
     clear_error_log_text();
     ViewFixture::TearDown();
   }
@@ -165,7 +170,8 @@ TEST_F(Windows, EveryWindowAboveAMainWindowIsOwnedByIt) {
     // Windows the program waits on: the entry keypad, a message popup, and a message popup
     // over the keypad, which belongs to the keypad it stands in front of.
     double value = 100.0;
-    while_open([&] { ui::message_popup("Message", "A message", "CONTINUE"); }, [] { return ui::modal_panel(); },
+    while_open([&] { ui::message_popup("Message", "A message", "CONTINUE"); },
+               [] { return ui::modal_panel(); },
                [&] { expect_owned("message popup", ui::modal_panel(), main_id); },
                [] { ui::input::press(ui::modal_panel(), ui::kPopupButton1); });
     while_open(
@@ -228,7 +234,9 @@ TEST_F(Windows, NumericEntryStaysInFrontWhenTheMainWindowIsClicked) {
         }
         ASSERT_EQ(QApplication::activeWindow(), main) << "the window manager never took the click";
         const auto stack = testing::WindowManagerDisplay::stacking();
-        const auto at = [&](unsigned long id) { return std::find(stack.begin(), stack.end(), id) - stack.begin(); };
+        const auto at = [&](unsigned long id) {
+          return std::find(stack.begin(), stack.end(), id) - stack.begin();
+        };
         ASSERT_LT(at(main_id), static_cast<long>(stack.size()));
         EXPECT_GT(at(keypad_id), at(main_id)) << "the keypad went behind the main window";
       },
@@ -247,7 +255,8 @@ TEST_F(Windows, TheDynamicErrorPanelClosesByItsCloseBox) {
   QToolButton* close = nullptr;
   for (QWidget* top : QApplication::topLevelWidgets())
     for (QToolButton* b : top->findChildren<QToolButton*>())
-      if (b->parentWidget() && b->parentWidget()->property("varnel_panel").toInt() == panels.ERRORMSG) close = b;
+      if (b->parentWidget() && b->parentWidget()->property("varnel_panel").toInt() == panels.ERRORMSG)
+        close = b;
   ASSERT_NE(close, nullptr) << "the error panel has no close box";
   ASSERT_TRUE(close->isVisible());
   click_in_window(close);
