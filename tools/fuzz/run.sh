@@ -19,8 +19,13 @@ CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1" \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" -DVARNEL_SANITIZE=ON >/dev/null
 started=$(date +%s)
+# The build's output is kept in $dir/build.log too (CI fails on a warning in it).
+status=0
 cmake --build "$dir" --target fuzz_codec fuzz_brask_reply fuzz_shell_files fuzz_sequence \
-  fuzz_static_capture fuzz_dynamic_log fuzz_latency_logs fuzz_port_files -j "${FUZZ_JOBS:-2}"
+  fuzz_static_capture fuzz_dynamic_log fuzz_latency_logs fuzz_port_files -j "${FUZZ_JOBS:-2}" \
+  >"$dir/build.log" 2>&1 || status=$?
+cat "$dir/build.log"
+[ "$status" -eq 0 ] || exit "$status"
 echo "== fuzz build: $(($(date +%s) - started)) s"
 
 # fuzz <target> <seconds> <seed and regression folders...>
