@@ -2,6 +2,7 @@
 // every window the view puts above a main window is owned by it, as the window manager
 // reads it, so a click on the main window never hides a dialog behind it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QTimer>
@@ -9,6 +10,9 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -264,6 +268,39 @@ TEST_F(Windows, TheDynamicErrorPanelClosesByItsCloseBox) {
   EXPECT_EQ(panel_visible(panels.ERRORMSG), 0);
   EXPECT_EQ(error_panel_shown.shown, 0);
   discard(1);
+}
+
+// A window manager that cannot start is a failure that shows why, not a display that is
+// waited for until the bound and then skipped: openbox here is a stand-in that says why it
+// gives up and exits at once.
+TEST(WindowManager, AWindowManagerThatEndsFailsTheStartWithItsMessages) {
+  if (!missing_tool.empty()) GTEST_SKIP() << "no display with a window manager: " << missing_tool;
+  char folder[] = "/tmp/varnel_wm_XXXXXX";
+  ASSERT_NE(::mkdtemp(folder), nullptr);
+  const std::string stand_in = std::string(folder) + "/openbox";
+  {
+    std::FILE* f = std::fopen(stand_in.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("#!/bin/sh\necho 'openbox: cannot take this display' >&2\nexit 3\n", f);
+    std::fclose(f);
+  }
+  ASSERT_EQ(::chmod(stand_in.c_str(), 0755), 0);
+  const char* display_before = ::getenv("DISPLAY");
+  const std::string path = ::getenv("PATH"), shown = display_before ? display_before : "";
+  ::setenv("PATH", (std::string(folder) + ":" + path).c_str(), 1);
+  const auto started = std::chrono::steady_clock::now();
+  std::string why;
+  {
+    testing::WindowManagerDisplay other;
+    why = other.start();
+  }
+  const auto took = std::chrono::steady_clock::now() - started;
+  ::setenv("PATH", path.c_str(), 1);
+  ::setenv("DISPLAY", shown.c_str(), 1);
+  std::filesystem::remove_all(folder);
+  EXPECT_NE(why.find("ended (status 3) before it took the display"), std::string::npos) << why;
+  EXPECT_NE(why.find("openbox: cannot take this display"), std::string::npos) << why;
+  EXPECT_LT(took, std::chrono::seconds(30)) << "the start waited for a window manager that had ended";
 }
 
 }  // namespace
