@@ -63,10 +63,10 @@ class WindowManagerDisplay {
       const int left = static_cast<int>(
           std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
               .count());
-      if (left <= 0 || ::poll(&ready, 1, left) <= 0) {
-        if (errno == EINTR) continue;
-        break;
-      }
+      if (left <= 0) break;
+      const int polled = ::poll(&ready, 1, left);
+      if (polled < 0 && errno == EINTR) continue;
+      if (polled <= 0) break;
       if (::read(fds[0], &c, 1) != 1 || c == '\n') break;
       number += c;
     }
