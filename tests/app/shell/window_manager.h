@@ -49,9 +49,9 @@ class WindowManagerDisplay {
     int fds[2];
     if (::pipe(fds) != 0) return "no pipe";
     // Xvfb picks a free display itself and writes its number to descriptor 3 when ready.
-    // Without -noreset it resets whenever its last client leaves: until openbox has connected
-    // that is every xprop below, and a reset closes a connection that is being set up, so
-    // openbox would lose its display while it starts.
+    // Without -noreset it resets whenever its last client leaves, and until openbox has
+    // connected that is every xprop below: the display would be reset under openbox's start,
+    // its connection racing each reset.
     server_ =
         spawn({"Xvfb", "-displayfd", "3", "-noreset", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
               fds[1], -1);
