@@ -16,15 +16,18 @@ seconds=${1:-60}
 codec=$(( (seconds + 1) / 2 ))
 short=$(( (seconds * 5 / 2 - codec + 6) / 7 ))
 dir=build/fuzz
+started=$(date +%s)
+# The configuration's messages and the build's output are kept in $dir/build.log too (CI
+# fails on a warning in it).
+mkdir -p "$dir"
+status=0
 CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1" \
-  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" -DVARNEL_SANITIZE=ON >/dev/null
-started=$(date +%s)
-# The build's output is kept in $dir/build.log too (CI fails on a warning in it).
-status=0
-cmake --build "$dir" --target fuzz_codec fuzz_brask_reply fuzz_shell_files fuzz_sequence \
-  fuzz_static_capture fuzz_dynamic_log fuzz_latency_logs fuzz_port_files -j "${FUZZ_JOBS:-2}" \
-  >"$dir/build.log" 2>&1 || status=$?
+  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" -DVARNEL_SANITIZE=ON 2>"$dir/build.log" >/dev/null ||
+  status=$?
+[ "$status" -ne 0 ] || cmake --build "$dir" --target fuzz_codec fuzz_brask_reply fuzz_shell_files \
+  fuzz_sequence fuzz_static_capture fuzz_dynamic_log fuzz_latency_logs fuzz_port_files \
+  -j "${FUZZ_JOBS:-2}" >>"$dir/build.log" 2>&1 || status=$?
 cat "$dir/build.log"
 [ "$status" -eq 0 ] || exit "$status"
 echo "== fuzz build: $(($(date +%s) - started)) s"
