@@ -1,6 +1,7 @@
 # make run   installs what is missing, builds the program (optimised) and starts it
 # make run-sim  the same against simulated instruments (varnel-sim)
 # make test  installs what is missing (test tools too), builds with sanitizers and runs every test
+# make test-root  (as root, after make test) runs the tests that need root, as make test runs them
 # make bench builds the benchmarks (optimised), runs them on one core and judges each figure
 #            against its target (scripts/bench.py); it fails when one is missed
 
@@ -9,8 +10,9 @@ RUN_DIR := build/release
 TEST_DIR := build/test
 # What starts Qt programs runs with a runtime folder of the user's own, as the scripts give it.
 RUNTIME := sh "$(CURDIR)/scripts/with-runtime-dir.sh"
+CTEST_ARGS = --output-on-failure -j $(JOBS) --timeout 300
 
-.PHONY: deps test-deps run run-sim build test bench clean
+.PHONY: deps test-deps run run-sim build test-build test test-root bench clean
 
 deps:
 	@sh scripts/install-deps.sh run
@@ -31,11 +33,23 @@ run: build
 run-sim: build
 	@sh scripts/run-sim.sh $(ARGS)
 
-test: test-deps
+# The tests' configuration: sanitizers on the code under test (see docs/architecture.md).
+test-build: test-deps
 	@cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
 	  -DCMAKE_C_FLAGS_DEBUG="-g -O1" -DVARNEL_TESTS=ON -DVARNEL_SANITIZE=ON >/dev/null
 	@cmake --build $(TEST_DIR) -j $(JOBS)
-	$(RUNTIME) python3 scripts/run-ctest.py $(TEST_DIR) --output-on-failure -j $(JOBS) --timeout 300
+
+test: test-build
+	$(RUNTIME) python3 scripts/run-ctest.py $(TEST_DIR) $(CTEST_ARGS)
+
+# The tests labelled "root" (tests/root/root_tests.cmake), run as root after a `make test` of
+# the user's, in the same way; what CTest writes into the build folder is given back to its owner.
+test-root:
+	@if [ "$$(id -u)" -ne 0 ]; then echo "The tests that need root run as root: sudo make test-root" >&2; exit 1; fi
+	@if [ ! -f $(TEST_DIR)/CTestTestfile.cmake ]; then echo "No test build in $(TEST_DIR): run make test first." >&2; exit 1; fi
+	@sh scripts/start-rpcbind.sh
+	@status=0; $(RUNTIME) python3 scripts/run-ctest.py $(TEST_DIR) -L '^root$$' $(CTEST_ARGS) || status=$$?; \
+	  chown -R --reference=$(TEST_DIR) $(TEST_DIR)/Testing; exit $$status
 
 bench: test-deps
 	@cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVARNEL_BENCH=ON >/dev/null

@@ -8,32 +8,77 @@
 # tests/tools/program_regressions/<static_capture|dynamic_log|latency_logs|port_files>
 # (tools_program_fuzz_replay_test).
 # Usage: tools/fuzz/run.sh [seconds]   (default 60). The whole run fuzzes for 2.5 times
-# that: the codec half of it, the seven other targets share the rest.
+# that: the codec half of it, the seven other targets share the rest. FUZZ_JOBS (default 2)
+# is the number of compile jobs and of fuzzers run at a time.
 set -eu
 cd "$(dirname "$0")/../.."
 seconds=${1:-60}
 codec=$(( (seconds + 1) / 2 ))
 short=$(( (seconds * 5 / 2 - codec + 6) / 7 ))
 dir=build/fuzz
+started=$(date +%s)
+# The configuration's messages and the build's output are kept in $dir/build.log too (CI
+# fails on a warning in it).
+mkdir -p "$dir"
+status=0
 CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1" \
-  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" -DVARNEL_SANITIZE=ON >/dev/null
-cmake --build "$dir" --target fuzz_codec fuzz_brask_reply fuzz_shell_files fuzz_sequence \
-  fuzz_static_capture fuzz_dynamic_log fuzz_latency_logs fuzz_port_files -j "${FUZZ_JOBS:-2}"
+  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" -DVARNEL_SANITIZE=ON 2>"$dir/build.log" >/dev/null ||
+  status=$?
+[ "$status" -ne 0 ] || cmake --build "$dir" --target fuzz_codec fuzz_brask_reply fuzz_shell_files \
+  fuzz_sequence fuzz_static_capture fuzz_dynamic_log fuzz_latency_logs fuzz_port_files \
+  -j "${FUZZ_JOBS:-2}" >>"$dir/build.log" 2>&1 || status=$?
+cat "$dir/build.log"
+[ "$status" -eq 0 ] || exit "$status"
+echo "== fuzz build: $(($(date +%s) - started)) s"
 
-# fuzz <target> <seconds> <seed and regression folders...>
+# fuzz <target> <seconds> <seed and regression folders...>: its output goes to
+# $dir/fuzz-<target>.log and is shown when it ends.
 fuzz() {
   target=$1 time=$2
   shift 2
   mkdir -p "$dir/corpus-$target" "$dir/crashes-$target"
+  started=$(date +%s)
+  status=0
   ASAN_OPTIONS=detect_leaks=1 "$dir/bin/$target" -max_total_time="$time" -print_final_stats=1 \
-    -artifact_prefix="$dir/crashes-$target/" "$dir/corpus-$target" "$@"
+    -artifact_prefix="$dir/crashes-$target/" "$dir/corpus-$target" "$@" >"$dir/fuzz-$target.log" 2>&1 ||
+    status=$?
+  cat "$dir/fuzz-$target.log"
+  echo "== $target: $(($(date +%s) - started)) s for $time s of fuzzing"
+  return "$status"
+}
+# The targets, the codec first, one a line: <target> <seconds> <folders...>.
+targets() {
+  echo fuzz_codec "$codec" tools/fuzz/seeds tests/driver/codec/regressions
+  echo fuzz_brask_reply "$short" tools/fuzz/brask_seeds tests/driver/brask/regressions
+  echo fuzz_shell_files "$short" tools/fuzz/shell_seeds tests/app/core/regressions
+  echo fuzz_sequence "$short" tools/fuzz/sequence_seeds tests/driver/testsys/regressions
+  for target in static_capture dynamic_log latency_logs port_files; do
+    echo "fuzz_$target" "$short" "tools/fuzz/program_seeds/$target" "tests/tools/program_regressions/$target"
+  done
 }
 
-fuzz fuzz_codec "$codec" tools/fuzz/seeds tests/driver/codec/regressions
-fuzz fuzz_brask_reply "$short" tools/fuzz/brask_seeds tests/driver/brask/regressions
-fuzz fuzz_shell_files "$short" tools/fuzz/shell_seeds tests/app/core/regressions
-fuzz fuzz_sequence "$short" tools/fuzz/sequence_seeds tests/driver/testsys/regressions
-for target in static_capture dynamic_log latency_logs port_files; do
-  fuzz "fuzz_$target" "$short" "tools/fuzz/program_seeds/$target" "tests/tools/program_regressions/$target"
+# FUZZ_JOBS fuzzers at a time (each uses one core): the targets are dealt out in turn to as
+# many lanes, each of which runs its own one after the other.
+lanes=${FUZZ_JOBS:-2}
+pids=""
+lane=0
+while [ "$lane" -lt "$lanes" ]; do
+  (
+    n=0
+    targets | while read -r line; do
+      if [ $((n % lanes)) -eq "$lane" ]; then
+        # shellcheck disable=SC2086 # the line is the target, its time and its folders
+        fuzz $line || exit 1
+      fi
+      n=$((n + 1))
+    done
+  ) &
+  pids="$pids $!"
+  lane=$((lane + 1))
 done
+failed=0
+for pid in $pids; do
+  wait "$pid" || failed=1
+done
+exit "$failed"

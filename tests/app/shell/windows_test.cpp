@@ -2,6 +2,7 @@
 // every window the view puts above a main window is owned by it, as the window manager
 // reads it, so a click on the main window never hides a dialog behind it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -10,6 +11,9 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -29,13 +33,17 @@ namespace varnel {
 namespace {
 
 testing::WindowManagerDisplay* display = nullptr;
-std::string no_display;  // why there is no display with a window manager
+// Where Xvfb, openbox and xprop are installed, a display that does not come up is a failure of
+// every test: a skip there would hide the very fault the tests look for.
+std::string missing_tool;  // which tool is not installed ("" when all are)
+std::string no_display;    // why there is no display with a window manager
 
 class WindowManagerEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
     display = new testing::WindowManagerDisplay();
-    no_display = display->start();
+    missing_tool = testing::WindowManagerDisplay::missing_tool();
+    if (missing_tool.empty()) no_display = display->start();
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
   }
   void TearDown() override {
@@ -74,7 +82,8 @@ struct EventCount : QObject {
 class Windows : public ViewFixture {
  protected:
   void SetUp() override {
-    if (!no_display.empty()) GTEST_SKIP() << "no display with a window manager: " << no_display;
+    if (!missing_tool.empty()) GTEST_SKIP() << "no display with a window manager: " << missing_tool;
+    if (!no_display.empty()) GTEST_FAIL() << "no display with a window manager: " << no_display;
     ViewFixture::SetUp();
     register_shell_callbacks();
     register_instrument_callbacks();
@@ -83,7 +92,7 @@ class Windows : public ViewFixture {
     abort_flag = 0;
   }
   void TearDown() override {
-    if (!no_display.empty()) return;
+    if (!missing_tool.empty() || !no_display.empty()) return;
     clear_error_log_text();
     ViewFixture::TearDown();
   }
@@ -345,7 +354,8 @@ TEST_F(Windows, TheDynamicErrorPanelClosesByItsCloseBox) {
   QToolButton* close = nullptr;
   for (QWidget* top : QApplication::topLevelWidgets())
     for (QToolButton* b : top->findChildren<QToolButton*>())
-      if (b->parentWidget() && b->parentWidget()->property("varnel_panel").toInt() == panels.ERRORMSG) close = b;
+      if (b->parentWidget() && b->parentWidget()->property("varnel_panel").toInt() == panels.ERRORMSG)
+        close = b;
   ASSERT_NE(close, nullptr) << "the error panel has no close box";
   ASSERT_TRUE(close->isVisible());
   click_in_window(close);
@@ -353,6 +363,39 @@ TEST_F(Windows, TheDynamicErrorPanelClosesByItsCloseBox) {
   EXPECT_EQ(panel_visible(panels.ERRORMSG), 0);
   EXPECT_EQ(error_panel_shown.shown, 0);
   discard(1);
+}
+
+// A window manager that cannot start is a failure that shows why, not a display that is
+// waited for until the bound and then skipped: openbox here is a stand-in that says why it
+// gives up and exits at once.
+TEST(WindowManager, AWindowManagerThatEndsFailsTheStartWithItsMessages) {
+  if (!missing_tool.empty()) GTEST_SKIP() << "no display with a window manager: " << missing_tool;
+  char folder[] = "/tmp/varnel_wm_XXXXXX";
+  ASSERT_NE(::mkdtemp(folder), nullptr);
+  const std::string stand_in = std::string(folder) + "/openbox";
+  {
+    std::FILE* f = std::fopen(stand_in.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("#!/bin/sh\necho 'openbox: cannot take this display' >&2\nexit 3\n", f);
+    std::fclose(f);
+  }
+  ASSERT_EQ(::chmod(stand_in.c_str(), 0755), 0);
+  const char* display_before = ::getenv("DISPLAY");
+  const std::string path = ::getenv("PATH"), shown = display_before ? display_before : "";
+  ::setenv("PATH", (std::string(folder) + ":" + path).c_str(), 1);
+  const auto started = std::chrono::steady_clock::now();
+  std::string why;
+  {
+    testing::WindowManagerDisplay other;
+    why = other.start();
+  }
+  const auto took = std::chrono::steady_clock::now() - started;
+  ::setenv("PATH", path.c_str(), 1);
+  ::setenv("DISPLAY", shown.c_str(), 1);
+  std::filesystem::remove_all(folder);
+  EXPECT_NE(why.find("ended (status 3) before it took the display"), std::string::npos) << why;
+  EXPECT_NE(why.find("openbox: cannot take this display"), std::string::npos) << why;
+  EXPECT_LT(took, std::chrono::seconds(30)) << "the start waited for a window manager that had ended";
 }
 
 }  // namespace

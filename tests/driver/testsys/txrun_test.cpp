@@ -30,7 +30,7 @@ class ModuleFolder : public ::testing::Test {
     TX_RestartEngine();
     // Not /tmp: the loader refuses modules below a folder others may write to.
     const std::string base = varnel::testing::protected_scratch_base(MODULE_TEST_BASE);
-    if (base.empty()) GTEST_SKIP() << "no scratch folder whose every parent only this user or root may write";
+    if (base.empty()) GTEST_SKIP() << varnel::testing::kNoProtectedScratch;
     std::string pattern = base + "/txmod_XXXXXX";
     ASSERT_TRUE(mkdtemp(pattern.data()));
     root = pattern;

@@ -28,7 +28,7 @@ class ExternalModule : public ::testing::Test {
   void SetUp() override {
     // Not /tmp: a folder others may write to above the modules is refused.
     const std::string base = varnel::testing::protected_scratch_base(MODULE_TEST_BASE);
-    if (base.empty()) GTEST_SKIP() << "no scratch folder whose every parent only this user or root may write";
+    if (base.empty()) GTEST_SKIP() << varnel::testing::kNoProtectedScratch;
     std::string pattern = base + "/modules_XXXXXX";
     ASSERT_TRUE(mkdtemp(pattern.data()));
     root = pattern;

@@ -30,8 +30,13 @@ inline bool every_folder_protected(std::string path) {
   return false;
 }
 
+// Why a test that loads modules skips when protected_scratch_base finds nothing.
+inline constexpr const char* kNoProtectedScratch =
+    "no scratch folder whose every parent only this user or root may write: a folder above the build "
+    "folder (a clone under /tmp), above $XDG_RUNTIME_DIR and above the home may be written by others";
+
 // The first of the build folder, $XDG_RUNTIME_DIR and the account's home that qualifies;
-// empty when none does (the caller skips and says why).
+// empty when none does (the caller skips with kNoProtectedScratch).
 inline std::string protected_scratch_base(const std::string& build_folder) {
   const passwd* account = getpwuid(geteuid());
   for (const char* candidate : std::initializer_list<const char*>{
