@@ -7,6 +7,8 @@ set(root_tests
   TextFile.EveryWriterWritesWhatThisUserMayWriteAndKeepsItsOwnerGroupAndMode
   TextFile.AFileWrittenInPlaceKeepsItsOldTextUnlessTheNewOneIsWhole
   TextFile.AFullDiskFailsEveryWriterAndLeavesTheOldTextWhole
+  TextFile.NoWriterFollowsAnotherUsersLinkInASharedFolder
+  TextFile.ASaveRemovesWhatKilledSavesOfTheSameFileLeft
   TextFile.EveryWriterRefusesWhatIsNotARegularFileWithoutOpeningIt
   IoVxi11Rpcgen.AnotherUserStartsAfterRootsInstrumentEnded
   SequenceFiles.AnotherUserSavesWhatThatUserMayWrite
