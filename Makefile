@@ -35,8 +35,8 @@ run-sim: build
 
 # The tests' configuration: sanitizers on the code under test (see docs/architecture.md).
 test-build: test-deps
-	@cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
-	  -DCMAKE_C_FLAGS_DEBUG="-g -O1" -DVARNEL_TESTS=ON -DVARNEL_SANITIZE=ON >/dev/null
+	@cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
+	  -DCMAKE_C_FLAGS_DEBUG="-g1 -O1" -DVARNEL_TESTS=ON -DVARNEL_SANITIZE=ON >/dev/null
 	@cmake --build $(TEST_DIR) -j $(JOBS)
 
 test: test-build

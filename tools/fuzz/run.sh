@@ -22,7 +22,7 @@ started=$(date +%s)
 mkdir -p "$dir"
 status=0
 CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1" \
+  -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only -O1" -DCMAKE_C_FLAGS_DEBUG="-gline-tables-only -O1" \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" -DVARNEL_SANITIZE=ON 2>"$dir/build.log" >/dev/null ||
   status=$?
 [ "$status" -ne 0 ] || cmake --build "$dir" --target fuzz_codec fuzz_brask_reply fuzz_shell_files \
