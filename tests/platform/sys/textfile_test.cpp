@@ -674,7 +674,7 @@ TEST(TextFile, EveryWriterRefusesWhatIsNotARegularFileWithoutOpeningIt) {
       EXPECT_EQ(static_cast<bool>(result), c.refusal == Refusal::None);
       EXPECT_EQ(result.refusal(), c.refusal);
       if (c.refusal != Refusal::None) {
-        EXPECT_EQ(error, result.error());  // still said in errno for callers not yet moved
+        EXPECT_EQ(error, result.error());  // errno says it too, as after a system call
         EXPECT_FALSE(watch.opened());
       }
       EXPECT_TRUE(kind_of(c.path) == before);
