@@ -260,7 +260,7 @@ void short_route() {
 // NMEA link answers within 5 ms of its 0.1 s wait), also on a loaded machine.
 class ShortFlight : public DynamicTest {
  protected:
-  ShortFlight() : DynamicTest(5.0) {}
+  explicit ShortFlight(double clock_scale = 5.0) : DynamicTest(clock_scale) {}
   void SetUp() override {
     DynamicTest::SetUp();
     short_route();
@@ -587,9 +587,13 @@ class NumberedSquitters {
   int next_ = 0;
 };
 
-// The Calder's history hands out every squitter due, four a read.
+// The Calder's history hands out every squitter due, four a read. The clock runs at twice
+// real time only: the loop must read more than three times a second of the test's time, and a
+// faster clock would ask that many reads of a sanitized build on a loaded machine, which the
+// program never meets on an instrument.
 class CalderRate : public ShortFlight {
  protected:
+  CalderRate() : ShortFlight(2.0) {}
   void SetUp() override {
     ShortFlight::SetUp();
     calder_.set_history_source([this] {
