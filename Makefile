@@ -33,10 +33,14 @@ run: build
 run-sim: build
 	@sh scripts/run-sim.sh $(ARGS)
 
-# The tests' configuration: sanitizers on the code under test (see docs/architecture.md).
+# The tests' configuration: sanitizers on the code under test (see docs/architecture.md),
+# compiled by clang and instrumented for the fuzzers too, which are built beside the tests
+# (tools/fuzz/run.sh SECONDS build/test runs them).
 test-build: test-deps
-	@cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
-	  -DCMAKE_C_FLAGS_DEBUG="-g1 -O1" -DVARNEL_TESTS=ON -DVARNEL_SANITIZE=ON >/dev/null
+	@cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only -O1" \
+	  -DCMAKE_C_FLAGS_DEBUG="-gline-tables-only -O1" -DVARNEL_TESTS=ON -DVARNEL_SANITIZE=ON \
+	  -DVARNEL_FUZZ=ON >/dev/null
 	@cmake --build $(TEST_DIR) -j $(JOBS)
 
 test: test-build

@@ -1,5 +1,6 @@
 #!/bin/sh
-# Fuzzes for a bounded time: a clang build with libFuzzer, ASan and UBSan in build/fuzz.
+# Fuzzes for a bounded time: the fuzzers of a build instrumented for them (the test build, or
+# a clang build with libFuzzer, ASan and UBSan that it makes in build/fuzz when given none).
 # Each target keeps its corpus in build/fuzz/corpus-<target>; a crash leaves its input in
 # build/fuzz/crashes-<target>. Keep it as a regression case in the folder its replay test
 # reads: tests/driver/codec/regressions (driver_codec_test) or
@@ -7,30 +8,42 @@
 # (app_core_test) or tests/driver/testsys/regressions (driver_testsys_txengine_test) or
 # tests/tools/program_regressions/<static_capture|dynamic_log|latency_logs|port_files>
 # (tools_program_fuzz_replay_test).
-# Usage: tools/fuzz/run.sh [seconds]   (default 60). The whole run fuzzes for 2.5 times
-# that: the codec half of it, the seven other targets share the rest. FUZZ_JOBS (default 2)
-# is the number of compile jobs and of fuzzers run at a time.
+# Usage: tools/fuzz/run.sh [seconds [build folder]]   (default 60). The whole run fuzzes for
+# 2.5 times that: the codec half of it, the seven other targets share the rest. FUZZ_JOBS
+# (default 2) is the number of compile jobs and of fuzzers run at a time. A build folder
+# given (make test's build/test) must hold the fuzzers already; nothing is compiled then.
 set -eu
 cd "$(dirname "$0")/../.."
 seconds=${1:-60}
 codec=$(( (seconds + 1) / 2 ))
 short=$(( (seconds * 5 / 2 - codec + 6) / 7 ))
 dir=build/fuzz
+bin=${2:-$dir}/bin
 started=$(date +%s)
-# The configuration's messages and the build's output are kept in $dir/build.log too (CI
-# fails on a warning in it).
 mkdir -p "$dir"
-status=0
-CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only -O1" -DCMAKE_C_FLAGS_DEBUG="-gline-tables-only -O1" \
-  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" -DVARNEL_SANITIZE=ON 2>"$dir/build.log" >/dev/null ||
-  status=$?
-[ "$status" -ne 0 ] || cmake --build "$dir" --target fuzz_codec fuzz_brask_reply fuzz_shell_files \
-  fuzz_sequence fuzz_static_capture fuzz_dynamic_log fuzz_latency_logs fuzz_port_files \
-  -j "${FUZZ_JOBS:-2}" >>"$dir/build.log" 2>&1 || status=$?
-cat "$dir/build.log"
-[ "$status" -eq 0 ] || exit "$status"
-echo "== fuzz build: $(($(date +%s) - started)) s"
+all_targets="fuzz_codec fuzz_brask_reply fuzz_shell_files fuzz_sequence fuzz_static_capture
+fuzz_dynamic_log fuzz_latency_logs fuzz_port_files"
+if [ $# -ge 2 ]; then
+  for target in $all_targets; do
+    if [ ! -x "$bin/$target" ]; then
+      echo "$bin/$target is missing: build $2 with VARNEL_FUZZ=ON first (make test-build does)." >&2
+      exit 1
+    fi
+  done
+else
+  # The configuration's messages and the build's output are kept in $dir/build.log too (CI
+  # fails on a warning in it).
+  status=0
+  CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only -O1" -DCMAKE_C_FLAGS_DEBUG="-gline-tables-only -O1" \
+    -DVARNEL_FUZZ=ON -DVARNEL_SANITIZE=ON 2>"$dir/build.log" >/dev/null || status=$?
+  # shellcheck disable=SC2086 # the list of targets
+  [ "$status" -ne 0 ] || cmake --build "$dir" --target $all_targets \
+    -j "${FUZZ_JOBS:-2}" >>"$dir/build.log" 2>&1 || status=$?
+  cat "$dir/build.log"
+  [ "$status" -eq 0 ] || exit "$status"
+  echo "== fuzz build: $(($(date +%s) - started)) s"
+fi
 
 # fuzz <target> <seconds> <seed and regression folders...>: its output goes to
 # $dir/fuzz-<target>.log and is shown when it ends.
@@ -40,7 +53,7 @@ fuzz() {
   mkdir -p "$dir/corpus-$target" "$dir/crashes-$target"
   started=$(date +%s)
   status=0
-  ASAN_OPTIONS=detect_leaks=1 "$dir/bin/$target" -max_total_time="$time" -print_final_stats=1 \
+  ASAN_OPTIONS=detect_leaks=1 "$bin/$target" -max_total_time="$time" -print_final_stats=1 \
     -artifact_prefix="$dir/crashes-$target/" "$dir/corpus-$target" "$@" >"$dir/fuzz-$target.log" 2>&1 ||
     status=$?
   cat "$dir/fuzz-$target.log"

@@ -1,5 +1,6 @@
-// A C++ test module that the dynamic loader cannot unload: the static of an inline function
-// is a unique symbol, which keeps the module mapped after its last dlclose.
+// A C++ test module that the dynamic loader cannot unload, as a module of g++'s is whose inline
+// function's static is a unique symbol: it stays mapped after its last dlclose (its link
+// marks it so for any compiler).
 #include "driver/testsys/txengine/tx_module.h"
 
 inline int& calls() {
