@@ -226,6 +226,7 @@ struct Arg {
 
 // Words shared by many rows.
 inline constexpr const char* kOffOn[] = {"OFF", "ON"};
+inline constexpr const char* kPortWords[] = {"DIR", "ANT"};
 
 // A switch: 1 when the value is exactly "ON", else 0.
 constexpr Param out_switch(int value) { return out_word(value, words(kOffOn), 0); }

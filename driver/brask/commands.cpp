@@ -10,7 +10,6 @@ namespace brask {
 namespace {
 
 constexpr const char* kModePrefixes[] = {"INT", "TRAN", "TAC", "CW", "ADSBO"};
-constexpr const char* kPortWords[] = {"DIR", "ANT"};
 constexpr const char* kPowerWords[] = {"NORM", "IND"};
 constexpr const char* kCoherencyWords[] = {"COH", "NCOH"};
 constexpr const char* kTimeBaseWords[] = {"EXT", "INT"};
@@ -22,7 +21,7 @@ constexpr const char* kOneWord[] = {"1"};
 constexpr const char* kCodeWords[] = {"A", "B"};
 constexpr const char* kInterModeWords[] = {"NORM", "PAMP", "INT", "SDIF", "ECHO"};
 constexpr const char* kLocationWords[] = {"REPL", "INT"};
-constexpr const char* kControlWords[] = {"OFF", "ON", "CW"};
+constexpr const char* kControlStateWords[] = {"OFF", "ON", "CW"};
 constexpr const char* kOffsetWords[] = {"MARK", "NOM", "SPAC"};
 constexpr const char* kSlsWords[] = {"IGN", "RESP"};
 constexpr const char* kMeasModeWords[] = {"MODE1", "MODE2", "MODEA", "MODEC", "ACLA",
@@ -127,5 +126,6 @@ constexpr double kNoReading = -9999.0;
 #undef BRASK_VARIATION_ONE
 #undef BRASK_VARIATION
 #undef BRASK_VARIATION_BY
+#undef BRASK_UNPAREN
 
 }  // namespace brask

@@ -15,9 +15,8 @@ namespace brask {
 
 namespace {
 
-constexpr const char* kPortWords[] = {"DIR", "ANT"};
 constexpr const char* kControlWords[] = {"ON", "OFF", "CW"};
-constexpr const char* kTriggerWords[] = {"EXT", "INT"};
+constexpr const char* kTableTriggerWords[] = {"EXT", "INT"};
 
 }  // namespace
 
@@ -42,12 +41,17 @@ long Brask_Gen_Power_Top(ViSession vi, short port, const char* state, double dbm
 
 long Brask_read_Inter_Table(ViSession vi, short* table, char* mode, double* range, double* reply, short* state,
                             short* trigger, char* source, short* efficiency) {
-  static constexpr Command kRow{
-      .text = ":INT:TABL?",
-      .wait = kWaitKept,
-      .reply_bytes = 255,
-      .params = {out_number(1), out_text(2), out_real(6), {}, out_switch(3), out_word(4, words(kTriggerWords), 0),
-                 out_text(5), out_number(11)}};
+  static constexpr Command kRow{.text = ":INT:TABL?",
+                                .wait = kWaitKept,
+                                .reply_bytes = 255,
+                                .params = {out_number(1),
+                                           out_text(2),
+                                           out_real(6),
+                                           {},
+                                           out_switch(3),
+                                           out_word(4, words(kTableTriggerWords), 0),
+                                           out_text(5),
+                                           out_number(11)}};
   const long status = run(kRow, vi, table, mode, range, reply, state, trigger, source, efficiency);
   if (failed(status)) return status;
   // The delay of the table's own mode: Mode 5, Mode 4, Mode S and all-call, else SIF.

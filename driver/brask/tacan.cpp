@@ -13,8 +13,8 @@ namespace brask {
 namespace {
 
 // Location words by code, and the TACAN modes (bit 1 << code) that accept each.
-constexpr const char* kTriggerWords[] = {"TSQU", "REPL", "ECHO", "IDEN", "UUTI", "UUTR", "ARB",
-                                         "MRB",  "NREF", "15HZ", "135HZ", "INT", "RSQU"};
+constexpr const char* kTacanTriggerWords[] = {"TSQU", "REPL", "ECHO", "IDEN",  "UUTI", "UUTR", "ARB",
+                                              "MRB",  "NREF", "15HZ", "135HZ", "INT",  "RSQU"};
 constexpr int kTriggerCodes = 13;
 enum : unsigned { kGA = 1u << 1, kIGA = 1u << 2, kAA = 1u << 3, kIAA = 1u << 4, kBGA = 1u << 5, kBAA = 1u << 6 };
 constexpr unsigned kAllModes = kGA | kIGA | kAA | kIAA | kBGA | kBAA;
@@ -44,7 +44,7 @@ long Brask_Gen_Trigger_Out_Location(ViSession vi, short trigger) {
   if (mode < 1 || mode > kTacanModes || !(kTriggerModes[trigger] >> mode & 1u)) return param_out_of_range(2);
   // A completion code of the mode read (serial, term character) is no failure.
   const std::string line =
-      std::string(":TAC:TRIG:OUT:LOC:") + kTacanModeWords[mode - 1] + " " + kTriggerWords[trigger];
+      std::string(":TAC:TRIG:OUT:LOC:") + kTacanModeWords[mode - 1] + " " + kTacanTriggerWords[trigger];
   copy_bounded(OutBuffer, line);
   waittime = 0.08;
   return Brask_writeInstrData(vi, OutBuffer);
@@ -57,7 +57,7 @@ long Brask_read_Gen_Trigger_Out(ViSession vi, short trigmode, short* trigger, do
   const int n = trigmode >= 1 && trigmode <= kTacanModes ? kTriggerValueOfMode[trigmode] : 1;
   const char* text = Buffer[n - 1];
   for (int code = 0; code < kTriggerCodes; ++code) {
-    if (contains_nocase(text, kTriggerWords[code])) {
+    if (contains_nocase(text, kTacanTriggerWords[code])) {
       if (trigger) *trigger = static_cast<short>(code);
       return status;
     }

@@ -18,8 +18,6 @@ constexpr std::size_t kDecodeTextSize = 2048;
 constexpr std::size_t kAddressTextSize = 40;
 constexpr short kNoImf = 2;
 
-bool aborted() { return quorvin::test_exec_abort_flag != 0; }
-
 void copy_text(char* dst, const char* src, std::size_t capacity) {
   if (!dst) return;
   const std::size_t n = src ? strnlen(src, capacity - 1) : 0;
@@ -81,7 +79,7 @@ bool split_reply(const char* data_raw, short* df, short* bit6_8, char* aa, short
 
 long convert_and_decode(MeDecoder which, const char* data_raw, short* df, short* bit6_8, char* aa, short* ii,
                         char* ME_field, short* imf, double longitude, double latitude) {
-  if (aborted()) return kAborted;
+  if (quorvin::aborted()) return kAborted;
   ReplyFields fields;
   if (!split_reply(data_raw, df, bit6_8, aa, ii, ME_field, imf, fields)) return kInvalidFirstParameter;
   codec::cpr_reference_longitude = longitude;
@@ -96,7 +94,7 @@ long convert_and_decode(MeDecoder which, const char* data_raw, short* df, short*
 }
 
 long parse_me(MeDecoder which, short df, short bit6_8, const char* ME_field, char* parsed_data) {
-  if (aborted()) return kAborted;
+  if (quorvin::aborted()) return kAborted;
   short imf_discarded = kNoImf;
   copy_text(
       parsed_data,
@@ -108,7 +106,7 @@ long parse_me(MeDecoder which, short df, short bit6_8, const char* ME_field, cha
 }  // namespace
 
 long Quorvin2_Set_SurfacePos_Reference(double longitude, double latitude) {
-  if (aborted()) return kAborted;
+  if (quorvin::aborted()) return kAborted;
   codec::cpr_reference_longitude = longitude;
   codec::cpr_reference_latitude = latitude;
   return 0;
@@ -134,7 +132,7 @@ long Quorvin2_ADS_R_Convert_Raw_To_Fields(char* data_raw, short* df, short* bit6
 
 long Quorvin2_ADS_B_Convert_Raw(char* data_raw, short* df, short* bit6_8, char* aa, short* ii,
                                 char* ME_field) {
-  if (aborted()) return kAborted;
+  if (quorvin::aborted()) return kAborted;
   ReplyFields fields;
   if (!split_reply(data_raw, df, bit6_8, aa, ii, ME_field, nullptr, fields)) return kInvalidFirstParameter;
   copy_text(ME_field, codec::parsed_fields[4], kDecodeTextSize);
@@ -154,7 +152,7 @@ long Quorvin2_Parse_MS_ME_Field_ADSR(short df, short bit6_8, char* ME_field, cha
 }
 
 long Quorvin2_Parse_MS_MB_Field_GICB(short bds, char* MB_field, char* parsed_data) {
-  if (aborted()) return kAborted;
+  if (quorvin::aborted()) return kAborted;
   copy_text(parsed_data, codec::Parse_Trans_MS_MB_Field(bds, MB_field ? MB_field : ""), kDecodeTextSize);
   return 0;
 }

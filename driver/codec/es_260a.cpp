@@ -36,11 +36,6 @@ constexpr std::array<std::array<std::string_view, 8>, 3> kEmitter260a = {{
      "Cluster Obstacle (0x4)", "Line Obstacle (0x5)", "", ""},
 }};
 
-struct Band {
-  unsigned last;
-  std::string_view text;
-};
-
 constexpr Band kMovement260a[] = {
     {8, "0.2315km/h(0.125kt)<=Gnd Speed<1.852km/h(1kt)"},
     {12, "1.852km/h(1kt)<=Gnd Speed<3.704km/h(2kt)"},

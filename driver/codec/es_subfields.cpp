@@ -72,8 +72,8 @@ constexpr std::array<std::string_view, 4> kSda = {
     "<=1e-7/flight hr[B] (0x3)"};
 constexpr std::array<std::string_view, 4> kTrajectoryChange = {"Not Capable (0x0)", "TC+0 Only (0x1)",
                                                                "Multiple (0x2)", "Reserved (0x3)"};
-constexpr std::array<std::string_view, 4> kThreatType = {"No Identity Data (0x0)", "Mode S Address (0x1)",
-                                                         "Altitude/Range/Bearing (0x2)", "Not Assigned (0x3)"};
+constexpr std::array<std::string_view, 4> kThreatTypeIndicator = {
+    "No Identity Data (0x0)", "Mode S Address (0x1)", "Altitude/Range/Bearing (0x2)", "Not Assigned (0x3)"};
 constexpr std::array<std::string_view, 8> kEmergency = {
     "None (0x0)",          "General (0x1)",           "Lifeguard/Medical (0x2)", "Minimum Fuel (0x3)",
     "No Communications (0x4)", "Unlawful Interference (0x5)", "Downed Aircraft (0x6)", "Reserved (0x7)"};
@@ -102,11 +102,6 @@ constexpr std::array<std::array<std::string_view, 8>, 3> kEmitter = {{
     {"No Info (0x0)", "Surface Emergency Vehicle (0x1)", "Surface Service Vehicle (0x2)", "Point Obstacle (0x3)",
      "Cluster Obstacle (0x4)", "Line Obstacle (0x5)", "Reserved (0x6)", "Reserved (0x7)"},
 }};
-
-struct Band {
-  unsigned last;  // highest code of the band
-  std::string_view text;
-};
 
 // Ground-speed bands of the surface movement code 2-127.
 constexpr Band kMovementBands[] = {
@@ -138,8 +133,8 @@ constexpr FlagTexts kAraOne[] = {
     {"Not Increased Rate", "Increased Rate"}, {"Not Sense Reversal", "Sense Reversal"},
     {"Not Altitude Crossing", "Altitude Crossing"}, {"Vertical Speed Limit", "Positive"},
 };
-constexpr std::string_view kRacNames[] = {"Do Not Pass Below", "Do Not Pass Above", "Do Not Turn Left",
-                                          "Do Not Turn Right"};
+constexpr std::string_view kRacFlagNames[] = {"Do Not Pass Below", "Do Not Pass Above", "Do Not Turn Left",
+                                              "Do Not Turn Right"};
 
 }  // namespace
 
@@ -242,7 +237,7 @@ const char* Threat_Ident_Data_Range_260B(unsigned tidr) {
 }
 
 const char* Threat_Type_260B(unsigned tti) {
-  static const ItemTable<4> table("TTI", kThreatType);
+  static const ItemTable<4> table("TTI", kThreatTypeIndicator);
   return table[tti];
 }
 
@@ -256,7 +251,7 @@ const char* RAC_Record_260B(unsigned rac) {
         .s("; RAC ME Bit ")
         .dec(23 + i)
         .s("=")
-        .s(kRacNames[i])
+        .s(kRacFlagNames[i])
         .s(active ? " - Active (0x1)" : " - Inactive (0x0)")
         .to(t);
   }

@@ -15,6 +15,12 @@ namespace codec::es {
 inline constexpr std::string_view kDegree = "\xB0";
 inline constexpr std::string_view kPlusMinus = "\xB1";
 
+// A band of a coded range and its text: the codes after the band before, up to last.
+struct Band {
+  unsigned last;  // highest code of the band
+  std::string_view text;
+};
+
 // One item (or part of one) composed in a fixed stack buffer; what does not fit is dropped.
 class Piece {
  public:

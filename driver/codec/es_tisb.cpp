@@ -59,7 +59,7 @@ void no_position(DecodeText& t, const Me& me) {
   if (has_altitude) altitude_item(t, field);
 }
 
-void surface_position(DecodeText& t, const Me& me, unsigned tc, short* imf) {
+void fine_surface_position(DecodeText& t, const Me& me, unsigned tc, short* imf) {
   t.append("Register=TIS-B");
   type_code_item(t, tc);
   t.append(Movement_260B(me(6, 12)));
@@ -70,7 +70,7 @@ void surface_position(DecodeText& t, const Me& me, unsigned tc, short* imf) {
   position_items(t, surface_cpr_frames_tisb, me.bit(22), me(23, 39), me(40, 56), 17, kCprSurface);
 }
 
-void airborne_position(DecodeText& t, const Me& me, unsigned tc, short* imf) {
+void fine_airborne_position(DecodeText& t, const Me& me, unsigned tc, short* imf) {
   t.append("Register=TIS-B");
   type_code_item(t, tc);
   t.append(Surveillance_Status_260B(me(6, 7)));
@@ -81,7 +81,7 @@ void airborne_position(DecodeText& t, const Me& me, unsigned tc, short* imf) {
   position_items(t, airborne_cpr_frames_tisb, me.bit(22), me(23, 39), me(40, 56), 17, kCprAirborne);
 }
 
-void velocity(DecodeText& t, const Me& me, short* imf) {
+void fine_velocity(DecodeText& t, const Me& me, short* imf) {
   const unsigned st = me(6, 8);
   if (st < 1 || st > 4) {
     unknown_register(t, 19, true, st);
@@ -119,11 +119,11 @@ void fine_message(DecodeText& t, const Me& me, short* imf) {
       type_code_item(t, tc);
       identification_items(t, me, tc);
       break;
-    case 5: case 6: case 7: case 8: surface_position(t, me, tc, imf); break;
-    case 19: velocity(t, me, imf); break;
+    case 5: case 6: case 7: case 8: fine_surface_position(t, me, tc, imf); break;
+    case 19: fine_velocity(t, me, imf); break;
     default:
       if (tc >= 23) unknown_register(t, tc, false, 0);
-      else airborne_position(t, me, tc, imf);  // 9-18, 20-22
+      else fine_airborne_position(t, me, tc, imf);  // 9-18, 20-22
       break;
   }
 }

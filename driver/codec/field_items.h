@@ -21,6 +21,8 @@ enum class ItemForm : std::uint8_t {
   Identity,  // 13-bit identity field as 4 octal digits
   Octal4,    // 12-bit code as 4 octal digits
 };
+// The format tables' short name for the item forms.
+using F = ItemForm;
 
 struct FieldItem {
   std::string_view label;

@@ -10,8 +10,6 @@ namespace codec {
 
 namespace {
 
-using F = ItemForm;
-
 constexpr FieldItem kUf0[] = {{"RL", 9, 9, F::Decimal}, {"AQ", 14, 14, F::Decimal}, {"BD", 15, 22, F::Hex}};
 constexpr FieldItem kUf4[] = {
     {"PC", 6, 8, F::Hex}, {"RR", 9, 13, F::Hex}, {"DI", 14, 16, F::Hex}, {"SD", 17, 32, F::Hex}};
@@ -35,7 +33,7 @@ struct UplinkFormat {
 
 constexpr BitSpan kPc{6, 8}, kRr{9, 13}, kDi{14, 16}, kSd{17, 32};
 
-constexpr UplinkFormat kFormats[] = {
+constexpr UplinkFormat kUplinkFormats[] = {
     {0, 0, false, kUf0, {{9, 9}, {14, 14}, {15, 22}, {}}, false},
     {4, 1, false, kUf4, {kPc, kRr, kDi, kSd}, false},
     {5, 1, false, kUf4, {kPc, kRr, kDi, kSd}, false},
@@ -45,8 +43,8 @@ constexpr UplinkFormat kFormats[] = {
     {21, 4, true, kUf20, {kPc, kRr, kDi, kSd}, true},
 };
 
-const UplinkFormat* find_format(long uf) {
-  for (const auto& f : kFormats)
+const UplinkFormat* find_uplink_format(long uf) {
+  for (const auto& f : kUplinkFormats)
     if (static_cast<long>(f.uf) == uf) return &f;
   return nullptr;
 }
@@ -63,7 +61,7 @@ char decoded_interrogation_text[112];
 const char* Parse_Config_MS_UF_Interrogation(const ModeSFieldSet* fields, const unsigned long* address,
                                              char* data) {
   DecodeText out(encoded_interrogation_text, sizeof encoded_interrogation_text);
-  const UplinkFormat* format = fields ? find_format(fields->format) : nullptr;
+  const UplinkFormat* format = fields ? find_uplink_format(fields->format) : nullptr;
   if (!format) return "--";
   HexBits& words = interrogation_words[format->word_set];
 
@@ -102,7 +100,7 @@ const char* Parse_Read_MS_UF_Interrogation(short format_number, char* data) {
   std::memcpy(message + 1 + d.size(), "000000", 7);
   std::memcpy(data, message, d.size() + 8);
 
-  const UplinkFormat* format = find_format(format_number);
+  const UplinkFormat* format = find_uplink_format(format_number);
   if (!format) return "--";
   const bool length_matches = (d.size() == kLongData) == format->is_long;
   HexBits& words = interrogation_words[format->word_set];

@@ -12,8 +12,6 @@ namespace codec {
 
 namespace {
 
-using F = ItemForm;
-
 // ---------------------------------------------------------------------------------------
 // Level 1 replies
 

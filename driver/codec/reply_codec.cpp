@@ -11,8 +11,6 @@ namespace codec {
 
 namespace {
 
-using F = ItemForm;
-
 constexpr FieldItem kDf0[] = {{"DF", 1, 5, F::Decimal}, {"VS", 6, 6, F::Decimal}, {"CC", 7, 7, F::Decimal},
                               {"SL", 9, 11, F::Hex},    {"RI", 14, 17, F::Hex},   {"AC", 20, 32, F::Altitude},
                               {"AP", 33, 56, F::Hex}};
@@ -57,7 +55,7 @@ struct ReplyFormat {
 constexpr BitSpan kFs{6, 8}, kDr{9, 13}, kUm{14, 19}, kCa{6, 8};
 constexpr BitSpan kShortAp{33, 56}, kLongAp{89, 112}, kAa{9, 32};
 
-constexpr ReplyFormat kFormats[] = {
+constexpr ReplyFormat kReplyFormats[] = {
     {0, false, kDf0, true, {{{6, 6}, {7, 7}, {9, 11}, {14, 17}}, false, kShortAp, true, false}},
     {4, false, kDf4, true, {{kFs, kDr, kUm, {}}, false, kShortAp, true, false}},
     {5, false, kDf5, true, {{kFs, kDr, kUm, {}}, true, kShortAp, false, false}},
@@ -70,8 +68,8 @@ constexpr ReplyFormat kFormats[] = {
     {21, true, kDf21, true, {{kFs, kDr, kUm, {}}, true, kLongAp, false, true}},
 };
 
-const ReplyFormat* find_format(unsigned df) {
-  for (const auto& f : kFormats)
+const ReplyFormat* find_reply_format(unsigned df) {
+  for (const auto& f : kReplyFormats)
     if (f.df == df) return &f;
   return nullptr;
 }
@@ -100,7 +98,7 @@ const char* Parse_Trans_MS_DF_Reply(const char* reply) {
   const std::string_view digits = hex_digits(reply);
   if (digits.size() != kShortDigits && digits.size() != kLongDigits) return "--";
   const HexBits read(digits);
-  const ReplyFormat* format = find_format(static_cast<unsigned>(read.field(1, 5)));
+  const ReplyFormat* format = find_reply_format(static_cast<unsigned>(read.field(1, 5)));
   if (!format) return "--";
   const bool length_matches = (digits.size() == kLongDigits) == format->is_long;
   HexBits& words = reply_words[format->df];
@@ -113,7 +111,7 @@ const char* Parse_Inter_MS_DF_Reply(const ModeSFieldSet* fields, const unsigned 
                                     const long* altitude, char* data) {
   DecodeText out(encoded_reply_text, sizeof encoded_reply_text);
   if (!fields) return "--";
-  const ReplyFormat* format = fields->format < 22 ? find_format(fields->format) : nullptr;
+  const ReplyFormat* format = fields->format < 22 ? find_reply_format(fields->format) : nullptr;
   if (!format || !format->encodable) return "--";
   const Packing& p = format->packing;
   HexBits& words = reply_words[format->df];

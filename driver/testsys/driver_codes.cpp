@@ -63,14 +63,14 @@ void layer_revisions(const char* prefix, const char* driver_text, const char* in
                      char* driver_revision, char* instrument_revision) {
   const std::string driver_full = std::string(prefix) + driver_text;
   const std::string instrument_full = std::string("NA:") + instrument_text;
-  std::snprintf(driver_revision, 256, "%s", driver_full.c_str());
-  std::snprintf(instrument_revision, 256, "%s", instrument_full.c_str());
+  std::snprintf(driver_revision, kMessage, "%s", driver_full.c_str());
+  std::snprintf(instrument_revision, kMessage, "%s", instrument_full.c_str());
 }
 
 bool layer_text(Status code, std::span<const StatusText> table, char* message) {
   for (const StatusText& row : table) {
     if (row.code == code) {
-      std::snprintf(message, 256, "%s", row.text);
+      std::snprintf(message, kMessage, "%s", row.text);
       return true;
     }
   }

@@ -1,6 +1,7 @@
 // Status codes and texts shared by the test-system instrument drivers.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -28,6 +29,9 @@ inline constexpr Status kStampTooLong = make_status(0xBFFC0805);
 inline constexpr Status kDataOutOfRange = make_status(0xBFFC0806);
 inline constexpr Status kConfigurationError = make_status(0xBFFC09F0);
 
+// Room of a driver's text output (a message, a revision), the terminator included.
+inline constexpr std::size_t kMessage = 256;
+
 // Argument n (the session or resource counted as 1) out of range.
 constexpr Status param_error(int n) {
   return make_status(0xBFFC0000u + static_cast<std::uint32_t>(n));
@@ -44,10 +48,10 @@ inline Status first_bad(int first, std::initializer_list<bool> checks) {
 }
 
 // The layers' revision texts: prefix + the driver's text, "NA:" + the instrument's
-// (outputs of 256 characters).
+// (outputs of kMessage characters).
 void layer_revisions(const char* prefix, const char* driver_text, const char* instrument_text,
                      char* driver_revision, char* instrument_revision);
-// A layer's own text of code into message (256 characters); false when it has none.
+// A layer's own text of code into message (kMessage characters); false when it has none.
 bool layer_text(Status code, std::span<const varnel::io::StatusText> table, char* message);
 
 // Driver tables of texts, in the order they are searched.

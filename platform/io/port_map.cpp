@@ -20,7 +20,7 @@ namespace {
 constexpr std::size_t kMaxMapFileBytes = 64 * 1024;
 constexpr std::size_t kMaxPathLength = 255;
 
-std::mutex g_mutex;
+std::mutex g_map_mutex;
 std::map<int, std::string> g_registered;  // value empty: removal
 std::string g_map_file;                   // empty: beside the program
 bool g_machine_ports = true;
@@ -74,7 +74,7 @@ std::map<int, std::string> build_map() {
   std::string file;
   bool machine;
   {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_map_mutex);
     registered = g_registered;
     file = g_map_file;
     machine = g_machine_ports;
@@ -93,7 +93,7 @@ std::map<int, std::string> build_map() {
     refusal = "The COM-port file " + file + " was not read: " + sys::refusal_text(errno, kMaxMapFileBytes) + ".";
   }
   {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_map_mutex);
     g_file_refusal = refusal;
   }
   if (const char* env = std::getenv(kPortMapEnvVar)) {
@@ -205,27 +205,27 @@ std::string com_port_path(int number) {
 
 void register_com_port(int number, const std::string& path) {
   if (number < 1 || number > kMaxComPort || path.empty()) return;
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_map_mutex);
   g_registered[number] = path;
 }
 
 void unregister_com_port(int number) {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_map_mutex);
   g_registered.erase(number);
 }
 
 void set_port_map_file(const std::string& path) {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_map_mutex);
   g_map_file = path;
 }
 
 std::string port_map_file_refusal() {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_map_mutex);
   return g_file_refusal;
 }
 
 void set_machine_ports_enabled(bool enabled) {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_map_mutex);
   g_machine_ports = enabled;
 }
 

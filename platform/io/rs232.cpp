@@ -16,7 +16,7 @@ constexpr int kMaxQueue = 65536;
 constexpr int kDefaultInputQueue = 512;
 constexpr double kDefaultTimeoutSeconds = 10.0;
 
-std::mutex g_mutex;
+std::mutex g_ports_mutex;
 Session g_rm = 0;
 std::map<int, Session> g_ports;
 thread_local int t_last_error = 0;
@@ -32,7 +32,7 @@ Session port_session(int port, int* code) {
     *code = kRs232InvalidPort;
     return 0;
   }
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_ports_mutex);
   auto it = g_ports.find(port);
   if (it == g_ports.end()) {
     *code = kRs232PortNotOpen;
@@ -44,7 +44,7 @@ Session port_session(int port, int* code) {
 void forget(int port) {
   Session s = 0;
   {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_ports_mutex);
     auto it = g_ports.find(port);
     if (it == g_ports.end()) return;
     s = it->second;
@@ -66,7 +66,7 @@ int open_com_config(int port, const char*, long baud, int parity, int data_bits,
   forget(port);
   Session rm;
   {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_ports_mutex);
     if (g_rm == 0 && open_default_rm(&g_rm) < 0) return result(kRs232UnknownError);
     rm = g_rm;
   }
@@ -97,7 +97,7 @@ int open_com_config(int port, const char*, long baud, int parity, int data_bits,
     }
   }
   set_buffer(s, kIoInBuf, static_cast<std::uint32_t>(input_queue ? input_queue : kDefaultInputQueue));
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_ports_mutex);
   g_ports[port] = s;
   return result(0);
 }

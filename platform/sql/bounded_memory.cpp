@@ -6,8 +6,6 @@ namespace varnel::sql::detail {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 sqlite3_mem_methods g_sqlite{};  // SQLite's own allocator, under ours
 thread_local AllocationDeadline* t_deadline = nullptr;
 thread_local unsigned t_allocations = 0;

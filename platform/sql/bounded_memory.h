@@ -21,6 +21,9 @@
 
 namespace varnel::sql::detail {
 
+// The clock of the statements' deadlines and budgets.
+using Clock = std::chrono::steady_clock;
+
 // A test-system database holds a few thousand short rows; a statement over it takes a few KB.
 inline constexpr long long kMaxHeapBytes = 256LL << 20;
 inline constexpr long long kSoftHeapBytes = 64LL << 20;
@@ -33,7 +36,7 @@ bool bound_memory();
 // is set once one has failed so. Scopes nest: the inner one holds while it lasts.
 class AllocationDeadline {
  public:
-  AllocationDeadline(std::chrono::steady_clock::time_point at, bool& passed);
+  AllocationDeadline(Clock::time_point at, bool& passed);
   ~AllocationDeadline();
   AllocationDeadline(const AllocationDeadline&) = delete;
   AllocationDeadline& operator=(const AllocationDeadline&) = delete;
@@ -43,7 +46,7 @@ class AllocationDeadline {
   static bool refused();
 
  private:
-  std::chrono::steady_clock::time_point at_;
+  Clock::time_point at_;
   bool& passed_;
   bool refusing_ = false;
   bool ended_ = false;

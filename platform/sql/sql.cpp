@@ -32,7 +32,7 @@ struct Binding {
   long* status;
 };
 
-using Clock = std::chrono::steady_clock;
+using detail::Clock;
 
 struct Statement {
   int connection = 0;

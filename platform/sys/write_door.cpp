@@ -47,13 +47,10 @@ FileResult sync_folder(const std::string& path) {
 
 }  // namespace detail
 
-namespace {
-
-testing::RewriteFault g_fault = testing::RewriteFault::None;
-
-using detail::last_error;
-using detail::sync_folder;
-using detail::with_errno;
+// The door's descriptors, targets and placements are not file-local (they are in detail):
+// NewFile::Pending, of the header's class, holds a placement, and a type that every file
+// may name holds no file-local one.
+namespace detail {
 
 // A descriptor closed with its owner.
 class Fd {
@@ -87,6 +84,18 @@ struct Target {
   bool exists = false;
   struct stat st{};
 };
+
+}  // namespace detail
+
+namespace {
+
+testing::RewriteFault g_fault = testing::RewriteFault::None;
+
+using detail::Fd;
+using detail::last_error;
+using detail::sync_folder;
+using detail::Target;
+using detail::with_errno;
 
 // The kernel's guard for links in shared folders (fs.protected_symlinks), kept whether or
 // not this system turns it on, since the door opens the file it judged without letting the
@@ -564,7 +573,7 @@ FileResult open_for_writing(const std::string& path, int access, int& fd, bool c
   return FileResult::failed(EAGAIN);
 }
 
-namespace {
+namespace detail {
 
 // Where a whole new text for a file goes, chosen once for every writer of whole files: a
 // temporary file beside the target that takes its place by a rename, or the target itself,
@@ -584,6 +593,12 @@ struct Placement {
     if (in_place >= 0) ::close(in_place);
   }
 };
+
+}  // namespace detail
+
+namespace {
+
+using detail::Placement;
 
 FileResult place(const std::string& path, Placement& p) {
   Target& target = p.target;

@@ -152,7 +152,7 @@ static TabControl* tab_of(int tab) {
   return it == tabs.end() ? nullptr : &it->second;
 }
 
-static TabPageState* page_of(TabControl& t, int page) {
+static TabPageState* page_state_of(TabControl& t, int page) {
   for (auto& p : t.pages)
     if (p.panel == page) return &p;
   return nullptr;
@@ -185,7 +185,7 @@ namespace detail {
 int switch_tab_page(int tab, int page, int& previous) {
   TabControl* t = tab_of(tab);
   if (!t) return kErrInvalidTabControl;
-  if (!page_of(*t, page)) return kErrNotAPage;
+  if (!page_state_of(*t, page)) return kErrNotAPage;
   previous = t->active;
   if (t->active != page) show_page(*t, page);
   return kOk;
@@ -193,7 +193,7 @@ int switch_tab_page(int tab, int page, int& previous) {
 
 bool tab_page_dimmed(int tab, int page) {
   TabControl* t = tab_of(tab);
-  TabPageState* pg = t ? page_of(*t, page) : nullptr;
+  TabPageState* pg = t ? page_state_of(*t, page) : nullptr;
   return !pg || pg->dimmed;
 }
 }  // namespace detail
@@ -265,7 +265,7 @@ int tab_remove_page(int tab, int page_panel) {
 int tab_set_tab_attribute(int tab, int page_panel, TabAttr attr, int value) {
   TabControl* t = tab_of(tab);
   if (!t) return kErrInvalidTabControl;
-  TabPageState* pg = page_of(*t, page_panel);
+  TabPageState* pg = page_state_of(*t, page_panel);
   if (!pg) return kErrNotAPage;
   switch (attr) {
     case TabAttr::Color: pg->color = value; break;
@@ -279,7 +279,7 @@ int tab_set_tab_attribute(int tab, int page_panel, TabAttr attr, int value) {
 int tab_set_tab_attribute(int tab, int page_panel, TabAttr attr, std::string_view value) {
   TabControl* t = tab_of(tab);
   if (!t) return kErrInvalidTabControl;
-  TabPageState* pg = page_of(*t, page_panel);
+  TabPageState* pg = page_state_of(*t, page_panel);
   if (!pg) return kErrNotAPage;
   if (attr != TabAttr::Label) return kErrInvalidAttribute;
   pg->label = value;
@@ -290,7 +290,7 @@ int tab_set_tab_attribute(int tab, int page_panel, TabAttr attr, std::string_vie
 int tab_get_tab_attribute(int tab, int page_panel, TabAttr attr, int& value) {
   TabControl* t = tab_of(tab);
   if (!t) return kErrInvalidTabControl;
-  TabPageState* pg = page_of(*t, page_panel);
+  TabPageState* pg = page_state_of(*t, page_panel);
   if (!pg) return kErrNotAPage;
   switch (attr) {
     case TabAttr::Color: value = pg->color; break;
@@ -303,7 +303,7 @@ int tab_get_tab_attribute(int tab, int page_panel, TabAttr attr, int& value) {
 int tab_get_tab_attribute(int tab, int page_panel, TabAttr attr, std::string& value) {
   TabControl* t = tab_of(tab);
   if (!t) return kErrInvalidTabControl;
-  TabPageState* pg = page_of(*t, page_panel);
+  TabPageState* pg = page_state_of(*t, page_panel);
   if (!pg) return kErrNotAPage;
   if (attr != TabAttr::Label) return kErrInvalidAttribute;
   value = pg->label;
@@ -315,7 +315,7 @@ int tab_set_attribute(int tab, TabCtrlAttr attr, int value) {
   if (!t) return kErrInvalidTabControl;
   switch (attr) {
     case TabCtrlAttr::ActivePage:
-      if (!page_of(*t, value)) return kErrNotAPage;
+      if (!page_state_of(*t, value)) return kErrNotAPage;
       if (t->active != value) show_page(*t, value);
       return kOk;
     case TabCtrlAttr::Setting3802: t->setting3802 = value; break;

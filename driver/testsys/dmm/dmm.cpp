@@ -10,13 +10,13 @@
 #include "driver/testsys/dmm/hp3478a.h"
 #include "driver/testsys/dmm/meter_io.h"
 #include "driver/testsys/operator.h"
+#include "driver/testsys/pause.h"
 #include "driver/testsys/slot_texts.h"
 
 namespace quorvin {
 
 namespace {
 
-constexpr std::size_t kMessage = 256;
 constexpr const char* kRevisionPrefix = "41-2907-01, Rev. 1.5:";
 
 enum class Kind { k34401, k3478, kSimulated, kNotInstalled, kInvalid };
@@ -43,8 +43,6 @@ DmmSlot& slot_of(short slot) { return g_slots[slot - 1]; }
 
 // The layer's status for a slot that has no driver behind it.
 Status no_driver(Kind kind) { return kind == Kind::kNotInstalled ? kDmmNotInstalled : kDmmInvalidDevice; }
-
-bool aborted() { return test_exec_abort_flag != 0; }
 
 // The Virtual DMM's reading prompt.
 Status prompt_reading(double* value) {
@@ -87,7 +85,7 @@ Status prompt_terminals(short* terminals) {
 
 Status conf_34401(DmmSlot& s, short function, double range, short resolution, short display, short auto_range,
                   short auto_zero, short trigger_mode) {
-  using testsys::meter::pause_ms;
+  using testsys::pause_ms;
   Status st = hp34401a_conf(s.session, function, auto_range, range, resolution);
   if (st < 0) return st;
   pause_ms(2);
@@ -133,7 +131,7 @@ Status conf_3478(DmmSlot& s, short function, double range, short resolution, sho
 Status read_34401(DmmSlot& s, double* reading) {
   Status st = testsys::meter::write_text(s.session, s.trigger_mode == 1 ? ":INIT;:FETC?" : "INIT;*TRG;FETC?");
   if (st < 0) return st;
-  testsys::meter::pause_ms(1);
+  testsys::pause_ms(1);
   char reply[21];
   st = testsys::meter::read_text(s.session, reply, sizeof reply);
   if (st < 0) return st;
@@ -243,7 +241,7 @@ Status DMM_AverageMeasure(short slot, long count, double* average) {
     const Status st = DMM_readInstrData(slot, &v);
     if (st < 0) return st;
     sum += v;
-    testsys::meter::pause_ms(1);
+    testsys::pause_ms(1);
   }
   *average = sum / static_cast<double>(count);
   return 0;
@@ -256,7 +254,7 @@ Status DMM_EqualizeMeasurement(short slot, double tolerance, double* reading) {
   for (double& w : window) {
     loop_status = DMM_readInstrData(slot, &w);
     if (loop_status < 0) return loop_status;
-    testsys::meter::pause_ms(1);
+    testsys::pause_ms(1);
   }
   auto mean_of = [&window] { return (window[0] + window[1] + window[2] + window[3]) / 4.0; };
   double mean = mean_of();
@@ -267,7 +265,7 @@ Status DMM_EqualizeMeasurement(short slot, double tolerance, double* reading) {
     window[2] = window[3];
     loop_status = DMM_readInstrData(slot, &window[3]);
     if (loop_status < 0) return loop_status;
-    testsys::meter::pause_ms(1);
+    testsys::pause_ms(1);
     mean = mean_of();
     const int side = compare(window[3], mean);
     const double deviation = compare(mean, 0.0) == 0 ? 0.0 : std::fabs(mean - window[3]) / std::fabs(mean) * 100.0;
@@ -339,7 +337,7 @@ Status DMM_errorQuery(short slot, long* code, char* message) {
 Status DMM_errorMessage(short slot, Status code, char* message) {
   if (!message) return kDmmParameter2;
   code = varnel::io::normalized_status(code);
-  std::snprintf(message, kMessage, "%s", "Unknown Error Code.");
+  std::snprintf(message, testsys::kMessage, "%s", "Unknown Error Code.");
   static constexpr varnel::io::StatusText kTexts[] = {
       {kDmmFunctionNotAvailable, "Function Not Available"},
       {kDmmInvalidDevice, "Invalid Device Selected"},
@@ -357,7 +355,7 @@ Status DMM_errorMessage(short slot, Status code, char* message) {
     case Kind::k34401: return hp34401a_errorMessage(s.session, code, message);
     case Kind::k3478: return hp3478a_errorMessage(s.session, code, message);
     case Kind::kSimulated:
-      std::snprintf(message, kMessage, "%s", " This is a simulated error string ");
+      std::snprintf(message, testsys::kMessage, "%s", " This is a simulated error string ");
       return 0;
     default: return no_driver(kind_of(s));
   }
@@ -368,8 +366,8 @@ Status DMM_revisionQuery(short slot, char* driver_revision, char* instrument_rev
   if (!valid_slot(slot)) return kDmmParameter1;
   if (!driver_revision || !instrument_revision) return kDmmParameter2;
   DmmSlot& s = slot_of(slot);
-  char driver_text[kMessage] = "SIMULATED";
-  char instrument_text[kMessage] = "SIMULATED";
+  char driver_text[testsys::kMessage] = "SIMULATED";
+  char instrument_text[testsys::kMessage] = "SIMULATED";
   Status st = 0;
   switch (kind_of(s)) {
     case Kind::k34401: st = hp34401a_revisionQuery(s.session, driver_text, instrument_text); break;

@@ -27,13 +27,13 @@ constexpr const char* kTerminals[] = {"REAR", "FRON"};
 constexpr const char* kAutoZero[] = {"OFF", "ON", "ONCE"};
 constexpr const char* kOffOn[] = {"OFF", "ON"};
 
-struct RangeLimit {
+struct FunctionRange {
   bool checked;
   double lo, hi;
 };
-constexpr RangeLimit kRangeLimits[] = {
-    {true, 0, 750},   {true, 0, 1000}, {false, 0, 0}, {true, 0, 3},       {true, 0, 3},        {true, 0, 1e8},
-    {true, 0, 1e8},   {true, 3, 300000}, {true, 3.3e-6, 0.33}, {false, 0, 0}, {false, 0, 0}};
+constexpr FunctionRange kRangeByFunction[] = {
+    {true, 0, 750}, {true, 0, 1000},   {false, 0, 0},        {true, 0, 3},  {true, 0, 3}, {true, 0, 1e8},
+    {true, 0, 1e8}, {true, 3, 300000}, {true, 3.3e-6, 0.33}, {false, 0, 0}, {false, 0, 0}};
 
 constexpr std::size_t kReply = 256;
 
@@ -122,7 +122,7 @@ Status hp34401a_init(const char* resource, unsigned short id_query, unsigned sho
 
 Status hp34401a_conf(Session vi, short function, short auto_range, double range, short resolution) {
   if (Status s = first_bad(2, {out_of_range<short>(function, 0, 10), testsys::not_boolean(auto_range)})) return s;
-  const RangeLimit& limit = kRangeLimits[function];
+  const FunctionRange& limit = kRangeByFunction[function];
   if (auto_range == 0 && limit.checked && out_of_range(range, limit.lo, limit.hi)) return testsys::param_error(4);
   if (out_of_range<short>(resolution, 0, 2)) return testsys::param_error(5);
   if (function >= 9) return meter::write_format(vi, ":CONF:%s\r\n", kFunctions[function]);

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "driver/testsys/dmm/meter_io.h"
+#include "driver/testsys/pause.h"
 #include "driver/testsys/utility/utility.h"
 #include "platform/io/session.h"
-#include "platform/sys/clock.h"
 
 namespace quorvin {
 
@@ -15,26 +15,26 @@ namespace {
 namespace io = varnel::io;
 using testsys::first_bad;
 using testsys::kInterpretReply;
+using testsys::kMessage;
 using testsys::not_boolean;
 using testsys::out_of_range;
 namespace meter = testsys::meter;
-
-constexpr std::size_t kMessage = 256;
 
 // The command buffer: 50 characters, the line feed and the terminator.
 char g_command[52];
 
 // Manual-range limits by F code (index 1..7); F code 7 has no upper limit.
-struct RangeLimit {
+struct FCodeRange {
   double lo, hi;
 };
-constexpr RangeLimit kRangeLimits[] = {{0, 0}, {0, 300}, {0, 300}, {0, 3e7}, {0, 3e7}, {0, 3}, {0, 3}, {0, 1e308}};
+constexpr FCodeRange kRangeByFCode[] = {{0, 0},   {0, 300}, {0, 300}, {0, 3e7},
+                                        {0, 3e7}, {0, 3},   {0, 3},   {0, 1e308}};
 
 // Writes the text, read back into the reply after a pause of wait_ms.
 Status command_then_read(Session vi, const char* command, double wait_ms, char* reply, std::size_t capacity) {
   Status s = hp3478a_writeInstrData(vi, command);
   if (s < 0) return s;
-  meter::pause_ms(wait_ms);
+  testsys::pause_ms(wait_ms);
   return meter::read_text(vi, reply, capacity);
 }
 
@@ -93,7 +93,7 @@ Status hp3478a_config(Session vi, short function, short auto_range, double range
   if (not_boolean(auto_range)) return testsys::param_error(3);
   short range_code = 0;
   if (auto_range == 0) {
-    if (out_of_range(range, kRangeLimits[f].lo, kRangeLimits[f].hi)) return testsys::param_error(4);
+    if (out_of_range(range, kRangeByFCode[f].lo, kRangeByFCode[f].hi)) return testsys::param_error(4);
     range_code = hp3478a_DetermineRange(range);
   }
   if (out_of_range<short>(trigger, 1, 5)) return testsys::param_error(5);
@@ -122,13 +122,13 @@ Status hp3478a_checkTerminals(Session vi, short* terminals) {
   if (!terminals) return testsys::param_error(2);
   Status s = io::assert_trigger(vi, io::kTriggerProtDefault);
   if (s < 0) return s;
-  meter::pause_ms(10);
+  testsys::pause_ms(10);
   char discard[20];
   meter::read_text(vi, discard, sizeof discard);
-  meter::pause_ms(10);
+  testsys::pause_ms(10);
   s = hp3478a_writeInstrData(vi, "B");
   if (s < 0) return s;
-  meter::pause_ms(10);
+  testsys::pause_ms(10);
   unsigned char status[5] = {};
   std::uint32_t n = 0;
   s = io::read(vi, status, sizeof status, &n);

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "platform/io/session.h"
-#include "platform/sys/clock.h"
 #include "platform/sys/textfile.h"
 #include "platform/sys/write_door.h"
 
@@ -161,7 +160,5 @@ Status write_from_file(Session vi, const char* file_name, long count, long* coun
   if (!varnel::sys::finish_file(f) && s >= 0) s = kFileWrite;
   return s;
 }
-
-void pause_ms(double ms) { varnel::sys::delay_seconds(ms / 1000.0); }
 
 }  // namespace quorvin::testsys::meter

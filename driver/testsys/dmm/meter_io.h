@@ -36,7 +36,4 @@ Status read_to_file(Session vi, const char* file_name, long count, long* count_o
 // Writes up to count bytes of a file in chunks, the last with END.
 Status write_from_file(Session vi, const char* file_name, long count, long* count_out, std::size_t chunk);
 
-// Pause of the library's clock.
-void pause_ms(double ms);
-
 }  // namespace quorvin::testsys::meter

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "driver/testsys/operator.h"
+#include "driver/testsys/pause.h"
 #include "driver/testsys/switch/controller7936.h"
 #include "driver/testsys/switch/popup_text.h"
 #include "platform/io/rs232.h"
 #include "platform/io/session.h"
-#include "platform/sys/clock.h"
 
 namespace quorvin {
 
@@ -21,8 +21,6 @@ namespace {
 
 namespace io = varnel::io;
 namespace rs = varnel::io::rs232;
-
-void pause_ms(double ms) { varnel::sys::delay_seconds(ms / 1000.0); }
 
 enum class Family { k7294, k7517, k7821 };
 
@@ -47,8 +45,6 @@ const CardVariant k7517{Family::k7517, "Tri-State Relay Error", 500, 8, 8, 32, 4
                         {"HI_Z (0)", "LO (2)", "HI (3)"}, "Sw7517.lib, Rev 1.1", false};
 const CardVariant k7821{Family::k7821, "SPST Relay Error", 502, 5, 4, 32, 9, 14, false,
                         {"OPEN (0)", "CLOSE (1)"}, "Sw7821.lib, Rev 1.0", false};
-
-constexpr std::size_t kMessage = 256;
 
 class CardDriver {
  public:
@@ -350,6 +346,7 @@ void cards_reset_to_load() {
 QUORVIN_CARD_DRIVER_DEF(Sw7294_, g_7294)
 QUORVIN_CARD_DRIVER_DEF(Sw7517_, g_7517)
 QUORVIN_CARD_DRIVER_DEF(Sw7821_, g_7821)
+#undef QUORVIN_CARD_DRIVER_DEF
 
 Status Sw7821_writeInstrData(long session, const char* text) { return testsys::g_7821.write_instr(session, text); }
 Status Sw7821_readInstrData(long session, short count, char* buffer, long* count_read) {

@@ -1,13 +1,12 @@
 #include "driver/testsys/switch/controller7936.h"
 
+#include "driver/testsys/pause.h"
 #include "platform/io/session.h"
-#include "platform/sys/clock.h"
 
 namespace quorvin::testsys {
 
 namespace {
 namespace io = varnel::io;
-void pause_ms(double ms) { varnel::sys::delay_seconds(ms / 1000.0); }
 }  // namespace
 
 Status Controller7936::write(Session s, const unsigned char* bytes, std::size_t count) {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "driver/testsys/operator.h"
+#include "driver/testsys/pause.h"
 #include "driver/testsys/switch/popup_text.h"
 #include "platform/io/session.h"
-#include "platform/sys/clock.h"
 
 namespace quorvin {
 
@@ -19,13 +19,10 @@ namespace {
 
 namespace io = varnel::io;
 
-void pause_ms(double ms) { varnel::sys::delay_seconds(ms / 1000.0); }
-
 enum class UnitKind { kPiu, kEru, kAiu };
 enum class BoardKind { kNone, k8043, k8079 };
 
 constexpr int kMaxBoards = 26;
-constexpr std::size_t kMessage = 256;
 
 struct UnitVariant {
   UnitKind kind;
@@ -309,6 +306,7 @@ void relays_reset_to_load() {
 QUORVIN_UNIT_DRIVER_DEF(PiuRelay_, g_piu)
 QUORVIN_UNIT_DRIVER_DEF(EruRelay_, g_eru)
 QUORVIN_UNIT_DRIVER_DEF(AiuRelay_, g_aiu)
+#undef QUORVIN_UNIT_DRIVER_DEF
 
 Status PiuRelay_init(const char* resource, unsigned short id_query, unsigned short reset, long* session,
                      short control_mode) {

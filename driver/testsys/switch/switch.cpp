@@ -27,7 +27,6 @@ namespace quorvin {
 
 namespace {
 
-constexpr std::size_t kMessage = 256;
 constexpr const char* kRevision = "41-2908-01, Rev. 1.8:";
 constexpr int kMaxRows = 32767;  // row numbers are 16-bit
 
@@ -72,6 +71,8 @@ const SwitchDriver kDrivers[] = {
     QUORVIN_CARD_ROW(Sw7294_, kCard7294),
     QUORVIN_CARD_ROW(Sw7821_, kCard7821),
 };
+#undef QUORVIN_UNIT_ROW
+#undef QUORVIN_CARD_ROW
 const SwitchDriver* driver_of(long code) { return code >= kPiu && code <= k7821 ? &kDrivers[code] : nullptr; }
 
 struct SwitchSlot {
@@ -184,7 +185,7 @@ Status switch_connection(Call call, short sw, short state, const char* a, const 
   if (!valid_switch(sw)) return kSwitchParameter1;
   ConnectionRow* row = find_connection(sw, a, b);
   if (!row) {
-    char text[kMessage];
+    char text[testsys::kMessage];
     std::snprintf(text, sizeof text, "Connection not found in Map File.\n   Sw #: %d\nCon #1: %s\nCon #2: %s\n", sw,
                   a ? a : "", b ? b : "");
     testsys::show_message("Switch Driver Error", text);
@@ -611,7 +612,7 @@ Status Switch_Status(short sw, short index, short* states) {
 Status Switch_errorMessage(short sw, Status status, char* message) {
   if (!message) return testsys::param_error(3);
   status = varnel::io::normalized_status(status);
-  std::snprintf(message, kMessage, "%s", "Unknown Error Code.");
+  std::snprintf(message, testsys::kMessage, "%s", "Unknown Error Code.");
   static constexpr varnel::io::StatusText kTexts[] = {
       {kSwitchInvalidDevice, "Invalid Device Selected"},
       {kSwitchNotInstalled, "Device Not Installed"},
@@ -639,8 +640,8 @@ Status Switch_revisionQuery(short sw, char* driver_revision, char* instrument_re
   const SwitchDriver* d = nullptr;
   SwitchSlot* s = nullptr;
   Status st = by_driver(sw, false, &d, &s);
-  char driver_text[kMessage] = "SIMULATED";
-  char instrument_text[kMessage] = "SIMULATED";
+  char driver_text[testsys::kMessage] = "SIMULATED";
+  char instrument_text[testsys::kMessage] = "SIMULATED";
   if (st == 1) st = 0;
   else if (st == 0) st = d->revision(s->session, driver_text, instrument_text);
   else return st;

@@ -85,6 +85,8 @@ const Attribute kAttributes[43] = {
     /* 41 */ sequence_text(ENGINE_FIELD(seqFilePath)),
     /* 42 */ current(Kind::Int32, TEST_FIELD(userInt4)),
 };
+#undef TEST_FIELD
+#undef ENGINE_FIELD
 
 void* owner_record(Owner owner) {
   TXEngine& e = gTXEngine;

@@ -68,8 +68,6 @@ Tables& tables() {
   return t;
 }
 
-bool aborted() { return test_exec_abort_flag != 0; }
-
 template <std::size_t N>
 void copy_text(char (&dest)[N], const std::string& text) {
   const std::size_t n = std::min(text.size(), N - 1);

@@ -46,8 +46,6 @@ namespace {
 using testsys::utility::state;
 namespace sys = varnel::sys;
 
-bool aborted() { return test_exec_abort_flag != 0; }
-
 testsys::Operator* op() { return testsys::current_operator(); }
 
 }  // namespace
