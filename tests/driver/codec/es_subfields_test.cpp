@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "tests/driver/codec/codec_test_util.h"
+
 namespace {
 
 using namespace codec;
@@ -14,10 +16,6 @@ struct SubfieldCase {
   std::function<const char*()> call;
   std::string text;
 };
-
-// Degree and plus-minus signs are the single Latin-1 bytes.
-#define DEG "\xB0"
-#define PM "\xB1"
 
 const SubfieldCase kCases[] = {
     {"gva_0", [] { return Geometric_Vertical_Accuracy_260B(0, 0); }, "; GVA=Unknown or >150m (0x0)"},
