@@ -14,7 +14,7 @@ namespace {
 
 constexpr int kTbl2 = REP_PG4_PG4_TBL2;
 constexpr int kTbl3 = REP_PG4_PG4_TBL3;
-enum IntegrityColumn { kNic = 2, kNacp, kNacv, kSil, kSda };
+enum IntegrityColumn { kNicColumn = 2, kNacpColumn, kNacvColumn, kSilColumn, kSdaColumn };
 
 std::string code(int v) {
   char hex[16];
@@ -57,10 +57,10 @@ TEST_F(IntegrityPass, MinimumsAndChanges) {
   EXPECT_TRUE(logged("Integrity & Accuracy NACP changed time: 0.0 to 10.0; Result: 10.5"));
   EXPECT_TRUE(logged("Integrity & Accuracy NIC changed time: 0.0 to 12.0; Result: 12.5"));
   // NACp: 9 reports, 2 failed; NIC: NA neither judged nor counted.
-  EXPECT_EQ(cell(kTbl2, kNacp, 2), "22.22%");
-  EXPECT_EQ(cell(kTbl2, kNic, 2), "50.00%");
+  EXPECT_EQ(cell(kTbl2, kNacpColumn, 2), "22.22%");
+  EXPECT_EQ(cell(kTbl2, kNicColumn, 2), "50.00%");
   EXPECT_EQ(integrity_statistics[kIntegrityNic].count, 2.0);
-  EXPECT_EQ(stats(kNic), "7.5|7|8|W");
+  EXPECT_EQ(stats(kNicColumn), "7.5|7|8|W");
 }
 
 TEST_F(IntegrityPass, FirstReportsFailOnlyOnTheirMinimum) {
@@ -68,21 +68,21 @@ TEST_F(IntegrityPass, FirstReportsFailOnlyOnTheirMinimum) {
   EXPECT_TRUE(logged("Integrity & Accuracy NACV Limit: 1 to 4; Result: 0"));
   EXPECT_TRUE(logged("Integrity & Accuracy SIL Limit: 3; Result: 2"));
   EXPECT_TRUE(logged("Integrity & Accuracy SDA Limit: 2 to 3; Result: 1"));
-  EXPECT_EQ(cell(kTbl2, kNacp, 2), "0.00%");
+  EXPECT_EQ(cell(kTbl2, kNacpColumn, 2), "0.00%");
 }
 
 TEST_F(IntegrityPass, ElevenSecondsDoNotChangeNic) {
   run({{39.0, nic("7")}, {50.0, nic("8")}});
-  EXPECT_EQ(block(kTbl2, kNic), "0.00%| 00:00:00|0|W");
+  EXPECT_EQ(block(kTbl2, kNicColumn), "0.00%| 00:00:00|0|W");
 }
 
 TEST_F(IntegrityPass, TheTwoTablesJudgeApart) {
   std::vector<ScriptedLine> lines;
   for (int k = 0; k < 100; ++k) lines.push_back({1.0 + k, opstat_codes(k % 33 == 5 ? 7 : 11)});
   run(lines);
-  EXPECT_EQ(cell(kTbl2, kNacp, 2), "3.00%");
-  EXPECT_EQ(colour(kTbl2, kNacp, 2), 0xFF0000);
-  EXPECT_EQ(stats(kNacp), "10.9|7|11|W");
+  EXPECT_EQ(cell(kTbl2, kNacpColumn, 2), "3.00%");
+  EXPECT_EQ(colour(kTbl2, kNacpColumn, 2), 0xFF0000);
+  EXPECT_EQ(stats(kNacpColumn), "10.9|7|11|W");
   EXPECT_TRUE(logged("Integrity & Accuracy NACP Percent fail Limit: 2.0; Result: 3.0"));
   EXPECT_EQ(failed_test_flags[11], 1);
 }
@@ -95,11 +95,11 @@ TEST_F(IntegrityPass, AveragesAndTheirVerdicts) {
        {5.0, nic("7")},
        {6.0, nacv(2)},
        {7.0, nacv(2)}});
-  EXPECT_EQ(stats(kNacp), "8.7|8|9|W");
-  EXPECT_EQ(stats(kNic), "6.5|6|7|R");
+  EXPECT_EQ(stats(kNacpColumn), "8.7|8|9|W");
+  EXPECT_EQ(stats(kNicColumn), "6.5|6|7|R");
   EXPECT_TRUE(logged("Integrity & Accuracy NIC Limit: 7.0; Result: 6.5"));
   EXPECT_EQ(failed_test_flags[9], 1);
-  EXPECT_EQ(stats(kNacv), "2.0|2|2|W");
+  EXPECT_EQ(stats(kNacvColumn), "2.0|2|2|W");
   EXPECT_EQ(failed_test_flags[10], 0);
 }
 
@@ -108,13 +108,13 @@ TEST_F(IntegrityPass, RoundingOfTheAverage) {
        {2.0, opstat_codes(8)},
        {3.0, opstat_codes(8)},
        {4.0, opstat_codes(9)}});  // 33 / 4
-  EXPECT_EQ(cell(kTbl3, kNacp, 2), "8.3");
+  EXPECT_EQ(cell(kTbl3, kNacpColumn, 2), "8.3");
 }
 
 TEST_F(IntegrityPass, NeverReported) {
   run({{1.0, nic("8")}});
-  EXPECT_EQ(block(kTbl2, kNacv), "100.00%| 00:00:00|0|R");
-  EXPECT_EQ(stats(kNacv), "0.0|99|0|R");
+  EXPECT_EQ(block(kTbl2, kNacvColumn), "100.00%| 00:00:00|0|R");
+  EXPECT_EQ(stats(kNacvColumn), "0.0|99|0|R");
   EXPECT_TRUE(logged("Integrity & Accuracy NACV; Result: No data found."));
   EXPECT_EQ(failed_test_flags[10], 1);
   EXPECT_EQ(failed_test_flags[9], 0);
@@ -124,7 +124,7 @@ TEST_F(IntegrityPass, RunsEndAtTheFirstGoodReport) {
   // NIC below its minimum twice, good, then again: two runs, each with its own start.
   run({{10.0, nic("6")}, {11.0, nic("6")}, {12.0, nic("8")}, {20.0, nic("8")}, {21.0, nic("6")},
        {25.0, nic("8")}});
-  EXPECT_EQ(block(kTbl2, kNic), "50.00%| 00:00:04|2|R");
+  EXPECT_EQ(block(kTbl2, kNicColumn), "50.00%| 00:00:04|2|R");
 }
 
 }  // namespace

@@ -33,7 +33,7 @@
 #include "tests/platform/sys/file_size_limit.h"
 #include "tests/platform/sys/other_user.h"
 
-using namespace varnel::sys;
+namespace varnel::sys {
 namespace fs = std::filesystem;
 
 namespace {
@@ -1228,3 +1228,5 @@ TEST(TextFile, AFullDiskFailsEveryWriterAndLeavesTheOldTextWhole) {
   EXPECT_EQ(*results, "in place, longer 0 " + full + " =\n" + "untouched\n" + "in place, shorter 1 =\n" +
                           "renamed 0 " + full + " =\n" + "dump 0 " + full + "\n" + "entries 3\n");
 }
+
+}  // namespace varnel::sys
