@@ -7,9 +7,8 @@
 
 #include "tests/driver/codec/codec_test_util.h"
 
+namespace codec {
 namespace {
-
-using namespace codec;
 
 struct SubfieldCase {
   const char* name;
@@ -116,3 +115,4 @@ TEST(EsSubfieldTest, UncoveredCodeClearsThePreviousText) {
 }
 
 }  // namespace
+}  // namespace codec
