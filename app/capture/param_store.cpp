@@ -1,6 +1,5 @@
 #include "app/capture/param_store.h"
 
-#include <cstdio>
 #include <cstring>
 
 namespace varnel {
@@ -30,8 +29,11 @@ void DecodedParamStore::clear() {
   std::memset(misc_group, 0, sizeof misc_group);
 }
 
+// Cut to the field; copied by length, as callers hand longer texts on purpose.
 void set_param_text(DecodedParam& param, const char* text) {
-  std::snprintf(param.text, sizeof param.text, "%s", text);
+  const std::size_t n = strnlen(text, sizeof param.text - 1);
+  std::memcpy(param.text, text, n);
+  param.text[n] = '\0';
 }
 
 }  // namespace varnel

@@ -29,11 +29,11 @@ namespace {
 
 // One table drives both the writer (every row, in order) and the reader (key rows of the
 // current section). Alias rows are accepted on reading and never written.
-enum class Kind : uint8_t { Header, Hint, Blank, Int, Int16, Real, Text, Parity, Sbas, Clock };
+enum class ConfigRowKind : uint8_t { Header, Hint, Blank, Int, Int16, Real, Text, Parity, Sbas, Clock };
 
-struct Row {
+struct ConfigRow {
   int section;
-  Kind kind;
+  ConfigRowKind kind;
   const char* text;  // header, hint or key (without "=")
   void* field = nullptr;
   int decimals_or_capacity = 0;  // decimals of a real, capacity of a text
@@ -41,125 +41,123 @@ struct Row {
 };
 
 template <std::size_t N>
-constexpr Row text_row(int section, const char* key, char (&field)[N]) {
-  return Row{section, Kind::Text, key, field, static_cast<int>(N)};
+constexpr ConfigRow config_text_row(int section, const char* key, char (&field)[N]) {
+  return ConfigRow{section, ConfigRowKind::Text, key, field, static_cast<int>(N)};
 }
 
-#define LINK_ROWS(sec, name, link)                                   \
-  Row{sec, Kind::Int, name " Comm Port", &link.comm_port},           \
-      Row{sec, Kind::Int, name " Baud Rate", &link.baud_rate},       \
-      Row{sec, Kind::Int, name " Data Bits", &link.data_bits},       \
-      Row{sec, Kind::Parity, name " Parity", &link.parity},          \
-      Row{sec, Kind::Int, name " Stop Bits", &link.stop_bits}, Row { \
-    sec, Kind::Blank, ""                                             \
+#define LINK_ROWS(sec, name, link)                                                        \
+  ConfigRow{sec, ConfigRowKind::Int, name " Comm Port", &link.comm_port},                 \
+      ConfigRow{sec, ConfigRowKind::Int, name " Baud Rate", &link.baud_rate},             \
+      ConfigRow{sec, ConfigRowKind::Int, name " Data Bits", &link.data_bits},             \
+      ConfigRow{sec, ConfigRowKind::Parity, name " Parity", &link.parity},                \
+      ConfigRow{sec, ConfigRowKind::Int, name " Stop Bits", &link.stop_bits}, ConfigRow { \
+    sec, ConfigRowKind::Blank, ""                                                         \
   }
 
 AppSettings& A = app_settings;
 GeneratorSettings& G = generator_settings;
-AircraftSummary& S = aircraft_summary;
-InstrumentIdentity& I = instrument_identity;
 
-const Row kRows[] = {
-    {0, Kind::Header, "[APP MODE]"},
-    {0, Kind::Int, "App Mode", &A.app_mode},
-    {0, Kind::Hint, "0-Static; 1-Dynamic"},
-    {0, Kind::Blank, ""},
+const ConfigRow kConfigRows[] = {
+    {0, ConfigRowKind::Header, "[APP MODE]"},
+    {0, ConfigRowKind::Int, "App Mode", &A.app_mode},
+    {0, ConfigRowKind::Hint, "0-Static; 1-Dynamic"},
+    {0, ConfigRowKind::Blank, ""},
 
-    {1, Kind::Header, "[Calder]"},
+    {1, ConfigRowKind::Header, "[Calder]"},
     LINK_ROWS(1, "Calder", calder_link),
-    {1, Kind::Int, "Calder Port", &calder_link.port},
-    {1, Kind::Blank, ""},
-    text_row(1, "Calder SN", I.calder_sn),
-    text_row(1, "Calder Exp", I.calder_exp),
-    {1, Kind::Blank, ""},
+    {1, ConfigRowKind::Int, "Calder Port", &calder_link.port},
+    {1, ConfigRowKind::Blank, ""},
+    config_text_row(1, "Calder SN", instrument_identity.calder_sn),
+    config_text_row(1, "Calder Exp", instrument_identity.calder_exp),
+    {1, ConfigRowKind::Blank, ""},
 
-    {2, Kind::Header, "[Brask]"},
+    {2, ConfigRowKind::Header, "[Brask]"},
     LINK_ROWS(2, "Brask", brask_link),
-    {2, Kind::Int, "Brask Port", &brask_link.port},
-    {2, Kind::Blank, ""},
-    text_row(2, "Brask SN", I.brask_sn),
-    text_row(2, "Brask Exp", I.brask_exp),
-    {2, Kind::Blank, ""},
-    {2, Kind::Real, "Brask Top Direct Cable Loss", &brask_link.cable_loss_top_direct_db, 2},
-    {2, Kind::Real, "Brask Bottom Direct Cable Loss", &brask_link.cable_loss_bottom_direct_db, 2},
-    {2, Kind::Real, "Brask Top Antenna Cable Loss", &brask_link.cable_loss_top_antenna_db, 2},
-    {2, Kind::Real, "Brask Bottom Antenna Cable Loss", &brask_link.cable_loss_bottom_antenna_db, 2},
-    {2, Kind::Blank, ""},
+    {2, ConfigRowKind::Int, "Brask Port", &brask_link.port},
+    {2, ConfigRowKind::Blank, ""},
+    config_text_row(2, "Brask SN", instrument_identity.brask_sn),
+    config_text_row(2, "Brask Exp", instrument_identity.brask_exp),
+    {2, ConfigRowKind::Blank, ""},
+    {2, ConfigRowKind::Real, "Brask Top Direct Cable Loss", &brask_link.cable_loss_top_direct_db, 2},
+    {2, ConfigRowKind::Real, "Brask Bottom Direct Cable Loss", &brask_link.cable_loss_bottom_direct_db, 2},
+    {2, ConfigRowKind::Real, "Brask Top Antenna Cable Loss", &brask_link.cable_loss_top_antenna_db, 2},
+    {2, ConfigRowKind::Real, "Brask Bottom Antenna Cable Loss", &brask_link.cable_loss_bottom_antenna_db, 2},
+    {2, ConfigRowKind::Blank, ""},
 
-    {3, Kind::Header, "[Pellam]"},
+    {3, ConfigRowKind::Header, "[Pellam]"},
     LINK_ROWS(3, "Pellam", pellam_link),
-    text_row(3, "Pellam IP Address", G.ip_address),
-    {3, Kind::Blank, ""},
-    {3, Kind::Sbas, "Pellam SBAS", G.sbas, sizeof G.sbas},
-    {3, Kind::Blank, ""},
-    text_row(3, "Pellam SN", I.pellam_sn),
-    text_row(3, "Pellam Exp", I.pellam_exp),
-    {3, Kind::Blank, ""},
-    {3, Kind::Int, "Pellam Port", &G.rf_port},
-    {3, Kind::Int16, "Pellam RF Level", &G.rf_level},
-    {3, Kind::Blank, ""},
-    {3, Kind::Real, "Pellam Delay Time", &G.delay_time_min, 0},
-    {3, Kind::Blank, ""},
-    {3, Kind::Real, "Pellam Test Distance", &G.test_distance_nmi, 0},
-    {3, Kind::Real, "Pellam Test Speed", &G.test_speed_kts, 1},
-    {3, Kind::Blank, ""},
-    {3, Kind::Real, "Pellam Bearing", &G.bearing_deg, 1},
-    {3, Kind::Blank, ""},
-    {3, Kind::Clock, "Pellam Clock", G.clock, sizeof G.clock},
-    {3, Kind::Int, "Pellam Month", &G.start_month},
-    {3, Kind::Int, "Pellam Day", &G.start_day},
-    {3, Kind::Int, "Pellam Year", &G.start_year},
-    {3, Kind::Int, "Pellam Hour", &G.start_hour},
-    {3, Kind::Int, "Pellam Minute", &G.start_minute},
-    {3, Kind::Int, "Pellam Second", &G.start_second},
-    {3, Kind::Blank, ""},
-    {3, Kind::Int, "Pellam Position Source", &G.position_source},
-    {3, Kind::Hint, "0-None; 1-Pellam"},
-    {3, Kind::Blank, ""},
+    config_text_row(3, "Pellam IP Address", G.ip_address),
+    {3, ConfigRowKind::Blank, ""},
+    {3, ConfigRowKind::Sbas, "Pellam SBAS", G.sbas, sizeof G.sbas},
+    {3, ConfigRowKind::Blank, ""},
+    config_text_row(3, "Pellam SN", instrument_identity.pellam_sn),
+    config_text_row(3, "Pellam Exp", instrument_identity.pellam_exp),
+    {3, ConfigRowKind::Blank, ""},
+    {3, ConfigRowKind::Int, "Pellam Port", &G.rf_port},
+    {3, ConfigRowKind::Int16, "Pellam RF Level", &G.rf_level},
+    {3, ConfigRowKind::Blank, ""},
+    {3, ConfigRowKind::Real, "Pellam Delay Time", &G.delay_time_min, 0},
+    {3, ConfigRowKind::Blank, ""},
+    {3, ConfigRowKind::Real, "Pellam Test Distance", &G.test_distance_nmi, 0},
+    {3, ConfigRowKind::Real, "Pellam Test Speed", &G.test_speed_kts, 1},
+    {3, ConfigRowKind::Blank, ""},
+    {3, ConfigRowKind::Real, "Pellam Bearing", &G.bearing_deg, 1},
+    {3, ConfigRowKind::Blank, ""},
+    {3, ConfigRowKind::Clock, "Pellam Clock", G.clock, sizeof G.clock},
+    {3, ConfigRowKind::Int, "Pellam Month", &G.start_month},
+    {3, ConfigRowKind::Int, "Pellam Day", &G.start_day},
+    {3, ConfigRowKind::Int, "Pellam Year", &G.start_year},
+    {3, ConfigRowKind::Int, "Pellam Hour", &G.start_hour},
+    {3, ConfigRowKind::Int, "Pellam Minute", &G.start_minute},
+    {3, ConfigRowKind::Int, "Pellam Second", &G.start_second},
+    {3, ConfigRowKind::Blank, ""},
+    {3, ConfigRowKind::Int, "Pellam Position Source", &G.position_source},
+    {3, ConfigRowKind::Hint, "0-None; 1-Pellam"},
+    {3, ConfigRowKind::Blank, ""},
 
-    {4, Kind::Header, "[Report Format]"},
-    {4, Kind::Int, "Report Format", &A.report_format},
-    {4, Kind::Hint, "0=FAA Format or 1=Category Format"},
-    {4, Kind::Blank, ""},
+    {4, ConfigRowKind::Header, "[Report Format]"},
+    {4, ConfigRowKind::Int, "Report Format", &A.report_format},
+    {4, ConfigRowKind::Hint, "0=FAA Format or 1=Category Format"},
+    {4, ConfigRowKind::Blank, ""},
 
-    {5, Kind::Header, "[Aircraft Summary]"},
-#define SUMMARY_ROW(key, field) text_row(5, key, S.field),
+    {5, ConfigRowKind::Header, "[Aircraft Summary]"},
+#define SUMMARY_ROW(key, field) config_text_row(5, key, aircraft_summary.field),
     VARNEL_SUMMARY_TEXTS(SUMMARY_ROW)
 #undef SUMMARY_ROW
-    {5, Kind::Blank, ""},
-    {5, Kind::Int, "Military", &S.military},
-    text_row(5, "Flight ID", S.flight_id),
-    text_row(5, "Tail Number", S.tail_number),
-    {5, Kind::Blank, ""},
+        {5, ConfigRowKind::Blank, ""},
+    {5, ConfigRowKind::Int, "Military", &aircraft_summary.military},
+    config_text_row(5, "Flight ID", aircraft_summary.flight_id),
+    config_text_row(5, "Tail Number", aircraft_summary.tail_number),
+    {5, ConfigRowKind::Blank, ""},
 
-    {6, Kind::Header, "[ATC Generator]"},
-    text_row(6, "ATC Generator", A.atc_generator),
-    {6, Kind::Blank, ""},
+    {6, ConfigRowKind::Header, "[ATC Generator]"},
+    config_text_row(6, "ATC Generator", A.atc_generator),
+    {6, ConfigRowKind::Blank, ""},
 
-    {7, Kind::Header, "[Filter Enable]"},
-    {7, Kind::Int, "Filter Enable", &A.filter_enable},
-    {7, Kind::Blank, ""},
+    {7, ConfigRowKind::Header, "[Filter Enable]"},
+    {7, ConfigRowKind::Int, "Filter Enable", &A.filter_enable},
+    {7, ConfigRowKind::Blank, ""},
 
-    {8, Kind::Header, "[Setting]"},
-    {8, Kind::Int, "Static Auto Config", &A.static_auto_config},
-    {8, Kind::Int, "Dynamic Auto Config", &A.dynamic_auto_config},
-    {8, Kind::Blank, ""},
-    {8, Kind::Int, "Position Format", &A.position_format},
-    {8, Kind::Hint, "0-DD.DDDDD; 1-DD MM.MMM; 2-DD MM SS.SS"},
-    {8, Kind::Blank, ""},
-    {8, Kind::Int, "Auto Scroll", &A.auto_scroll},
-    {8, Kind::Blank, ""},
-    {8, Kind::Int, "Dynamic Intervention", &A.dynamic_intervention},
-    {8, Kind::Hint, "0-Show; 1-Do not show"},
-    {8, Kind::Blank, ""},
+    {8, ConfigRowKind::Header, "[Setting]"},
+    {8, ConfigRowKind::Int, "Static Auto Config", &A.static_auto_config},
+    {8, ConfigRowKind::Int, "Dynamic Auto Config", &A.dynamic_auto_config},
+    {8, ConfigRowKind::Blank, ""},
+    {8, ConfigRowKind::Int, "Position Format", &A.position_format},
+    {8, ConfigRowKind::Hint, "0-DD.DDDDD; 1-DD MM.MMM; 2-DD MM SS.SS"},
+    {8, ConfigRowKind::Blank, ""},
+    {8, ConfigRowKind::Int, "Auto Scroll", &A.auto_scroll},
+    {8, ConfigRowKind::Blank, ""},
+    {8, ConfigRowKind::Int, "Dynamic Intervention", &A.dynamic_intervention},
+    {8, ConfigRowKind::Hint, "0-Show; 1-Do not show"},
+    {8, ConfigRowKind::Blank, ""},
 
-    {9, Kind::Header, "[Position Reference]"},
-    {9, Kind::Header, "[UAT Altitude Ref]", nullptr, 0, true},
-    {9, Kind::Real, "Longitude Reference", &position_reference.longitude_deg, 10},
-    {9, Kind::Real, "Latitude Reference", &position_reference.latitude_deg, 10},
-    {9, Kind::Int, "Altitude Reference", &position_reference.altitude_ft},
-    {9, Kind::Int, "UAT Altitude Ref", &position_reference.altitude_ft, 0, true},
-    {9, Kind::Blank, ""},
+    {9, ConfigRowKind::Header, "[Position Reference]"},
+    {9, ConfigRowKind::Header, "[UAT Altitude Ref]", nullptr, 0, true},
+    {9, ConfigRowKind::Real, "Longitude Reference", &position_reference.longitude_deg, 10},
+    {9, ConfigRowKind::Real, "Latitude Reference", &position_reference.latitude_deg, 10},
+    {9, ConfigRowKind::Int, "Altitude Reference", &position_reference.altitude_ft},
+    {9, ConfigRowKind::Int, "UAT Altitude Ref", &position_reference.altitude_ft, 0, true},
+    {9, ConfigRowKind::Blank, ""},
 };
 
 #undef LINK_ROWS
@@ -190,7 +188,7 @@ bool parse_real(std::string_view v, double& out) {
   return true;
 }
 
-void store_text(const Row& r, std::string_view v) {
+void store_config_text(const ConfigRow& r, std::string_view v) {
   char* dst = static_cast<char*>(r.field);
   const std::size_t cap = static_cast<std::size_t>(r.decimals_or_capacity);
   const std::size_t n = v.size() < cap - 1 ? v.size() : cap - 1;
@@ -198,21 +196,21 @@ void store_text(const Row& r, std::string_view v) {
   dst[n] = '\0';
 }
 
-void store_value(const Row& r, std::string_view v) {
+void store_config_value(const ConfigRow& r, std::string_view v) {
   switch (r.kind) {
-    case Kind::Int:
+    case ConfigRowKind::Int:
       parse_integer(v, *static_cast<int32_t*>(r.field));
       break;
-    case Kind::Int16:
+    case ConfigRowKind::Int16:
       parse_integer(v, *static_cast<int16_t*>(r.field));
       break;
-    case Kind::Real:
+    case ConfigRowKind::Real:
       parse_real(v, *static_cast<double*>(r.field));
       break;
-    case Kind::Text:
-      store_text(r, v);
+    case ConfigRowKind::Text:
+      store_config_text(r, v);
       break;
-    case Kind::Parity: {
+    case ConfigRowKind::Parity: {
       int32_t& p = *static_cast<int32_t*>(r.field);
       if (contains_nocase(v, "NONE"))
         p = 0;
@@ -222,34 +220,34 @@ void store_value(const Row& r, std::string_view v) {
         p = 2;
       break;
     }
-    case Kind::Sbas:
-      store_text(r, v == "OFF" || v == "AUTO" ? v : "AUTO");
+    case ConfigRowKind::Sbas:
+      store_config_text(r, v == "OFF" || v == "AUTO" ? v : "AUTO");
       break;
-    case Kind::Clock:
-      store_text(r, v == "USER" || v == "GPSRX" ? v : "INTERNAL");
+    case ConfigRowKind::Clock:
+      store_config_text(r, v == "USER" || v == "GPSRX" ? v : "INTERNAL");
       break;
     default:
       break;
   }
 }
 
-std::string value_text(const Row& r) {
+std::string value_text(const ConfigRow& r) {
   char buf[400];
   switch (r.kind) {
-    case Kind::Int:
+    case ConfigRowKind::Int:
       return std::to_string(*static_cast<const int32_t*>(r.field));
-    case Kind::Int16:
+    case ConfigRowKind::Int16:
       return std::to_string(*static_cast<const int16_t*>(r.field));
-    case Kind::Real:
+    case ConfigRowKind::Real:
       std::snprintf(buf, sizeof buf, "%.*f", r.decimals_or_capacity, *static_cast<const double*>(r.field));
       return buf;
-    case Kind::Parity: {
+    case ConfigRowKind::Parity: {
       const int32_t p = *static_cast<const int32_t*>(r.field);
       return p == 1 ? "ODD" : p == 2 ? "EVEN" : "NONE";
     }
-    case Kind::Text:
-    case Kind::Sbas:
-    case Kind::Clock: {
+    case ConfigRowKind::Text:
+    case ConfigRowKind::Sbas:
+    case ConfigRowKind::Clock: {
       const char* t = static_cast<const char*>(r.field);
       return std::string(t, strnlen(t, static_cast<std::size_t>(r.decimals_or_capacity)));
     }
@@ -270,14 +268,14 @@ std::string config_file_text(const std::string& date) {
               true},
              date);
 
-  for (const Row& r : kRows) {
+  for (const ConfigRow& r : kConfigRows) {
     if (r.alias) continue;
     switch (r.kind) {
-      case Kind::Header:
-      case Kind::Hint:
+      case ConfigRowKind::Header:
+      case ConfigRowKind::Hint:
         add_line(out, r.text);
         break;
-      case Kind::Blank:
+      case ConfigRowKind::Blank:
         add_line(out, "");
         break;
       default:
@@ -296,8 +294,8 @@ int32_t read_config_file(const char* path, int* keys_stored) {
   int stored = 0;
   const int32_t scanned = scan_key_file(path, KeySplit::LastEquals, true, [&](const KeyFileLine& l) {
     if (!l.header.empty()) {
-      for (const Row& r : kRows) {
-        if (r.kind == Kind::Header && l.header == r.text) {
+      for (const ConfigRow& r : kConfigRows) {
+        if (r.kind == ConfigRowKind::Header && l.header == r.text) {
           section = r.section;
           break;
         }
@@ -305,9 +303,9 @@ int32_t read_config_file(const char* path, int* keys_stored) {
     }
     // A key line needs something after its "=" in the line as read, blanks included.
     if (!l.key.empty() && l.value_given) {
-      for (const Row& r : kRows) {
+      for (const ConfigRow& r : kConfigRows) {
         if (r.section == section && r.field && l.key == r.text) {
-          store_value(r, l.value);
+          store_config_value(r, l.value);
           ++stored;
           break;
         }

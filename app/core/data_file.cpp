@@ -45,7 +45,7 @@ constexpr std::array<unsigned char, 256> kScramble = make_scramble_table();
 // The trailer, one row a line, drives the writers and readers of the trailers and of the
 // summary part of the setup files. Section numbers are those of varnel.cfg, so results
 // compare with read_config_file's.
-enum class Kind : uint8_t { Blank, Header, Text, Date, Int, Real10 };
+enum class TrailerRowKind : uint8_t { Blank, Header, Text, Date, Int, Real10 };
 
 // Where a row is written (W) and read (R): trailers of static captures and dynamic logs,
 // and the summary part of the setup files.
@@ -53,9 +53,9 @@ enum : uint8_t { kWS = 1, kWD = 2, kWU = 4, kRT = 8, kRU = 16 };
 constexpr uint8_t kAll = kWS | kWD | kWU | kRT | kRU;
 constexpr uint8_t kLines = kWS | kWD | kWU;
 
-struct Row {
+struct TrailerRow {
   int section;
-  Kind kind;
+  TrailerRowKind kind;
   const char* text;  // header, or key without "="
   uint8_t use = kAll;
   void* field = nullptr;
@@ -63,54 +63,54 @@ struct Row {
 };
 
 template <std::size_t N>
-constexpr Row text_row(int section, const char* key, char (&field)[N], uint8_t use = kAll) {
-  return Row{section, Kind::Text, key, use, field, N};
+constexpr TrailerRow trailer_text_row(int section, const char* key, char (&field)[N], uint8_t use = kAll) {
+  return TrailerRow{section, TrailerRowKind::Text, key, use, field, N};
 }
 
-AircraftSummary& S = aircraft_summary;
-InstrumentIdentity& I = instrument_identity;
-PositionReference& P = position_reference;
-
-const Row kRows[] = {
-    {5, Kind::Blank, "", kLines},
-    {5, Kind::Blank, "", kLines},
-    {5, Kind::Header, "[Aircraft Summary]"},
-#define SUMMARY_ROW(key, field) text_row(5, key, S.field),
+const TrailerRow kTrailerRows[] = {
+    {5, TrailerRowKind::Blank, "", kLines},
+    {5, TrailerRowKind::Blank, "", kLines},
+    {5, TrailerRowKind::Header, "[Aircraft Summary]"},
+#define SUMMARY_ROW(key, field) trailer_text_row(5, key, aircraft_summary.field),
     VARNEL_SUMMARY_TEXTS(SUMMARY_ROW)
 #undef SUMMARY_ROW
-    {5, Kind::Blank, "", kLines},
+        {5, TrailerRowKind::Blank, "", kLines},
     // Written only: opening a file leaves the test date and time in memory as they are
     // (the save commands take the old file's through their own line copy).
-    {5, Kind::Date, "Test Date", kWS | kWD, S.test_date, sizeof S.test_date},
-    {5, Kind::Date, "Test Time", kWS | kWD, S.test_time, sizeof S.test_time},
-    {5, Kind::Blank, "", kWS | kWD},
-    {5, Kind::Int, "Military", kWD | kRT | kRU, &S.military},
-    text_row(5, "Flight ID", S.flight_id, kWD | kRT | kRU),
-    text_row(5, "Tail Number", S.tail_number, kWD | kRT | kRU),
-    {5, Kind::Blank, "", kWD},
-    {1, Kind::Header, "[Calder]"},
-    text_row(1, "Calder SN", I.calder_sn),
-    text_row(1, "Calder Exp", I.calder_exp),
-    {1, Kind::Blank, "", kLines},
-    {2, Kind::Header, "[Brask]"},
-    text_row(2, "Brask SN", I.brask_sn),
-    text_row(2, "Brask Exp", I.brask_exp),
-    {2, Kind::Blank, "", kLines},
-    {3, Kind::Header, "[Pellam]"},
-    text_row(3, "Pellam SN", I.pellam_sn),
-    text_row(3, "Pellam Exp", I.pellam_exp),
-    {3, Kind::Blank, "", kLines},
-    {9, Kind::Header, "[Position Reference]", kWS | kWU | kRT | kRU},
-    {9, Kind::Header, "[UAT Altitude Ref]", kRT | kRU},
-    {9, Kind::Real10, "Longitude Reference", kWS | kWU | kRT | kRU, &P.longitude_deg},
-    {9, Kind::Real10, "Latitude Reference", kWS | kWU | kRT | kRU, &P.latitude_deg},
-    {9, Kind::Int, "Altitude Reference", kWS | kWU | kRT | kRU, &P.altitude_ft},
-    {9, Kind::Int, "UAT Altitude Ref", kRT | kRU, &P.altitude_ft},
-    {9, Kind::Blank, "", kWS | kWU},
+    {5, TrailerRowKind::Date, "Test Date", kWS | kWD, aircraft_summary.test_date,
+     sizeof aircraft_summary.test_date},
+    {5, TrailerRowKind::Date, "Test Time", kWS | kWD, aircraft_summary.test_time,
+     sizeof aircraft_summary.test_time},
+    {5, TrailerRowKind::Blank, "", kWS | kWD},
+    {5, TrailerRowKind::Int, "Military", kWD | kRT | kRU, &aircraft_summary.military},
+    trailer_text_row(5, "Flight ID", aircraft_summary.flight_id, kWD | kRT | kRU),
+    trailer_text_row(5, "Tail Number", aircraft_summary.tail_number, kWD | kRT | kRU),
+    {5, TrailerRowKind::Blank, "", kWD},
+    {1, TrailerRowKind::Header, "[Calder]"},
+    trailer_text_row(1, "Calder SN", instrument_identity.calder_sn),
+    trailer_text_row(1, "Calder Exp", instrument_identity.calder_exp),
+    {1, TrailerRowKind::Blank, "", kLines},
+    {2, TrailerRowKind::Header, "[Brask]"},
+    trailer_text_row(2, "Brask SN", instrument_identity.brask_sn),
+    trailer_text_row(2, "Brask Exp", instrument_identity.brask_exp),
+    {2, TrailerRowKind::Blank, "", kLines},
+    {3, TrailerRowKind::Header, "[Pellam]"},
+    trailer_text_row(3, "Pellam SN", instrument_identity.pellam_sn),
+    trailer_text_row(3, "Pellam Exp", instrument_identity.pellam_exp),
+    {3, TrailerRowKind::Blank, "", kLines},
+    {9, TrailerRowKind::Header, "[Position Reference]", kWS | kWU | kRT | kRU},
+    {9, TrailerRowKind::Header, "[UAT Altitude Ref]", kRT | kRU},
+    {9, TrailerRowKind::Real10, "Longitude Reference", kWS | kWU | kRT | kRU,
+     &position_reference.longitude_deg},
+    {9, TrailerRowKind::Real10, "Latitude Reference", kWS | kWU | kRT | kRU,
+     &position_reference.latitude_deg},
+    {9, TrailerRowKind::Int, "Altitude Reference", kWS | kWU | kRT | kRU, &position_reference.altitude_ft},
+    {9, TrailerRowKind::Int, "UAT Altitude Ref", kRT | kRU, &position_reference.altitude_ft},
+    {9, TrailerRowKind::Blank, "", kWS | kWU},
 };
 
 // Bounded copy into a fixed text; CR and LF dropped (dates and times).
-void store_text(char* dst, std::size_t capacity, std::string_view v, bool drop_line_ends) {
+void store_trailer_text(char* dst, std::size_t capacity, std::string_view v, bool drop_line_ends) {
   std::size_t n = 0;
   for (char c : v) {
     if (n + 1 >= capacity) break;
@@ -141,15 +141,15 @@ void store_number(T& out, std::string_view v) {
   }
 }
 
-void store_value(const Row& r, std::string_view v) {
+void store_trailer_value(const TrailerRow& r, std::string_view v) {
   switch (r.kind) {
-    case Kind::Text:
-      store_text(static_cast<char*>(r.field), r.capacity, v, false);
+    case TrailerRowKind::Text:
+      store_trailer_text(static_cast<char*>(r.field), r.capacity, v, false);
       break;
-    case Kind::Int:
+    case TrailerRowKind::Int:
       store_number(*static_cast<int32_t*>(r.field), v);
       break;
-    case Kind::Real10:
+    case TrailerRowKind::Real10:
       store_number(*static_cast<double*>(r.field), v);
       break;
     default:
@@ -157,18 +157,18 @@ void store_value(const Row& r, std::string_view v) {
   }
 }
 
-void append_value(std::string& out, const Row& r) {
+void append_value(std::string& out, const TrailerRow& r) {
   switch (r.kind) {
-    case Kind::Text:
-    case Kind::Date: {
+    case TrailerRowKind::Text:
+    case TrailerRowKind::Date: {
       const char* t = static_cast<const char*>(r.field);
       out.append(t, strnlen(t, r.capacity));
       break;
     }
-    case Kind::Int:
+    case TrailerRowKind::Int:
       out += std::to_string(*static_cast<const int32_t*>(r.field));
       break;
-    case Kind::Real10: {
+    case TrailerRowKind::Real10: {
       char buf[400];
       std::snprintf(buf, sizeof buf, "%.10f", *static_cast<const double*>(r.field));
       out += buf;
@@ -182,11 +182,11 @@ void append_value(std::string& out, const Row& r) {
 std::string records_text(uint8_t bit) {
   std::string out;
   out.reserve(4096);
-  for (const Row& r : kRows) {
+  for (const TrailerRow& r : kTrailerRows) {
     if (!(r.use & bit)) continue;
-    if (r.kind == Kind::Header) {
+    if (r.kind == TrailerRowKind::Header) {
       out += r.text;
-    } else if (r.kind != Kind::Blank) {
+    } else if (r.kind != TrailerRowKind::Blank) {
       out += r.text;
       out += '=';
       append_value(out, r);
@@ -231,7 +231,7 @@ bool read_piece(std::FILE* f, std::string& piece, std::size_t cap, bool& ended) 
 
 // The date or time of an old trailer line: its text from the eleventh character on.
 void take_line_value(char (&field)[50], std::string_view line) {
-  store_text(field, sizeof field, line.size() > 10 ? line.substr(10) : std::string_view{}, true);
+  store_trailer_text(field, sizeof field, line.size() > 10 ? line.substr(10) : std::string_view{}, true);
 }
 
 }  // namespace
@@ -249,16 +249,16 @@ std::string setup_summary_text() { return records_text(kWU); }
 
 int record_section_of_header(std::string_view header, bool setup) {
   const uint8_t bit = setup ? kRU : kRT;
-  for (const Row& r : kRows)
-    if (r.kind == Kind::Header && (r.use & bit) && header == r.text) return r.section;
+  for (const TrailerRow& r : kTrailerRows)
+    if (r.kind == TrailerRowKind::Header && (r.use & bit) && header == r.text) return r.section;
   return -1;
 }
 
 bool store_record_key(int section, std::string_view key, std::string_view value, bool setup) {
   const uint8_t bit = setup ? kRU : kRT;
-  for (const Row& r : kRows) {
+  for (const TrailerRow& r : kTrailerRows) {
     if (r.section == section && r.field && (r.use & bit) && key == r.text) {
-      store_value(r, value);
+      store_trailer_value(r, value);
       return true;
     }
   }

@@ -5,6 +5,7 @@
 #include "app/core/helpers.h"
 #include "app/core/settings.h"
 #include "app/core/varnel.h"
+#include "app/dynamic_analysis/dynamic_common.h"
 #include "app/dynamic_analysis/latency_loader.h"
 #include "platform/ui/ui.h"
 
@@ -21,14 +22,10 @@ namespace {
 
 constexpr int kSlots = 1024000;
 constexpr int kBlock = 10;
-constexpr double kMinKnots = 50.0;
-constexpr double kMaxKnots = 600.0;
-constexpr double kFeetPerNmi = 6076.0;
 constexpr double kMaxLatency = 2.0;
 constexpr double kMaxErrorFt = 1000.0;
 constexpr double kMaxSweepKnots = 1000.0;
 constexpr double kOffsetStep = 0.001;
-constexpr int kEventsEvery = 5000;
 constexpr double kPi = 3.14159265358979323846;
 
 bool no_position(double lat, double lon) { return lat == 0.0 && lon == 0.0; }
@@ -96,7 +93,7 @@ void find_instantaneous_latency(int report_start, int truth_start) {
   if (a != 0 && t_a == 0.0) return;
   const bool filter = app_settings.filter_enable != 0;
   for (;;) {
-    if (count % kEventsEvery == 0) ui::process_system_events();
+    if (count % kLatencyEventsEvery == 0) ui::process_system_events();
     const ReportRecord rep = report_at(a);
     if (no_position(rep.latitude, rep.longitude)) break;
     r = advance_truth(r, t_a);

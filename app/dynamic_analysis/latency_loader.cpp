@@ -12,6 +12,7 @@
 #include "app/core/helpers.h"
 #include "app/core/settings.h"
 #include "app/core/varnel.h"
+#include "app/dynamic_analysis/dynamic_common.h"
 #include "app/dynamic_analysis/nmea.h"
 #include "platform/sys/textfile.h"
 #include "platform/ui/ui.h"
@@ -34,10 +35,7 @@ ReportRecord report_at(int index) {
 namespace {
 
 constexpr std::size_t kLineChars = 86;
-constexpr int kEventsEvery = 5000;
 constexpr double kNoOrigin = -99999.0;
-constexpr double kFeetPerMetre = 3.2808398950131235;
-constexpr double kFeetPerNmi = 6076.0;
 constexpr double kPairGap = 2.0;
 constexpr char kDegree = '\xB0';
 
@@ -52,7 +50,7 @@ double as_written(double v, int decimals) {
 }
 
 // The number at the start of text (leading blanks allowed); 0 when there is none.
-double number(std::string_view text) {
+double record_number(std::string_view text) {
   char buf[64];
   const std::size_t n = std::min(text.size(), sizeof buf - 1);
   std::memcpy(buf, text.data(), n);
@@ -67,7 +65,7 @@ template <typename F>
 void for_each_line(std::FILE* f, F on_line) {
   char line[kLineChars + 1];
   for (int count = 0; count < kLatencyMaxLines && abort_flag == 0; ++count) {
-    if (count % kEventsEvery == 0) ui::process_system_events();
+    if (count % kLatencyEventsEvery == 0) ui::process_system_events();
     const long n = sys::read_line(f, line, kLineChars);
     if (n == -1) break;
     if (n < 0) continue;
@@ -116,7 +114,7 @@ bool degrees_of(std::string_view value, double& degrees) {
   if (value.find("NA") != std::string_view::npos) return false;
   const std::size_t sign = value.find(kDegree);
   if (sign == std::string_view::npos) return false;
-  degrees = number(value.substr(0, sign));
+  degrees = record_number(value.substr(0, sign));
   return true;
 }
 
@@ -136,7 +134,7 @@ bool rc_of(std::string_view value, double& rc, bool& decoded) {
     if (end == std::string_view::npos) continue;
     const std::size_t eq = value.find('=');
     const std::size_t from = eq != std::string_view::npos ? eq + 1 : 1;
-    rc = from < end ? number(value.substr(from, end - from)) * u.feet : 0.0;
+    rc = from < end ? record_number(value.substr(from, end - from)) * u.feet : 0.0;
     decoded = true;
     return true;
   }
@@ -152,7 +150,7 @@ void load_reports(std::FILE* adsb_file) {
     if (text.find(';') != 28) return;
     const std::size_t time_end = text.find(';', 29);
     if (time_end == std::string_view::npos) return;
-    const double t = number(text.substr(29, time_end - 29));
+    const double t = record_number(text.substr(29, time_end - 29));
     line[28] = '\0';
     decode_text[0] = '\0';
     if (driver.Quorvin2_ADS_B_Convert_Raw_To_Fields == nullptr) return;
@@ -183,7 +181,7 @@ void load_reports(std::FILE* adsb_file) {
     } else {
       const std::size_t ft = find_nocase(alt_text, "ft");
       if (ft == std::string_view::npos) return;
-      r.altitude_ft = number(alt_text.substr(0, ft));
+      r.altitude_ft = record_number(alt_text.substr(0, ft));
     }
     bool decoded_rc = false;
     if (!rc_of(rc_text, r.rc_ft, decoded_rc)) return;

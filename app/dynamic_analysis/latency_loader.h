@@ -8,6 +8,9 @@
 
 namespace varnel {
 
+// Records loaded or computed between two servicings of the user interface.
+inline constexpr int kLatencyEventsEvery = 5000;
+
 // Values are rounded as their record texts would read back (6, 6, 0, 3 decimals; reports
 // also Rc with 0), so the analysis sees what the record formats hold.
 struct TruthRecord {

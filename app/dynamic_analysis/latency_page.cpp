@@ -9,6 +9,7 @@
 #include "app/core/panels.h"
 #include "app/core/settings.h"
 #include "app/core/varnel.h"
+#include "app/dynamic_analysis/dynamic_common.h"
 #include "app/dynamic_analysis/latency.h"
 #include "app/dynamic_analysis/latency_loader.h"
 #include "app/instruments/static/setup_busy.h"
@@ -26,7 +27,6 @@ constexpr int kGreen = 0x00FF00;
 constexpr int kRed = 0xFF0000;
 constexpr int kSteps = 7;
 constexpr std::size_t kFieldChars = 19;
-constexpr char kPrefix[] = "Diagnostic Message:  ";
 
 // Each graph page has the same layout: the graph, then right- and left-axis fields.
 constexpr int kGraph = 2;
@@ -57,10 +57,6 @@ const PlotRow kPlots[] = {
 };
 // Rows of the graphs in drawing order, left series first.
 constexpr int kDistanceRows = 0, kInsttimeRows = 2, kPlot2Rows = 4;
-
-void diagnostic(const char* message) {
-  ui::set_value(panels.DYNA_MAIN, DYNA_MAIN_TEXTMSG, std::string(kPrefix) + message);
-}
 
 std::string fixed(double v, int decimals) {
   char text[64];
@@ -118,7 +114,7 @@ void draw_latency_graphs() {
   const PlotRow& left = kPlots[kInsttimeRows];
   const PlotRow& right = kPlots[kInsttimeRows + 1];
   if (!draw(left, n)) {
-    diagnostic("Latency could not be calculated.");
+    show_dynamic_diagnostic("Latency could not be calculated.");
   } else {
     double lo = 0.0, hi = 0.0;
     min_max(latency_series, lo, hi);
@@ -160,19 +156,19 @@ void run_latency() {
   for (const PlotRow& row : kPlots) ui::set_value(*row.panel, row.check_box, 1);
   ui::process_system_events();
   if (std::string_view(adsb_file_path) == kNoFile || std::string_view(nmea_file_path) == kNoFile) {
-    diagnostic("Proper file(s) not selected.");
+    show_dynamic_diagnostic("Proper file(s) not selected.");
     return;
   }
   RunFiles files;
   files.adsb = sys::open_regular_file(adsb_file_path);
   if (files.adsb == nullptr) {
-    diagnostic("Unable to open ADS-B file.");
+    show_dynamic_diagnostic("Unable to open ADS-B file.");
     return;
   }
   if (step(1)) return;
   files.nmea = sys::open_regular_file(nmea_file_path);
   if (files.nmea == nullptr) {
-    diagnostic("Unable to open NMEA file.");
+    show_dynamic_diagnostic("Unable to open NMEA file.");
     return;
   }
   if (step(2)) return;

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/dynamic_analysis/dynamic_common.h"
+
 namespace varnel {
 
 NmeaGgaRecord nmea_gga{};
@@ -15,7 +17,6 @@ namespace {
 
 constexpr std::size_t kMaxSentence = 83;  // 84 characters or more fail the checksum test
 constexpr std::size_t kWorkSize = 86;
-constexpr double kKnotsToMps = 0.514434667;
 
 struct SentenceRow {
   const char* type;
@@ -28,7 +29,7 @@ const SentenceRow nmea_sentence_table[] = {
 };
 
 // A field that holds no number reads as 0; so does one that is not finite.
-double number(const char* text) {
+double sentence_number(const char* text) {
   const double v = std::strtod(text, nullptr);
   return std::isfinite(v) ? v : 0.0;
 }
@@ -57,7 +58,7 @@ void read_metres(const char* text, Whole* whole, int8_t* tenths, Whole empty, do
     *tenths = kNmeaEmptyTenths;
     return;
   }
-  const double v = std::clamp(number(text), lo, hi);
+  const double v = std::clamp(sentence_number(text), lo, hi);
   const double w = std::trunc(v);
   *whole = static_cast<Whole>(w);
   const double t = (v - w) * 10.0;
@@ -66,7 +67,7 @@ void read_metres(const char* text, Whole* whole, int8_t* tenths, Whole empty, do
 
 void read_coordinate(const char* text, const char* hemisphere, char negative, NmeaCoordinate* c) {
   if (*text == '\0') return;
-  const double v = std::max(number(text), 0.0);
+  const double v = std::max(sentence_number(text), 0.0);
   c->degrees = saturate<uint8_t>(v / 100.0, 0.0, 255.0);
   c->minutes = saturate<uint8_t>(v - 100.0 * std::trunc(v / 100.0), 0.0, 255.0);
   c->second_hundredths = saturate<uint16_t>((v - std::floor(v)) * 6000.0, 0.0, 5999.0);
@@ -127,8 +128,9 @@ int handle_rmc(int comma_count, const char* const* fields) {
       read_nmea_date(fields[9], &nmea_rmc.time);
     }
     read_nmea_position(fields + 3, &nmea_rmc.latitude, &nmea_rmc.longitude);
-    nmea_rmc.speed_mps = static_cast<float>(std::clamp(number(fields[7]) * kKnotsToMps, -1e30, 1e30));
-    nmea_rmc.course_deg = static_cast<float>(std::clamp(number(fields[8]), -1e30, 1e30));
+    nmea_rmc.speed_mps =
+        static_cast<float>(std::clamp(sentence_number(fields[7]) * kKnotsToMps, -1e30, 1e30));
+    nmea_rmc.course_deg = static_cast<float>(std::clamp(sentence_number(fields[8]), -1e30, 1e30));
   }
   nmea_rmc.status = fields[2][0];
   nmea_rmc.updated = 1;
@@ -137,11 +139,11 @@ int handle_rmc(int comma_count, const char* const* fields) {
 
 int handle_gga(int, const char* const* fields) {
   nmea_gga = NmeaGgaRecord{};
-  nmea_gga.fix_quality = saturate<uint8_t>(number(fields[6]), 0.0, 255.0);
+  nmea_gga.fix_quality = saturate<uint8_t>(sentence_number(fields[6]), 0.0, 255.0);
   if (nmea_gga.fix_quality > 0) {
     read_nmea_time(fields[1], &nmea_gga.time);
     read_nmea_position(fields + 2, &nmea_gga.latitude, &nmea_gga.longitude);
-    nmea_gga.satellites = saturate<uint8_t>(number(fields[7]), 0.0, 255.0);
+    nmea_gga.satellites = saturate<uint8_t>(sentence_number(fields[7]), 0.0, 255.0);
     read_metres<int32_t>(fields[9], &nmea_gga.altitude_m, &nmea_gga.altitude_tenths, kNmeaEmptyAltitude, -1e9, 1e9);
     read_metres<int16_t>(fields[11], &nmea_gga.geoid_sep_m, &nmea_gga.geoid_sep_tenths, kNmeaEmptyGeoid, -30000.0,
                          30000.0);

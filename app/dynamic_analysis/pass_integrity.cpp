@@ -18,7 +18,7 @@ IntegrityStat integrity_statistics[kIntegrityCategories];
 
 namespace {
 
-constexpr PassRules kRules{"Integrity & Accuracy", "100.00%", 2.0, 10};
+constexpr PassRules kIntegrityRules{"Integrity & Accuracy", "100.00%", 2.0, 10};
 
 struct Category {
   const char* reg;
@@ -74,9 +74,9 @@ void judge(const Category& c, CategoryState& s, IntegrityStat& stat, long v, dou
   } else {
     s.tally.miss(now);
     if (changed)
-      log_failed_item(kRules.source, c.change_item, 0.0, c.interval, now - s.previous_time, "", 1);
+      log_failed_item(kIntegrityRules.source, c.change_item, 0.0, c.interval, now - s.previous_time, "", 1);
     else
-      log_failed_item(kRules.source, c.limit_item, c.low, c.high, static_cast<double>(v), "", 0);
+      log_failed_item(kIntegrityRules.source, c.limit_item, c.low, c.high, static_cast<double>(v), "", 0);
   }
   stat.sum += static_cast<double>(v);
   stat.count += 1.0;
@@ -101,9 +101,9 @@ void write_statistics(const Category& c, const IntegrityStat& stat) {
   for (int row = 2; row <= 4; ++row) set_pass_fail_cell(panel, REP_PG4_PG4_TBL3, col, row, 0, passed ? 1 : 0);
   if (passed) return;
   if (stat.count != 0.0)
-    log_failed_item(kRules.source, c.limit_item, c.minimum, 0.0, average, "", 1);
+    log_failed_item(kIntegrityRules.source, c.limit_item, c.minimum, 0.0, average, "", 1);
   else
-    log_failed_item(kRules.source, c.name, 0.0, 0.0, 0.0, "No data found.", 0);
+    log_failed_item(kIntegrityRules.source, c.name, 0.0, 0.0, 0.0, "No data found.", 0);
   failed_test_flags[c.column.flag_row] = 1;
 }
 
@@ -129,7 +129,7 @@ const char* check_integrity_accuracy(const char* path, int start_line, int, int 
   if (reader.cancelled()) return kPassCancelled;
   for (int i = 0; i < kIntegrityCategories; ++i) {
     state[i].tally.end(reader.now());
-    write_tally_block(state[i].tally, kCategories[i].column, kRules);
+    write_tally_block(state[i].tally, kCategories[i].column, kIntegrityRules);
   }
   for (int i = 0; i < kIntegrityCategories; ++i) write_statistics(kCategories[i], integrity_statistics[i]);
   return kPassOk;

@@ -9,6 +9,7 @@
 #include "app/core/error_log.h"
 #include "app/core/helpers.h"
 #include "app/core/panels.h"
+#include "app/dynamic_analysis/dynamic_common.h"
 #include "app/dynamic_analysis/pass_frame.h"
 #include "app/dynamic_analysis/report_cells.h"
 #include "app/static_analysis/finding_log.h"
@@ -19,10 +20,7 @@ namespace varnel {
 
 namespace {
 
-constexpr char kSource[] = "Kinematics";
-constexpr double kKnotsToMps = 0.514434667;
-constexpr double kFeetPerMetre = 3.2808398950131235;
-constexpr double kFeetPerNmi = 6076.0;
+constexpr char kKinematicsSource[] = "Kinematics";
 constexpr double kVelocityLimit = 300.0;
 constexpr int kAltitudeMin = -200;
 constexpr int kAltitudeMax = 20000;
@@ -35,7 +33,7 @@ constexpr int kNoPrevious = -1004;
 constexpr int kPositionDeltaFlag = 14;
 constexpr int kKinematicsFlag = 15;
 
-enum Item { kBaro, kBaroRate, kGeo, kGeoRate, kVelocity, kPositionDelta, kItemCount };
+enum KinematicsItem { kBaro, kBaroRate, kGeo, kGeoRate, kVelocity, kPositionDelta, kItemCount };
 
 // Column (index + 2 of PG4_TBL4) finding texts.
 struct ItemTexts {
@@ -54,8 +52,8 @@ constexpr ItemTexts kItemTexts[kItemCount] = {
 // One altitude kind: its tallies, the pending value of its position squitters, the
 // reference of its rate check and its finding texts.
 struct Altitude {
-  Item altitude;
-  Item rate;
+  KinematicsItem altitude;
+  KinematicsItem rate;
   const char* feet_text;
   const char* metre_text;
   const char* rate_text;
@@ -64,7 +62,7 @@ struct Altitude {
   double previous_time = 0.0;
 };
 
-struct Pass {
+struct KinematicsPass {
   PassTally tallies[kItemCount];
   int position_kind = kNone;
   Altitude baro{kBaro, kBaroRate, "Barometric Altitude Limit (ft):", "Barometric Altitude Limit (m):",
@@ -84,7 +82,7 @@ struct Pass {
 };
 
 void finding(const char* item, double low, double high, double value, int decimals = 0) {
-  log_failed_item(kSource, item, low, high, value, "", decimals);
+  log_failed_item(kKinematicsSource, item, low, high, value, "", decimals);
 }
 
 bool has(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
@@ -123,7 +121,7 @@ void forced_pair_failure(PassTally& altitude, PassTally& rate) {
 
 // Range of an altitude in metres and, with a reference, its rate; no rate reading when
 // the time has not advanced.
-void judge_altitude(Pass& p, const Altitude& a, int metres, double now) {
+void judge_altitude(KinematicsPass& p, const Altitude& a, int metres, double now) {
   PassTally& altitude = p.tallies[a.altitude];
   if (metres >= kAltitudeMin && metres <= kAltitudeMax) {
     altitude.good(now);
@@ -144,7 +142,7 @@ void judge_altitude(Pass& p, const Altitude& a, int metres, double now) {
   }
 }
 
-void velocity_components(Pass& p, std::string_view d, double now) {
+void velocity_components(KinematicsPass& p, std::string_view d, double now) {
   long subtype = 9;
   find_item_code(d, "Subtype Code=", subtype);
   std::string_view value;
@@ -158,7 +156,7 @@ void velocity_components(Pass& p, std::string_view d, double now) {
     const ItemFind found = find_item(d, c.label, value);
     if (found == ItemFind::Missing) {
       p.tallies[kVelocity].miss(now);
-      log_failed_item(kSource, "Velocity:", 0, 0, 0, "Missing", 0);
+      log_failed_item(kKinematicsSource, "Velocity:", 0, 0, 0, "Missing", 0);
       both = false;
     } else if (found != ItemFind::Found || !unit_number(value, "kts", *c.knots)) {
       both = false;
@@ -178,7 +176,7 @@ void velocity_components(Pass& p, std::string_view d, double now) {
 // The other altitude kind from the pending one and the velocity squitter's difference; a
 // "No Info" difference fails that kind and its rate and ends the squitter without its
 // progress step (false).
-bool derived_altitude(Pass& p, std::string_view d, double now) {
+bool derived_altitude(KinematicsPass& p, std::string_view d, double now) {
   const bool from_baro = p.position_kind == 1 && p.baro.pending != kNone;
   if (!from_baro && !(p.position_kind == 0 && p.geo.pending != kNone)) return true;
   Altitude& source = from_baro ? p.baro : p.geo;
@@ -211,7 +209,7 @@ bool derived_altitude(Pass& p, std::string_view d, double now) {
   return true;
 }
 
-void position_altitude(Pass& p, Altitude& a, std::string_view d, double now) {
+void position_altitude(KinematicsPass& p, Altitude& a, std::string_view d, double now) {
   std::string_view value;
   if (find_item(d, "Altitude=", value) != ItemFind::Found) return;
   if (has(value, "-1002") || has(value, "-1003")) {
@@ -229,7 +227,7 @@ void position_altitude(Pass& p, Altitude& a, std::string_view d, double now) {
 }
 
 // False when the squitter is dropped (a position of "NA").
-bool position_delta(Pass& p, std::string_view d, double now) {
+bool position_delta(KinematicsPass& p, std::string_view d, double now) {
   if (!(p.even_seen && p.odd_seen)) {
     if (has(d, "Compact Position Reporting=Even")) p.even_seen = true;
     else if (has(d, "Compact Position Reporting=Odd")) p.odd_seen = true;
@@ -269,7 +267,7 @@ bool position_delta(Pass& p, std::string_view d, double now) {
 }
 
 // False when the squitter is dropped (no further checks, progress or stop test).
-bool airborne_position(Pass& p, std::string_view d, double now) {
+bool airborne_position(KinematicsPass& p, std::string_view d, double now) {
   const std::size_t at = d.find("Type Code=");
   if (at == std::string_view::npos) return false;
   const long type_code = std::strtol(d.data() + at + 10, nullptr, 10);
@@ -279,7 +277,7 @@ bool airborne_position(Pass& p, std::string_view d, double now) {
   return position_delta(p, d, now);
 }
 
-void write_results(Pass& p) {
+void write_kinematics_results(KinematicsPass& p) {
   const int panel = panels.REP_PG4;
   for (int i = 0; i < kItemCount; ++i) {
     PassTally& t = p.tallies[i];
@@ -293,7 +291,7 @@ void write_results(Pass& p) {
     if (t.miss_count >= kFailCountLimit)
       finding(kItemTexts[i].fail_count, kFailCountLimit, 0.0, t.miss_count);
     else
-      log_failed_item(kSource, kItemTexts[i].no_data, 0, 0, 0, "No data found.", 0);
+      log_failed_item(kKinematicsSource, kItemTexts[i].no_data, 0, 0, 0, "No data found.", 0);
     failed_test_flags[kKinematicsFlag] = 1;
   }
 }
@@ -303,7 +301,7 @@ void write_results(Pass& p) {
 const char* check_kinematics(const char* path, int start_line, int, int stop_line) {
   PassReader reader(path, start_line, stop_line);
   if (!reader.is_open()) return kPassOpenError;
-  Pass p;
+  KinematicsPass p;
   while (reader.next()) {
     const std::string_view d = reader.decoded_view();
     const double now = reader.now();
@@ -320,7 +318,7 @@ const char* check_kinematics(const char* path, int start_line, int, int stop_lin
     reader.done_with_line();
   }
   if (reader.cancelled()) return kPassCancelled;
-  write_results(p);
+  write_kinematics_results(p);
   return kPassOk;
 }
 

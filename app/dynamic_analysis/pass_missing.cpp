@@ -17,35 +17,48 @@ namespace varnel {
 
 namespace {
 
-enum Item { kNacp, kNacv, kVelocity, kFlightId, kModeA, kEmitter, kBaro, kGeo, kItems };
+enum MissingItem {
+  kMissingNacp,
+  kMissingNacv,
+  kMissingVelocity,
+  kMissingFlightId,
+  kMissingModeA,
+  kMissingEmitter,
+  kMissingBaro,
+  kMissingGeo,
+  kMissingItems
+};
 
-constexpr PassRules kRules{"Missing Element", "100.0%", 2.0, 10};
-constexpr TallyColumn kColumns[kItems] = {
+constexpr PassRules kMissingRules{"Missing Element", "100.0%", 2.0, 10};
+constexpr TallyColumn kMissingColumns[kMissingItems] = {
     {REP_PG4_PG4_TBL1, 2, "NACP Percent fail Limit:", "NACP Consecutive miss Limit:", 2},
     {REP_PG4_PG4_TBL1, 3, "NACV Percent fail Limit:", "NACV Consecutive miss Limit:", 1},
     {REP_PG4_PG4_TBL1, 4, "Velocity Percent fail Limit:", "Velocity Consecutive miss Limit:", -1},
     {REP_PG4_PG4_TBL1, 5, "Flight ID Percent fail Limit:", "Flight ID Consecutive miss Limit:", 5},
     {REP_PG4_PG4_TBL1, 6, "Mode 3/A Percent fail Limit:", "Mode 3/A Consecutive miss Limit:", -1},
-    {REP_PG4_PG4_TBL1, 7, "Emitter Category Percent fail Limit:", "Emitter Category Consecutive miss Limit:", 8},
-    {REP_PG4_PG4_TBL1, 8, "Barometric Altitude Percent fail Limit:", "Barometric Altitude Consecutive miss Limit:", 6},
-    {REP_PG4_PG4_TBL1, 9, "Geometric Altitude Percent fail Limit:", "Geometric Altitude Consecutive miss Limit:", 7},
+    {REP_PG4_PG4_TBL1, 7,
+     "Emitter Category Percent fail Limit:", "Emitter Category Consecutive miss Limit:", 8},
+    {REP_PG4_PG4_TBL1, 8,
+     "Barometric Altitude Percent fail Limit:", "Barometric Altitude Consecutive miss Limit:", 6},
+    {REP_PG4_PG4_TBL1, 9,
+     "Geometric Altitude Percent fail Limit:", "Geometric Altitude Consecutive miss Limit:", 7},
 };
 
 enum class AltitudeKind { None, Barometric, Geometric };
 
 struct MissingPass {
-  PassTally tally[kItems];
+  PassTally tally[kMissingItems];
   AltitudeKind kind = AltitudeKind::None;
   int position_type = 99;
   double now = 0.0;
 
-  void miss_found(Item item, const char* what, const char* result) {
+  void miss_found(MissingItem item, const char* what, const char* result) {
     tally[item].miss(now);
-    log_failed_item(kRules.source, what, 0, 0, 0, result, 0);
+    log_failed_item(kMissingRules.source, what, 0, 0, 0, result, 0);
   }
-  void miss_limit(Item item, const char* what, double low, double high, double value) {
+  void miss_limit(MissingItem item, const char* what, double low, double high, double value) {
     tally[item].miss(now);
-    log_failed_item(kRules.source, what, low, high, value, "", 0);
+    log_failed_item(kMissingRules.source, what, low, high, value, "", 0);
   }
 };
 
@@ -77,12 +90,14 @@ Judged read_code(std::string_view decoded, std::string_view label, long& code) {
 void check_nacp(MissingPass& p, std::string_view d) {
   long code = 0;
   switch (read_code(d, "NACp=", code)) {
-    case Judged::Missing: p.miss_found(kNacp, "NACP Missing:", "NACP not found"); break;
+    case Judged::Missing:
+      p.miss_found(kMissingNacp, "NACP Missing:", "NACP not found");
+      break;
     case Judged::Code:
       if (code >= 12 && code <= 15)
-        p.miss_limit(kNacp, "NACP Limit:", 0, 11, static_cast<double>(code));
+        p.miss_limit(kMissingNacp, "NACP Limit:", 0, 11, static_cast<double>(code));
       else
-        p.tally[kNacp].good(p.now);
+        p.tally[kMissingNacp].good(p.now);
       break;
     case Judged::Unjudged: break;
   }
@@ -92,12 +107,14 @@ void check_velocity(MissingPass& p, std::string_view d) {
   const long subtype = code_after(d, "Subtype Code=", 9);
   long code = 0;
   switch (read_code(d, "NACv=", code)) {
-    case Judged::Missing: p.miss_found(kNacv, "NACV Missing", "NACV not found"); break;
+    case Judged::Missing:
+      p.miss_found(kMissingNacv, "NACV Missing", "NACV not found");
+      break;
     case Judged::Code:
       if (code >= 5 && code <= 7)
-        p.miss_limit(kNacv, "NACV Limit:", 0, 4, static_cast<double>(code));
+        p.miss_limit(kMissingNacv, "NACV Limit:", 0, 4, static_cast<double>(code));
       else
-        p.tally[kNacv].good(p.now);
+        p.tally[kMissingNacv].good(p.now);
       break;
     case Judged::Unjudged: break;
   }
@@ -109,14 +126,14 @@ void check_velocity(MissingPass& p, std::string_view d) {
       switch (read_code(d, label, code)) {
         case Judged::Missing: {
           const std::string result = std::string(label.substr(0, label.size() - 1)) + " not found";
-          p.miss_found(kVelocity, "Velocity Missing:", result.c_str());
+          p.miss_found(kMissingVelocity, "Velocity Missing:", result.c_str());
           break;
         }
         case Judged::Code:
           if (code == 0)
-            p.miss_limit(kVelocity, "Velocity Limit:", 1, 1023, 0);
+            p.miss_limit(kMissingVelocity, "Velocity Limit:", 1, 1023, 0);
           else
-            p.tally[kVelocity].good(p.now, i == 2);
+            p.tally[kMissingVelocity].good(p.now, i == 2);
           break;
         case Judged::Unjudged: break;
       }
@@ -130,7 +147,7 @@ void check_velocity(MissingPass& p, std::string_view d) {
   long diff = 0;
   if (!item_code(d.substr(at + kDiff.size()), diff)) return;
   const bool baro_position = p.kind == AltitudeKind::Barometric;
-  const Item item = baro_position ? kGeo : kBaro;
+  const MissingItem item = baro_position ? kMissingGeo : kMissingBaro;
   if (diff == 0)
     p.miss_limit(item, baro_position ? "Geometric Altitude Limit:" : "Barometric Altitude Limit:", 1, 127, 0);
   else
@@ -155,10 +172,11 @@ bool check_position(MissingPass& p, std::string_view d) {
   const bool baro = p.kind == AltitudeKind::Barometric;
   if (value.find("-1002") != std::string_view::npos || value.find("-1003") != std::string_view::npos) {
     const std::string number(value.substr(0, 32));
-    p.miss_limit(baro ? kBaro : kGeo, baro ? "Barometric Altitude Limit (ft):" : "Geometric Altitude Limit (ft):",
-                 -1000, 126700, std::strtod(number.c_str(), nullptr));
+    p.miss_limit(baro ? kMissingBaro : kMissingGeo,
+                 baro ? "Barometric Altitude Limit (ft):" : "Geometric Altitude Limit (ft):", -1000, 126700,
+                 std::strtod(number.c_str(), nullptr));
   } else {
-    p.tally[baro ? kBaro : kGeo].good(p.now);
+    p.tally[baro ? kMissingBaro : kMissingGeo].good(p.now);
   }
   return true;
 }
@@ -168,20 +186,22 @@ void check_identification(MissingPass& p, std::string_view d) {
   constexpr std::string_view kId = "Aircraft ID=";
   const std::size_t at = d.find(kId);
   if (at == std::string_view::npos) {
-    p.miss_found(kFlightId, "Aircraft ID Missing", "Aircraft ID not found");
+    p.miss_found(kMissingFlightId, "Aircraft ID Missing", "Aircraft ID not found");
   } else {
     // The identification is the last item, quoted: after the opening quote, up to the
     // text's last character.
     const std::size_t from = std::min(at + kId.size() + 1, d.size());
     const std::string id(d.substr(from, d.size() > from ? d.size() - 1 - from : 0));
     if (id.find_first_of("-*") != std::string::npos)
-      p.miss_found(kFlightId, "Aircraft ID Unknown Character", id.c_str());
+      p.miss_found(kMissingFlightId, "Aircraft ID Unknown Character", id.c_str());
     else
-      p.tally[kFlightId].good(p.now);
+      p.tally[kMissingFlightId].good(p.now);
   }
   long code = 0;
   switch (read_code(d, "Emitter Cat=", code)) {
-    case Judged::Missing: p.miss_found(kEmitter, "Emitter Category Missing:", "Emitter Category not found"); break;
+    case Judged::Missing:
+      p.miss_found(kMissingEmitter, "Emitter Category Missing:", "Emitter Category not found");
+      break;
     case Judged::Code: {
       // Category sets by type code: D reserved, C surface, B glider to space, A light to rotorcraft.
       bool bad = false;
@@ -194,9 +214,9 @@ void check_identification(MissingPass& p, std::string_view d) {
         default: break;
       }
       if (bad)
-        p.miss_limit(kEmitter, "Emitter Category Limit:", low, high, static_cast<double>(code));
+        p.miss_limit(kMissingEmitter, "Emitter Category Limit:", low, high, static_cast<double>(code));
       else
-        p.tally[kEmitter].good(p.now);
+        p.tally[kMissingEmitter].good(p.now);
       break;
     }
     case Judged::Unjudged: break;
@@ -206,12 +226,14 @@ void check_identification(MissingPass& p, std::string_view d) {
 void check_mode_a(MissingPass& p, std::string_view d) {
   long code = 0;
   switch (read_code(d, "Mode A=", code)) {
-    case Judged::Missing: p.miss_found(kModeA, "Mode 3/A Code Missing:", "Mode 3/A Code not found"); break;
+    case Judged::Missing:
+      p.miss_found(kMissingModeA, "Mode 3/A Code Missing:", "Mode 3/A Code not found");
+      break;
     case Judged::Code:
       if (code == 0)
-        p.miss_limit(kModeA, "Mode 3/A Code Limit:", 1, 4095, 0);
+        p.miss_limit(kMissingModeA, "Mode 3/A Code Limit:", 1, 4095, 0);
       else
-        p.tally[kModeA].good(p.now);
+        p.tally[kMissingModeA].good(p.now);
       break;
     case Judged::Unjudged: break;
   }
@@ -247,9 +269,9 @@ const char* check_missing_elements(const char* path, int start_line, int, int st
     reader.done_with_line();
   }
   if (reader.cancelled()) return kPassCancelled;
-  for (int i = 0; i < kItems; ++i) {
+  for (int i = 0; i < kMissingItems; ++i) {
     p.tally[i].end(reader.now());
-    write_tally_block(p.tally[i], kColumns[i], kRules);
+    write_tally_block(p.tally[i], kMissingColumns[i], kMissingRules);
   }
   return kPassOk;
 }

@@ -23,7 +23,7 @@ namespace varnel {
 namespace {
 
 constexpr char kCheckSource[] = "Other checks";
-constexpr PassRules kRules{"Other Checks", "100.00%", 2.0, 10};
+constexpr PassRules kOtherRules{"Other Checks", "100.00%", 2.0, 10};
 constexpr double kAirOnGroundGapLimit = 35.0;
 constexpr int kAirOnGroundFlag = 16;
 constexpr int kNoneSeen = -9999;
@@ -47,25 +47,31 @@ enum Tally {
   kTallyCount
 };
 
-constexpr TallyColumn kColumns[kAirOnGround] = {
-    {REP_PG4_PG4_TBL5, 2, "Emitter Category Percent fail Limit:", "Emitter Category Consecutive miss Limit:", 17},
+constexpr TallyColumn kOtherColumns[kAirOnGround] = {
+    {REP_PG4_PG4_TBL5, 2,
+     "Emitter Category Percent fail Limit:", "Emitter Category Consecutive miss Limit:", 17},
     {REP_PG4_PG4_TBL5, 3, "Mode 3/A Percent fail Limit:", "Mode 3/A Consecutive miss Limit:", 18},
     {REP_PG4_PG4_TBL6, 2, "Flight ID Percent fail Limit:", "Flight ID Consecutive miss Limit:", 19},
-    {REP_PG4_PG4_TBL6, 3, "Flight ID Mismatch Percent fail Limit:", "Flight ID Mismatch Consecutive miss Limit:", 19},
-    {REP_PG4_PG4_TBL6, 4, "Flight ID Non-US Percent fail Limit:", "Flight ID Non-US Consecutive miss Limit:", 19},
+    {REP_PG4_PG4_TBL6, 3,
+     "Flight ID Mismatch Percent fail Limit:", "Flight ID Mismatch Consecutive miss Limit:", 19},
+    {REP_PG4_PG4_TBL6, 4,
+     "Flight ID Non-US Percent fail Limit:", "Flight ID Non-US Consecutive miss Limit:", 19},
     {REP_PG4_PG4_TBL6, 5, "Flight ID No N Percent fail Limit:", "Flight ID No N Consecutive miss Limit:", 19},
-    {REP_PG4_PG4_TBL6, 6, "Flight ID Only N Percent fail Limit:", "Flight ID Only N Consecutive miss Limit:", 19},
-    {REP_PG4_PG4_TBL6, 7, "Flight ID Partial Percent fail Limit:", "Flight ID Partial Consecutive miss Limit:", 19},
-    {REP_PG4_PG4_TBL6, 8, "Flight ID Spaces Percent fail Limit:", "Flight ID Spaces Consecutive miss Limit:", 19},
-    {REP_PG4_PG4_TBL6, 9, "Flight ID All Spaces Percent fail Limit:", "Flight ID All Spaces Consecutive miss Limit:",
-     19},
+    {REP_PG4_PG4_TBL6, 6,
+     "Flight ID Only N Percent fail Limit:", "Flight ID Only N Consecutive miss Limit:", 19},
+    {REP_PG4_PG4_TBL6, 7,
+     "Flight ID Partial Percent fail Limit:", "Flight ID Partial Consecutive miss Limit:", 19},
+    {REP_PG4_PG4_TBL6, 8,
+     "Flight ID Spaces Percent fail Limit:", "Flight ID Spaces Consecutive miss Limit:", 19},
+    {REP_PG4_PG4_TBL6, 9,
+     "Flight ID All Spaces Percent fail Limit:", "Flight ID All Spaces Consecutive miss Limit:", 19},
     {REP_PG4_PG4_TBL6, 10, "Flight ID Illegal Character Percent fail Limit:",
      "Flight ID Illegal Character Consecutive miss Limit:", 19},
     {REP_PG4_PG4_TBL6, 11, "Flight ID Unavailable Character Percent fail Limit:",
      "Flight ID Unavailable Character Consecutive miss Limit:", 19},
 };
 
-struct Pass {
+struct OtherChecksPass {
   PassTally tallies[kTallyCount];
   long previous_category = kNoneSeen;
   long previous_mode_a = kNoneSeen;
@@ -174,13 +180,13 @@ void unchanged_value(PassTally& tally, long& previous, long value, const char* l
   previous = value;
 }
 
-void emitter_category(Pass& p, std::string_view d, double now) {
+void emitter_category(OtherChecksPass& p, std::string_view d, double now) {
   long code = 0;
   if (!find_item_code(d, "ADS-B Emitter Cat=", code)) return;
   unchanged_value(p.tallies[kEmitter], p.previous_category, code, "Emitter Cat changed (Previous value):", now);
 }
 
-void flight_id_checks(Pass& p, std::string_view d, const char* address, double now) {
+void flight_id_checks(OtherChecksPass& p, std::string_view d, const char* address, double now) {
   const std::size_t at = d.find("Aircraft ID=");
   if (at == std::string_view::npos) return;
   char text[64];
@@ -216,7 +222,7 @@ void flight_id_checks(Pass& p, std::string_view d, const char* address, double n
   p.previous_flight_id = m.flight_id;
 }
 
-void mode_a(Pass& p, std::string_view d, double now) {
+void mode_a(OtherChecksPass& p, std::string_view d, double now) {
   long value = 0;
   if (!find_item_code(d, "Mode A=", value)) return;
   PassTally& tally = p.tallies[kModeA];
@@ -228,7 +234,7 @@ void mode_a(Pass& p, std::string_view d, double now) {
   unchanged_value(tally, p.previous_mode_a, value, "Mode 3/A Changed value:", now);
 }
 
-void surface_status(Pass& p, std::string_view d, double now) {
+void surface_status(OtherChecksPass& p, std::string_view d, double now) {
   const std::size_t at = find_nocase(d, "Subtype Code=");
   if (at == std::string_view::npos) return;
   const std::size_t from = at + 13;
@@ -244,21 +250,22 @@ void surface_status(Pass& p, std::string_view d, double now) {
   }
 }
 
-void write_results(Pass& p, double now) {
+void write_other_checks_results(OtherChecksPass& p, double now) {
   for (int i = 0; i < kAirOnGround; ++i) {
     p.tallies[i].end(now);
-    write_tally_block(p.tallies[i], kColumns[i], kRules);
+    write_tally_block(p.tallies[i], kOtherColumns[i], kOtherRules);
   }
   // Air on ground is judged by its longest stretch alone.
   PassTally& t = p.tallies[kAirOnGround];
   t.end(now);
   const TallyColumn column{REP_PG4_PG4_TBL7, 2, "", "", kAirOnGroundFlag};
-  write_tally_cells(t, column, kRules);
+  write_tally_cells(t, column, kOtherRules);
   const bool passed = t.total() >= 1 && t.max_gap < kAirOnGroundGapLimit;
   for (int row = 2; row <= 4; ++row) set_pass_fail_cell(panels.REP_PG4, column.table, column.column, row, 0, passed ? 1 : 0);
   if (passed) return;
   if (t.total() >= 1)
-    log_failed_item(kRules.source, "Air on Ground Max Delta Time:", kAirOnGroundGapLimit, 0, t.max_gap, "", 1);
+    log_failed_item(kOtherRules.source, "Air on Ground Max Delta Time:", kAirOnGroundGapLimit, 0, t.max_gap,
+                    "", 1);
   failed_test_flags[kAirOnGroundFlag] = 1;
 }
 
@@ -267,7 +274,7 @@ void write_results(Pass& p, double now) {
 const char* check_other_items(const char* path, int start_line, int, int stop_line) {
   PassReader reader(path, start_line, stop_line);
   if (!reader.is_open()) return kPassOpenError;
-  Pass p;
+  OtherChecksPass p;
   while (reader.next()) {
     const std::string_view d = reader.decoded_view();
     const double now = reader.now();
@@ -288,7 +295,7 @@ const char* check_other_items(const char* path, int start_line, int, int stop_li
     reader.done_with_line();
   }
   if (reader.cancelled()) return kPassCancelled;
-  write_results(p, reader.now());
+  write_other_checks_results(p, reader.now());
   return kPassOk;
 }
 

@@ -26,7 +26,7 @@ namespace varnel {
 
 namespace {
 
-constexpr char kSource[] = "Summary";
+constexpr char kSummarySource[] = "Summary";
 constexpr int kAcceptedRepeats = 20;  // the 21st equal reading in a row
 constexpr std::size_t kLastValueLength = 55;
 constexpr std::size_t kEmitterTextLength = 49;
@@ -157,8 +157,10 @@ void write_exceptions() {
     set_pass_fail_cell(panels.REP_PG3, REP_PG3_PG3_TBL1, column, 2, 1, passed ? 1 : 0);
     if (passed) continue;
     // One decimal, so that an average of 6.9 does not read as the limit 7.
-    if (counted) log_failed_item(kSource, e.below_limit, e.limit, 0.0, average, "", 1);
-    else log_failed_item(kSource, e.no_data, 0, 0, 0, "No data found.", 0);
+    if (counted)
+      log_failed_item(kSummarySource, e.below_limit, e.limit, 0.0, average, "", 1);
+    else
+      log_failed_item(kSummarySource, e.no_data, 0, 0, 0, "No data found.", 0);
   }
 }
 

@@ -8,6 +8,7 @@
 #include "app/core/error_panel.h"
 #include "app/core/folders.h"
 #include "app/core/panels.h"
+#include "app/dynamic_analysis/dynamic_common.h"
 #include "platform/sys/textfile.h"
 #include "platform/sys/write_door.h"
 #include "platform/ui/pdf.h"
@@ -21,11 +22,6 @@ constexpr int kNoPdfDocument = -16;
 // The page images' JPEG quality: at three pixels for each of a panel's, text on white and on
 // red cells stays as sharp on paper as at 100, in some three fifths of the bytes.
 constexpr int kPdfJpegQuality = 90;
-constexpr char kPrefix[] = "Diagnostic Message:  ";
-
-void diagnostic(const std::string& message) {
-  ui::set_value(panels.DYNA_MAIN, DYNA_MAIN_TEXTMSG, kPrefix + message);
-}
 
 struct HpdfErrors {
   bool failed = false;
@@ -50,7 +46,7 @@ void export_pdf(std::span<const int> pages, const PdfLayout& layout) {
     if (reason == "document")
       show_error(kNoPdfDocument);
     else
-      diagnostic("PDF not saved: " + reason);
+      show_dynamic_diagnostic("PDF not saved: " + reason);
     return;
   }
   ui::FileSelect request;
@@ -64,7 +60,9 @@ void export_pdf(std::span<const int> pages, const PdfLayout& layout) {
   std::string chosen;
   if (ui::file_select_popup(request, chosen) == ui::kFileSelectCancelled || chosen.empty()) return;
   const sys::FileResult result = sys::rewrite_file(chosen, pdf);
-  if (!result) diagnostic("Unable to save " + std::string(file_name_part(chosen)) + " (" + result.reason() + ").");
+  if (!result)
+    show_dynamic_diagnostic("Unable to save " + std::string(file_name_part(chosen)) + " (" + result.reason() +
+                            ").");
 }
 
 }  // namespace
@@ -144,7 +142,7 @@ void dynamic_report(int, int menu_item, void*, int panel) {
     options.title = "Performance Report";
     const int status = ui::print_panels(pages, options);
     if (status == ui::kPrintCancelled || status >= 0) return;
-    diagnostic(status == ui::kErrPrinterNotFound ? "Printer not found." : "Printing error.");
+    show_dynamic_diagnostic(status == ui::kErrPrinterNotFound ? "Printer not found." : "Printing error.");
   }
 }
 

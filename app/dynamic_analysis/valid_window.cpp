@@ -12,6 +12,7 @@
 #include "app/core/driver_binding.h"
 #include "app/core/helpers.h"
 #include "app/core/varnel.h"
+#include "app/dynamic_analysis/dynamic_common.h"
 #include "platform/sys/textfile.h"
 #include "platform/ui/ui.h"
 
@@ -20,8 +21,6 @@ namespace varnel {
 namespace {
 
 constexpr int kWindow = 10;
-constexpr double kMinKnots = 50.0;
-constexpr double kMaxKnots = 600.0;
 
 struct Fix {
   double lat, lon, time;

@@ -201,6 +201,8 @@ const ui::ControlDef kQualGnd[] = {
     CAPTION(QUAL_GND_CAPTION, "Ground: Quality Parameters", 8, 10, 400),
     DATA_TABLE(QUAL_GND_TABLE, kQualityTable, kQualityRows)};
 #undef DATA_TABLE
+#undef PHYSICAL_EXTRAS
+#undef POSITION_EXTRAS
 
 const ui::ControlDef kDatapnl[] = {
     CTRL(DATAPNL_CHILD_CANVAS, Canvas, .label = "", AT(15, 0, 610, 950)),
@@ -353,15 +355,15 @@ const ui::ControlDef kGpsantlon[] = {
     .callback = cb, .controls = controls_, .modal = true                                       \
   }
 
-const ui::PanelDef kPanels[] = {
+const ui::PanelDef kDataPanels[] = {
     PAGE(ADDR_GND, "data_tab_select", kAddrGnd),
     PAGE(ADDRESS, "data_tab_select", kAddress),
     ui::PanelDef{UI_ID(DATAAIR), .title = "", .top = 0, .left = 0, .height = 585, .width = kPageWidth,
                  .callback = "data_tab_select", .controls = kDataair},
     ui::PanelDef{UI_ID(DATAGND), .title = "", .top = 0, .left = 0, .height = 585, .width = kPageWidth,
                  .callback = "data_tab_select", .controls = kDatagnd},
-    ui::PanelDef{UI_ID(DATAPNL), .title = "", .top = 0, .left = 0, .height = layout::kMainPageHeight, .width = kPageWidth,
-                 .callback = "main_tab_select", .controls = kDatapnl},
+    ui::PanelDef{UI_ID(DATAPNL), .title = "", .top = 0, .left = 0, .height = layout::kMainPageHeight,
+                 .width = kPageWidth, .callback = "main_tab_select", .controls = kDatapnl},
     DIALOG(GPS_KEYPAD, "Position Entry", 290, 440, "gps_press", kGpsKeypad),
     DIALOG(GPSANTLON, "GPS Antenna Longitudinal Axis", 300, 500, "gpsant_keypress", kGpsantlon),
     DIALOG(HEXOCTKPD, "Hex/Octal Entry", 290, 280, "kpddata_keypress", kHexoctkpd),
@@ -379,6 +381,6 @@ const ui::PanelDef kPanels[] = {
 
 }  // namespace
 
-const ui::PanelFile kDataUirFile{.name = kDataUir, .panels = kPanels};
+const ui::PanelFile kDataUirFile{.name = kDataUir, .panels = kDataPanels};
 
 }  // namespace varnel

@@ -136,9 +136,10 @@ const ui::ControlDef kPnlcalder[] = {CAPTION(PNLCALDER_CAPTION, "Calder Settings
     .callback = "dynamic_inst_select", .controls = controls_                                                 \
   }
 
-const ui::PanelDef kPanels[] = {
+const ui::PanelDef kDynamicInstrumentPanels[] = {
     SETUP_PAGE(DELAY, kDelay),
-    {UI_ID(DYNAINIT), .title = "", .top = 300, .left = 330, .height = 83, .width = 360, .controls = kDynainit},
+    {UI_ID(DYNAINIT), .title = "", .top = 300, .left = 330, .height = 83, .width = 360,
+     .controls = kDynainit},
     {UI_ID(DYNAINTER), .title = "User Intervention", .top = 250, .left = 300, .height = 150, .width = 400,
      .controls = kDynainter, .modal = true},
     {UI_ID(INST_SETUP), .title = "", .top = 0, .left = 0, .height = layout::kMainPageHeight, .width = 950,
@@ -154,6 +155,7 @@ const ui::PanelDef kPanels[] = {
 
 }  // namespace
 
-const ui::PanelFile kDynamicInstrumentUirFile{.name = kDynamicInstrumentUir, .panels = kPanels};
+const ui::PanelFile kDynamicInstrumentUirFile{.name = kDynamicInstrumentUir,
+                                              .panels = kDynamicInstrumentPanels};
 
 }  // namespace varnel

@@ -90,7 +90,7 @@ const ui::ControlDef kLatency[] = {
     UI_ID(constant_), .title = "", .top = 0, .left = 0, .height = 480, .width = kGraphPageWidth,         \
     .callback = "graph_tab", .controls = controls_                                            \
   }
-const ui::PanelDef kPanels[] = {
+const ui::PanelDef kDynamicLatencyPanels[] = {
     GRAPH_PAGE(DISTANCE, kDistance),
     GRAPH_PAGE(INSTTIME, kInsttime),
     {UI_ID(LATENCY), .title = "", .top = 0, .left = 0, .height = layout::kMainPageHeight, .width = 950,
@@ -101,10 +101,11 @@ const ui::PanelDef kPanels[] = {
 
 // A bar with one empty menu; no mode loads it.
 const ui::MenuItemDef kMenuItems[] = {{UI_ID(LATENCYMENU_MENU), .label = "Menu", .level = 0}};
-const ui::MenuBarDef kMenuBars[] = {{UI_ID(LATENCYMENU), .items = kMenuItems}};
+const ui::MenuBarDef kDynamicLatencyMenuBars[] = {{UI_ID(LATENCYMENU), .items = kMenuItems}};
 
 }  // namespace
 
-const ui::PanelFile kDynamicLatencyUirFile{.name = kDynamicLatencyUir, .panels = kPanels, .menu_bars = kMenuBars};
+const ui::PanelFile kDynamicLatencyUirFile{
+    .name = kDynamicLatencyUir, .panels = kDynamicLatencyPanels, .menu_bars = kDynamicLatencyMenuBars};
 
 }  // namespace varnel

@@ -64,16 +64,19 @@ const ui::ControlDef kErrormsg[] = {
     CTRL(ERRORMSG_DESC, TextMessage, .label = "", AT(10, 15, 60, 370), .text = "", .text_color = ui::kRed),
 };
 
-const ui::PanelDef kPanels[] = {
-    {UI_ID(CLOSEDYNA), .title = "", .top = 300, .left = 350, .height = 110, .width = 300, .controls = kClosedyna},
-    {UI_ID(DYNA_ABOUT), .title = "", .top = 200, .left = 250, .height = 190, .width = 500, .controls = kDynaAbout},
-    {UI_ID(DYNA_MAIN), .title = "Varnel Demo V1.0", .top = 8, .left = 20, .height = layout::kMainWindowHeight, .width = 1000,
-     .callback = "close_dynamic_test", .controls = kDynaMain},
+const ui::PanelDef kDynamicMainPanels[] = {
+    {UI_ID(CLOSEDYNA), .title = "", .top = 300, .left = 350, .height = 110, .width = 300,
+     .controls = kClosedyna},
+    {UI_ID(DYNA_ABOUT), .title = "", .top = 200, .left = 250, .height = 190, .width = 500,
+     .controls = kDynaAbout},
+    {UI_ID(DYNA_MAIN), .title = "Varnel Demo V1.0", .top = 8, .left = 20, .height = layout::kMainWindowHeight,
+     .width = 1000, .callback = "close_dynamic_test", .controls = kDynaMain},
     {UI_ID(DYNA_PRINT), .title = "Print", .top = 200, .left = 330, .height = 230, .width = 340,
      .controls = kDynaPrint},
     {UI_ID(DYNAERRLOG), .title = "Error Log", .top = 80, .left = 100, .height = 556, .width = 780,
      .callback = "panel_error_log", .controls = kDynaerrlog},
-    {UI_ID(DYNAREAD), .title = "", .top = 300, .left = 350, .height = 80, .width = 300, .controls = kDynaread},
+    {UI_ID(DYNAREAD), .title = "", .top = 300, .left = 350, .height = 80, .width = 300,
+     .controls = kDynaread},
     // Low on the left, where it covers neither the initializing, intervention and generator
     // popups, nor the settings the operator reads beside them, nor the diagnostic line below
     // (a window on the screen in the static mode, a child of the main window in the dynamic).
@@ -103,10 +106,11 @@ const ui::MenuItemDef kMnbardynaItems[] = {
     MENU(MNBARDYNA_HELP_ABOUT, "About Varnel Application", 1, "about_popup"),
 };
 
-const ui::MenuBarDef kMenuBars[] = {{UI_ID(MNBARDYNA), .items = kMnbardynaItems, .font = "Arial"}};
+const ui::MenuBarDef kDynamicMainMenuBars[] = {{UI_ID(MNBARDYNA), .items = kMnbardynaItems, .font = "Arial"}};
 
 }  // namespace
 
-const ui::PanelFile kDynamicMainUirFile{.name = kDynamicMainUir, .panels = kPanels, .menu_bars = kMenuBars};
+const ui::PanelFile kDynamicMainUirFile{
+    .name = kDynamicMainUir, .panels = kDynamicMainPanels, .menu_bars = kDynamicMainMenuBars};
 
 }  // namespace varnel

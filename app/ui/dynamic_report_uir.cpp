@@ -211,14 +211,15 @@ const ui::ControlDef kRepPg6[] = {PAGE_TITLE(REP_PG6_TITLE, "Report Page 6")};
     .callback = "dynamic_report_panel_callback", .controls = controls_                                       \
   }
 
-const ui::PanelDef kPanels[] = {
+const ui::PanelDef kDynamicReportPanels[] = {
     {UI_ID(AC_SUMMARY), .title = "", .top = 0, .left = 0, .height = 575, .width = 925,
      .callback = "dynamic_report_panel_callback", .controls = kAcSummary},
     {UI_ID(COMPLIANCE), .title = "Report", .top = 0, .left = 0, .height = 575, .width = 925,
      .callback = "dynamic_report_panel_callback", .controls = kCompliance},
     {UI_ID(DYNAMICREP), .title = "", .top = 0, .left = 0, .height = layout::kMainPageHeight, .width = 950,
      .callback = "dynamic_tab_select", .controls = kDynamicrep},
-    {UI_ID(PRINTSETUP), .title = "", .top = 200, .left = 300, .height = 100, .width = 300, .controls = kPrintsetup},
+    {UI_ID(PRINTSETUP), .title = "", .top = 200, .left = 300, .height = 100, .width = 300,
+     .controls = kPrintsetup},
     REPORT_PAGE(REP_PG1, kRepPg1),
     REPORT_PAGE(REP_PG2, kRepPg2),
     REPORT_PAGE(REP_PG3, kRepPg3),
@@ -230,6 +231,6 @@ const ui::PanelDef kPanels[] = {
 
 }  // namespace
 
-const ui::PanelFile kDynamicReportUirFile{.name = kDynamicReportUir, .panels = kPanels};
+const ui::PanelFile kDynamicReportUirFile{.name = kDynamicReportUir, .panels = kDynamicReportPanels};
 
 }  // namespace varnel

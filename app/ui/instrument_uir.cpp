@@ -124,26 +124,29 @@ const ui::ControlDef kStaticinit[] = {
     .controls = controls_                                                                                \
   }
 
-const ui::PanelDef kPanels[] = {
+const ui::PanelDef kInstrumentPanels[] = {
     PAGE(PELLAM, "inst_tab_select", kPellam),
     {UI_ID(PELLAMPOPUP), .title = "", .top = 300, .left = 300, .height = 140, .width = 400,
      .controls = kPellampopup, .modal = true},
     PAGE(BRASK, "inst_tab_select", kBrask),
     PAGE(CALDER, "inst_tab_select", kCalder),
-    {UI_ID(INSTPNL), .title = "", .top = 0, .left = 0, .height = layout::kMainPageHeight, .width = 950, .callback = "main_tab_select",
-     .controls = kInstpnl},
+    {UI_ID(INSTPNL), .title = "", .top = 0, .left = 0, .height = layout::kMainPageHeight, .width = 950,
+     .callback = "main_tab_select", .controls = kInstpnl},
     {UI_ID(INSTRBRASK), .title = "Help (Brask)", .top = 150, .left = 250, .height = 360, .width = 500,
      .callback = "help_panel", .controls = kInstrbrask},
     {UI_ID(INSTRCALDER), .title = "Help (Calder)", .top = 150, .left = 250, .height = 360, .width = 500,
      .callback = "help_panel", .controls = kInstrcalder},
     {UI_ID(INTERVENT), .title = "User Intervention", .top = 250, .left = 300, .height = 150, .width = 400,
      .controls = kIntervent, .modal = true},
-    {UI_ID(STATICINIT), .title = "", .top = 300, .left = 330, .height = 83, .width = 360, .controls = kStaticinit},
+    {UI_ID(STATICINIT), .title = "", .top = 300, .left = 330, .height = 83, .width = 360,
+     .controls = kStaticinit},
 };
 #undef PAGE
+#undef DATE_FIELD
+#undef RING_OF
 
 }  // namespace
 
-const ui::PanelFile kInstrumentUirFile{.name = kInstrumentUir, .panels = kPanels};
+const ui::PanelFile kInstrumentUirFile{.name = kInstrumentUir, .panels = kInstrumentPanels};
 
 }  // namespace varnel

@@ -14,7 +14,7 @@ const ui::ControlDef kSummary[] = {
     SUMMARY_FORM_DEFS(SUMMARY, 40, 10),
 };
 
-const ui::PanelDef kPanels[] = {
+const ui::PanelDef kReportPanels[] = {
     {UI_ID(REPORT), .title = "", .top = 0, .left = 0, .height = 540, .width = 950,
      .callback = "static_report_tab_select", .controls = kReport},
     {UI_ID(REPORTPNL), .title = "", .top = 0, .left = 0, .height = layout::kMainPageHeight, .width = 950,
@@ -25,6 +25,6 @@ const ui::PanelDef kPanels[] = {
 
 }  // namespace
 
-const ui::PanelFile kReportUirFile{.name = kReportUir, .panels = kPanels};
+const ui::PanelFile kReportUirFile{.name = kReportUir, .panels = kReportPanels};
 
 }  // namespace varnel

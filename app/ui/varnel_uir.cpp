@@ -58,15 +58,15 @@ const ui::ControlDef kStaterrlog[] = {
          .shortcut_key = ui::kKeyEscape),
 };
 
-const ui::PanelDef kPanels[] = {
+const ui::PanelDef kVarnelPanels[] = {
     {UI_ID(ADSB), .title = "Varnel Demo V1.0", .top = 8, .left = 20, .height = layout::kMainWindowHeight,
      .width = 1000, .callback = "Main_Panel_Callback", .controls = kAdsb},
-    {UI_ID(CLOSEMSG), .title = "", .top = 300, .left = 350,
-     .height = 110, .width = 300, .controls = kClosemsg},
+    {UI_ID(CLOSEMSG), .title = "", .top = 300, .left = 350, .height = 110, .width = 300,
+     .controls = kClosemsg},
     {UI_ID(STAT_ABOUT), .title = "", .top = 200, .left = 250, .height = 190, .width = 500,
      .controls = kStatAbout},
-    {UI_ID(STATERRLOG), .title = "Error Log", .top = 80, .left = 100, .height = 556,
-     .width = 780, .callback = "panel_error_log", .controls = kStaterrlog},
+    {UI_ID(STATERRLOG), .title = "Error Log", .top = 80, .left = 100, .height = 556, .width = 780,
+     .callback = "panel_error_log", .controls = kStaterrlog},
 };
 
 const ui::MenuItemDef kMenubarItems[] = {
@@ -96,12 +96,12 @@ const ui::MenuItemDef kMenubarItems[] = {
     MENU(MENUBAR_HELP_ABOUT, "About Varnel Application", 1, "about_popup"),
 };
 
-const ui::MenuBarDef kMenuBars[] = {
+const ui::MenuBarDef kVarnelMenuBars[] = {
     {UI_ID(MENUBAR), .items = kMenubarItems, .font = "Arial"},
 };
 
 }  // namespace
 
-const ui::PanelFile kVarnelUirFile{.name = kVarnelUir, .panels = kPanels, .menu_bars = kMenuBars};
+const ui::PanelFile kVarnelUirFile{.name = kVarnelUir, .panels = kVarnelPanels, .menu_bars = kVarnelMenuBars};
 
 }  // namespace varnel
