@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "tools/sim/angles.h"
 #include "tools/squitter/squitter.h"
 
 namespace varnel::sim {
@@ -38,17 +39,6 @@ constexpr Schedule kSchedules[] = {
     {SquitterKind::kAirborneStatus, 2.5, 0.4, true, false},
     {SquitterKind::kSurfaceStatus, 2.5, 0.4, false, false},
 };
-
-constexpr double kPi = 3.14159265358979323846;
-
-// Degrees, minutes and hundredths of seconds of an angle, carried so that no part reaches
-// its next unit.
-void dms(double deg, int* d, int* m, int* cs) {
-  const long total = std::lround(std::fabs(deg) * 360000.0);
-  *d = static_cast<int>(total / 360000);
-  *m = static_cast<int>(total / 6000 % 60);
-  *cs = static_cast<int>(total % 6000);
-}
 
 }  // namespace
 

@@ -22,7 +22,7 @@ std::string fixed2(double v) {
   return b;
 }
 
-std::string line(const std::string& fields) { return fields + "\r\n"; }
+std::string crlf_line(const std::string& fields) { return fields + "\r\n"; }
 
 // Query replies in the test set's value order. "{H}" is the value last set by the command
 // with header H; "{P}" stands for the mode prefix of the query (":INT:", ":TRAN:", ...).
@@ -350,7 +350,7 @@ Response BraskSim::answer(const std::string& command) {
         errors_.clear();
         return silence();
       }
-      return reply(line(was ? "1" : "0"));
+      return reply(crlf_line(was ? "1" : "0"));
     }
     device_.set_status_byte(event_summary_ ? kEventSummary : 0);
     last_was_query_ = query;
@@ -448,43 +448,45 @@ void BraskSim::apply(const std::string& header, const std::string& argument) {
 
 std::string BraskSim::reply_to_query(const std::string& query) {
   const BraskState& s = state_;
-  if (query == "*IDN?") return line("BRASK,2000,BR0001234,2.15");
-  if (query == "*OPT?") return line("OPT=INT,TRAN,TAC,ADSBO");
-  if (query == ":INST?") return line("INST=" + s.mode);
-  if (query == ":INST:PORT?") return line("PORT=" + s.port);
-  if (query == ":INST:UPOW?") return line("UPOW=" + s.power_mode);
-  if (query == ":INST:COH?") return line("COH=" + s.coherency);
-  if (query == ":INST:SREC?") return line("STAT=" + s.recovery + ";DEL=" + std::to_string(s.recovery_delay));
-  if (query == ":INST:TBAS?") return line("TBAS=" + s.time_base);
+  if (query == "*IDN?") return crlf_line("BRASK,2000,BR0001234,2.15");
+  if (query == "*OPT?") return crlf_line("OPT=INT,TRAN,TAC,ADSBO");
+  if (query == ":INST?") return crlf_line("INST=" + s.mode);
+  if (query == ":INST:PORT?") return crlf_line("PORT=" + s.port);
+  if (query == ":INST:UPOW?") return crlf_line("UPOW=" + s.power_mode);
+  if (query == ":INST:COH?") return crlf_line("COH=" + s.coherency);
+  if (query == ":INST:SREC?")
+    return crlf_line("STAT=" + s.recovery + ";DEL=" + std::to_string(s.recovery_delay));
+  if (query == ":INST:TBAS?") return crlf_line("TBAS=" + s.time_base);
   if (query == ":INST:PROG?")
-    return line("PROG1=" + std::to_string(s.prog[0]) + ";PROG2=" + std::to_string(s.prog[1]));
+    return crlf_line("PROG1=" + std::to_string(s.prog[0]) + ";PROG2=" + std::to_string(s.prog[1]));
   if (query == ":CAL:MAN:CLOSS:DIR?")
-    return line("TOP=" + fixed2(s.loss_direct_top) + ";BOTT=" + fixed2(s.loss_direct_bottom));
+    return crlf_line("TOP=" + fixed2(s.loss_direct_top) + ";BOTT=" + fixed2(s.loss_direct_bottom));
   if (query == ":CAL:MAN:CLOSS:ANT?")
-    return line("TOP=" + fixed2(s.loss_antenna_top) + ";BOTT=" + fixed2(s.loss_antenna_bottom));
-  if (query == ":ADSBO:MEAS:MODES:EXT:HIST:STAT?") return line("STAT=" + s.history);
-  if (query == ":ADSBO:MEAS:MODES:EXT:HIST:SYNC?") return line("SYNC=" + s.history_sync);
-  if (query == ":ADSBO:MEAS:MODES:EXT:HIST:COUN?") return line("COUN=" + std::to_string(s.history_length));
+    return crlf_line("TOP=" + fixed2(s.loss_antenna_top) + ";BOTT=" + fixed2(s.loss_antenna_bottom));
+  if (query == ":ADSBO:MEAS:MODES:EXT:HIST:STAT?") return crlf_line("STAT=" + s.history);
+  if (query == ":ADSBO:MEAS:MODES:EXT:HIST:SYNC?") return crlf_line("SYNC=" + s.history_sync);
+  if (query == ":ADSBO:MEAS:MODES:EXT:HIST:COUN?")
+    return crlf_line("COUN=" + std::to_string(s.history_length));
   if (query == ":ADSBO:MEAS:MODES:EXT:HIST?") return history_reply(false);
   if (query == ":ADSBO:MEAS:MODES:EXT:HTYP?") return history_reply(true);
   if (query == ":ADSBO:MEAS:SET?")
-    return line("CHAN=" + s.measured_channel + ";SPUL=" + std::to_string(s.selected_pulse) +
-                ";MODES=" + s.mode_s_pulses);
-  if (query == ":ADSBO:MEAS:AVGCH:SET?") return line("TIME=" + std::to_string(s.averaging_time));
-  if (query == ":ADSBO:MEAS:AVGCH:POW?") return line("POW=" + fixed2(s.average_power));
+    return crlf_line("CHAN=" + s.measured_channel + ";SPUL=" + std::to_string(s.selected_pulse) +
+                     ";MODES=" + s.mode_s_pulses);
+  if (query == ":ADSBO:MEAS:AVGCH:SET?") return crlf_line("TIME=" + std::to_string(s.averaging_time));
+  if (query == ":ADSBO:MEAS:AVGCH:POW?") return crlf_line("POW=" + fixed2(s.average_power));
   if (query.rfind(":ADSBO:MEAS:MODES:EXT:", 0) == 0)
-    return line(
+    return crlf_line(
         "DATA=1,0x8D4840D6202CC371C32CE0576098;COUN=12,10,22;TOP=-40.10,-41.00,-39.50;"
         "BOTT=-45.20,-46.00,-44.80;COMB=-40.10,-41.00,-39.50");
   if (query == ":SYST:ERR?") {
-    if (errors_.empty()) return line("0,\"No error\"");
+    if (errors_.empty()) return crlf_line("0,\"No error\"");
     const std::string entry = errors_.front();
     errors_.pop_front();
-    return line(entry);
+    return crlf_line(entry);
   }
   if (query == ":CAL:SELF:BLOC?") return calibration_block();
   const std::string layout = from_layout(query);
-  if (!layout.empty()) return line(layout);
+  if (!layout.empty()) return crlf_line(layout);
   // Readings tests set: each of the header's comma-separated values in a field of its own,
   // so that long lists (percent replies, squitters) keep every value.
   const auto reading = settings_.find(query.substr(0, query.size() - 1));
@@ -497,9 +499,9 @@ std::string BraskSim::reply_to_query(const std::string& query) {
       if (comma == std::string::npos) break;
       from = comma + 1;
     }
-    return line(fields);
+    return crlf_line(fields);
   }
-  return line("ERR=UNKNOWN");
+  return crlf_line("ERR=UNKNOWN");
 }
 
 std::string BraskSim::from_layout(const std::string& asked) {
@@ -552,7 +554,7 @@ std::string BraskSim::history_reply(bool types) {
     for (BraskSquitter& q : hearing_()) hear_locked(std::move(q));
   if (state_.history != "ON" || squitters_.empty()) {
     squitters_.clear();
-    return line("COUN=--");
+    return crlf_line("COUN=--");
   }
   std::string r;
   for (const BraskSquitter& q : squitters_) {
@@ -562,7 +564,7 @@ std::string BraskSim::history_reply(bool types) {
     if (types && q.type >= 0) r += "; TYPE=" + std::to_string(q.type);
   }
   squitters_.clear();
-  return line(r);
+  return crlf_line(r);
 }
 
 }  // namespace varnel::sim

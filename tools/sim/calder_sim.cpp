@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "tools/sim/angles.h"
 #include "tools/sim/pty_port.h"
 
 namespace varnel::sim {
@@ -42,15 +43,6 @@ std::string take(std::deque<std::string>& q) {
 
 // A history reply's text stays inside the 1024 bytes the driver reads.
 constexpr std::size_t kHistoryReplyBytes = 1000;
-
-// Degrees, minutes and hundredths of seconds of an angle, carried so that no part reaches
-// its next unit.
-void dms(double deg, int* d, int* m, int* cs) {
-  const long total = std::lround(std::fabs(deg) * 360000.0);
-  *d = static_cast<int>(total / 360000);
-  *m = static_cast<int>(total / 6000 % 60);
-  *cs = static_cast<int>(total % 6000);
-}
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "tools/sim/angles.h"
 #include "tools/sim/pty_port.h"
 #include "tools/sim/tcp_server.h"
 
@@ -15,7 +16,6 @@ namespace varnel::sim {
 namespace {
 
 constexpr double kEarthRadiusM = 6372797.561;
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kRad = kPi / 180.0;
 
 double distance_m(double lat1, double lon1, double lat2, double lon2) {
@@ -52,7 +52,7 @@ std::vector<std::string> split(const std::string& text, char sep) {
   }
 }
 
-std::string line(const std::string& text) { return text + "\n"; }
+std::string lf_line(const std::string& text) { return text + "\n"; }
 
 }  // namespace
 
@@ -267,7 +267,7 @@ void PellamSim::tick() {
 Response PellamSim::answer_nmea(const std::string& command) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (command != "GPS:IP?" || faults_[Fault::kSilentAddress]) return silence();
-  return reply(line(address_));
+  return reply(lf_line(address_));
 }
 
 Response PellamSim::answer(const std::string& command) {
@@ -281,34 +281,34 @@ Response PellamSim::answer(const std::string& command) {
     const std::string arg = blank == std::string::npos ? std::string() : command.substr(blank + 1);
     const double now = now_();
     if (head == "*IDN?") {
-      r = reply(line(idn_));
+      r = reply(lf_line(idn_));
     } else if (head == "*TST?") {
-      r = reply(line("0,\"Self test passed\""));
+      r = reply(lf_line("0,\"Self test passed\""));
     } else if (head == "GPS:FILE:SETT:DEF") {
       reset_settings_locked();
       ++defaults_loaded_;
     } else if (head == "GPS:FILE:ALM:FILENAME?") {
-      r = reply(line(settings_["GPS:FILE:ALM"]));
+      r = reply(lf_line(settings_["GPS:FILE:ALM"]));
     } else if (head == "GPS:FILE:ALM:LOAD") {
       settings_["GPS:FILE:ALM"] = arg;
     } else if (head == "GPS:SIM:TRUN") {
       toggle = true;
     } else if (head == "GPS:SIM:TRUN?") {
-      r = reply(line(running_ ? "Running" : "Stopped"));
+      r = reply(lf_line(running_ ? "Running" : "Stopped"));
     } else if (head == "GPS:SIM:ETIM?") {
       const long e = static_cast<long>(elapsed_locked(now));
       char t[32];
       std::snprintf(t, sizeof t, "\"%02ld:%02ld:%02ld\"", e / 3600, e / 60 % 60, e % 60);
-      r = reply(line(t));
+      r = reply(lf_line(t));
     } else if (head == "GPS:SIM:LAT?" || head == "GPS:SIM:LONG?") {
       bool finished = false;
       const PellamPosition p = position_locked(elapsed_locked(now), &finished);
       const double v = std::fabs(head == "GPS:SIM:LAT?" ? p.latitude_deg : p.longitude_deg);
       char t[64];
       std::snprintf(t, sizeof t, "%d DEG %.6f MIN", static_cast<int>(v), (v - static_cast<int>(v)) * 60.0);
-      r = reply(line(t));
+      r = reply(lf_line(t));
     } else if (head == "GPS:SIM:DTG?") {
-      r = reply(line("0.0"));
+      r = reply(lf_line("0.0"));
     } else if (head == "GPS:FILE:ROUT:DEF") {
       route_ = default_route_locked();
     } else if (head == "GPS:ROUT:ADD:POINT") {
@@ -333,10 +333,10 @@ Response PellamSim::answer(const std::string& command) {
     } else if (head == "GPS:ROUT:LIST?") {
       std::string names;
       for (const auto& f : route_files_) names += (names.empty() ? "" : ",") + f.first;
-      r = reply(line(names.empty() ? "NONE" : names));
+      r = reply(lf_line(names.empty() ? "NONE" : names));
     } else if (!head.empty() && head.back() == '?') {
       auto it = settings_.find(head.substr(0, head.size() - 1));
-      r = it == settings_.end() ? silence() : reply(line(it->second));
+      r = it == settings_.end() ? silence() : reply(lf_line(it->second));
     } else if (head.rfind("GPS:", 0) == 0 && !arg.empty()) {
       settings_[head] = unquoted(arg);
     }

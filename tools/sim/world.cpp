@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "tools/sim/angles.h"
 #include "tools/sim/brask_sim.h"
 #include "tools/sim/calder_sim.h"
 #include "tools/sim/pellam_sim.h"
@@ -11,7 +12,6 @@ namespace varnel::sim {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kFeetPerMetre = 3.2808398950131235;
 constexpr int kLastPayload = 2;
 // The longest period of a squitter kind is 5 s: a window this long back holds one of each.

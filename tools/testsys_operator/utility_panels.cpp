@@ -9,6 +9,10 @@ namespace varnel::testsys_operator {
 
 namespace {
 
+// The controls are named by the library's constants, written bare because UI_ID keeps each
+// one's name; the directive that lets them be stays within this namespace.
+namespace utility_panel_file {
+
 using namespace quorvin;
 using ui::ControlDef;
 using ui::ControlKind;
@@ -61,6 +65,10 @@ const ui::PanelDef kPanels[] = {
 };
 
 const ui::PanelFile kUtilityPanels{.name = kUtilityPanelFile, .panels = kPanels};
+
+}  // namespace utility_panel_file
+
+using utility_panel_file::kUtilityPanels;
 
 ui::CtrlAttr attr_of(quorvin::testsys::PanelSetting s) {
   using quorvin::testsys::PanelSetting;

@@ -8,15 +8,14 @@
 namespace varnel {
 namespace {
 
+using testing::kIdent;
+using testing::kPosition;
+using testing::kSurfacePos;
+using testing::kVelocity;
 using testing::me_bits;
 using testing::register_reply;
 using testing::ReplyPosition;
 using testing::uf4_line;
-
-constexpr char kIdent[] = "202CC371C32CE0";       // identification, KLM1023
-constexpr char kPosition[] = "58C382D690C8AC";    // airborne position, type code 11, 38000 ft
-constexpr char kVelocity[] = "99440994083817";    // airborne velocity, subtype 1
-constexpr char kSurfacePos[] = "30000000000000";  // surface position, type code 6
 
 class AdsbCapture : public CaptureFixture {};
 

@@ -10,15 +10,15 @@
 namespace varnel {
 namespace {
 
+using testing::kIdent;
+using testing::kSurfacePos;
+using testing::kVelocity;
 using testing::me_bits;
 
-constexpr char kPositionBaro[] = "58C382D690C8AC";  // type code 11, 38000 ft, NIC supplement B 0
-constexpr char kPositionGeo[] = "A0C58000000000";   // type code 20, 38400 ft
-constexpr char kVelocity[] = "99440994083817";      // subtype 1: 8 kts W, 159 kts S, 832 ft/min down, +550 ft
-constexpr char kAirspeed[] = "9B06B6AF189400";      // subtype 3: heading 243.98, true 375 kts, no difference
-constexpr char kIdent[] = "202CC371C32CE0";         // KLM1023
-constexpr char kStatus[] = "E1100C00000000";        // aircraft status: emergency none, Mode A 0212
-constexpr char kSurfacePos[] = "30000000000000";    // surface position, type code 6
+constexpr const auto& kPositionBaro = testing::kPosition;  // type code 11, 38000 ft, NIC supplement B 0
+constexpr char kPositionGeo[] = "A0C58000000000";          // type code 20, 38400 ft
+constexpr char kAirspeed[] = "9B06B6AF189400";  // subtype 3: heading 243.98, true 375 kts, no difference
+constexpr char kStatus[] = "E1100C00000000";    // aircraft status: emergency none, Mode A 0212
 
 // Airborne operational status: version 2, NIC supplement A 0, NACp 10, GVA 2, SIL 3, NIC
 // baro 1, the heading reference given, SIL supplement 0; TCAS operational, UAT IN capable.

@@ -30,6 +30,15 @@ inline std::string me_bits(std::initializer_list<std::pair<uint64_t, int>> field
   return text;
 }
 
+// ME fields of real squitters, as register replies quote them: an identification (KLM1023),
+// an airborne position (type code 11, 38000 ft, NIC supplement B 0), an airborne velocity
+// (subtype 1: 8 kts W, 159 kts S, 832 ft/min down, +550 ft) and a surface position (type
+// code 6).
+inline constexpr char kIdent[] = "202CC371C32CE0";
+inline constexpr char kPosition[] = "58C382D690C8AC";
+inline constexpr char kVelocity[] = "99440994083817";
+inline constexpr char kSurfacePos[] = "30000000000000";
+
 // The test set's position in fields 9 to 18 of a register reply.
 struct ReplyPosition {
   std::string lat_status = "PASS", lat_deg = "39", lat_min = "02", lat_sec = "1525", lat_hemi = "NORT";

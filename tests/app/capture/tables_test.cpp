@@ -26,14 +26,14 @@
 namespace varnel {
 namespace {
 
+using testing::kIdent;
+using testing::kPosition;
+using testing::kSurfacePos;
 using testing::register_reply;
 using testing::ReplyPosition;
 using testing::UatLine;
 using ui::script::panel;
 
-constexpr char kIdent[] = "202CC371C32CE0";
-constexpr char kPosition[] = "58C382D690C8AC";
-constexpr char kSurfacePos[] = "30000000000000";
 constexpr int32_t kN1 = 0xA00001;  // registration N1, United States
 
 class DataTables : public WindowFixture {

@@ -13,13 +13,13 @@
 namespace varnel {
 namespace {
 
-constexpr int kTable = REP_PG4_PG4_TBL4;
-enum Column { kBaro = 2, kBaroRate, kGeo, kGeoRate, kVelocity, kPositionDelta };
+constexpr int kKinematicsTable = REP_PG4_PG4_TBL4;
+enum KinematicsColumn { kBaro = 2, kBaroRate, kGeo, kGeoRate, kVelocity, kPositionDelta };
 
 // Latitude of a point n tenths of a nautical mile north of the start.
 double north(double tenths) { return fixtures::kStartLat + tenths / 10.0 / fixtures::kNmiPerDegree; }
 
-std::string pos(const std::string& altitude, bool odd, double lat, int type_code = 11) {
+std::string position_at(const std::string& altitude, bool odd, double lat, int type_code = 11) {
   char text[320];
   std::snprintf(text, sizeof text,
                 "Register=05 (0x5); Type Code=%d (0x%X); Altitude=%s; Compact Position Reporting=%s; "
@@ -27,7 +27,7 @@ std::string pos(const std::string& altitude, bool odd, double lat, int type_code
                 type_code, type_code, altitude.c_str(), odd ? "Odd (0x1)" : "Even (0x0)", lat);
   return text;
 }
-std::string vel(const std::string& ew, const std::string& diff = "100ft (0x5)") {
+std::string east_velocity(const std::string& ew, const std::string& diff = "100ft (0x5)") {
   return "Register=09 (0x9); Type Code=19 (0x13); Subtype Code=1 (0x1); E/W Direction=East (0x0); E/W Velocity=" + ew +
          "; N/S Direction=North (0x0); N/S Velocity=50kts (0x33); Vertical Rate=No Info (0x0); "
          "Diff from Baro Alt Sign=Geometric above Barometric (0x0); Diff from Baro Alt=" +
@@ -38,18 +38,22 @@ class KinematicsPass : public CodecPassFixture {
  protected:
   // "% Fail|MCF|colour" of a column, colour W white or R red (both rows alike, else ?).
   static std::string block(int column) {
-    const int c = colour(kTable, column, 2);
-    const char mark = c != colour(kTable, column, 3) ? '?' : c == 0xFFFFFF ? 'W' : c == 0xFF0000 ? 'R' : '?';
-    return cell(kTable, column, 2) + "|" + cell(kTable, column, 3) + "|" + mark;
+    const int c = colour(kKinematicsTable, column, 2);
+    const char mark = c != colour(kKinematicsTable, column, 3) ? '?'
+                      : c == 0xFFFFFF                          ? 'W'
+                      : c == 0xFF0000                          ? 'R'
+                                                               : '?';
+    return cell(kKinematicsTable, column, 2) + "|" + cell(kKinematicsTable, column, 3) + "|" + mark;
   }
 };
 
 // Every item has data and passes: baro 10025 ft (3055 m) at 0.1 nmi a second, and the
 // geometric altitude derived from a difference of 100 ft (30 m).
 std::vector<ScriptedLine> clean() {
-  return {{1, pos("10025ft (0x1)", false, north(0))}, {2, vel("100kts (0x65)")},
-          {3, pos("10025ft (0x1)", true, north(1))},  {4, vel("100kts (0x65)")},
-          {5, pos("10025ft (0x1)", false, north(2))}, {6, pos("10025ft (0x1)", true, north(3))}};
+  return {
+      {1, position_at("10025ft (0x1)", false, north(0))}, {2, east_velocity("100kts (0x65)")},
+      {3, position_at("10025ft (0x1)", true, north(1))},  {4, east_velocity("100kts (0x65)")},
+      {5, position_at("10025ft (0x1)", false, north(2))}, {6, position_at("10025ft (0x1)", true, north(3))}};
 }
 
 TEST_F(KinematicsPass, ItemsVerdictsAndFindings) {
@@ -64,7 +68,8 @@ TEST_F(KinematicsPass, ItemsVerdictsAndFindings) {
   const std::vector<Case> cases = {
       {"all items pass", {}, {}, "", false},
       {"65700 ft is beyond 20000 m, 65600 ft within",
-       {{7, pos("65700ft (0x1)", false, north(4))}, {8, pos("65600ft (0x1)", true, north(5))}},
+       {{7, position_at("65700ft (0x1)", false, north(4))},
+        {8, position_at("65600ft (0x1)", true, north(5))}},
        {{kBaro, "16.67%|1|R"}, {kBaroRate, "20.00%|1|R"}},
        "Kinematics Barometric Altitude Limit (m): -200 to 20000; Result: 20025\n"
        "Kinematics Barometric Alt Delta < Limit (m/s): 200; Result: 16970\n"
@@ -72,20 +77,22 @@ TEST_F(KinematicsPass, ItemsVerdictsAndFindings) {
        "Kinematics Barometric Altitude Delta Fail count Limit: 1; Result: 1\n",
        false},
       {"an error-coded altitude fails with its rate and is no rate reference",
-       {{7, pos("-1003ft (0x400)", false, north(4))}, {8, pos("10025ft (0x1)", true, north(5))}},
+       {{7, position_at("-1003ft (0x400)", false, north(4))},
+        {8, position_at("10025ft (0x1)", true, north(5))}},
        {{kBaro, "16.67%|1|R"}, {kBaroRate, "20.00%|1|R"}},
        "Kinematics Barometric Altitude Limit (ft): -1000 to 126700; Result: -1003\n"
        "Kinematics Barometric Altitude Fail count Limit: 1; Result: 1\n"
        "Kinematics Barometric Altitude Delta Fail count Limit: 1; Result: 1\n",
        false},
       {"600 kts east is beyond 300 m/s, 583 kts within",
-       {{7, vel("600kts (0x259)")}, {8, vel("583kts (0x248)")}},
+       {{7, east_velocity("600kts (0x259)")}, {8, east_velocity("583kts (0x248)")}},
        {{kVelocity, "25.00%|1|R"}},
        "Kinematics E/W Velocity < Limit (m/s): 300; Result: 309\n"
        "Kinematics Velocity Fail count Limit: 1; Result: 1\n",
        false},
       {"3 nmi in 10 s, then 0.5 nmi in 1 s",
-       {{16, pos("10025ft (0x1)", false, north(33))}, {17, pos("10025ft (0x1)", true, north(38))}},
+       {{16, position_at("10025ft (0x1)", false, north(33))},
+        {17, position_at("10025ft (0x1)", true, north(38))}},
        {{kPositionDelta, "66.67%|2|R"}},
        "Kinematics Position Delta < Limit (m/s): 370; Result: 556\n"
        "Kinematics Position Delta Elapsed time between position squitters Limit(s): 2.0; Result: 10.0\n"
@@ -93,13 +100,14 @@ TEST_F(KinematicsPass, ItemsVerdictsAndFindings) {
        "Kinematics Position Delta Fail count Limit: 1; Result: 2\n",
        true},
       {"a difference of No Info fails the geometric altitude and its rate",
-       {{7, vel("100kts (0x65)", "No Info (0x0)")}, {8, vel("100kts (0x65)")}},
+       {{7, east_velocity("100kts (0x65)", "No Info (0x0)")}, {8, east_velocity("100kts (0x65)")}},
        {{kGeo, "33.33%|1|R"}, {kGeoRate, "33.33%|1|R"}},
        "Kinematics Geoometric Altitude Fail count Limit: 1; Result: 1\n"
        "Kinematics Geometric Altitude Delta Fail count Limit: 1; Result: 1\n",
        false},
       {"equal time stamps give no rate and no speed reading",
-       {{6, pos("11025ft (0x1)", false, north(4))}, {7, pos("11025ft (0x1)", true, north(5))}},
+       {{6, position_at("11025ft (0x1)", false, north(4))},
+        {7, position_at("11025ft (0x1)", true, north(5))}},
        {},
        "",
        false},
@@ -129,7 +137,7 @@ TEST_F(KinematicsPass, ItemsVerdictsAndFindings) {
 // the stop line.
 TEST_F(KinematicsPass, ANoInfoDifferenceTakesNoProgressStepButMeetsTheStopLine) {
   std::vector<ScriptedLine> lines = clean();
-  lines.push_back({7, vel("100kts (0x65)", "No Info (0x0)")});
+  lines.push_back({7, east_velocity("100kts (0x65)", "No Info (0x0)")});
   while (lines.size() < 5000) lines.push_back({8, "Register=08 (0x8); Type Code=4 (0x4)"});
   write_script("log.ads", lines);
   progress_state.progress_total = 6;
@@ -145,7 +153,7 @@ TEST_F(KinematicsPass, ANoInfoDifferenceTakesNoProgressStepButMeetsTheStopLine) 
 
   // Stopped at the "No Info" line, the pass never sees the altitude beyond the limit after it.
   lines.resize(7);
-  lines.push_back({8, pos("65700ft (0x1)", false, north(4))});
+  lines.push_back({8, position_at("65700ft (0x1)", false, north(4))});
   write_script("log.ads", lines);
   ASSERT_STREQ(check_kinematics("log.ads", 0, 0, 7), "PASS");
   EXPECT_EQ(block(kBaro), "0.00%|0|W");
@@ -153,10 +161,10 @@ TEST_F(KinematicsPass, ANoInfoDifferenceTakesNoProgressStepButMeetsTheStopLine) 
 
 TEST_F(KinematicsPass, ItemsWithoutDataFail) {
   // Positions only: neither velocity nor a geometric altitude.
-  write_script("log.ads", {{1, pos("10025ft (0x1)", false, north(0))},
-                           {2, pos("10025ft (0x1)", true, north(1))},
-                           {3, pos("10025ft (0x1)", false, north(2))},
-                           {4, pos("10025ft (0x1)", true, north(3))}});
+  write_script("log.ads", {{1, position_at("10025ft (0x1)", false, north(0))},
+                           {2, position_at("10025ft (0x1)", true, north(1))},
+                           {3, position_at("10025ft (0x1)", false, north(2))},
+                           {4, position_at("10025ft (0x1)", true, north(3))}});
   ASSERT_STREQ(check_kinematics("log.ads", 0, 0, 0), "PASS");
   EXPECT_EQ(block(kBaro), "0.00%|0|W");
   EXPECT_EQ(block(kPositionDelta), "0.00%|0|W");
@@ -196,9 +204,9 @@ TEST_F(KinematicsPass, WrittenFlightWithAGapAndARepeatedStamp) {
 }
 
 TEST_F(KinematicsPass, UnopenedFileWritesNothing) {
-  ui::set_cell_value(panels.REP_PG4, kTable, ui::Cell{kVelocity, 2}, "kept");
+  ui::set_cell_value(panels.REP_PG4, kKinematicsTable, ui::Cell{kVelocity, 2}, "kept");
   EXPECT_STREQ(check_kinematics("missing.ads", 0, 0, 0), "ERROR: Unable To Open File");
-  EXPECT_EQ(cell(kTable, kVelocity, 2), "kept");
+  EXPECT_EQ(cell(kKinematicsTable, kVelocity, 2), "kept");
   EXPECT_EQ(log_text(), "");
 }
 

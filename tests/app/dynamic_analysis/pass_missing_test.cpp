@@ -12,17 +12,27 @@
 namespace varnel {
 namespace {
 
-constexpr int kTable = REP_PG4_PG4_TBL1;
-enum Column { kNacp = 2, kNacv, kVel, kFlightId, kModeA, kEmitter, kBaro, kGeo };
+constexpr int kMissingTable = REP_PG4_PG4_TBL1;
+enum MissingColumn {
+  kMissingNacp = 2,
+  kMissingNacv,
+  kMissingVel,
+  kMissingFlightId,
+  kMissingModeA,
+  kMissingEmitter,
+  kMissingBaro,
+  kMissingGeo
+};
 
-std::string pos(const std::string& type_code, const std::string& altitude = "10000 ft") {
+std::string position_text(const std::string& type_code, const std::string& altitude = "10000 ft") {
   return "Register=05 (0x5); Type Code=" + type_code + " (Airborne Position); Altitude=" + altitude +
          "; Compact Position Reporting=Even; NIC=8; ";
 }
 // Components and NACv: a value text, or "" for a missing label.
-std::string vel(int subtype, const std::string& ew, const std::string& ns, const std::string& vr,
-                const std::string& diff, const std::string& nacv = "1 (0x1)") {
-  std::string t = "Register=09 (0x9); Subtype Code=" + std::to_string(subtype) + " (0x" + std::to_string(subtype) + "); ";
+std::string velocity_text(int subtype, const std::string& ew, const std::string& ns, const std::string& vr,
+                          const std::string& diff, const std::string& nacv = "1 (0x1)") {
+  std::string t =
+      "Register=09 (0x9); Subtype Code=" + std::to_string(subtype) + " (0x" + std::to_string(subtype) + "); ";
   if (!ew.empty()) t += "E/W Direction=East (0x0); E/W Velocity=" + ew + "; ";
   if (!ns.empty()) t += "N/S Direction=North (0x0); N/S Velocity=" + ns + "; ";
   if (!vr.empty()) t += "Vertical Rate Sign=Up (0x0); Vertical Rate=" + vr + "; ";
@@ -31,13 +41,13 @@ std::string vel(int subtype, const std::string& ew, const std::string& ns, const
   return t;
 }
 std::string good_vel(const std::string& diff = "25 ft (0x2)") {
-  return vel(1, "100 kts (0x65)", "50 kts (0x33)", "64 ft/min (0x2)", diff);
+  return velocity_text(1, "100 kts (0x65)", "50 kts (0x33)", "64 ft/min (0x2)", diff);
 }
-std::string opstat(const std::string& nacp) {
+std::string opstat_text(const std::string& nacp) {
   return "Register=65 (0x65); Subtype Code=0 (Airborne) (0x0); " + (nacp.empty() ? "" : "NACp=" + nacp + "; ") +
          "SIL=3 (0x3); SDA=2 (0x2); ";
 }
-std::string ident(int type_code, int category, const std::string& id) {
+std::string ident_text(int type_code, int category, const std::string& id) {
   std::string t = "Register=08 (0x8); Type Code=" + std::to_string(type_code) + " (0x" + std::to_string(type_code) +
                   "); ADS-B Emitter Cat=Cat (0x" + std::to_string(category) + "); ";
   if (!id.empty()) t += "Aircraft ID=\"" + id + "\"";
@@ -66,79 +76,86 @@ class MissingPass : public PassFixture {
 };
 
 TEST_F(MissingPass, PositionsAndVelocitiesOnly) {
-  ASSERT_EQ(run({pos("11"), good_vel(), pos("11"), good_vel()}), std::string(kPassOk));
-  for (const int column : {kNacp, kFlightId, kModeA, kEmitter})
-    EXPECT_EQ(block(kTable, column), "100.0%| 00:00:00|0|R") << column;
-  for (const int column : {kNacv, kVel, kBaro, kGeo}) EXPECT_EQ(block(kTable, column), "0.00%| 00:00:00|0|W") << column;
+  ASSERT_EQ(run({position_text("11"), good_vel(), position_text("11"), good_vel()}), std::string(kPassOk));
+  for (const int column : {kMissingNacp, kMissingFlightId, kMissingModeA, kMissingEmitter})
+    EXPECT_EQ(block(kMissingTable, column), "100.0%| 00:00:00|0|R") << column;
+  for (const int column : {kMissingNacv, kMissingVel, kMissingBaro, kMissingGeo})
+    EXPECT_EQ(block(kMissingTable, column), "0.00%| 00:00:00|0|W") << column;
   // Mode 3/A has no flag row; items without data write no finding line.
   EXPECT_EQ(flags(), (std::vector<int>{2, 5, 8}));
   EXPECT_EQ(log_text(), "Aircraft Tested: 4840D6\n");
 }
 
 TEST_F(MissingPass, AircraftTestedIsTheFirstExaminedLine) {
-  std::vector<ScriptedLine> lines = {{1.0, pos("11"), "AAAAAA"}, {2.0, "", "--"}, {3.0, pos("11"), "ABC123"}};
+  std::vector<ScriptedLine> lines = {
+      {1.0, position_text("11"), "AAAAAA"}, {2.0, "", "--"}, {3.0, position_text("11"), "ABC123"}};
   write_script("log.ads", lines);
   ASSERT_EQ(std::string(check_missing_elements("log.ads", 1, 0, 0)), kPassOk);
   EXPECT_EQ(log_text().rfind("Aircraft Tested: --\n", 0), 0u);
 }
 
 TEST_F(MissingPass, CodeLimits) {
-  run({opstat("11 (0xB)"), opstat("12 (0xC)"), opstat(""), vel(3, "", "", "", "25 ft (0x2)", "4 (0x4)"),
-       vel(3, "", "", "", "25 ft (0x2)", "5 (0x5)"), vel(3, "", "", "", "25 ft (0x2)", "0 (0x0)"),
-       vel(3, "", "", "", "25 ft (0x2)", "")});
+  run({opstat_text("11 (0xB)"), opstat_text("12 (0xC)"), opstat_text(""),
+       velocity_text(3, "", "", "", "25 ft (0x2)", "4 (0x4)"),
+       velocity_text(3, "", "", "", "25 ft (0x2)", "5 (0x5)"),
+       velocity_text(3, "", "", "", "25 ft (0x2)", "0 (0x0)"),
+       velocity_text(3, "", "", "", "25 ft (0x2)", "")});
   EXPECT_TRUE(logged("Missing Element NACP Limit: 0 to 11; Result: 12"));
   EXPECT_TRUE(logged("Missing Element NACP Missing:; Result: NACP not found"));
   EXPECT_TRUE(logged("Missing Element NACV Limit: 0 to 4; Result: 5"));
   EXPECT_TRUE(logged("Missing Element NACV Missing; Result: NACV not found"));
-  EXPECT_EQ(cell(kTable, kNacp, 2), "66.67%");
-  EXPECT_EQ(cell(kTable, kNacv, 2), "50.00%");  // 4 and 0 good, 5 and missing fail
+  EXPECT_EQ(cell(kMissingTable, kMissingNacp, 2), "66.67%");
+  EXPECT_EQ(cell(kMissingTable, kMissingNacv, 2), "50.00%");  // 4 and 0 good, 5 and missing fail
   // Subtype 3 judges no component.
-  EXPECT_EQ(block(kTable, kVel), "100.0%| 00:00:00|0|R");
+  EXPECT_EQ(block(kMissingTable, kMissingVel), "100.0%| 00:00:00|0|R");
 }
 
 TEST_F(MissingPass, VelocityComponentsCountOnceWhenGood) {
-  run({vel(1, "No Info (0x0)", "50 kts (0x33)", "64 ft/min (0x2)", "25 ft (0x2)"),
-       vel(2, "", "", "", "25 ft (0x2)"), vel(3, "", "", "", "25 ft (0x2)")});
+  run({velocity_text(1, "No Info (0x0)", "50 kts (0x33)", "64 ft/min (0x2)", "25 ft (0x2)"),
+       velocity_text(2, "", "", "", "25 ft (0x2)"), velocity_text(3, "", "", "", "25 ft (0x2)")});
   EXPECT_TRUE(logged("Missing Element Velocity Limit: 1 to 1023; Result: 0"));
   for (const char* label : {"E/W Velocity", "N/S Velocity", "Vertical Rate"})
-    EXPECT_TRUE(logged(std::string("Missing Element Velocity Missing:; Result: ") + label + " not found")) << label;
+    EXPECT_TRUE(logged(std::string("Missing Element Velocity Missing:; Result: ") + label + " not found"))
+        << label;
   // 4 failed and 1 good report; the run of 3 is open at the end (t = 2 to the last line, 3).
-  EXPECT_EQ(block(kTable, kVel), "80.00%| 00:00:01|3|R");
+  EXPECT_EQ(block(kMissingTable, kMissingVel), "80.00%| 00:00:01|3|R");
   EXPECT_TRUE(logged("Missing Element Velocity Percent fail Limit: 2.0; Result: 80.0"));
 }
 
 TEST_F(MissingPass, AltitudeDifferenceFollowsThePositionsKind) {
   const std::string no_diff = good_vel("No Info (0x0)");
-  run({no_diff, pos("11"), no_diff, pos("20"), no_diff, pos("0"), no_diff});
+  run({no_diff, position_text("11"), no_diff, position_text("20"), no_diff, position_text("0"), no_diff});
   EXPECT_TRUE(logged("Missing Element Geometric Altitude Limit: 1 to 127; Result: 0"));
   EXPECT_TRUE(logged("Missing Element Barometric Altitude Limit: 1 to 127; Result: 0"));
   // One good position and one failed difference each; the others were not judged.
-  EXPECT_EQ(cell(kTable, kBaro, 2), "50.00%");
-  EXPECT_EQ(cell(kTable, kGeo, 2), "50.00%");
+  EXPECT_EQ(cell(kMissingTable, kMissingBaro, 2), "50.00%");
+  EXPECT_EQ(cell(kMissingTable, kMissingGeo, 2), "50.00%");
 }
 
 TEST_F(MissingPass, PositionAltitudes) {
-  run({pos("11", "-1002 ft"), pos("11", "130000 ft"), pos("21", "-1003 ft"), pos("21", "500 ft")});
+  run({position_text("11", "-1002 ft"), position_text("11", "130000 ft"), position_text("21", "-1003 ft"),
+       position_text("21", "500 ft")});
   EXPECT_TRUE(logged("Missing Element Barometric Altitude Limit (ft): -1000 to 126700; Result: -1002"));
   EXPECT_TRUE(logged("Missing Element Geometric Altitude Limit (ft): -1000 to 126700; Result: -1003"));
-  EXPECT_EQ(cell(kTable, kBaro, 2), "50.00%");
-  EXPECT_EQ(cell(kTable, kGeo, 2), "50.00%");
+  EXPECT_EQ(cell(kMissingTable, kMissingBaro, 2), "50.00%");
+  EXPECT_EQ(cell(kMissingTable, kMissingGeo, 2), "50.00%");
 }
 
 TEST_F(MissingPass, PositionWithoutTypeCodeCannotEndThePass) {
   const std::string no_type = "Register=05 (0x5); Altitude=10000 ft; ";
-  run({pos("11"), no_type, pos("11", "-1002 ft")}, 2);
-  EXPECT_EQ(cell(kTable, kBaro, 2), "50.00%");  // line 3 was judged
-  run({pos("11"), pos("11"), pos("11", "-1002 ft")}, 2);
-  EXPECT_EQ(cell(kTable, kBaro, 2), "0.00%");  // line 2 stopped it
+  run({position_text("11"), no_type, position_text("11", "-1002 ft")}, 2);
+  EXPECT_EQ(cell(kMissingTable, kMissingBaro, 2), "50.00%");  // line 3 was judged
+  run({position_text("11"), position_text("11"), position_text("11", "-1002 ft")}, 2);
+  EXPECT_EQ(cell(kMissingTable, kMissingBaro, 2), "0.00%");  // line 2 stopped it
 }
 
 TEST_F(MissingPass, FlightIdentification) {
-  run({ident(4, 1, "N123AB"), ident(4, 1, "N12-AB"), ident(4, 1, "N1*3AB"), ident(4, 1, "")});
+  run({ident_text(4, 1, "N123AB"), ident_text(4, 1, "N12-AB"), ident_text(4, 1, "N1*3AB"),
+       ident_text(4, 1, "")});
   EXPECT_TRUE(logged("Missing Element Aircraft ID Unknown Character; Result: N12-AB"));
   EXPECT_TRUE(logged("Missing Element Aircraft ID Unknown Character; Result: N1*3AB"));
   EXPECT_TRUE(logged("Missing Element Aircraft ID Missing; Result: Aircraft ID not found"));
-  EXPECT_EQ(cell(kTable, kFlightId, 2), "75.00%");
+  EXPECT_EQ(cell(kMissingTable, kMissingFlightId, 2), "75.00%");
 }
 
 TEST_F(MissingPass, EmitterCategoryBySet) {
@@ -159,8 +176,8 @@ TEST_F(MissingPass, EmitterCategoryBySet) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.type_code) + "/" + std::to_string(c.category));
     clear_error_log_text();
-    run({ident(c.type_code, c.category, "N123AB")});
-    EXPECT_EQ(cell(kTable, kEmitter, 2), c.finding ? "100.0%" : "0.00%");
+    run({ident_text(c.type_code, c.category, "N123AB")});
+    EXPECT_EQ(cell(kMissingTable, kMissingEmitter, 2), c.finding ? "100.0%" : "0.00%");
     if (c.finding) {
       EXPECT_TRUE(logged(c.finding)) << log_text();
     }
@@ -171,17 +188,17 @@ TEST_F(MissingPass, ModeA) {
   run({status("1200 (0x280)"), status("0000 (0x0)"), status("")});
   EXPECT_TRUE(logged("Missing Element Mode 3/A Code Limit: 1 to 4095; Result: 0"));
   EXPECT_TRUE(logged("Missing Element Mode 3/A Code Missing:; Result: Mode 3/A Code not found"));
-  EXPECT_EQ(cell(kTable, kModeA, 2), "66.67%");
+  EXPECT_EQ(cell(kMissingTable, kMissingModeA, 2), "66.67%");
   EXPECT_EQ(failed_test_flags[0] + failed_test_flags[3] + failed_test_flags[4], 0);
 }
 
 TEST_F(MissingPass, OpenErrorAndCancelLeaveTheTable) {
-  ui::set_cell_value(panels.REP_PG4, kTable, ui::Cell{kNacp, 2}, "earlier");
+  ui::set_cell_value(panels.REP_PG4, kMissingTable, ui::Cell{kMissingNacp, 2}, "earlier");
   EXPECT_STREQ(check_missing_elements("missing.ads", 0, 0, 0), "ERROR: Unable To Open File");
-  EXPECT_EQ(cell(kTable, kNacp, 2), "earlier");
+  EXPECT_EQ(cell(kMissingTable, kMissingNacp, 2), "earlier");
 
   std::vector<ScriptedLine> lines;
-  for (int k = 0; k < 5000; ++k) lines.push_back({1.0 + k, opstat("3 (0x3)")});
+  for (int k = 0; k < 5000; ++k) lines.push_back({1.0 + k, opstat_text("3 (0x3)")});
   write_script("long.ads", lines);
   progress_state.progress_total = 6;
   progress_state.progress_step = 1;
@@ -192,7 +209,7 @@ TEST_F(MissingPass, OpenErrorAndCancelLeaveTheTable) {
   const auto ran = op.run([&] { result = check_missing_elements("long.ads", 0, 0, 0); });
   ASSERT_TRUE(ran.ok) << ran.message;
   EXPECT_STREQ(result, "Cancelled");
-  EXPECT_EQ(cell(kTable, kNacp, 2), "earlier");
+  EXPECT_EQ(cell(kMissingTable, kMissingNacp, 2), "earlier");
   EXPECT_EQ(failed_test_flags[2], 0);
 }
 

@@ -17,7 +17,7 @@ namespace {
 constexpr char kUsAddress[] = "A00002";     // registration N1A
 constexpr char kDutchAddress[] = "480001";  // Netherlands, a mark the address does not give
 
-std::string ident(const std::string& id, int category = 3) {
+std::string aircraft_ident(const std::string& id, int category = 3) {
   return "Register=08 (0x8); Type Code=4 (0x4); ADS-B Emitter Cat=Large (0x" + std::to_string(category) +
          "); Aircraft ID=\"" + id + "\"";
 }
@@ -105,7 +105,8 @@ TEST_F(OtherPass, FlightIdChecks) {
     aircraft_summary.military = c.military;
     std::strcpy(aircraft_summary.flight_id, c.entered);
     std::vector<ScriptedLine> lines;
-    for (std::size_t k = 0; k < c.ids.size(); ++k) lines.push_back({1.0 + k, ident(c.ids[k]), c.address});
+    for (std::size_t k = 0; k < c.ids.size(); ++k)
+      lines.push_back({1.0 + k, aircraft_ident(c.ids[k]), c.address});
     write_script("log.ads", lines);
     ASSERT_STREQ(check_other_items("log.ads", 0, 0, 0), "PASS");
     EXPECT_EQ(colours(REP_PG4_PG4_TBL6, 2, 11), c.columns);
@@ -116,8 +117,9 @@ TEST_F(OtherPass, FlightIdChecks) {
 TEST_F(OtherPass, CountedGoodNeitherEndsNorBreaksARun) {
   // No N applies to registration forms only: N1B fails it twice around an airline form,
   // which counts good without ending the run.
-  write_script("log.ads", {{1, ident("A1B"), kUsAddress}, {2, ident("ABC123"), kUsAddress},
-                           {3, ident("A1B"), kUsAddress}});
+  write_script("log.ads", {{1, aircraft_ident("A1B"), kUsAddress},
+                           {2, aircraft_ident("ABC123"), kUsAddress},
+                           {3, aircraft_ident("A1B"), kUsAddress}});
   ASSERT_STREQ(check_other_items("log.ads", 0, 0, 0), "PASS");
   EXPECT_EQ(block(REP_PG4_PG4_TBL6, 5), "66.67%| 00:00:02|2|R");
   EXPECT_NE(log_text().find("Other Checks Flight ID No N Percent fail Limit: 2.0; Result: 66.7\n"), std::string::npos);

@@ -110,7 +110,7 @@ std::string opstatus(int antenna) {
   return "Register=65 (0x65); Subtype Code=0 (0x0); ADS-B Version=2 (0x2); Single Antenna=Yes (0x" +
          std::to_string(antenna) + "); NACp=9 (0x9)";
 }
-std::string ident(const std::string& category) {
+std::string category_ident(const std::string& category) {
   return "Register=08 (0x8); Type Code=4 (0x4); ADS-B Emitter Cat=" + category + "; Aircraft ID=\"ABC123  \"";
 }
 
@@ -129,11 +129,10 @@ TEST_F(SummaryPass, StableValuesNeed21EqualReadings) {
       {"20 equal readings, then another", join(repeat(20, opstatus(1)), {opstatus(0)}), "", "2", "", ""},
       {"21 equal readings", repeat(21, opstatus(1)), "1-Single", "2", "", ""},
       {"a code equal to the cleared reading takes 20", repeat(20, opstatus(0)), "0-Diversity", "0", "", ""},
-      {"a later run of 21 replaces the value", join(repeat(21, opstatus(1)), repeat(21, opstatus(0))), "0-Diversity",
-       "2",
-       "", ""},
-      {"category No Info", repeat(21, ident(" No Info (0x0) ")), "", "0", "0-No Info", "No Info"},
-      {"a category read 20 times", repeat(20, ident("Light (0x1)")), "", "0", "", ""},
+      {"a later run of 21 replaces the value", join(repeat(21, opstatus(1)), repeat(21, opstatus(0))),
+       "0-Diversity", "2", "", ""},
+      {"category No Info", repeat(21, category_ident(" No Info (0x0) ")), "", "0", "0-No Info", "No Info"},
+      {"a category read 20 times", repeat(20, category_ident("Light (0x1)")), "", "0", "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,5 +1,7 @@
 // The row checks of the static analysis on filled stores and expected cells: marks in
 // column 5, result codes, ok flags and the finding lines.
+#include "app/static_analysis/row_checks.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,11 +15,11 @@
 #include "app/core/panels.h"
 #include "app/core/settings.h"
 #include "app/shell/mode_loop.h"
-#include "app/static_analysis/row_checks.h"
 #include "app/ui/data_uir.h"
 #include "platform/ui/ui.h"
 #include "tests/app/capture/capture_fixture.h"
 #include "tests/app/shell/window_fixture.h"
+#include "tests/app/static_analysis/put_param.h"
 
 namespace varnel {
 namespace {
@@ -57,11 +59,7 @@ class RowChecks : public WindowFixture {
   }
 };
 
-void put(DecodedParam& p, const char* text, int32_t value = 0) {
-  set_param_text(p, text);
-  p.value = value;
-  p.present = 1;
-}
+using testing::put;
 
 DecodedParamStore& adsb(int state) { return adsb_store(state); }
 DecodedParamStore& uat(int state) { return uat_store(state); }

@@ -1,6 +1,8 @@
 // The static report built from results, stores and tables: first page, category pages,
 // position phrases, the limits page, the display copy; then the end of a run: the
 // classification, the line naming the aircraft and the AC 20-165 table.
+#include "app/static_analysis/static_report.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,13 +19,13 @@
 #include "app/static_analysis/report_format.h"
 #include "app/static_analysis/row_checks.h"
 #include "app/static_analysis/static_analysis.h"
-#include "app/static_analysis/static_report.h"
 #include "app/static_analysis/verdicts.h"
 #include "app/ui/data_uir.h"
 #include "platform/ui/driver.h"
 #include "platform/ui/ui.h"
 #include "tests/app/capture/capture_fixture.h"
 #include "tests/app/shell/window_fixture.h"
+#include "tests/app/static_analysis/put_param.h"
 
 namespace varnel {
 namespace {
@@ -37,11 +39,7 @@ std::vector<std::string> split(const std::string& text, char mark) {
   return out;
 }
 
-void put(DecodedParam& p, const char* text, int32_t value = 0) {
-  set_param_text(p, text);
-  p.value = value;
-  p.present = 1;
-}
+using testing::put;
 
 std::string dots(int n) { return std::string(static_cast<std::size_t>(n), '.'); }
 // What follows the label and its dots.

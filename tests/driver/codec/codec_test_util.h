@@ -1,5 +1,6 @@
 // Helpers of the codec tests: a fixture that starts every test from the codec's state at load,
-// ME fields built from (first bit, last bit, value) triples, and the value of an item.
+// ME fields built from (first bit, last bit, value) triples, the value of an item, and the
+// decoded text of an MB field.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "driver/codec/commb.h"
 #include "driver/codec/es_decoders.h"
 #include "driver/codec/state.h"
 
@@ -36,6 +38,11 @@ class ImfDecoderTest : public FreshCodecState {
 
   short imf = 77;
 };
+
+// The decoded text of the MB field (14 hexadecimal digits) of register bds.
+inline std::string decode_mb(int bds, const std::string& mb) {
+  return codec::Parse_Trans_MS_MB_Field(static_cast<short>(bds), mb.c_str());
+}
 
 // The value of the item "label=" of a decoded text, up to the next ";".
 inline std::string value_of(const std::string& text, const std::string& label) {

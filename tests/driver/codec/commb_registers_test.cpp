@@ -8,6 +8,7 @@
 #include <string>
 
 #include "driver/codec/commb.h"
+#include "tests/driver/codec/codec_test_util.h"
 
 namespace codec {
 namespace {
@@ -38,10 +39,8 @@ class Mb {
   std::uint64_t v_ = 0;
 };
 
-std::string decode(int bds, const std::string& mb) {
-  return Parse_Trans_MS_MB_Field(static_cast<short>(bds), mb.c_str());
-}
-std::string decode(int bds, const Mb& mb) { return decode(bds, mb.hex()); }
+using codec_test::decode_mb;
+std::string decode_mb(int bds, const Mb& mb) { return decode_mb(bds, mb.hex()); }
 
 // The value of the first item with this label, or "<missing>".
 std::string item(const std::string& text, const std::string& label) {
@@ -66,7 +65,7 @@ class CommbRegisterText : public ::testing::TestWithParam<FullCase> {};
 
 TEST_P(CommbRegisterText, DecodesToTheWholeText) {
   const FullCase& c = GetParam();
-  EXPECT_EQ(decode(c.bds, c.mb), c.expected) << c.what;
+  EXPECT_EQ(decode_mb(c.bds, c.mb), c.expected) << c.what;
 }
 
 // Public example replies (MB fields of well-known DF20 replies) with their published values:
@@ -382,72 +381,72 @@ INSTANTIATE_TEST_SUITE_P(
                  "Threat Range[TIDR]=0.10nmi (0x2); Threat Bearing[TIDB]=354 to 360 (0x3C)"}));
 
 // Single items at the edges of their ranges.
-struct ItemCase {
+struct MbItemCase {
   const char* label;
   int bds;
   int first;
   int last;
   std::uint64_t raw;
   const char* expected;
-  friend void PrintTo(const ItemCase& c, std::ostream* os) { *os << c.label << " raw " << c.raw; }
+  friend void PrintTo(const MbItemCase& c, std::ostream* os) { *os << c.label << " raw " << c.raw; }
 };
 
-class CommbRegisterItem : public ::testing::TestWithParam<ItemCase> {};
+class CommbRegisterItem : public ::testing::TestWithParam<MbItemCase> {};
 
 TEST_P(CommbRegisterItem, FormatsTheValue) {
-  const ItemCase& c = GetParam();
-  const std::string text = decode(c.bds, Mb().set(c.first, c.last, c.raw));
+  const MbItemCase& c = GetParam();
+  const std::string text = decode_mb(c.bds, Mb().set(c.first, c.last, c.raw));
   EXPECT_EQ(item(text, c.label), c.expected) << c.label << " raw " << c.raw;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Edges, CommbRegisterItem,
-    ::testing::Values(ItemCase{"Vert Velocity", 0x0C, 36, 44, 256, "-16384ft/min (0x100)"},
-                      ItemCase{"Vert Velocity", 0x0C, 36, 44, 511, "-64ft/min (0x1FF)"},
-                      ItemCase{"Vert Velocity", 0x0C, 36, 44, 255, "16320ft/min (0xFF)"},
-                      ItemCase{"Roll Ang", 0x0C, 46, 53, 128, "-90.000000\xB0 (0x80)"},
-                      ItemCase{"Roll Ang", 0x0C, 46, 53, 127, "89.296875\xB0 (0x7F)"},
-                      ItemCase{"Heading", 0x0B, 15, 24, 512, "-180.000000\xB0 (0x200)"},
-                      ItemCase{"Heading", 0x0B, 15, 24, 510, "179.296875\xB0 (0x1FE)"},
-                      ItemCase{"Heading", 0x0B, 15, 24, 0, "0.000000\xB0 (0x0)"},
-                      ItemCase{"True Track Ang", 0x0B, 26, 40, 16383, "179.989014\xB0 (0x3FFF)"},
-                      ItemCase{"Waypoint Lat", 0x42, 2, 20, 262144, "-180.000000\xB0 (0x40000)"},
-                      ItemCase{"Waypoint Lat", 0x42, 2, 20, 524287, "-0.000687\xB0 (0x7FFFF)"},
-                      ItemCase{"Waypoint Alt", 0x42, 42, 56, 16384, "-131072ft (0x4000)"},
-                      ItemCase{"Waypoint Alt", 0x42, 42, 56, 16383, "131064ft (0x3FFF)"},
-                      ItemCase{"Track Ang Rate", 0x50, 36, 45, 512, "-16.000000\xB0/s (0x200)"},
-                      ItemCase{"Roll Ang", 0x50, 2, 11, 1023, "-0.175781\xB0 (0x3FF)"},
-                      ItemCase{"Baro Pres", 0x40, 28, 39, 0, "800.0mb (0x0)"},
-                      ItemCase{"Baro Pres", 0x40, 28, 39, 4095, "1209.5mb (0xFFF)"},
-                      ItemCase{"MACH", 0x60, 25, 34, 1023, "4.092000MACH (0x3FF)"},
-                      ItemCase{"Ground Speed", 0x0B, 42, 55, 16383, "2047.875000kts (0x3FFF)"},
-                      ItemCase{"Subnet Ver", 0x10, 17, 23, 6, "Reserved(0x6)"},
-                      ItemCase{"Subnet Ver", 0x10, 17, 23, 127, "Reserved(0x7F)"},
-                      ItemCase{"DELM", 0x10, 29, 32, 15, "Reserved(15)"},
-                      ItemCase{"DTE Support", 0x10, 41, 56, 0xABCD, "0xabcd (0xABCD)"},
-                      ItemCase{"SDI Code", 0xE7, 9, 10, 1, "Side 1 (0x1)"},
-                      ItemCase{"SDI Code", 0xE7, 9, 10, 2, "Side 2 (0x2)"},
-                      ItemCase{"SDI Code", 0xE7, 9, 10, 3, "Not Used (0x3)"},
-                      ItemCase{"FOM/Source", 0x52, 2, 5, 15, "Reserved (0xF)"},
-                      ItemCase{"FOM/Source", 0x52, 2, 5, 10, "10m/Pressure Alt (0xA)"},
-                      ItemCase{"Eng Num", 0x25, 7, 9, 7, "7 (0x7)"},
-                      ItemCase{"Threat Type", 0x30, 29, 30, 3, "Reserved (0x3)"}));
+    ::testing::Values(MbItemCase{"Vert Velocity", 0x0C, 36, 44, 256, "-16384ft/min (0x100)"},
+                      MbItemCase{"Vert Velocity", 0x0C, 36, 44, 511, "-64ft/min (0x1FF)"},
+                      MbItemCase{"Vert Velocity", 0x0C, 36, 44, 255, "16320ft/min (0xFF)"},
+                      MbItemCase{"Roll Ang", 0x0C, 46, 53, 128, "-90.000000\xB0 (0x80)"},
+                      MbItemCase{"Roll Ang", 0x0C, 46, 53, 127, "89.296875\xB0 (0x7F)"},
+                      MbItemCase{"Heading", 0x0B, 15, 24, 512, "-180.000000\xB0 (0x200)"},
+                      MbItemCase{"Heading", 0x0B, 15, 24, 510, "179.296875\xB0 (0x1FE)"},
+                      MbItemCase{"Heading", 0x0B, 15, 24, 0, "0.000000\xB0 (0x0)"},
+                      MbItemCase{"True Track Ang", 0x0B, 26, 40, 16383, "179.989014\xB0 (0x3FFF)"},
+                      MbItemCase{"Waypoint Lat", 0x42, 2, 20, 262144, "-180.000000\xB0 (0x40000)"},
+                      MbItemCase{"Waypoint Lat", 0x42, 2, 20, 524287, "-0.000687\xB0 (0x7FFFF)"},
+                      MbItemCase{"Waypoint Alt", 0x42, 42, 56, 16384, "-131072ft (0x4000)"},
+                      MbItemCase{"Waypoint Alt", 0x42, 42, 56, 16383, "131064ft (0x3FFF)"},
+                      MbItemCase{"Track Ang Rate", 0x50, 36, 45, 512, "-16.000000\xB0/s (0x200)"},
+                      MbItemCase{"Roll Ang", 0x50, 2, 11, 1023, "-0.175781\xB0 (0x3FF)"},
+                      MbItemCase{"Baro Pres", 0x40, 28, 39, 0, "800.0mb (0x0)"},
+                      MbItemCase{"Baro Pres", 0x40, 28, 39, 4095, "1209.5mb (0xFFF)"},
+                      MbItemCase{"MACH", 0x60, 25, 34, 1023, "4.092000MACH (0x3FF)"},
+                      MbItemCase{"Ground Speed", 0x0B, 42, 55, 16383, "2047.875000kts (0x3FFF)"},
+                      MbItemCase{"Subnet Ver", 0x10, 17, 23, 6, "Reserved(0x6)"},
+                      MbItemCase{"Subnet Ver", 0x10, 17, 23, 127, "Reserved(0x7F)"},
+                      MbItemCase{"DELM", 0x10, 29, 32, 15, "Reserved(15)"},
+                      MbItemCase{"DTE Support", 0x10, 41, 56, 0xABCD, "0xabcd (0xABCD)"},
+                      MbItemCase{"SDI Code", 0xE7, 9, 10, 1, "Side 1 (0x1)"},
+                      MbItemCase{"SDI Code", 0xE7, 9, 10, 2, "Side 2 (0x2)"},
+                      MbItemCase{"SDI Code", 0xE7, 9, 10, 3, "Not Used (0x3)"},
+                      MbItemCase{"FOM/Source", 0x52, 2, 5, 15, "Reserved (0xF)"},
+                      MbItemCase{"FOM/Source", 0x52, 2, 5, 10, "10m/Pressure Alt (0xA)"},
+                      MbItemCase{"Eng Num", 0x25, 7, 9, 7, "7 (0x7)"},
+                      MbItemCase{"Threat Type", 0x30, 29, 30, 3, "Reserved (0x3)"}));
 
 // Threat range and bearing codes (TTI 2 in MB 29-30).
 INSTANTIATE_TEST_SUITE_P(
     ThreatGeometry, CommbRegisterItem,
     ::testing::Values(
-        ItemCase{"Threat Range[TIDR]", 0x30, 29, 50, (2ull << 20) | 0, "NA (0x0)"},
-        ItemCase{"Threat Range[TIDR]", 0x30, 29, 50, (2ull << 20) | 1, "<0.05nmi (0x1)"},
-        ItemCase{"Threat Range[TIDR]", 0x30, 29, 50, (2ull << 20) | 2, "0.10nmi (0x2)"},
-        ItemCase{"Threat Range[TIDR]", 0x30, 29, 50, (2ull << 20) | 126, "12.50nmi (0x7E)"},
-        ItemCase{"Threat Range[TIDR]", 0x30, 29, 50, (2ull << 20) | 127, ">12.55nmi (0x7F)"},
-        ItemCase{"Threat Bearing[TIDB]", 0x30, 29, 56, (2ull << 26) | 0, "NA (0x0)"},
-        ItemCase{"Threat Bearing[TIDB]", 0x30, 29, 56, (2ull << 26) | 1, "0 to 6 (0x1)"},
-        ItemCase{"Threat Bearing[TIDB]", 0x30, 29, 56, (2ull << 26) | 60, "354 to 360 (0x3C)"},
-        ItemCase{"Threat Bearing[TIDB]", 0x30, 29, 56, (2ull << 26) | 61, "Not Assigned (0x3D)"},
-        ItemCase{"Threat Bearing[TIDB]", 0x30, 29, 56, (2ull << 26) | 63, "Not Assigned (0x3F)"},
-        ItemCase{"Threat Alt[TIDA]", 0x30, 29, 43, (2ull << 13) | 0x1FFF, "7777 (0x1FFF)"}));
+        MbItemCase{"Threat Range[TIDR]", 0x30, 29, 50, (2ull << 20) | 0, "NA (0x0)"},
+        MbItemCase{"Threat Range[TIDR]", 0x30, 29, 50, (2ull << 20) | 1, "<0.05nmi (0x1)"},
+        MbItemCase{"Threat Range[TIDR]", 0x30, 29, 50, (2ull << 20) | 2, "0.10nmi (0x2)"},
+        MbItemCase{"Threat Range[TIDR]", 0x30, 29, 50, (2ull << 20) | 126, "12.50nmi (0x7E)"},
+        MbItemCase{"Threat Range[TIDR]", 0x30, 29, 50, (2ull << 20) | 127, ">12.55nmi (0x7F)"},
+        MbItemCase{"Threat Bearing[TIDB]", 0x30, 29, 56, (2ull << 26) | 0, "NA (0x0)"},
+        MbItemCase{"Threat Bearing[TIDB]", 0x30, 29, 56, (2ull << 26) | 1, "0 to 6 (0x1)"},
+        MbItemCase{"Threat Bearing[TIDB]", 0x30, 29, 56, (2ull << 26) | 60, "354 to 360 (0x3C)"},
+        MbItemCase{"Threat Bearing[TIDB]", 0x30, 29, 56, (2ull << 26) | 61, "Not Assigned (0x3D)"},
+        MbItemCase{"Threat Bearing[TIDB]", 0x30, 29, 56, (2ull << 26) | 63, "Not Assigned (0x3F)"},
+        MbItemCase{"Threat Alt[TIDA]", 0x30, 29, 43, (2ull << 13) | 0x1FFF, "7777 (0x1FFF)"}));
 
 TEST(CommbRegisters, PartNumbersSoftwareRevisions) {
   // FTC 0: twelve BCD digits in MB 4-51; a nibble of 12 shows as "*".
@@ -455,17 +454,17 @@ TEST(CommbRegisters, PartNumbersSoftwareRevisions) {
   part.set(1, 1, 1).set(2, 3, 0);
   const int digits[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 12, 9};
   for (int i = 0; i < 12; ++i) part.set(4 + 4 * i, 7 + 4 * i, static_cast<std::uint64_t>(digits[i]));
-  EXPECT_EQ(decode(0xE3, part),
+  EXPECT_EQ(decode_mb(0xE3, part),
             "Register=E3 (0xE3); Report Status=Valid (0x1); Format Type Coding=Part Number (0x0); "
             "Value=\"1234567890*9\"");
 
-  EXPECT_EQ(decode(0xE4, Mb().set(2, 3, 1).chars(4, "ABC-12 Z")),
+  EXPECT_EQ(decode_mb(0xE4, Mb().set(2, 3, 1).chars(4, "ABC-12 Z")),
             "Register=E4 (0xE4); Report Status=Invalid (0x0); Format Type Coding=Character (0x1); "
             "String=\"ABC*12 Z\"");
 
-  EXPECT_EQ(decode(0xE5, Mb().set(1, 1, 1).set(2, 3, 2).set(4, 56, ~0ull)),
+  EXPECT_EQ(decode_mb(0xE5, Mb().set(1, 1, 1).set(2, 3, 2).set(4, 56, ~0ull)),
             "Register=E5 (0xE5); Report Status=Valid (0x1); Format Type Coding=Reserved (0x2)");
-  EXPECT_EQ(decode(0xE6, Mb().set(2, 3, 3)),
+  EXPECT_EQ(decode_mb(0xE6, Mb().set(2, 3, 3)),
             "Register=E6 (0xE6); Report Status=Invalid (0x0); Format Type Coding=Reserved (0x3)");
 }
 
@@ -473,7 +472,7 @@ TEST(CommbRegisters, WaypointFamilyIdentityOrder) {
   // The five identity characters are MB 2-7, 8-13, 14-19, 20-25 and 26-31.
   for (int bds : {0x54, 0x55, 0x56}) {
     const std::string text =
-        decode(bds, Mb().set(2, 7, 1).set(8, 13, 2).set(14, 19, 3).set(20, 25, 4).set(26, 31, 5));
+        decode_mb(bds, Mb().set(2, 7, 1).set(8, 13, 2).set(14, 19, 3).set(20, 25, 4).set(26, 31, 5));
     EXPECT_EQ(item(text, "Identity"), "\"ABCDE\"") << bds;
     char head[64];
     std::snprintf(head, sizeof head, "Register=%02X (0x%X); Mag Head Status=", bds, bds);
@@ -489,7 +488,7 @@ TEST(CommbRegisters, EveryRegisterFitsItsText) {
                            0x5F, 0x60, 0xE3, 0xE4, 0xE5, 0xE6, 0xE7, 0xEA, 0xF1, 0xF2};
   for (int bds : registers) {
     for (const char* mb : {"FFFFFFFFFFFFFF", "00000000000000", "A5A5A5A5A5A5A5"}) {
-      const std::string text = decode(bds, std::string(mb));
+      const std::string text = decode_mb(bds, std::string(mb));
       EXPECT_EQ(text.rfind("Register=", 0), 0u) << std::hex << bds << " " << mb;
       EXPECT_LT(text.size(), 1200u) << std::hex << bds;
       EXPECT_EQ(text.find("; ; "), std::string::npos) << text;

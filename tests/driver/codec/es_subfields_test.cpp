@@ -5,19 +5,16 @@
 #include <functional>
 #include <string>
 
-namespace {
+#include "tests/driver/codec/codec_test_util.h"
 
-using namespace codec;
+namespace codec {
+namespace {
 
 struct SubfieldCase {
   const char* name;
   std::function<const char*()> call;
   std::string text;
 };
-
-// Degree and plus-minus signs are the single Latin-1 bytes.
-#define DEG "\xB0"
-#define PM "\xB1"
 
 const SubfieldCase kCases[] = {
     {"gva_0", [] { return Geometric_Vertical_Accuracy_260B(0, 0); }, "; GVA=Unknown or >150m (0x0)"},
@@ -118,3 +115,4 @@ TEST(EsSubfieldTest, UncoveredCodeClearsThePreviousText) {
 }
 
 }  // namespace
+}  // namespace codec

@@ -1,4 +1,6 @@
 // The three card drivers against the simulated card systems on pseudo-terminal COM ports.
+#include "driver/testsys/switch/cards.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,10 +8,10 @@
 #include <string>
 #include <thread>
 
-#include "driver/testsys/switch/cards.h"
 #include "platform/io/testing.h"
 #include "platform/sys/clock.h"
 #include "tests/driver/testsys/recording_operator.h"
+#include "tests/driver/testsys/switch_refusals.h"
 #include "tools/sim/card_sim.h"
 #include "tools/sim/pty_port.h"
 
@@ -18,9 +20,6 @@ namespace {
 
 using varnel::io::make_status;
 using varnel::sim::CardSystemSim;
-
-constexpr Status kBadNumber = make_status(0xBFFC0001);
-constexpr Status kBadState = make_status(0xBFFC0002);
 
 class Cards : public ::testing::Test {
  protected:

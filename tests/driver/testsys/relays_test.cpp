@@ -1,15 +1,17 @@
 // The three relay-unit drivers against a simulated unit on VXI-11 (one device for the
 // unit, one per board): the words each board gets, popups and failures.
+#include "driver/testsys/switch/relays.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "driver/testsys/switch/relays.h"
 #include "platform/io/testing.h"
 #include "platform/sys/clock.h"
 #include "tests/driver/testsys/recording_operator.h"
+#include "tests/driver/testsys/switch_refusals.h"
 #include "tools/sim/relay_unit_sim.h"
 #include "tools/sim/vxi11_server.h"
 
@@ -19,8 +21,6 @@ namespace {
 using varnel::io::make_status;
 using Log = std::vector<std::string>;
 
-constexpr Status kBadNumber = make_status(0xBFFC0001);
-constexpr Status kBadState = make_status(0xBFFC0002);
 constexpr const char* kUnit = "TCPIP::127.0.0.1::ctl";
 
 struct UnitBench {

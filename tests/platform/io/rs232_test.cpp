@@ -10,7 +10,6 @@ namespace varnel::io::test {
 namespace {
 
 using namespace std::chrono_literals;
-using namespace rs232;
 
 constexpr int kCom = 232;
 
@@ -18,10 +17,10 @@ class IoRs232Test : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(port_.ok());
-    ASSERT_EQ(open_com_config(kCom, "", 9600, 1, 8, 1, 512, -1), 0);
-    ASSERT_EQ(set_com_time(kCom, 0.05), 0);
+    ASSERT_EQ(rs232::open_com_config(kCom, "", 9600, 1, 8, 1, 512, -1), 0);
+    ASSERT_EQ(rs232::set_com_time(kCom, 0.05), 0);
   }
-  void TearDown() override { close_com(kCom); }
+  void TearDown() override { rs232::close_com(kCom); }
 
   testing::ScopedTimeoutLimit limit_{3000};
   sim::LineDevice device_{'\n'};
@@ -35,7 +34,7 @@ TEST_F(IoRs232Test, OpenAppliesTheLineSettings) {
   EXPECT_EQ(line.stop_bits, 1);
   EXPECT_FALSE(line.rts_cts);
   EXPECT_FALSE(line.xon_xoff);
-  ASSERT_EQ(open_com_config(kCom, "", 19200, 2, 7, 2, 0, 0), 0);
+  ASSERT_EQ(rs232::open_com_config(kCom, "", 19200, 2, 7, 2, 0, 0), 0);
   line = port_.line_settings();
   EXPECT_EQ(line.baud, 19200);
   EXPECT_EQ(line.stop_bits, 2);
@@ -44,8 +43,8 @@ TEST_F(IoRs232Test, OpenAppliesTheLineSettings) {
 TEST_F(IoRs232Test, BinaryBytesPassUnchanged) {
   device_.set_raw();
   const unsigned char message[] = {0xF0, 0x0D, 0x0A, 0x00};
-  ASSERT_EQ(com_write(kCom, message, 3), 3);
-  ASSERT_EQ(com_write_byte(kCom, 0x180), 1);  // low 8 bits only
+  ASSERT_EQ(rs232::com_write(kCom, message, 3), 3);
+  ASSERT_EQ(rs232::com_write_byte(kCom, 0x180), 1);  // low 8 bits only
   ASSERT_TRUE(device_.transcript().wait_received(1, 2s));
   for (int i = 0; i < 100 && device_.transcript().received_text().size() < 4; ++i) {
     std::this_thread::sleep_for(5ms);
@@ -55,52 +54,52 @@ TEST_F(IoRs232Test, BinaryBytesPassUnchanged) {
 
 TEST_F(IoRs232Test, ReadReturnsWhatCameBeforeTheTimeOut) {
   device_.on("WRT=0100", sim::reply("WRT:0100\r\n"));  // 10 bytes, the card asked for 12
-  ASSERT_EQ(set_com_time(kCom, 0.1), 0);
-  ASSERT_EQ(com_write(kCom, "WRT=0100\r\n", 10), 10);
+  ASSERT_EQ(rs232::set_com_time(kCom, 0.1), 0);
+  ASSERT_EQ(rs232::com_write(kCom, "WRT=0100\r\n", 10), 10);
   char buf[13] = {0};
   buf[12] = '#';
-  EXPECT_EQ(com_read(kCom, buf, 12), 10);
-  EXPECT_EQ(last_error(), kRs232Timeout);
+  EXPECT_EQ(rs232::com_read(kCom, buf, 12), 10);
+  EXPECT_EQ(rs232::last_error(), rs232::kRs232Timeout);
   EXPECT_EQ(std::string(buf, 10), "WRT:0100\r\n");
   EXPECT_EQ(buf[12], '#');
   // A silent card: nothing, and no error beyond the time-out.
-  EXPECT_EQ(com_read(kCom, buf, 12), 0);
-  EXPECT_EQ(last_error(), kRs232Timeout);
+  EXPECT_EQ(rs232::com_read(kCom, buf, 12), 0);
+  EXPECT_EQ(rs232::last_error(), rs232::kRs232Timeout);
 }
 
 TEST_F(IoRs232Test, ReadStopsAtTheCountAndFlushDropsTheRest) {
   device_.on("RST", sim::reply("RST*\r\nEXTRA"));
   // A read that ends at its count does not wait out the time-out, so a generous one keeps
   // a slow simulator thread from passing for a short reply.
-  ASSERT_EQ(set_com_time(kCom, 3.0), 0);
-  ASSERT_EQ(com_write(kCom, "RST\r\n", 5), 5);
+  ASSERT_EQ(rs232::set_com_time(kCom, 3.0), 0);
+  ASSERT_EQ(rs232::com_write(kCom, "RST\r\n", 5), 5);
   char buf[6];
-  EXPECT_EQ(com_read(kCom, buf, 6), 6);
-  EXPECT_EQ(last_error(), 0);
+  EXPECT_EQ(rs232::com_read(kCom, buf, 6), 6);
+  EXPECT_EQ(rs232::last_error(), 0);
   // The reply went out in one write on a fresh line, so the rest came with the first six.
-  EXPECT_EQ(flush_in_queue(kCom), 0);
-  ASSERT_EQ(set_com_time(kCom, 0.05), 0);
-  EXPECT_EQ(com_read(kCom, buf, 6), 0);
+  EXPECT_EQ(rs232::flush_in_queue(kCom), 0);
+  ASSERT_EQ(rs232::set_com_time(kCom, 0.05), 0);
+  EXPECT_EQ(rs232::com_read(kCom, buf, 6), 0);
 }
 
 TEST_F(IoRs232Test, ErrorsForBadPortsAndSettings) {
   char buf[4];
-  EXPECT_EQ(com_read(0, buf, 4), kRs232InvalidPort);
-  EXPECT_EQ(com_write(kCom + 1, buf, 4), kRs232PortNotOpen);
-  EXPECT_EQ(last_error(), kRs232PortNotOpen);
-  EXPECT_EQ(set_com_time(kCom, -1.0), kRs232InvalidParameter);
-  EXPECT_EQ(open_com_config(kCom, "", 9600, 5, 8, 1, 512, -1), kRs232InvalidParameter);
-  EXPECT_EQ(open_com_config(kCom, "", 12345, 0, 8, 1, 512, -1), kRs232InvalidParameter);
-  EXPECT_EQ(open_com_config(kCom, "", 9600, 0, 9, 1, 512, -1), kRs232InvalidParameter);
-  EXPECT_EQ(open_com_config(kCom - 1, "", 9600, 0, 8, 1, 512, -1), kRs232CannotOpen);
-  EXPECT_STRNE(error_text(kRs232Timeout), "");
+  EXPECT_EQ(rs232::com_read(0, buf, 4), rs232::kRs232InvalidPort);
+  EXPECT_EQ(rs232::com_write(kCom + 1, buf, 4), rs232::kRs232PortNotOpen);
+  EXPECT_EQ(rs232::last_error(), rs232::kRs232PortNotOpen);
+  EXPECT_EQ(rs232::set_com_time(kCom, -1.0), rs232::kRs232InvalidParameter);
+  EXPECT_EQ(rs232::open_com_config(kCom, "", 9600, 5, 8, 1, 512, -1), rs232::kRs232InvalidParameter);
+  EXPECT_EQ(rs232::open_com_config(kCom, "", 12345, 0, 8, 1, 512, -1), rs232::kRs232InvalidParameter);
+  EXPECT_EQ(rs232::open_com_config(kCom, "", 9600, 0, 9, 1, 512, -1), rs232::kRs232InvalidParameter);
+  EXPECT_EQ(rs232::open_com_config(kCom - 1, "", 9600, 0, 8, 1, 512, -1), rs232::kRs232CannotOpen);
+  EXPECT_STRNE(rs232::error_text(rs232::kRs232Timeout), "");
 }
 
 TEST_F(IoRs232Test, DeviceThatDisappearsFailsTheCalls) {
   port_.hangup();
   char buf[4];
-  EXPECT_EQ(com_read(kCom, buf, 4), kRs232ReadFailed);
-  EXPECT_EQ(com_write(kCom, "X", 1), kRs232WriteFailed);
+  EXPECT_EQ(rs232::com_read(kCom, buf, 4), rs232::kRs232ReadFailed);
+  EXPECT_EQ(rs232::com_write(kCom, "X", 1), rs232::kRs232WriteFailed);
 }
 
 }  // namespace

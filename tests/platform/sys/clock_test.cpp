@@ -4,7 +4,7 @@
 
 #include "platform/sys/clock.h"
 
-using namespace varnel::sys;
+namespace varnel::sys {
 
 TEST(Clock, VirtualDelayAdvancesWithoutSleeping) {
   VirtualClock vc(100.0, {2026, 12, 31, 23, 59, 30});
@@ -44,3 +44,5 @@ TEST(Clock, ScopedClockRestoresTheSystemClock) {
   }
   EXPECT_GT(timer_seconds(), 0.0);
 }
+
+}  // namespace varnel::sys

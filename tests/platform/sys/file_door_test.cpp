@@ -8,28 +8,24 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
 
+#include "platform/sys/private_folder.h"
 #include "platform/sys/textfile.h"
 #include "platform/sys/write_door.h"
-#include "platform/sys/private_folder.h"
 #include "tests/platform/sys/fifo_guard.h"
 #include "tests/platform/sys/file_size_limit.h"
 #include "tests/platform/sys/other_user.h"
+#include "tests/platform/sys/whole_file.h"
 
 namespace varnel::sys {
 namespace {
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void put(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+using varnel::testing::put;
+using varnel::testing::slurp;
 
 class FileDoor : public ::testing::Test {
  protected:

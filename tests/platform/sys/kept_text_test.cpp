@@ -15,9 +15,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,18 +25,15 @@
 #include "platform/sys/write_door.h"
 #include "tests/platform/sys/file_size_limit.h"
 #include "tests/platform/sys/other_user.h"
+#include "tests/platform/sys/whole_file.h"
 
 namespace varnel::sys {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void put(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+using varnel::testing::put;
+using varnel::testing::slurp;
 
 // A folder of the test's own, with the state folder ($XDG_STATE_HOME/varnel) inside it while
 // the test runs, and a file "linked.cfg" with a second hard link, which every rewrite writes

@@ -15,7 +15,7 @@
 
 #include "platform/sys/process.h"
 
-using namespace varnel::sys;
+namespace varnel::sys {
 
 TEST(SingleInstance, SecondStartFindsTheFirstAndAsksItToRaise) {
   const std::string name = "varnel-test-" + std::to_string(::getpid());
@@ -118,3 +118,5 @@ TEST(StartDetached, RunsTheProgramWithArgumentsInItsFolderWithoutAShell) {
 TEST(StartDetached, MissingProgramIsReported) {
   EXPECT_FALSE(start_detached("/no/such/program", {}));
 }
+
+}  // namespace varnel::sys

@@ -4,7 +4,7 @@
 
 #include "platform/sys/shared_library.h"
 
-using namespace varnel::sys;
+namespace varnel::sys {
 
 namespace {
 int (*first)(int) = nullptr;
@@ -48,3 +48,5 @@ TEST(SharedLibrary, ProgramFolderIsAnAbsoluteFolder) {
   EXPECT_EQ(f.front(), '/');
   EXPECT_NE(f.back(), '/');
 }
+
+}  // namespace varnel::sys

@@ -33,7 +33,7 @@
 #include "tests/platform/sys/file_size_limit.h"
 #include "tests/platform/sys/other_user.h"
 
-using namespace varnel::sys;
+namespace varnel::sys {
 namespace fs = std::filesystem;
 
 namespace {
@@ -47,7 +47,8 @@ struct TempDir {
   std::string file(const char* name) const { return (path / name).string(); }
 };
 
-std::string slurp(const std::string& p) {
+// The file's text as read_file reads it, which must succeed.
+std::string read_via_read_file(const std::string& p) {
   std::string s;
   EXPECT_TRUE(read_file(p, s, 1 << 20));
   return s;
@@ -62,7 +63,7 @@ TEST(TextFile, LinesAreWrittenWithCrLfAndHighBytesKept) {
   EXPECT_TRUE(write_line(f, "Lat 45\xB0"));
   EXPECT_TRUE(write_line(f, ""));
   std::fclose(f);
-  EXPECT_EQ(slurp(p), std::string("Lat 45\xB0\r\n\r\n"));
+  EXPECT_EQ(read_via_read_file(p), std::string("Lat 45\xB0\r\n\r\n"));
 }
 
 TEST(TextFile, ReadLineBoundsAndDropsTheRestOfLongLines) {
@@ -109,11 +110,11 @@ TEST(TextFile, RewriteReplacesWholeOrNotAtAll) {
     std::fputs("half", f);
     return false;
   }));
-  EXPECT_EQ(slurp(p), "old\r\n");
+  EXPECT_EQ(read_via_read_file(p), "old\r\n");
   EXPECT_EQ(std::distance(fs::directory_iterator(d.path), fs::directory_iterator()), 1);
 
   EXPECT_TRUE(rewrite_file(p, std::string("new\r\n")));
-  EXPECT_EQ(slurp(p), "new\r\n");
+  EXPECT_EQ(read_via_read_file(p), "new\r\n");
 }
 
 TEST(TextFile, RewriteIntoMissingFolderFails) {
@@ -165,7 +166,7 @@ TEST(TextFile, RewriteThroughASymlinkReplacesTheFileItResolvesTo) {
     if (std::string(c.name) == "absolute") fs::create_symlink(c.link_text, d.file("links/abs.lnk"));
     ASSERT_TRUE(rewrite_file(link, std::string("via ") + c.name)) << c.name;
     EXPECT_TRUE(fs::is_symlink(link)) << c.name;
-    EXPECT_EQ(slurp(c.resolved), std::string("via ") + c.name) << c.name;
+    EXPECT_EQ(read_via_read_file(c.resolved), std::string("via ") + c.name) << c.name;
   }
   // No temporary left in either folder.
   EXPECT_EQ(entries(d.path / "real"), 2u);
@@ -200,7 +201,7 @@ TEST(TextFile, RewriteRefusesAFileItsOwnerMayNotWriteAsAFailedOpen) {
   EXPECT_FALSE(rewrite_file(p, [&](std::FILE*) { return called = true; }));
   EXPECT_EQ(errno, EACCES);
   EXPECT_FALSE(called);
-  EXPECT_EQ(slurp(p), "old");
+  EXPECT_EQ(read_via_read_file(p), "old");
   EXPECT_EQ(mode_of(p), 0444u);
   EXPECT_EQ(entries(d.path), 1u);
 }
@@ -210,12 +211,12 @@ TEST(TextFile, RewriteWritesANameOfTheLongestLengthAFolderTakes) {
   const std::string name = std::string(NAME_MAX - 4, 'n') + ".usr";
   ASSERT_EQ(name.size(), 255u);
   ASSERT_TRUE(rewrite_file((d.path / name).string(), std::string("x")));
-  EXPECT_EQ(slurp((d.path / name).string()), "x");
+  EXPECT_EQ(read_via_read_file((d.path / name).string()), "x");
   NewFile dump;
   ASSERT_TRUE(dump.open((d.path / name).string()));
   std::fputs("y", dump.stream());
   ASSERT_TRUE(dump.finish());
-  EXPECT_EQ(slurp((d.path / name).string()), "y");
+  EXPECT_EQ(read_via_read_file((d.path / name).string()), "y");
   EXPECT_EQ(entries(d.path), 1u);
 }
 
@@ -236,11 +237,11 @@ TEST(TextFile, RewriteFaultsLeaveTheOldFileWholeAndNoTemporary) {
       })) << static_cast<int>(fault);
     }
     EXPECT_EQ(called, fault != RewriteFault::Create) << static_cast<int>(fault);
-    EXPECT_EQ(slurp(p), "old") << static_cast<int>(fault);
+    EXPECT_EQ(read_via_read_file(p), "old") << static_cast<int>(fault);
     EXPECT_EQ(entries(d.path), 1u) << static_cast<int>(fault);
   }
   EXPECT_TRUE(rewrite_file(p, std::string("new")));  // the fault ended with its scope
-  EXPECT_EQ(slurp(p), "new");
+  EXPECT_EQ(read_via_read_file(p), "new");
 }
 
 // The buffered reader keeps read_line's rules, also where a line or its CR LF straddles
@@ -523,9 +524,9 @@ TEST(TextFile, ASaveRemovesWhatKilledSavesOfTheSameFileLeft) {
   const std::size_t kept = theirs.empty() ? 2 : 3;  // another file's, the running save's, another user's
   ASSERT_EQ(after.size(), kept) << "the running save's temporary is kept";
   EXPECT_EQ(before.size(), kept + 1);
-  EXPECT_EQ(slurp(cfg), "saved");
+  EXPECT_EQ(read_via_read_file(cfg), "saved");
   EXPECT_TRUE(running.release());
-  EXPECT_EQ(slurp(cfg), "from the running save");
+  EXPECT_EQ(read_via_read_file(cfg), "from the running save");
   // What start-up would clear: another file's leftover too, never another user's.
   EXPECT_EQ(remove_leftovers(d.path.string(), is_rewrite_leftover), 1);
   EXPECT_EQ(temporaries(d.path),
@@ -564,7 +565,7 @@ TEST(TextFile, KilledSavesLeaveNothingAfterTheNextSave) {
               kKills, most);
   ASSERT_TRUE(rewrite_file(cfg, std::string("after")));
   EXPECT_TRUE(temporaries(d.path).empty());
-  EXPECT_EQ(slurp(cfg), "after");
+  EXPECT_EQ(read_via_read_file(cfg), "after");
 }
 
 namespace {
@@ -683,7 +684,7 @@ TEST(TextFile, EveryWriterRefusesWhatIsNotARegularFileWithoutOpeningIt) {
     EXPECT_TRUE(kind_of(fifo) == (Kind{true, S_IFIFO, 0}));
     EXPECT_TRUE(fs::is_directory(folder));
     EXPECT_TRUE(fs::is_empty(folder));
-    EXPECT_EQ(slurp(regular), "new");
+    EXPECT_EQ(read_via_read_file(regular), "new");
     EXPECT_EQ(entries(d.path), cases.size());  // the targets and their links, no temporary
     device_run = device_run && have_device;
   }
@@ -779,7 +780,7 @@ void check_owner_table(const fs::path& base, const std::vector<OwnerCase>& cases
     if (!c.exists) {
       EXPECT_EQ(::lstat(c.path.c_str(), &st) == 0, c.writable);
       if (c.writable) {
-        EXPECT_EQ(slurp(c.path), "new " + c.name);
+        EXPECT_EQ(read_via_read_file(c.path), "new " + c.name);
       }
       continue;
     }
@@ -788,7 +789,7 @@ void check_owner_table(const fs::path& base, const std::vector<OwnerCase>& cases
     EXPECT_EQ(st.st_uid, c.uid);
     EXPECT_EQ(st.st_gid, c.gid);
     EXPECT_EQ(st.st_mode & 07777, c.mode);
-    EXPECT_EQ(slurp(c.path), c.writable ? "new " + c.name : "old");
+    EXPECT_EQ(read_via_read_file(c.path), c.writable ? "new " + c.name : "old");
   }
   for (const char* folder : {"own", "root", "sticky"})
     for (const auto& e : fs::directory_iterator(base / folder))
@@ -816,7 +817,7 @@ TEST(TextFile, RewriteOfTheTextAFileHoldsLeavesItAsItIsButRefusesAsEver) {
     SCOPED_TRACE(text);
     const ino_t old = inode(kinds.regular);  // a freed number may come back, so the latest
     ASSERT_TRUE(rewrite_file(kinds.regular, std::string(text)));
-    EXPECT_EQ(slurp(kinds.regular), text);
+    EXPECT_EQ(read_via_read_file(kinds.regular), text);
     EXPECT_NE(inode(kinds.regular), old);
   }
   // What would be refused is refused, whatever it holds: an empty FIFO asked for no text,
@@ -885,7 +886,7 @@ TEST(TextFile, EveryWriterKeepsAFilesLinksAndAttributes) {
     ASSERT_EQ(::stat(b.c_str(), &sb), 0);
     EXPECT_EQ(sa.st_ino, sb.st_ino);
     EXPECT_EQ(sa.st_nlink, 2u);
-    EXPECT_EQ(slurp(b), "new a");
+    EXPECT_EQ(read_via_read_file(b), "new a");
 
     ASSERT_TRUE(rewrite_file(x, std::string("old")));
     if (::setxattr(x.c_str(), "user.varnel", "kept", 4, 0) != 0) {
@@ -894,7 +895,7 @@ TEST(TextFile, EveryWriterKeepsAFilesLinksAndAttributes) {
       continue;
     }
     ASSERT_TRUE(w.write(x, "new x"));
-    EXPECT_EQ(slurp(x), "new x");
+    EXPECT_EQ(read_via_read_file(x), "new x");
     char value[16] = {};
     EXPECT_EQ(::getxattr(x.c_str(), "user.varnel", value, sizeof value), 4);
     EXPECT_STREQ(value, "kept");
@@ -969,13 +970,13 @@ TEST(TextFile, NoWriterFollowsAnotherUsersLinkInASharedFolder) {
       const FileResult result = w.write(c.path, "new");
       if (c.refused.empty()) {
         EXPECT_TRUE(result) << result.reason();
-        EXPECT_EQ(slurp(secret), std::string(w.name) == "open_file ab" ? "root onlynew" : "new");
+        EXPECT_EQ(read_via_read_file(secret), std::string(w.name) == "open_file ab" ? "root onlynew" : "new");
         continue;
       }
       EXPECT_EQ(result.refusal(), Refusal::Link);
       EXPECT_EQ(result.error(), EACCES);
       EXPECT_EQ(result.reason(), reason);
-      EXPECT_EQ(slurp(secret), "root only");
+      EXPECT_EQ(read_via_read_file(secret), "root only");
       EXPECT_FALSE(fs::exists(made));
     }
   }
@@ -1158,7 +1159,7 @@ TEST(TextFile, AFileWrittenInPlaceKeepsItsOldTextUnlessTheNewOneIsWhole) {
                           " =\n" + "failed sync 0 " + std::to_string(EIO) + " =\n" +
                           "copy stopped partway 0 " + std::to_string(EFBIG) + " =\n" + "reads itself 1 =\n" +
                           "shorter 1 =\n");
-  EXPECT_EQ(slurp(write_only), old);
+  EXPECT_EQ(read_via_read_file(write_only), old);
   struct stat st{};
   ASSERT_EQ(::stat(p.c_str(), &st), 0);
   EXPECT_EQ(st.st_uid, 0u);
@@ -1227,3 +1228,5 @@ TEST(TextFile, AFullDiskFailsEveryWriterAndLeavesTheOldTextWhole) {
   EXPECT_EQ(*results, "in place, longer 0 " + full + " =\n" + "untouched\n" + "in place, shorter 1 =\n" +
                           "renamed 0 " + full + " =\n" + "dump 0 " + full + "\n" + "entries 3\n");
 }
+
+}  // namespace varnel::sys

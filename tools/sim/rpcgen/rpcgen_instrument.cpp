@@ -429,5 +429,6 @@ __attribute__((visibility("default"))) const char* __lsan_default_suppressions()
   return "leak:libtirpc.so\n";
 }
 #endif
+#undef VARNEL_ADDRESS_SANITIZER
 
 }  // extern "C"
