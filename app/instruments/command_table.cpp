@@ -254,4 +254,11 @@ long driver_error_message(io::Session vi, long status, char* text, std::span<con
   return io::describe_from_table(status, extra, text, 256) ? 0 : io::kWarnUnknownStatus;
 }
 
+long init_clean_up(io::Session rm, io::Session* vi, long status) {
+  io::close(*vi);
+  io::close(rm);
+  *vi = 0;
+  return status;
+}
+
 }  // namespace varnel

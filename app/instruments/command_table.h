@@ -110,6 +110,10 @@ void bounded_copy(char* dst, std::size_t size, const char* src, std::size_t len)
 // filled it, so what an earlier, longer reply left behind is not read as part of this one.
 void end_reply(char* buffer, std::size_t size, long got);
 
+// After a failed open step of a driver: closes the session and then the resource manager,
+// sets the session to 0 and returns the status it was given.
+long init_clean_up(io::Session rm, io::Session* vi, long status);
+
 // Row helpers for the command tables (used where a table is included).
 // The error message of a driver's errorMessage call: the I/O layer's text, else the texts
 // the drivers share, else the driver's own (extra), else "Unknown Error 0x…" with the

@@ -27,16 +27,18 @@
 #include "platform/sys/process.h"
 #include "platform/ui/ui.h"
 
-#ifndef VARNEL_DOC_URL
-#define VARNEL_DOC_URL "file:///usr/share/doc/varnel/README.md"
-#endif
-
 namespace varnel {
 
 std::string single_instance_name = "varnel";
 
 namespace {
 
+// The about box's link: the build names the project's documentation.
+#ifdef VARNEL_DOC_URL
+constexpr const char* kDocumentationUrl = VARNEL_DOC_URL;
+#else
+constexpr const char* kDocumentationUrl = "file:///usr/share/doc/varnel/README.md";
+#endif
 constexpr int kWindowBuilt = 1;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 GeneratorSettings& G = generator_settings;
@@ -139,7 +141,7 @@ void check_mode(int static_item, int dynamic_item, bool dynamic) {
 }
 
 void setup_about_box(int web, int version) {
-  ui::convert_to_hyperlink(panels.about_box, web, VARNEL_DOC_URL);
+  ui::convert_to_hyperlink(panels.about_box, web, kDocumentationUrl);
   ui::set_value(panels.about_box, version, kAppVersion);
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/core/helpers.h"
 #include "app/instruments/command_table.h"
 #include "platform/io/session.h"
 #include "platform/sys/clock.h"
@@ -22,16 +23,8 @@ int calder_uat_flag = 0;
 
 namespace {
 
-constexpr std::uint32_t kTimeoutMs = 500;
-constexpr std::uint32_t kBufferBytes = 4000;
-
-
-CalderStatus init_clean_up(io::Session rm, io::Session* vi, CalderStatus status) {
-  io::close(*vi);
-  io::close(rm);
-  *vi = 0;
-  return status;
-}
+constexpr std::uint32_t kCalderTimeoutMs = 500;
+constexpr std::uint32_t kCalderBufferBytes = 4000;
 
 CalderStatus discard_buffers(io::Session vi) {
   CalderStatus s = io::flush(vi, io::kWriteBufDiscard);
@@ -56,13 +49,6 @@ CalderStatus query(io::Session vi, int count) {
 
 void set_command(const char* text) { bounded_copy(calder_command_buffer, sizeof calder_command_buffer, text, std::strlen(text)); }
 
-bool contains_nocase(const char* hay, const char* needle) {
-  const std::size_t n = std::strlen(needle);
-  for (const char* p = hay; *p; ++p)
-    if (strncasecmp(p, needle, n) == 0) return true;
-  return false;
-}
-
 }  // namespace
 
 CalderStatus Calder_init(const char* resource, short id_query, short reset, io::Session* vi) {
@@ -76,8 +62,9 @@ CalderStatus Calder_init(const char* resource, short id_query, short reset, io::
     *vi = 0;
     return s;
   }
-  if ((s = io::set_attribute(*vi, io::kAttrTimeout, kTimeoutMs)) < 0) return init_clean_up(rm, vi, s);
-  if ((s = io::set_buffer(*vi, io::kReadBuf | io::kWriteBuf, kBufferBytes)) < 0) return init_clean_up(rm, vi, s);
+  if ((s = io::set_attribute(*vi, io::kAttrTimeout, kCalderTimeoutMs)) < 0) return init_clean_up(rm, vi, s);
+  if ((s = io::set_buffer(*vi, io::kReadBuf | io::kWriteBuf, kCalderBufferBytes)) < 0)
+    return init_clean_up(rm, vi, s);
   if ((s = io::set_attribute(*vi, io::kAttrTermChar, '\n')) < 0) return init_clean_up(rm, vi, s);
   if ((s = io::set_attribute(*vi, io::kAttrTermCharEnable, 1)) < 0) return init_clean_up(rm, vi, s);
   if (id_query) {
@@ -272,8 +259,6 @@ CalderStatus Calder_read_History_Data(io::Session vi, CalderHistory* h) {
 
 namespace {
 
-using namespace command_rows;
-
 constexpr const char* kFlowTexts[] = {"SYST:SER:FCON NONE", "SYST:SER:FCON XON", "SYST:SER:FCON HARD"};
 constexpr const char* kConnectTexts[] = {"SYST:ANT:CONN DIR", "SYST:ANT:CONN ANT", "SYST:ANT:CONN COUP"};
 constexpr const char* kPowerUnits[] = {"DBM", "DBW", "W"};
@@ -299,10 +284,11 @@ constexpr CommandDriver kCalderDriver{calder_command_buffer, sizeof calder_comma
 
 }  // namespace
 
-#define CALDER_COMMAND(name, params, args, ...)                                         \
-  CalderStatus Calder_##name(io::Session vi VARNEL_CALDER_LIST params) {                \
-    static constexpr CommandRow kRow{__VA_ARGS__};                                      \
-    return run_command_args(kRow, kCalderDriver, vi VARNEL_CALDER_LIST args);           \
+#define CALDER_COMMAND(name, params, args, ...)                               \
+  CalderStatus Calder_##name(io::Session vi VARNEL_CALDER_LIST params) {      \
+    using namespace command_rows;                                             \
+    static constexpr CommandRow kRow{__VA_ARGS__};                            \
+    return run_command_args(kRow, kCalderDriver, vi VARNEL_CALDER_LIST args); \
   }
 #define CHOICES(x) .choices = x, .choice_count = static_cast<int>(std::size(x))
 #include "app/instruments/calder/calder_commands.def"

@@ -15,6 +15,7 @@
 #include "app/instruments/dynamic/acquisition_parts.h"
 #include "app/instruments/dynamic/squitter_log.h"
 #include "app/instruments/generator/pellam_gen.h"
+#include "app/instruments/page_helpers.h"
 #include "app/instruments/static/raw_monitors.h"
 #include "app/instruments/static/setup_busy.h"
 #include "platform/sys/clock.h"
@@ -25,7 +26,6 @@ namespace varnel {
 
 namespace {
 
-constexpr int kGreen = 0x00FF00, kYellow = 0xFFFF00, kRed = 0xFF0000;
 constexpr int kMaxRecords = kHistoryRecords;
 
 // One history read of either test set: up to ten records.
@@ -100,11 +100,6 @@ const TestSetRow kTestSets[] = {
 
 const TestSetRow& test_set() { return kTestSets[dynamic_uses_brask() ? 0 : 1]; }
 
-void lamp(int control, int colour, const char* label) {
-  ui::set_attribute(panels.INST_SETUP, control, ui::CtrlAttr::OnColor, colour);
-  ui::set_attribute(panels.INST_SETUP, control, ui::CtrlAttr::LabelText, label);
-}
-
 void write_failure_popup() {
   ui::message_popup("ERROR: Unable To Write File Data",
                     "Error While Writing To File!\nFile Write Error, Stored File Data May Be Corrupt!\n", "CONTINUE");
@@ -151,13 +146,15 @@ struct Loop {
       type_code = tc;
       const int evidence = fix_evidence(tc);
       if (evidence) {
-        lamp(INST_SETUP_GPSFIX, evidence == 2 ? kGreen : kYellow, "GPS Position Fix");
+        set_lamp(panels.INST_SETUP, INST_SETUP_GPSFIX, evidence == 2 ? ui::kGreen : kLampYellow,
+                 "GPS Position Fix");
         last_fix = now;
       }
     }
     if (type_code >= 20 && type_code <= 22)
       dynamic_diagnostic("Diagnostic Message:  Altitude source is GNSS.  Barometric altitude may not be present.");
-    if (now - last_fix > 10.0) lamp(INST_SETUP_GPSFIX, kRed, "No GPS Position Fix");
+    if (now - last_fix > 10.0)
+      set_lamp(panels.INST_SETUP, INST_SETUP_GPSFIX, ui::kRed, "No GPS Position Fix");
     const std::string line = squitter_log_line(message, time, channel, type);
     show_live_text(panels.INST_SETUP, INST_SETUP_TEXTBOX, line);
     last_output = line;
@@ -313,8 +310,8 @@ bool dynamic_uses_brask() { return std::strcmp(app_settings.atc_generator, brask
 
 void show_stopped_display() {
   ui::set_attribute(panels.INST_SETUP, INST_SETUP_STARTBUTTON, ui::CtrlAttr::LabelText, "Start Data Acquisition");
-  lamp(INST_SETUP_LED, kRed, "Test Stopped");
-  lamp(INST_SETUP_GPSFIX, kRed, "No GPS Position Fix");
+  set_lamp(panels.INST_SETUP, INST_SETUP_LED, ui::kRed, "Test Stopped");
+  set_lamp(panels.INST_SETUP, INST_SETUP_GPSFIX, ui::kRed, "No GPS Position Fix");
 }
 
 std::string read_nmea_text() {

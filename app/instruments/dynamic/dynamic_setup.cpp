@@ -9,6 +9,7 @@
 #include "app/core/serial_ports.h"
 #include "app/core/settings.h"
 #include "app/core/varnel.h"
+#include "app/instruments/page_helpers.h"
 #include "app/instruments/static/port_search.h"
 #include "platform/ui/ui.h"
 
@@ -41,17 +42,11 @@ void read_sbas(int panel) {
   copy_text(generator_settings.sbas, label);
 }
 
-int value_of(int panel, int control) {
-  int v = 0;
-  ui::get_value(panel, control, v);
-  return v;
-}
-
 // "Auto" chosen in one of the two port rings: both lists are filled again, the other
 // ring keeps its port, this one shows "Auto" again and the search looks for its
 // instrument. Until the search finds a port, the stored port stays "Auto".
 void auto_port(int panel, int control, int other, int32_t& stored) {
-  const int kept = value_of(panel, other);
+  const int kept = int_value_of(panel, other);
   fill_comm_port_lists();
   ui::set_value(panel, other, kept);
   ui::set_value(panel, control, AUTO_COMM_PORT);
@@ -84,7 +79,7 @@ int dynamic_inst_setup(int panel, int, int event, void*, int, int) {
   ui::get_value(panel, INST_SETUP_ATC, model);
   copy_text(app_settings.atc_generator, model);
   choose_dynamic_test_set();
-  pellam_link.comm_port = value_of(panel, INST_SETUP_PELLAMCOMMPORT);
+  pellam_link.comm_port = int_value_of(panel, INST_SETUP_PELLAMCOMMPORT);
   read_ip_address(panel);
   read_sbas(panel);
   show_test_set_identity();
@@ -95,17 +90,17 @@ int read_dynamic_inst_setup(int panel, int control, int event, void*, int, int) 
   if (event != ui::kEventCommit || panel != panels.INST_SETUP) return 0;
   switch (control) {
     case INST_SETUP_RFPORT_ATC:
-      selected_link().port = value_of(panel, control);
+      selected_link().port = int_value_of(panel, control);
       break;
     case INST_SETUP_COMMPORT:
-      selected_link().comm_port = value_of(panel, control);
+      selected_link().comm_port = int_value_of(panel, control);
       if (selected_link().comm_port == AUTO_COMM_PORT) auto_port(panel, control, INST_SETUP_PELLAMCOMMPORT, selected_link().comm_port);
       break;
     case INST_SETUP_BAUDRATE:
-      selected_link().baud_rate = value_of(panel, control);
+      selected_link().baud_rate = int_value_of(panel, control);
       break;
     case INST_SETUP_PELLAMCOMMPORT:
-      pellam_link.comm_port = value_of(panel, control);
+      pellam_link.comm_port = int_value_of(panel, control);
       if (pellam_link.comm_port == AUTO_COMM_PORT) auto_port(panel, control, INST_SETUP_COMMPORT, pellam_link.comm_port);
       break;
     case INST_SETUP_IPADDR:

@@ -55,20 +55,13 @@ void open_transcript() {
   transcript.open(path);
 }
 
-PellamStatus init_clean_up(io::Session rm, io::Session* vi, PellamStatus status) {
-  io::close(*vi);
-  io::close(rm);
-  *vi = 0;
-  return status;
-}
-
 PellamStatus write_raw(io::Session vi, const char* bytes, std::size_t n) {
   std::uint32_t sent = 0;
   return io::write(vi, bytes, static_cast<std::uint32_t>(n), &sent);
 }
 
 // One read into the reply buffer, terminated after the bytes that arrived.
-PellamStatus read_reply(io::Session vi, int count, bool transcribed) {
+PellamStatus read_direct_reply(io::Session vi, int count, bool transcribed) {
   std::memset(pellam_reply_buffer, 0, sizeof pellam_reply_buffer);
   std::uint32_t got = 0;
   const PellamStatus s = io::read(vi, pellam_reply_buffer, static_cast<std::uint32_t>(count), &got);
@@ -93,7 +86,7 @@ PellamStatus pellam_query(io::Session vi, const CommandRow& row) {
   }
   // A failed write of a direct-read query shows as a failed or timed-out read.
   Pellam_writeInstrData(vi, pellam_command_buffer);
-  return read_reply(vi, row.read, row.path == CommandRead::kDirectTranscribed);
+  return read_direct_reply(vi, row.read, row.path == CommandRead::kDirectTranscribed);
 }
 
 constexpr CommandDriver kPellamDriver{pellam_command_buffer, sizeof pellam_command_buffer, Pellam_writeInstrData,
@@ -135,7 +128,7 @@ PellamStatus Pellam_init(const char* resource, short id_query, short reset, io::
   }
   if (id_query) {
     if ((s = write_raw(*vi, "*IDN?\r\n", 7)) < 0) return init_clean_up(rm, vi, s);
-    if ((s = read_reply(*vi, kPellamBufferSize, false)) < 0) return init_clean_up(rm, vi, s);
+    if ((s = read_direct_reply(*vi, kPellamBufferSize, false)) < 0) return init_clean_up(rm, vi, s);
     if (std::strncmp(pellam_reply_buffer, kPellamIdPrefix, 18) != 0)
       return init_clean_up(rm, vi, kPellamIdentityFailed);
   }
@@ -197,7 +190,7 @@ PellamStatus Pellam_reset(io::Session vi) { return write_raw(vi, "GPS:SYST:FACTO
 PellamStatus Pellam_selfTest(io::Session vi, short* result, char* message) {
   PellamStatus s = write_raw(vi, "*TST?", 5);
   if (s < 0) return s;
-  s = read_reply(vi, kPellamBufferSize, false);
+  s = read_direct_reply(vi, kPellamBufferSize, false);
   if (s < 0) return s;
   // "<code>,\"<message>\""
   char* end = nullptr;
@@ -214,7 +207,7 @@ PellamStatus Pellam_selfTest(io::Session vi, short* result, char* message) {
 PellamStatus Pellam_revisionQuery(io::Session vi, char* software, char* firmware) {
   PellamStatus s = write_raw(vi, "*IDN?", 5);
   if (s < 0) return s;
-  s = read_reply(vi, kPellamBufferSize, false);
+  s = read_direct_reply(vi, kPellamBufferSize, false);
   if (s < 0) return s;
   const char* p = pellam_reply_buffer;
   for (int i = 0; i < 3 && p; ++i) {
@@ -259,7 +252,7 @@ PellamStatus Pellam_read_IP(io::Session vi, char* text, std::size_t size) {
 PellamStatus Pellam_read_Sim_ETim(io::Session vi, long* seconds) {
   std::snprintf(pellam_command_buffer, sizeof pellam_command_buffer, "GPS:SIM:ETIM?");
   Pellam_writeInstrData(vi, pellam_command_buffer);
-  const PellamStatus s = read_reply(vi, 50, false);
+  const PellamStatus s = read_direct_reply(vi, 50, false);
   if (s < 0) return s;
   *seconds = 0;
   if (pellam_reply_buffer[0] == '"') {
@@ -278,7 +271,8 @@ PellamStatus Pellam_read_Sim_ETim(io::Session vi, long* seconds) {
 
 namespace {
 
-constexpr double kFeetPerMetre = 3.28084;
+// The route commands' feet to metres (five decimals, not the exact 1 / 0.3048).
+constexpr double kRouteFeetPerMetre = 3.28084;
 constexpr double kMphPerKmh = 0.621371;
 
 struct Bound {
@@ -317,8 +311,8 @@ PellamStatus Pellam_Rout_Add_Point(io::Session vi, const char* name, double lati
   if (const PellamStatus bad = check_bounds(values, bounds, 3)) return bad;
   char text[256];
   std::snprintf(text, sizeof text, "%.10f,%.10f,%.3f,%.3f,%.5f,%.3f,%.3f", latitude, longitude,
-                altitude_ft / kFeetPerMetre, offset_ft / kFeetPerMetre, speed_mph / kMphPerKmh,
-                accel_ftps2 / kFeetPerMetre, length_ft / kFeetPerMetre);
+                altitude_ft / kRouteFeetPerMetre, offset_ft / kRouteFeetPerMetre, speed_mph / kMphPerKmh,
+                accel_ftps2 / kRouteFeetPerMetre, length_ft / kRouteFeetPerMetre);
   return write_route(vi, "GPS:ROUT:ADD:POINT", name, text);
 }
 
@@ -328,16 +322,14 @@ PellamStatus Pellam_Rout_Add_Wayp(io::Session vi, const char* name, double offse
   const Bound bounds[] = {kOffset, kSpeed, kAccel, kLength};
   if (const PellamStatus bad = check_bounds(values, bounds, 3)) return bad;
   char text[128];
-  std::snprintf(text, sizeof text, "%.3f,%.3f,%.3f,%.3f", offset_ft / kFeetPerMetre, speed_mph / kMphPerKmh,
-                accel_ftps2 / kFeetPerMetre, length_ft / kFeetPerMetre);
+  std::snprintf(text, sizeof text, "%.3f,%.3f,%.3f,%.3f", offset_ft / kRouteFeetPerMetre,
+                speed_mph / kMphPerKmh, accel_ftps2 / kRouteFeetPerMetre, length_ft / kRouteFeetPerMetre);
   return write_route(vi, "GPS:ROUT:ADD:WAYP", name, text);
 }
 
 // ---- The table commands ----
 
 namespace {
-
-using namespace command_rows;
 
 constexpr const char* kRfPorts[] = {"DIRECT", "COUPLER"};
 constexpr const char* kSbasModes[] = {"AUTO", "OFF"};
@@ -352,10 +344,11 @@ constexpr const char* kMotionModels[] = {"PEDESTRIAN", "AUTOMOTIVE", "MARINE", "
 
 }  // namespace
 
-#define PELLAM_COMMAND(name, params, args, ...)                                \
-  PellamStatus Pellam_##name(io::Session vi VARNEL_PELLAM_LIST params) {       \
-    static constexpr CommandRow kRow{__VA_ARGS__};                             \
-    return run_command_args(kRow, kPellamDriver, vi VARNEL_PELLAM_LIST args);  \
+#define PELLAM_COMMAND(name, params, args, ...)                               \
+  PellamStatus Pellam_##name(io::Session vi VARNEL_PELLAM_LIST params) {      \
+    using namespace command_rows;                                             \
+    static constexpr CommandRow kRow{__VA_ARGS__};                            \
+    return run_command_args(kRow, kPellamDriver, vi VARNEL_PELLAM_LIST args); \
   }
 #define PELLAM_DRIVER_ONLY PELLAM_COMMAND
 #include "app/instruments/generator/pellam_commands.def"

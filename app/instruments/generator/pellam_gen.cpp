@@ -35,7 +35,7 @@ PellamStatus on_slot(short only, short slot, bool test_abort, F f) {
 }
 
 template <class F>
-PellamStatus command(short slot, F f) {
+PellamStatus generator_command(short slot, F f) {
   return on_slot(1, slot, true, f);
 }
 
@@ -149,13 +149,13 @@ PellamStatus PellamGen_read_IP(short slot, char* text, std::size_t size) {
 }
 
 PellamStatus PellamGen_read_Sim_ETim(short slot, long* seconds) {
-  return command(slot, [&](io::Session vi) { return Pellam_read_Sim_ETim(vi, seconds); });
+  return generator_command(slot, [&](io::Session vi) { return Pellam_read_Sim_ETim(vi, seconds); });
 }
 
 PellamStatus PellamGen_Rout_Add_Point(short slot, const char* name, double latitude, double longitude,
                                       double altitude_ft, double offset_ft, double speed_mph, double accel_ftps2,
                                       double length_ft) {
-  return command(slot, [&](io::Session vi) {
+  return generator_command(slot, [&](io::Session vi) {
     return Pellam_Rout_Add_Point(vi, name, latitude, longitude, altitude_ft, offset_ft, speed_mph, accel_ftps2,
                                  length_ft);
   });
@@ -163,14 +163,15 @@ PellamStatus PellamGen_Rout_Add_Point(short slot, const char* name, double latit
 
 PellamStatus PellamGen_Rout_Add_Wayp(short slot, const char* name, double offset_ft, double speed_mph,
                                      double accel_ftps2, double length_ft) {
-  return command(slot, [&](io::Session vi) {
+  return generator_command(slot, [&](io::Session vi) {
     return Pellam_Rout_Add_Wayp(vi, name, offset_ft, speed_mph, accel_ftps2, length_ft);
   });
 }
 
-#define PELLAM_COMMAND(name, params, args, ...)                                                       \
-  PellamStatus PellamGen_##name(short slot VARNEL_PELLAM_LIST params) {                               \
-    return command(slot, [&](io::Session vi) { return Pellam_##name(vi VARNEL_PELLAM_LIST args); }); \
+#define PELLAM_COMMAND(name, params, args, ...)                                                          \
+  PellamStatus PellamGen_##name(short slot VARNEL_PELLAM_LIST params) {                                  \
+    return generator_command(slot,                                                                       \
+                             [&](io::Session vi) { return Pellam_##name(vi VARNEL_PELLAM_LIST args); }); \
   }
 #define PELLAM_DRIVER_ONLY(...)
 #include "app/instruments/generator/pellam_commands.def"

@@ -8,6 +8,7 @@
 #include "app/core/panels.h"
 #include "app/core/settings.h"
 #include "app/core/varnel.h"
+#include "app/instruments/page_helpers.h"
 #include "platform/ui/ui.h"
 
 namespace varnel {
@@ -112,12 +113,6 @@ void set_range(int panel, int control, int minimum, int maximum) {
   ui::set_attribute(panel, control, ui::CtrlAttr::MaxValue, double(maximum));
 }
 
-int value_of(int panel, int control) {
-  int v = 0;
-  ui::get_value(panel, control, v);
-  return v;
-}
-
 // A simulation can start between 22 August 1999 and 20 February 2078, 00:00:00.
 void commit_date(int panel, const StartTimeControls& c) {
   set_range(panel, c.month, 1, 12);
@@ -125,8 +120,8 @@ void commit_date(int panel, const StartTimeControls& c) {
   set_range(panel, c.hour, 0, 23);
   set_range(panel, c.minute, 0, 59);
   set_range(panel, c.second, 0, 59);
-  int month = value_of(panel, c.month), day = value_of(panel, c.day);
-  const int year = value_of(panel, c.year);
+  int month = int_value_of(panel, c.month), day = int_value_of(panel, c.day);
+  const int year = int_value_of(panel, c.year);
   int day_min = 1, day_limit = 31;
   if (year == 1999 && month <= 8) {
     month = 8;
@@ -162,11 +157,11 @@ int start_time(int panel, int control, int event) {
   if (control == c.month || control == c.day || control == c.year) {
     commit_date(panel, c);
   } else if (control == c.hour) {
-    g.start_hour = value_of(panel, control);
+    g.start_hour = int_value_of(panel, control);
   } else if (control == c.minute) {
-    g.start_minute = value_of(panel, control);
+    g.start_minute = int_value_of(panel, control);
   } else if (control == c.second) {
-    g.start_second = value_of(panel, control);
+    g.start_second = int_value_of(panel, control);
   } else if (control == c.clock) {
     std::string clock;
     ui::get_value(panel, control, clock);

@@ -46,7 +46,7 @@ void run_window(double start, double until, double window) {
   }
 }
 
-long read_reply(const PassParameters& p, int index, char* reply, std::size_t size) {
+long read_monitor_reply(const PassParameters& p, int index, char* reply, std::size_t size) {
   const short i = static_cast<short>(index);
   return p.uat ? AtcCalder_read_Uat_Adsb_Monitor_PTC(1, i, reply, size)
                : AtcCalder_read_Adsb_Monitor_Register(1, i, reply, size);
@@ -127,7 +127,7 @@ void capture_register_pass(CapturePass kind, double window_start) {
         break;
       }
       char reply[1024] = "";
-      read_reply(p, index, reply, sizeof reply);
+      read_monitor_reply(p, index, reply, sizeof reply);
       if (reply[0] == '\0') {
         wait_seconds(1.0);
         continue;

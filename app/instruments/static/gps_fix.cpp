@@ -11,6 +11,7 @@
 #include "app/core/varnel.h"
 #include "app/instruments/calder/atc_calder.h"
 #include "app/instruments/dynamic/squitter_log.h"
+#include "app/instruments/page_helpers.h"
 #include "app/instruments/static/calder_prepare.h"
 #include "app/instruments/static/static_progress.h"
 #include "platform/sys/clock.h"
@@ -21,7 +22,6 @@ namespace varnel {
 namespace {
 
 constexpr int kNoNic = -99999;
-constexpr int kGreen = 0x00FF00, kYellow = 0xFFFF00, kRed = 0xFF0000;
 constexpr char kNoFix[] = "No GPS Position Fix";
 constexpr char kFix[] = "GPS Position Fix";
 constexpr char kGnss[] = "Altitude source is GNSS";
@@ -36,46 +36,46 @@ struct FixState {
 
 bool rated(int nic) { return nic >= 0 && nic <= 11; }
 
-void lamp(int colour, const char* label) {
-  ui::set_attribute(panels.CALDER, CALDER_GPSFIX, ui::CtrlAttr::OnColor, colour);
-  ui::set_attribute(panels.CALDER, CALDER_GPSFIX, ui::CtrlAttr::LabelText, label);
-}
-
-void diagnostic(const char* text) { ui::set_value(panels.ADSB, ADSB_TEXTMSG, text); }
+void show_fix_lamp(int colour, const char* label) { set_lamp(panels.CALDER, CALDER_GPSFIX, colour, label); }
 
 void rate(FixState& f) {
   const double now = sys::timer_seconds();
   if (f.nic >= 7 && f.nic <= 11) {
-    lamp(kGreen, kFix);
+    show_fix_lamp(ui::kGreen, kFix);
     f.t_fix = now;
-    diagnostic("");
+    show_static_diagnostic("");
     if (f.good_since == 0)
       f.good_since = now;
     else if (now - f.good_since > 10.0)
       f.accepted = true;
   } else if (rated(f.nic)) {
-    lamp(kYellow, kFix);
+    show_fix_lamp(kLampYellow, kFix);
     f.t_fix = now;
-    diagnostic("");
+    show_static_diagnostic("");
     f.good_since = 0;
   } else {
-    lamp(kRed, kNoFix);
+    show_fix_lamp(ui::kRed, kNoFix);
     f.good_since = 0;
   }
 }
 
 void gnss_notice(int nic) {
   if (nic >= 0 && nic <= 6)
-    diagnostic("Diagnostic Message:  Poor GPS Position fix.  Altitude source is GNSS.  Barometric altitude may not be present.");
+    show_static_diagnostic(
+        "Diagnostic Message:  Poor GPS Position fix.  Altitude source is GNSS.  Barometric altitude may not "
+        "be present.");
   else if (rated(nic))
-    diagnostic("Diagnostic Message:  Altitude source is GNSS.  Barometric altitude may not be present.");
+    show_static_diagnostic(
+        "Diagnostic Message:  Altitude source is GNSS.  Barometric altitude may not be present.");
   else
-    diagnostic("Diagnostic Message:  No GPS Position fix.  Altitude source is GNSS.  Barometric altitude may not be present.");
+    show_static_diagnostic(
+        "Diagnostic Message:  No GPS Position fix.  Altitude source is GNSS.  Barometric altitude may not be "
+        "present.");
 }
 
 void no_fix_notice(const FixState& f) {
   if (f.accepted || sys::timer_seconds() - f.t_fix <= 30.0) return;
-  if (!rated(f.nic)) lamp(kRed, kNoFix);
+  if (!rated(f.nic)) show_fix_lamp(ui::kRed, kNoFix);
   std::string line;
   ui::get_value(panels.ADSB, ADSB_TEXTMSG, line);
   const bool gnss = line.find(kGnss) != std::string::npos;
@@ -84,9 +84,9 @@ void no_fix_notice(const FixState& f) {
   else if (gnss && f.nic <= 6)
     gnss_notice(f.nic);
   else if (rated(f.nic) && f.nic <= 6)
-    diagnostic("Diagnostic Message:  Poor GPS Position fix.");
+    show_static_diagnostic("Diagnostic Message:  Poor GPS Position fix.");
   else
-    diagnostic("Diagnostic Message:  No GPS Position fix.");
+    show_static_diagnostic("Diagnostic Message:  No GPS Position fix.");
 }
 
 void show_elapsed(const FixState& f) {

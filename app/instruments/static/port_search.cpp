@@ -31,7 +31,7 @@ constexpr int kMaxComPort = 32;
 constexpr long kBraskBauds[] = {19200, 115200, 9600, 38400, 57600};
 constexpr long kCalderBauds[] = {115200, 9600, 19200, 38400, 57600};
 // Where the static search's popup stands on its page: below the search's progress dialog.
-constexpr int kInitTop = 200, kInitLeft = 200;
+constexpr int kSearchInitTop = 200, kSearchInitLeft = 200;
 
 // The controls of the search in the current mode.
 struct SearchPage {
@@ -320,7 +320,7 @@ int find_instrument_ports(int from_sequence, int panel, int control) {
       discard_progress();
       return brask_page ? kPortSearchBraskNotFound : kPortSearchCalderNotFound;
     }
-    ui::set_panel_position(popup, kInitTop, kInitLeft);
+    ui::set_panel_position(popup, kSearchInitTop, kSearchInitLeft);
     ui::set_value(popup, STATICINIT_DESC, "Initializing...");
     ui::set_attribute(popup, STATICINIT_ABORT, ui::CtrlAttr::Visible, 1);
     ui::display_panel(popup);

@@ -14,6 +14,7 @@
 #include "app/instruments/calder/atc_calder.h"
 #include "app/instruments/dynamic/squitter_log.h"
 #include "app/instruments/generator/pellam_gen.h"
+#include "app/instruments/page_helpers.h"
 #include "app/instruments/static/calder_prepare.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/ui.h"
@@ -46,8 +47,6 @@ const DumpButton* dump_of(int control) {
   return nullptr;
 }
 
-void diagnostic(const std::string& text) { ui::set_value(panels.ADSB, ADSB_TEXTMSG, text); }
-
 void stamp_test_time() {
   copy_text(aircraft_summary.test_date, sys::date_text());
   copy_text(aircraft_summary.test_time, sys::time_text());
@@ -59,7 +58,7 @@ bool store_collected(const std::string& text, const char* file) {
   stamp_test_time();
   const std::string result = store_data_file(text, file, 1);
   if (result.empty() || result == "PASS") return true;
-  diagnostic("Diagnostic Message:  " + result);
+  show_static_diagnostic("Diagnostic Message:  " + result);
   return false;
 }
 
@@ -87,7 +86,7 @@ int acquisition_calder(int panel, int control, int event, void*, int, int) {
 }
 
 void monitor_rs232(int port, int control) {
-  diagnostic("");
+  show_static_diagnostic("");
   close_block_flag = 0;
   if (panels.initializing_popup > 0) ui::discard_panel(panels.initializing_popup);
   const bool calder = std::strcmp(app_settings.atc_generator, "Brask") != 0;
@@ -114,7 +113,7 @@ void monitor_rs232(int port, int control) {
   }
   ui::hide_panel(popup);
   set_ui_busy(0);
-  diagnostic("User Intervention:  Initiate data dump.");
+  show_static_diagnostic("User Intervention:  Initiate data dump.");
 
   std::string dump;
   bool arrived = false;
@@ -145,12 +144,12 @@ void monitor_rs232(int port, int control) {
   }
   release_calder();
   if (!dump.empty() && !store_collected(dump, control == CALDER_DATA_DUMP ? "adsb.ads" : "uat.uat")) return;
-  diagnostic("");
+  show_static_diagnostic("");
 }
 
 int brask_data_query(int panel, int control, int event, void*, int, int) {
   if (event != ui::kEventCommit || panel != panels.BRASK || control != BRASK_ADSB_QUERY) return 0;
-  diagnostic("");
+  show_static_diagnostic("");
   std::string label;
   ui::get_attribute(panel, control, ui::CtrlAttr::LabelText, label);
   if (label != kMonitorStart) {

@@ -11,6 +11,7 @@
 #include "app/instruments/generator/kept_settings.h"
 #include "app/instruments/generator/pellam_gen.h"
 #include "app/instruments/instrument_identity.h"
+#include "app/instruments/page_helpers.h"
 #include "app/instruments/settings/generator_settings.h"
 #include "app/instruments/static/calder_prepare.h"
 #include "app/instruments/static/port_search.h"
@@ -25,8 +26,6 @@ namespace {
 constexpr double kFeetPerMetre = 3.2808398950131235;
 constexpr char kSerialFailedText[] = "Pellam serial port failed to initialize.";
 constexpr char kEthernetFailedText[] = "Pellam ethernet failed to initialize.";
-
-void diagnostic(const char* text) { ui::set_value(panels.ADSB, ADSB_TEXTMSG, text); }
 
 // The state read on slot 1 into state (cleared first); its status.
 long read_state(char (&state)[200]) {
@@ -47,7 +46,7 @@ GeneratorOpen open_static_generator() {
       PellamGen_init(1, kPellamModel, "", "", "ETHERNET", generator_settings.ip_address, ""));
   if (last_status < 0) {
     show_error(-3);
-    diagnostic((std::string(kEthernetFailedText) + "  " + generator_address_tried()).c_str());
+    show_static_diagnostic(std::string(kEthernetFailedText) + "  " + generator_address_tried());
     return GeneratorOpen::kEthernetFailed;
   }
   char reply[200] = "";
@@ -69,7 +68,7 @@ GeneratorOpen open_static_generator() {
   last_status = static_cast<int32_t>(PellamGen_init_Serial(2, kPellamModel, "", "", "RS232", port.c_str(), ""));
   if (last_status < 0) {
     show_error(-2);
-    diagnostic(kSerialFailedText);
+    show_static_diagnostic(kSerialFailedText);
     return GeneratorOpen::kSerialFailed;
   }
   // The link answers with the generator's address.
@@ -79,7 +78,7 @@ GeneratorOpen open_static_generator() {
     PellamGen_read_IP(2, address, sizeof address);
     if (generator_link_reply(std::string_view(address, strnlen(address, sizeof address)))) return GeneratorOpen::kOk;
   }
-  diagnostic(kSerialFailedText);
+  show_static_diagnostic(kSerialFailedText);
   return GeneratorOpen::kSerialFailed;
 }
 

@@ -15,6 +15,7 @@
 #include "app/core/varnel.h"
 #include "app/instruments/calder/atc_calder.h"
 #include "app/instruments/generator/pellam_gen.h"
+#include "app/instruments/page_helpers.h"
 #include "app/instruments/static/calder_prepare.h"
 #include "app/instruments/static/port_search.h"
 #include "app/instruments/static/raw_monitors.h"
@@ -45,12 +46,10 @@ const StaticLinkRow kLinks[] = {
     {StaticLink::kUat, CALDER_UAT_QUERY, "uat_log_", ".uat", uat_file_path, ADSB_UATFILE},
 };
 
-void diagnostic(const std::string& text) { ui::set_value(panels.ADSB, ADSB_TEXTMSG, text); }
-
 // Where the popups stand: beside the page's settings, lamp and test time and below the
 // sequence's progress dialog (180, 345 on the screen), and the intervention over the text
 // box, so that none hides another.
-constexpr int kInitTop = 140, kInitLeft = 560;
+constexpr int kSequenceInitTop = 140, kSequenceInitLeft = 560;
 constexpr int kInterventionTop = 430, kInterventionLeft = 300;
 
 void show_popup_text(const char* desc) {
@@ -61,7 +60,7 @@ void show_popup_text(const char* desc) {
 
 void store_static_capture(const StaticLinkRow& row) {
   if (capture_text.length == 0) {
-    diagnostic("Diagnostic Message:  No data to store.");
+    show_static_diagnostic("Diagnostic Message:  No data to store.");
     return;
   }
   const std::string name = static_capture_name(row.prefix, row.extension);
@@ -72,7 +71,7 @@ void store_static_capture(const StaticLinkRow& row) {
   } else {
     std::snprintf(row.path, kPathSize, "%s", kNoFile);
     ui::set_value(panels.ADSB, row.file_control, kNoFile);
-    diagnostic("Diagnostic Message:  " + result);
+    show_static_diagnostic("Diagnostic Message:  " + result);
   }
   clear_capture_text();
 }
@@ -84,7 +83,7 @@ void common_exit() {
   set_static_setup_busy(0);
   discard_static_progress();
   if (setup_cancel_flag) {
-    diagnostic("Diagnostic Message:  Acquisition was aborted.");
+    show_static_diagnostic("Diagnostic Message:  Acquisition was aborted.");
     setup_cancel_flag = 0;
   }
   ui::set_value(panels.CALDER, CALDER_GPSFIX, 1);
@@ -137,7 +136,7 @@ void run_static_steps(const StaticLinkRow& row, int panel) {
   close_block_flag = 0;
   setup_cancel_flag = 0;
   start_static_progress();
-  diagnostic("");
+  show_static_diagnostic("");
   ui::set_value(panels.CALDER, CALDER_TESTTIME, "00:00:00");
   ui::delete_text_box_lines(panels.CALDER, CALDER_TEXTBOX, 0, -1);
   sequence_stop_flag = 0;
@@ -157,7 +156,7 @@ void run_static_steps(const StaticLinkRow& row, int panel) {
     set_static_setup_busy(0);
     return;
   }
-  ui::set_panel_position(panels.initializing_popup, kInitTop, kInitLeft);
+  ui::set_panel_position(panels.initializing_popup, kSequenceInitTop, kSequenceInitLeft);
   show_popup_text("Initializing...");
   ui::display_panel(panels.initializing_popup);
   refresh_static_progress();
