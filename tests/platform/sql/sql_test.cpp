@@ -24,6 +24,14 @@
 #include "tests/platform/sql/many_views.h"
 #include "tests/platform/sys/fifo_guard.h"
 
+// AddressSanitizer's quarantine keeps up to 256 MB of freed memory, which the resident
+// growth of the prepare test below counts on top of what the databases hold (their bound is
+// 256 MB): at full speed the two took a prepare past 600 MB. This program keeps a small
+// quarantine.
+extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options() {
+  return "quarantine_size_mb=32";
+}
+
 namespace varnel::sql {
 namespace {
 
