@@ -6,6 +6,10 @@
 #            against its target (scripts/bench.py); it fails when one is missed
 
 JOBS ?= $(shell nproc)
+# Every build joins up to eight sources of a target into one compile (CMake's unity build),
+# which halves the compile time of a first build; the sources keep their file-local names
+# unique within their target for it.
+UNITY := -DCMAKE_UNITY_BUILD=ON
 RUN_DIR := build/release
 TEST_DIR := build/test
 # What starts Qt programs runs with a runtime folder of the user's own, as the scripts give it.
@@ -21,7 +25,7 @@ test-deps:
 	@sh scripts/install-deps.sh test
 
 build: deps
-	@cmake -S . -B $(RUN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake -S . -B $(RUN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release $(UNITY) >/dev/null
 	@cmake --build $(RUN_DIR) -j $(JOBS)
 
 # The program folder is the folder of the executable: varnel.cfg and the log folders live there.
@@ -36,11 +40,16 @@ run-sim: build
 # The tests' configuration: sanitizers on the code under test (see docs/architecture.md),
 # compiled by clang and instrumented for the fuzzers too, which are built beside the tests
 # (tools/fuzz/run.sh SECONDS build/test runs them).
+# CMake cannot move a configured folder to another compiler: a folder configured for
+# another one (an older test build, made by g++) is configured afresh.
 test-build: test-deps
+	@if [ -f $(TEST_DIR)/CMakeCache.txt ] && \
+	  ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++$$' $(TEST_DIR)/CMakeCache.txt; then \
+	  rm -rf $(TEST_DIR)/CMakeCache.txt $(TEST_DIR)/CMakeFiles; fi
 	@cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only -O1" \
 	  -DCMAKE_C_FLAGS_DEBUG="-gline-tables-only -O1" -DVARNEL_TESTS=ON -DVARNEL_SANITIZE=ON \
-	  -DVARNEL_FUZZ=ON >/dev/null
+	  -DVARNEL_FUZZ=ON $(UNITY) >/dev/null
 	@cmake --build $(TEST_DIR) -j $(JOBS)
 
 test: test-build
@@ -56,7 +65,7 @@ test-root:
 	  chown -R --reference=$(TEST_DIR) $(TEST_DIR)/Testing; exit $$status
 
 bench: test-deps
-	@cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVARNEL_BENCH=ON >/dev/null
+	@cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVARNEL_BENCH=ON $(UNITY) >/dev/null
 	@cmake --build build/bench -j $(JOBS)
 	@$(RUNTIME) python3 scripts/bench.py build/bench
 

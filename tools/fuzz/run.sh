@@ -36,7 +36,8 @@ else
   status=0
   CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only -O1" -DCMAKE_C_FLAGS_DEBUG="-gline-tables-only -O1" \
-    -DVARNEL_FUZZ=ON -DVARNEL_SANITIZE=ON 2>"$dir/build.log" >/dev/null || status=$?
+    -DVARNEL_FUZZ=ON -DVARNEL_SANITIZE=ON -DCMAKE_UNITY_BUILD=ON 2>"$dir/build.log" >/dev/null ||
+    status=$?
   # shellcheck disable=SC2086 # the list of targets
   [ "$status" -ne 0 ] || cmake --build "$dir" --target $all_targets \
     -j "${FUZZ_JOBS:-2}" >>"$dir/build.log" 2>&1 || status=$?
