@@ -12,6 +12,7 @@ inline constexpr double kDegToRad = 0.017453292519943295;
 inline constexpr double kEarthRadiusM = 6372797.560856;
 inline constexpr double kEarthRadiusKm = 6372.797561;
 inline constexpr double kKmToNmi = 0.5399568034557235;
+inline constexpr double kFeetPerMetre = 3.2808398950131235;
 inline constexpr double kBadPosition = -99999.0;
 
 // Cell marks of set_cell_status.

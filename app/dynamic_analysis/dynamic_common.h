@@ -5,13 +5,13 @@
 #include <string>
 #include <string_view>
 
+#include "app/core/helpers.h"
 #include "app/core/panels.h"
 #include "platform/ui/ui.h"
 
 namespace varnel {
 
 inline constexpr double kFeetPerNmi = 6076.0;
-inline constexpr double kFeetPerMetre = 3.2808398950131235;
 inline constexpr double kKnotsToMps = 0.514434667;
 
 // Speeds of steady flight, both bounds included: slower or faster is no test flight.

@@ -23,7 +23,6 @@ namespace varnel {
 
 namespace {
 
-constexpr double kFeetPerMetre = 3.2808398950131235;
 constexpr char kSerialFailedText[] = "Pellam serial port failed to initialize.";
 constexpr char kEthernetFailedText[] = "Pellam ethernet failed to initialize.";
 
