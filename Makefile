@@ -41,7 +41,7 @@ run-sim: build
 # compiled by clang and instrumented for the fuzzers too, which are built beside the tests
 # (tools/fuzz/run.sh SECONDS build/test runs them).
 # CMake cannot move a configured folder to another compiler: a folder configured for
-# another one (an older test build, made by g++) is configured afresh.
+# another one is configured afresh.
 test-build: test-deps
 	@if [ -f $(TEST_DIR)/CMakeCache.txt ] && \
 	  ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++$$' $(TEST_DIR)/CMakeCache.txt; then \
