@@ -306,8 +306,11 @@ void Operator::idle(double seconds) {
   if (seconds > 0.0)
     if (auto* vc = dynamic_cast<sys::VirtualClock*>(&sys::clock())) vc->advance(seconds);
   idle_spent_ += std::max(seconds, 0.0);
-  // Calls that never pause (work loops) count too, so that nothing can wait for ever.
-  if (idle_spent_ <= idle_limit_ && ++idle_passes_ < kIdlePassLimit) return;
+  // Calls that never pause (work loops) are counted, so that nothing can wait for ever. A
+  // pass that waits is bounded by its time alone: on a real clock the passes of a wait come
+  // as fast as the machine runs them, and their number says nothing about how long it was.
+  if (seconds <= 0.0) ++idle_passes_;
+  if (idle_spent_ <= idle_limit_ && idle_passes_ < kIdlePassLimit) return;
   const int front = modal_panel() ? modal_panel() : get_active_panel();
   const std::string where = front ? describe_panel(front) : std::string("no panel");
   if (actions_.empty()) fail("operator script ran dry while the program waits on " + where);

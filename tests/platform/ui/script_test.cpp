@@ -78,6 +78,27 @@ TEST_F(UiScript, AProgramThatWaitsWithNothingLeftFailsNamingThePanel) {
   EXPECT_LT(clock.seconds() - start, 31.0);
 }
 
+// Only passes that never wait are counted against the operator: a wait's passes come as
+// fast as the machine runs them, so their number cannot tell a long wait from a hang, while
+// a work loop that never waits is stopped by it.
+TEST_F(UiScript, OnlyPassesThatNeverWaitCountTowardsTheOperatorsLimit) {
+  constexpr long kPasses = 2500000;  // beyond the operator's count of passes
+  script::Operator waiting;
+  waiting.set_idle_limit(1e12);
+  auto result = waiting.run([] {
+    for (long i = 0; i < kPasses; ++i) ui::wait_for_events();
+  });
+  EXPECT_TRUE(result.ok) << result.message;
+
+  script::Operator working;
+  working.set_idle_limit(1e12);
+  result = working.run([] {
+    for (long i = 0; i < kPasses; ++i) ui::process_system_events();
+  });
+  EXPECT_FALSE(result.ok);
+  EXPECT_NE(result.message.find("ran dry"), std::string::npos) << result.message;
+}
+
 TEST_F(UiScript, AnActionThatCannotHappenFailsWithTheReason) {
   script::Operator op;
   op.set_idle_limit(5.0);
