@@ -19,24 +19,22 @@ set(root_tests
   DataFile.ReadOnlyFolderWritesAWritableFileAndLeavesAProtectedOneWhole
   ReportExportTest.TheExportWritesOnlyWhatTheOperatorMayWriteAndKeepsWhatItIs)
 
-if(NOT CMAKE_SCRIPT_MODE_FILE)
-  # Read by CTest: the label.
-  set_tests_properties(${root_tests} PROPERTIES LABELS root)
+# Read by CTest through cmake/gtest_suites_ctest.cmake, which makes each listed case a test of
+# its own with the label "root". Run as a script (cmake -DTEST_FOLDER=<build>/tests -P): every
+# listed name must be a case of a test program under TEST_FOLDER, as their builds listed them.
+if(NOT CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
   return()
 endif()
-
-# Run as a script (cmake -DTEST_FOLDER=<build>/tests -P): every listed name must be a test
-# that GoogleTest discovery registered under TEST_FOLDER.
-file(GLOB_RECURSE registrations "${TEST_FOLDER}/*_tests.cmake")
-set(registered "")
-foreach(file IN LISTS registrations)
-  file(STRINGS "${file}" lines REGEX "^add_test\\(")
-  string(APPEND registered "${lines}")
+cmake_policy(SET CMP0057 NEW)  # if(... IN_LIST ...)
+file(GLOB_RECURSE lists "${TEST_FOLDER}/*.gtest-list")
+set(cases "")
+foreach(file IN LISTS lists)
+  file(STRINGS "${file}" lines)
+  list(APPEND cases ${lines})
 endforeach()
 set(missing "")
 foreach(name IN LISTS root_tests)
-  string(FIND "${registered}" "add_test([=[${name}]=]" at)
-  if(at EQUAL -1)
+  if(NOT name IN_LIST cases)
     list(APPEND missing "${name}")
   endif()
 endforeach()

@@ -7,9 +7,9 @@
 namespace varnel {
 namespace {
 
-using Wrapper = CalderBench;
+using CalderWrapper = CalderBench;
 
-TEST_F(Wrapper, BadSlotsAndBusesOpenNothing) {
+TEST_F(CalderWrapper, BadSlotsAndBusesOpenNothing) {
   EXPECT_EQ(AtcCalder_init(3, "Calder", "", "", "RS232", "7", ""), kSlotInvalid);
   EXPECT_EQ(calder_slots[0].model[0], '\0');
   EXPECT_EQ(AtcCalder_init(1, "Calder", "", "", "GPIB", "5", ""), kSlotWrongBus);
@@ -26,7 +26,7 @@ TEST_F(Wrapper, BadSlotsAndBusesOpenNothing) {
   }
 }
 
-TEST_F(Wrapper, OpenAppliesTheStoredSerialSettings) {
+TEST_F(CalderWrapper, OpenAppliesTheStoredSerialSettings) {
   struct Case {
     long parity;
     io::AttrValue expected;
@@ -48,7 +48,7 @@ TEST_F(Wrapper, OpenAppliesTheStoredSerialSettings) {
   }
 }
 
-TEST_F(Wrapper, CommandsReachTheInstrumentOfACalderSlotOnly) {
+TEST_F(CalderWrapper, CommandsReachTheInstrumentOfACalderSlotOnly) {
   open_slot();
   short ms = 9, tcas = 9, uat = 9;
   EXPECT_GE(AtcCalder_read_OPT(1, &ms, &tcas, &uat), 0);
@@ -67,7 +67,7 @@ TEST_F(Wrapper, CommandsReachTheInstrumentOfACalderSlotOnly) {
   EXPECT_EQ(AtcCalder_close(1), kSlotNotInitialized);
 }
 
-TEST_F(Wrapper, SimulatedSlotsAnswerWithoutIo) {
+TEST_F(CalderWrapper, SimulatedSlotsAnswerWithoutIo) {
   ASSERT_EQ(AtcCalder_init(2, "SIMULATED", "", "", "RS232", "7", ""), 0);
   sent();
   short ms = 9, tcas = 9, uat = 9;
@@ -98,7 +98,7 @@ TEST_F(Wrapper, SimulatedSlotsAnswerWithoutIo) {
 
 // The test set sends every record waiting in one reply; the driver keeps four, so with five
 // waiting the fifth is lost and the next read finds the history empty.
-TEST_F(Wrapper, WithFiveRecordsWaitingTheFifthIsLost) {
+TEST_F(CalderWrapper, WithFiveRecordsWaitingTheFifthIsLost) {
   open_slot();
   for (int i = 1; i <= 5; ++i) sim_.queue_history({"8D4840D6202CC371C32CE057609" + std::to_string(i), 1500.4 + 1000.0 * i, true, 4, 1});
   long counts[4] = {};
@@ -114,7 +114,7 @@ TEST_F(Wrapper, WithFiveRecordsWaitingTheFifthIsLost) {
   EXPECT_EQ(counts[0], 0);
 }
 
-TEST_F(Wrapper, HistoryTextsAlwaysHoldThreeSeparators) {
+TEST_F(CalderWrapper, HistoryTextsAlwaysHoldThreeSeparators) {
   open_slot();
   sim_.queue_history({"8D4840D6202CC371C32CE0576098", 1500.4, false, 17, 2});
   long counts[4] = {};
@@ -132,13 +132,13 @@ TEST_F(Wrapper, HistoryTextsAlwaysHoldThreeSeparators) {
   EXPECT_STREQ(times, ";;;");
 }
 
-TEST_F(Wrapper, WriteWaitsOnEveryPath) {
+TEST_F(CalderWrapper, WriteWaitsOnEveryPath) {
   const double t0 = clock_.seconds();
   EXPECT_EQ(AtcCalder_writeInstrData(0, "*RST"), kSlotInvalid);
   EXPECT_NEAR(clock_.seconds() - t0, 0.08, 1e-9);
 }
 
-TEST_F(Wrapper, ErrorTexts) {
+TEST_F(CalderWrapper, ErrorTexts) {
   char text[256];
   EXPECT_EQ(AtcCalder_errorMessage(1, -1021, text), 0);
   EXPECT_STREQ(text, "Command Not Supported.");

@@ -10,9 +10,9 @@
 namespace varnel {
 namespace {
 
-using Wrapper = PellamBench;
+using PellamWrapper = PellamBench;
 
-TEST_F(Wrapper, EachSlotHasItsOwnCallsAndBus) {
+TEST_F(PellamWrapper, EachSlotHasItsOwnCallsAndBus) {
   char text[50] = "";
   EXPECT_EQ(PellamGen_init(2, "Pellam", "", "", "ETHERNET", address_.c_str(), ""), kSlotInvalid);
   EXPECT_EQ(PellamGen_init_Serial(1, "Pellam", "", "", "RS232", "6", ""), kSlotInvalid);
@@ -44,7 +44,7 @@ TEST_F(Wrapper, EachSlotHasItsOwnCallsAndBus) {
   EXPECT_EQ(PellamGen_close(2), kSlotNotInitialized);
 }
 
-TEST_F(Wrapper, SerialSlotTakesThePellamLinkSettings) {
+TEST_F(PellamWrapper, SerialSlotTakesThePellamLinkSettings) {
   pellam_link.parity = 2;
   pellam_link.stop_bits = 2;
   open_nmea();
@@ -59,7 +59,7 @@ TEST_F(Wrapper, SerialSlotTakesThePellamLinkSettings) {
   EXPECT_EQ(flow, io::kFlowNone);
 }
 
-TEST_F(Wrapper, SimulatedAndForeignSlotsAnswerWithoutIo) {
+TEST_F(PellamWrapper, SimulatedAndForeignSlotsAnswerWithoutIo) {
   for (const char* model : {"SIMULATED", "Other"}) {
     SCOPED_TRACE(model);
     EXPECT_EQ(PellamGen_init(1, model, "", "", "ETHERNET", "1.2.3.4", ""), 0);
@@ -81,13 +81,13 @@ TEST_F(Wrapper, SimulatedAndForeignSlotsAnswerWithoutIo) {
   EXPECT_STREQ(firmware, "NASIMULATED");
 }
 
-TEST_F(Wrapper, RawWriteWaitsOnEveryPath) {
+TEST_F(PellamWrapper, RawWriteWaitsOnEveryPath) {
   const double t0 = clock_.seconds();
   EXPECT_EQ(PellamGen_writeInstrData(2, "GPS:SIM:TRUN"), kSlotInvalid);
   EXPECT_NEAR(clock_.seconds() - t0, 0.08, 1e-9);
 }
 
-TEST_F(Wrapper, StatusTexts) {
+TEST_F(PellamWrapper, StatusTexts) {
   char text[256] = "";
   struct Case {
     short slot;

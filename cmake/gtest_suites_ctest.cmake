@@ -1,0 +1,63 @@
+# Read by CTest for each GoogleTest program (the file varnel_gtest_suites generates sets the
+# varnel_* variables first): a test for each suite of the program's case list, and one for
+# each case of the root list, which its suite leaves out.
+cmake_policy(PUSH)
+cmake_policy(SET CMP0057 NEW)  # if(... IN_LIST ...)
+include("${CMAKE_CURRENT_LIST_DIR}/../tests/root/root_tests.cmake")
+
+if(NOT EXISTS "${varnel_list_file}")
+  # Not built (or its listing failed): CTest shows the one test as failing to start.
+  add_test("${varnel_target}_NOT_BUILT" "${varnel_list_file}")
+  cmake_policy(POP)
+  return()
+endif()
+
+file(STRINGS "${varnel_list_file}" varnel_cases)
+set(varnel_suites "")
+foreach(varnel_case IN LISTS varnel_cases)
+  string(FIND "${varnel_case}" "." varnel_dot)
+  string(SUBSTRING "${varnel_case}" 0 ${varnel_dot} varnel_suite)
+  if(NOT DEFINED "varnel_count_${varnel_suite}")
+    list(APPEND varnel_suites "${varnel_suite}")
+    set("varnel_count_${varnel_suite}" 0)
+    set("varnel_root_${varnel_suite}" "")
+  endif()
+  if(varnel_case IN_LIST root_tests)
+    list(APPEND "varnel_root_${varnel_suite}" "${varnel_case}")
+    # Alone, the case's skip is the test's outcome, as CTest shows it.
+    string(REPLACE "/" "_" varnel_report "${varnel_case}")
+    add_test("${varnel_case}" "${varnel_executable}" "--gtest_filter=${varnel_case}"
+      "--gtest_output=xml:${varnel_reports}/${varnel_report}.xml")
+    set_tests_properties("${varnel_case}" PROPERTIES WORKING_DIRECTORY "${varnel_working_directory}"
+      LABELS root SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]" ${varnel_properties})
+  else()
+    math(EXPR "varnel_count_${varnel_suite}" "${varnel_count_${varnel_suite}} + 1")
+  endif()
+endforeach()
+
+foreach(varnel_suite IN LISTS varnel_suites)
+  set(varnel_count "${varnel_count_${varnel_suite}}")
+  if(varnel_count EQUAL 0)
+    continue()
+  endif()
+  set(varnel_filter "${varnel_suite}.*")
+  if(NOT "${varnel_root_${varnel_suite}}" STREQUAL "")
+    list(JOIN "varnel_root_${varnel_suite}" ":" varnel_left_out)
+    string(APPEND varnel_filter "-${varnel_left_out}")
+  endif()
+  # Each case has five minutes, as when a case ran alone; a hang still ends within 20.
+  math(EXPR varnel_timeout "${varnel_count} * 300")
+  if(varnel_timeout GREATER 1200)
+    set(varnel_timeout 1200)
+  endif()
+  # A suite's skipped cases do not make the suite a skipped test: scripts/run-ctest.py lists
+  # them from the report.
+  string(REPLACE "/" "_" varnel_report "${varnel_suite}")
+  add_test("${varnel_suite}" "${varnel_executable}" "--gtest_filter=${varnel_filter}"
+    "--gtest_output=xml:${varnel_reports}/${varnel_report}.xml")
+  set_tests_properties("${varnel_suite}" PROPERTIES WORKING_DIRECTORY "${varnel_working_directory}"
+    TIMEOUT ${varnel_timeout} ${varnel_properties})
+  unset("varnel_count_${varnel_suite}")
+  unset("varnel_root_${varnel_suite}")
+endforeach()
+cmake_policy(POP)
