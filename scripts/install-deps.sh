@@ -8,7 +8,7 @@
 set -eu
 RUN_PACKAGES="cmake ninja-build g++ make binutils qt6-base-dev libhpdf-dev libjpeg-dev
 libsqlite3-dev libcups2-dev fonts-dejavu-core xdg-utils"
-TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev lld
 python3 python3-pyvisa python3-pyvisa-py poppler-utils libtirpc-dev rpcsvc-proto rpcbind pkgconf
 xvfb openbox x11-utils xdotool procps"
 case "${1:-run}" in
