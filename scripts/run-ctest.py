@@ -67,7 +67,9 @@ def skipped_tests(junit_path, reported):
 
 
 def skip_reason(message):
-    """A skip's text without the "file:line" GoogleTest puts first, on one line."""
+    """A skip's text without the "file:line" GoogleTest puts first and the scoped traces it
+    adds after it, on one line."""
+    message = message.split("Google Test trace:", 1)[0]
     lines = [line.strip() for line in message.splitlines()]
     if lines and re.match(r"^\S+:\d+$", lines[0]):
         lines = lines[1:]
