@@ -10,7 +10,7 @@ cases are out: the summary stays the closing lines. The exit code is CTest's.
 A CTest test of a GoogleTest program runs a suite of cases (cmake/gtest_suites.cmake) and
 writes GoogleTest's report of them to Testing/gtest/; the cases are read from there. A test
 without a report (not a GoogleTest program, or one that ended before writing it) is judged
-by CTest's JUnit file as before.
+from CTest's JUnit file.
 """
 import os
 import re
