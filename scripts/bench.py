@@ -10,12 +10,17 @@ benchmark failed (gave an error, stopped, or a target names a figure no run gave
 its target.
 
 The targets are the README's (its `make bench` paragraph); they live here and nowhere else.
+Before each program its benchmarks are named with what each measures. The figures are only
+worth as much as the core they ran on: a short spin before each program and one at the end
+measure how much of its core this process got, and the output says so when the core was
+shared (wall time well above CPU time).
 """
 import fnmatch
 import json
 import os
 import subprocess
 import sys
+import time
 
 # (benchmark name pattern, figure, comparison ("<", "<=" or ">="), limit, unit shown)
 # figure "cpu_time": the CPU time per iteration, in the benchmark's own time unit converted
@@ -49,6 +54,44 @@ TARGETS = [
     ("bench_report/BM_PdfExport/graphs:0", "pdf_megabytes", "<=", 2.5, "MB"),
 ]
 
+# One line for each benchmark: what it measures. Keyed by "program/benchmark" without the
+# arguments; a benchmark missing here is named without a line.
+MEASURES = {
+    "bench_acquisition/BM_AcquisitionIteration": "one iteration of the dynamic acquisition loop "
+    "(10 history records and 1022 NMEA bytes shown, scrambled, written), as log lines per CPU second, "
+    "with the ADS-B log holding 0 to 1,000,000 lines",
+    "bench_capture/BM_ReadAdsbFile": "reading a 200,000-line ADS-B capture through the static capture reader",
+    "bench_capture/BM_ReadUatFileOfReplyLines": "reading a 200,000-line UAT capture of reply lines",
+    "bench_codec/BM_AdsbConvertRawToFields": "squitter conversion of the codec exports, messages per second",
+    "bench_codec/BM_ParseMbFieldGicb": "GICB register decoding of the codec exports, messages per second",
+    "bench_commb/BM_CommbRegisters": "Comm-B decoding over every register the dispatcher decodes itself",
+    "bench_commb/BM_CommbRegister05": "Comm-B decoding of register 0,5 (an airborne position field)",
+    "bench_compliance/BM_CompliancePasses": "the compliance test's passes over a 300,000-line dynamic log",
+    "bench_es/BM_Es260b": "extended-squitter decoding (DO-260B) over a corpus of the common message types",
+    "bench_es/BM_EsAdsr": "the same corpus decoded as ADS-R messages",
+    "bench_es/BM_EsTisb": "the same corpus decoded as TIS-B messages",
+    "bench_latency/BM_LoadAndFourSteps": "loading a 10-hour test's ADS-B and NMEA logs and the latency computation",
+    "bench_latency/BM_FourSteps": "the latency computation's four steps alone",
+    "bench_report/BM_PdfExport": "the PDF export: graphs:0 the four performance report pages, graphs:1 the "
+    "three latency graph pages (CPU time and file size)",
+    "bench_static/BM_RunStaticAnalysis": "a whole static analysis run on the largest capture pair",
+    "bench_static/BM_AnalyzeLoadedStores": "the static analysis with its report alone (CPU and wall time: it never sleeps)",
+    "bench_testsys/BM_LoadFiveMaps": "loading five connection maps of 30,000 rows in all",
+    "bench_testsys/BM_SwitchOnSimulated": "switching a relay of a simulated switch of 6,000 rows",
+    "bench_testsys/BM_SaveSequence10000": "saving a sequence of 10,000 tests",
+    "bench_testsys/BM_LoadSequence10000": "loading a sequence of 10,000 tests",
+    "bench_testsys/BM_CompareResultLogged": "a comparison with its results row logged to the results database",
+    "bench_ui/BM_LoadAndDisplay200Controls": "loading and displaying a panel of 200 controls (view:1 with the Qt view)",
+    "bench_ui/BM_TenThousandCellWrites": "10,000 table cell writes (view:1 with the Qt view)",
+    "bench_ui/BM_ModalWaitTwoSeconds": "the share of a core that a modal wait loop takes over 2 s",
+    "bench_ui/BM_StaticWaitTenSeconds": "the share of a core that the static tests' waits take over 10 s "
+    "(data dump, GPS-fix wait, operator intervention)",
+}
+
+# A spin that gets less than this share of its core (CPU time over wall time) means the core
+# was shared while the figures were taken.
+FAIR_SHARE = 0.9
+
 SECONDS_PER_UNIT = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
 
 
@@ -60,6 +103,28 @@ def pin_to_one_core():
         return f"on core {core} alone"
     except (AttributeError, OSError) as e:
         return f"on every core (pinning to one was refused: {e})"
+
+
+def core_share(seconds=0.25):
+    """The share of its core a CPU-bound spin gets: its CPU time over its wall time."""
+    wall0, cpu0 = time.monotonic(), time.thread_time()
+    while time.monotonic() - wall0 < seconds:
+        pass
+    return (time.thread_time() - cpu0) / (time.monotonic() - wall0)
+
+
+def describe(program, path):
+    """Prints one line for each benchmark of a program: what it measures."""
+    try:
+        listed = subprocess.run([path, "--benchmark_list_tests=true"], capture_output=True,
+                                text=True, timeout=60).stdout.split()
+    except (OSError, subprocess.SubprocessError):
+        listed = []
+    names = list(dict.fromkeys(n.split("/")[0] for n in listed))
+    print(f"== {program}", flush=True)
+    for name in names:
+        text = MEASURES.get(f"{program}/{name}")
+        print(f"   {name}: {text}." if text else f"   {name}", flush=True)
 
 
 def run_program(path, out):
@@ -114,11 +179,16 @@ def main(argv):
     os.makedirs(results_dir, exist_ok=True)
     where = pin_to_one_core()
     print(f"Benchmarks {where}.", flush=True)
+    print('Google Benchmark\'s "Library was built as DEBUG" warning below is about Debian\'s build of the\n'
+          "benchmark library itself, not about this build, which is optimised (Release).", flush=True)
 
     rows = []  # (name, figure text, target text, verdict)
     failed = False
     entries = []  # (program/benchmark name, entry)
+    shares = []  # (program about to run, or "end", share of the core a spin got)
     for program in programs:
+        describe(program, os.path.join(bin_dir, program))
+        shares.append((program, core_share()))
         results, status = run_program(os.path.join(bin_dir, program), os.path.join(results_dir, program + ".json"))
         if status != 0:
             rows.append((program, f"exit status {status}", "exit status 0", "no"))
@@ -132,6 +202,8 @@ def main(argv):
                 failed = True
                 continue
             entries.append((name, entry))
+
+    shares.append(("end", core_share()))
 
     judged = set()
     for pattern, figure, comparison, limit, unit in TARGETS:
@@ -159,6 +231,16 @@ def main(argv):
         print("  ".join(c.ljust(w) for c, w in zip(r, widths)).rstrip())
     missed = sum(1 for r in rows if r[3] == "no")
     print(f"\n{missed} missed or failed." if missed else "\nEvery target met.")
+    shared = [(p, v) for p, v in shares if v < FAIR_SHARE]
+    if shared:
+        least = min(v for _, v in shared)
+        print(f"\nThe core was shared: a CPU-bound spin got as little as {least:.0%} of it "
+              f"(wall time {1 / max(least, 0.01):.1f} times its CPU time), before "
+              + ", ".join("the end" if p == "end" else p for p, _ in shared) + ".\n"
+              "Other work ran on this core while the figures were taken, so they say little: "
+              "run make bench again on a quiet machine.")
+    else:
+        print(f"\nThe core was not shared: every spin got at least {FAIR_SHARE:.0%} of it.")
     return 1 if failed else 0
 
 
