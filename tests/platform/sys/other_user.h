@@ -56,6 +56,12 @@ inline std::optional<std::string> in_child_process(const std::function<bool()>& 
   return text;
 }
 
+// Drops this process for good to the other user: its ids, with no supplementary groups.
+inline bool become_other_user() {
+  return ::setgroups(0, nullptr) == 0 && ::setresgid(kOtherUser, kOtherUser, kOtherUser) == 0 &&
+         ::setresuid(kOtherUser, kOtherUser, kOtherUser) == 0;
+}
+
 // The body's text, or nothing when the child could not drop its privileges or died. The
 // child gets a state folder home of that user's own ($XDG_STATE_HOME, where a file written
 // in place keeps its old text), removed with what is in it when the body returns.
@@ -63,8 +69,7 @@ inline std::optional<std::string> as_other_user(const std::function<std::string(
   std::string state = "/tmp/varnel-other-state-XXXXXX";
   return in_child_process(
       [&state] {
-        return ::setgroups(0, nullptr) == 0 && ::setresgid(kOtherUser, kOtherUser, kOtherUser) == 0 &&
-               ::setresuid(kOtherUser, kOtherUser, kOtherUser) == 0 && ::mkdtemp(state.data()) != nullptr &&
+        return become_other_user() && ::mkdtemp(state.data()) != nullptr &&
                ::setenv("XDG_STATE_HOME", state.c_str(), 1) == 0;
       },
       [&] {
