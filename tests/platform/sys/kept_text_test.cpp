@@ -6,9 +6,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <pwd.h>
-#include <sched.h>
 #include <sys/file.h>
-#include <sys/mount.h>
 #include <sys/ptrace.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -472,10 +470,9 @@ TEST(InPlaceStaging, AFiveMegabyteWriteInPlaceSucceedsWithAOneMegabyteTmp) {
   const auto results = varnel::testing::in_child_process(
       [] { return true; },
       [&]() -> std::string {
-        if (::unshare(CLONE_NEWNS) != 0) return std::string("skip: no private mount namespace: ") + std::strerror(errno);
-        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("varnel-test", "/tmp", "tmpfs", 0, "size=1m,mode=1777") != 0)
-          return std::string("skip: no small /tmp: ") + std::strerror(errno);
+        if (std::string mounted = varnel::testing::mount_own_file_system("/tmp", "size=1m,mode=1777");
+            !mounted.empty())
+          return mounted;
         struct statvfs tmp {};
         if (::statvfs("/tmp", &tmp) != 0 || tmp.f_blocks * tmp.f_frsize > 1024 * 1024) return "/tmp is not small";
         ::setenv("TMPDIR", "/tmp", 1);
@@ -563,6 +560,14 @@ TEST(StateFolder, RootWithAnotherUsersHomeMakesNothingThereAndThatUserStillWrite
        },
        false},
   };
+  // Their $HOME, and $XDG_STATE_HOME as the case has it, in a child process.
+  const auto take_their_environment = [&home](const std::optional<std::string>& xdg) {
+    ::setenv("HOME", home.c_str(), 1);
+    if (xdg)
+      ::setenv("XDG_STATE_HOME", xdg->c_str(), 1);
+    else
+      ::unsetenv("XDG_STATE_HOME");
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove_all(home + "/.local");
@@ -572,16 +577,10 @@ TEST(StateFolder, RootWithAnotherUsersHomeMakesNothingThereAndThatUserStillWrite
     const auto as_root = varnel::testing::in_child_process(
         [] { return true; },
         [&]() -> std::string {
-          if (::unshare(CLONE_NEWNS) != 0)
-            return std::string("skip: no private mount namespace: ") + std::strerror(errno);
-          if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-              ::mount("varnel-test", root_home.c_str(), "tmpfs", 0, "size=1m,mode=0700") != 0)
-            return std::string("skip: no file system of its own for root's home: ") + std::strerror(errno);
-          ::setenv("HOME", home.c_str(), 1);
-          if (c.xdg)
-            ::setenv("XDG_STATE_HOME", c.xdg->c_str(), 1);
-          else
-            ::unsetenv("XDG_STATE_HOME");
+          if (std::string mounted = varnel::testing::mount_own_file_system(root_home, "size=1m,mode=0700");
+              !mounted.empty())
+            return mounted;
+          take_their_environment(c.xdg);
           std::string out = "left " + std::to_string(left_kept_texts().size()) + "\n";
           FileResult made;
           out += "state folder " + state_folder(made) + "\n";
@@ -599,11 +598,7 @@ TEST(StateFolder, RootWithAnotherUsersHomeMakesNothingThereAndThatUserStillWrite
     EXPECT_EQ(owners_under(home), before) << "root made or changed something in their home";
     if (!c.they_write) continue;
     const auto as_them = varnel::testing::in_child_process(varnel::testing::become_other_user, [&] {
-      ::setenv("HOME", home.c_str(), 1);
-      if (c.xdg)
-        ::setenv("XDG_STATE_HOME", c.xdg->c_str(), 1);
-      else
-        ::unsetenv("XDG_STATE_HOME");
+      take_their_environment(c.xdg);
       const FileResult written = rewrite_file(file, std::string("their new text\r\n"));
       FileResult made;
       return "written " + (written ? std::string("1") : "0 " + written.reason()) + "\nstate folder " +

@@ -4,10 +4,14 @@
 #pragma once
 
 #include <grp.h>
+#include <sched.h>
 #include <stdlib.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -54,6 +58,18 @@ inline std::optional<std::string> in_child_process(const std::function<bool()>& 
   int status = 0;
   if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
   return text;
+}
+
+// For the body of in_child_process: a file system of this child's own (tmpfs, with options
+// such as "size=16k,mode=0755") on folder, in a private mount namespace, so no other process
+// sees it and it goes with the child. Empty when mounted, else "skip: " and why not, for the
+// test to skip with.
+inline std::string mount_own_file_system(const std::string& folder, const char* options) {
+  if (::unshare(CLONE_NEWNS) != 0) return std::string("skip: no private mount namespace: ") + std::strerror(errno);
+  if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+      ::mount("varnel-test", folder.c_str(), "tmpfs", 0, options) != 0)
+    return "skip: no file system of its own on " + folder + ": " + std::strerror(errno);
+  return {};
 }
 
 // Drops this process for good to the other user: its ids, with no supplementary groups.
