@@ -264,7 +264,8 @@ FileResult OldTextCopy::open(const std::string& path) {
 
 FileResult OldTextCopy::seal(int new_text, off_t length, bool sync) {
   std::uint64_t hash = 0;
-  if (!hash_text(new_text, length, hash)) return FileResult::failed(errno != 0 ? errno : EIO);
+  errno = 0;  // a text shorter than length sets none: EIO
+  if (!hash_text(new_text, length, hash)) return FileResult::failed(errno);
   if (sync && ::fsync(fd_) != 0) return FileResult::failed(errno);
   int record = -1;
   for (int attempt = 0; attempt < 2 && record < 0; ++attempt) {
