@@ -9,7 +9,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <set>
 #include <string_view>
@@ -23,6 +27,13 @@ namespace {
 
 constexpr std::string_view kCopy = ".old";
 constexpr std::string_view kRecord = ".path";
+// A staging file's name where the file system makes no unnamed file: this stem and six
+// letters or digits.
+constexpr std::string_view kStaging = ".staging.";
+// The record's lines after the path, each a key, a space and a value.
+constexpr std::string_view kLengthKey = "length ";
+constexpr std::string_view kHashKey = "fnv1a64 ";
+constexpr std::size_t kHashDigits = 16;
 // A file's name keeps this much in its copy's name, so that the copy's and the record's
 // names stay within NAME_MAX.
 constexpr std::size_t kNamePart = 200;
@@ -47,12 +58,54 @@ std::string absolute(const std::string& path) {
   return folder + path;
 }
 
-// The path a record holds: absolute, without NUL, ended by its line end (a record cut short
-// by a kill while it was written has none). Empty when it is not such a record.
-std::string read_record(int folder, const std::string& name) {
+// The 64-bit FNV-1a hash of bytes [0, length) of fd, read from offset 0, in hash; false when
+// they cannot all be read.
+bool hash_text(int fd, off_t length, std::uint64_t& hash) {
+  hash = 14695981039346656037ull;
+  char buffer[65536];
+  for (off_t at = 0; at < length;) {
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<off_t>(length - at, static_cast<off_t>(sizeof buffer)));
+    const ssize_t n = ::pread(fd, buffer, want, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    for (ssize_t i = 0; i < n; ++i) hash = (hash ^ static_cast<unsigned char>(buffer[i])) * 1099511628211ull;
+    at += n;
+  }
+  return true;
+}
+
+// What a record holds: the file's path, and what the new text is where the record says it
+// (a record of the older form holds the path alone).
+struct Record {
+  std::string file;  // empty when it is not a whole record
+  bool knows_new_text = false;
+  off_t length = 0;
+  std::uint64_t hash = 0;
+};
+
+// The value of a record's line "<key><digits>\n" at the start of text, in value; the rest of
+// text after its line end in text. False when text does not start with such a line.
+bool take_field(std::string_view& text, std::string_view key, int base, std::uint64_t& value) {
+  const std::size_t end = text.find('\n');
+  if (end == std::string_view::npos || !text.starts_with(key)) return false;
+  const std::string_view digits = text.substr(key.size(), end - key.size());
+  if (digits.empty() || digits.size() > kHashDigits + 4) return false;
+  const auto [stop, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
+  if (error != std::errc() || stop != digits.data() + digits.size()) return false;
+  text.remove_prefix(end + 1);
+  return true;
+}
+
+// What the record name holds: an absolute path without NUL and its line end, then the new
+// text's length and hash, a line each. A whole record ends with a line end (one cut short by
+// a kill while it was written does not); one with only its path, or with lines after it that
+// are not these two, is taken as of the older form. file is empty when it is not a whole
+// record.
+Record read_record(int folder, const std::string& name) {
   const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return {};
-  char buffer[PATH_MAX + 2];
+  char buffer[PATH_MAX + 64];
   std::size_t length = 0;
   for (ssize_t n; length < sizeof buffer && (n = ::read(fd, buffer + length, sizeof buffer - length)) != 0;) {
     if (n < 0 && errno == EINTR) continue;
@@ -63,11 +116,35 @@ std::string read_record(int folder, const std::string& name) {
     length += static_cast<std::size_t>(n);
   }
   ::close(fd);
-  const std::string_view text(buffer, length);
-  if (length < 2 || length > PATH_MAX || text.front() != '/' || text.back() != '\n' ||
-      text.find('\0') != std::string_view::npos)
+  std::string_view text(buffer, length);
+  const std::size_t end = text.find('\n');
+  if (length == sizeof buffer || end == std::string_view::npos || end < 1 || end >= PATH_MAX ||
+      text.front() != '/' || text.back() != '\n' || text.find('\0') != std::string_view::npos)
     return {};
-  return std::string(text.substr(0, length - 1));
+  Record record;
+  record.file = std::string(text.substr(0, end));
+  text.remove_prefix(end + 1);
+  std::uint64_t new_length = 0, hash = 0;
+  if (take_field(text, kLengthKey, 10, new_length) && take_field(text, kHashKey, 16, hash) && text.empty() &&
+      new_length <= static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) {
+    record.knows_new_text = true;
+    record.length = static_cast<off_t>(new_length);
+    record.hash = hash;
+  }
+  return record;
+}
+
+// True when the record's file is a regular file that holds exactly the new text it names.
+bool holds_the_new_text(const Record& record) {
+  if (!record.knows_new_text) return false;
+  const int fd = open_regular(record.file.c_str());
+  if (fd < 0) return false;
+  struct stat st {};
+  std::uint64_t hash = 0;
+  const bool same = ::fstat(fd, &st) == 0 && st.st_size == record.length && hash_text(fd, record.length, hash) &&
+                    hash == record.hash;
+  ::close(fd);
+  return same;
 }
 
 // True when the file at path is a regular file that holds exactly what copy holds.
@@ -92,18 +169,28 @@ bool holds_the_copy(const std::string& path, int copy) {
 }  // namespace
 
 std::vector<KeptText> left_kept_texts() {
-  FileResult made;
-  const std::string folder = state_folder(made);
+  FileResult found;
+  const std::string folder = state_folder(found, Missing::Leave);
   if (folder.empty()) return {};
   DIR* dir = ::opendir(folder.c_str());
   if (!dir) return {};
   const int fd = ::dirfd(dir);
   std::set<std::string> copies, records;  // by key
+  std::set<std::string> staging;
   std::size_t seen = 0;
   while (const dirent* e = ::readdir(dir)) {
     if (++seen > kMostEntries) break;
     if (const std::string_view key = stamped_key(e->d_name, kCopy); !key.empty()) copies.emplace(key);
     if (const std::string_view key = stamped_key(e->d_name, kRecord); !key.empty()) records.emplace(key);
+    if (is_stamped_name(e->d_name, kStaging, "")) staging.emplace(e->d_name);
+  }
+  // A staging file's name stands only between its making and its removal at once, or after
+  // a kill came between: the write that made it holds it open without needing the name.
+  for (const std::string& name : staging) {
+    struct stat st {};
+    if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+        st.st_uid == ::geteuid())
+      ::unlinkat(fd, name.c_str(), 0);
   }
   std::vector<KeptText> kept;
   for (const std::string& key : copies) {
@@ -117,12 +204,12 @@ std::vector<KeptText> left_kept_texts() {
       ::close(c);
       continue;
     }
-    const std::string file = read_record(fd, record);
-    if (file.empty() || holds_the_copy(file, c)) {
+    const Record held = read_record(fd, record);
+    if (held.file.empty() || holds_the_copy(held.file, c) || holds_the_new_text(held)) {
       ::unlinkat(fd, record.c_str(), 0);
       ::unlinkat(fd, copy.c_str(), 0);
     } else if (kept.size() < kMostReported) {
-      kept.push_back({file, folder + copy});
+      kept.push_back({held.file, folder + copy});
     }
     ::close(c);
   }
@@ -175,7 +262,10 @@ FileResult OldTextCopy::open(const std::string& path) {
   return FileResult::failed(EAGAIN);
 }
 
-FileResult OldTextCopy::seal(bool sync) {
+FileResult OldTextCopy::seal(int new_text, off_t length, bool sync) {
+  std::uint64_t hash = 0;
+  errno = 0;  // a text shorter than length sets none: EIO
+  if (!hash_text(new_text, length, hash)) return FileResult::failed(errno);
   if (sync && ::fsync(fd_) != 0) return FileResult::failed(errno);
   int record = -1;
   for (int attempt = 0; attempt < 2 && record < 0; ++attempt) {
@@ -184,7 +274,10 @@ FileResult OldTextCopy::seal(bool sync) {
     if (record < 0 && errno == EEXIST && attempt == 0) ::unlink(record_.c_str());
   }
   if (record < 0) return FileResult::failed(errno);
-  const std::string text = file_ + "\n";
+  char digits[kHashDigits + 1];
+  std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(hash));
+  const std::string text = file_ + "\n" + std::string(kLengthKey) + std::to_string(length) + "\n" +
+                           std::string(kHashKey) + digits + "\n";
   FileResult result;
   errno = 0;
   if (::write(record, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
@@ -195,6 +288,26 @@ FileResult OldTextCopy::seal(bool sync) {
   if (!result) ::unlink(record_.c_str());
   sealed_ = static_cast<bool>(result);
   return result;
+}
+
+int open_staging_file(FileResult& result) {
+  const std::string folder = state_folder(result);
+  if (folder.empty()) return -1;
+  int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0) return fd;
+  // EISDIR: a kernel without O_TMPFILE; EOPNOTSUPP: a file system without it.
+  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+    result = FileResult::failed(errno);
+    return -1;
+  }
+  std::string name = folder + std::string(kStaging) + "XXXXXX";
+  fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) {
+    result = FileResult::failed(errno);
+    return -1;
+  }
+  ::unlink(name.c_str());
+  return fd;
 }
 
 void OldTextCopy::drop(bool sync) {

@@ -4,11 +4,16 @@
 //
 // In the state folder, a copy is "<file's name>.<six letters or digits>.old", holding the
 // old text byte for byte, and its record "<the same>.path" holds the absolute path of the
-// file and a line end. The record is made only once the copy is whole (and synced), and
+// file and a line end, then the new text's length ("length <decimal>") and its 64-bit
+// FNV-1a hash ("fnv1a64 <16 hex digits>"), a line each. The record is made only once the
+// copy is whole (and synced), before the first byte of the new text goes to the file, and
 // removed before the copy, so a copy with its record names a file that may be neither
-// text. The writer holds a lock (flock) on its copy while it writes, so no look at the
-// folder takes a write under way for a leftover.
+// text; the next start tells a file that holds its old or its whole new text from one that
+// holds neither. The writer holds a lock (flock) on its copy while it writes, so no look at
+// the folder takes a write under way for a leftover.
 #pragma once
+
+#include <sys/types.h>
 
 #include <string>
 #include <vector>
@@ -25,11 +30,21 @@ struct KeptText {
 
 // The copies in the state folder that a write in place left because it did not end (the
 // process was killed, or putting the old text back failed) and that no write under way
-// holds, sorted by copy name, at most 100. They stay where they are, for the user to deal
-// with. What holds nothing to lose is removed on the way: a copy without a whole record
-// (the file was not yet touched, or already held its new text whole), a record without its
-// copy, and a copy whose file holds exactly its text again.
+// holds, whose file holds neither its old text nor its whole new one, sorted by copy name,
+// at most 100. They stay where they are, for the user to deal with. What holds nothing to
+// lose is removed on the way: a copy without a whole record (the file was not yet touched),
+// a record without its copy, a copy whose file holds exactly its text again or exactly the
+// new text its record names (a write killed once the new text was in), and an unused
+// staging file. A record of the older form, the path alone, names no new text: its file is
+// reported unless it holds the old text. A missing state folder is not made (none is left).
 std::vector<KeptText> left_kept_texts();
+
+// An unnamed file in the state folder, open to read and write, that holds the new text of a
+// write in place until it goes over the old one: on the file system that keeps the old
+// text's copy, not on a small /tmp, and gone with its last descriptor, a kill included
+// (O_TMPFILE; where the file system has none, a named file removed at once, whose name the
+// next look at the folder removes should a kill come between). -1 with the reason in result.
+int open_staging_file(FileResult& result);
 
 // The copy of one file's old text, for the write in place (write_door.cpp).
 class OldTextCopy {
@@ -45,9 +60,11 @@ class OldTextCopy {
   // through fd().
   FileResult open(const std::string& path);
   int fd() const { return fd_; }
-  // The copy is filled: synced (where sync), then its record written, synced and its name
-  // synced in the folder. From here on the copy is what the next start reports.
-  FileResult seal(bool sync);
+  // The copy is filled: synced (where sync), then its record written with the length and
+  // hash of the new text (the first length bytes of new_text, read from offset 0), synced
+  // and its name synced in the folder. From here on the copy is what the next start
+  // reports, unless the file holds either text whole.
+  FileResult seal(int new_text, off_t length, bool sync);
   // The file holds a whole text again: the record is removed (its removal synced, where
   // sync), then the copy.
   void drop(bool sync);

@@ -16,13 +16,23 @@ namespace varnel::sys {
 // the process ends if nothing was left in it. Empty, with errno set, when none can be made.
 std::string private_folder();
 
+// Whether state_folder makes a missing state folder: a write that keeps a copy does; a look
+// for copies does not (a missing folder holds none).
+enum class Missing { Make, Leave };
+
 // The program's state folder, ending with '/', for what must outlive the process and a
 // restart (the old text of a file written in place, see kept_text.h), shared by the program
-// and the driver library: $XDG_STATE_HOME/varnel where XDG_STATE_HOME is an absolute path,
-// else ~/.local/state/varnel ($HOME where absolute, else this user's home in the password
-// database). Made where missing, with its missing parents, mode 0700. Taken only as a folder
-// of this user's own, not a link, that no one else may enter; anything else fails (EPERM),
-// and so does a folder that cannot be made. Looked at again at every call.
-std::string state_folder(FileResult& result);
+// and the driver library: <base>/varnel, the base being the first of $XDG_STATE_HOME (an
+// absolute path), $HOME/.local/state ($HOME absolute) and the .local/state of the effective
+// user's home in the account database that is this user's to use: the home exists, and
+// every folder from "/" down to the deepest existing one of the base is this user's or
+// root's. So a run as root with another user's $HOME or $XDG_STATE_HOME (su without -,
+// sudo -E) keeps its state in root's own home and makes nothing in that user's. Where
+// missing and asked (Missing::Make), it is made with its missing parents, mode 0700, each
+// only inside a folder of this user's own; otherwise a missing one fails (ENOENT). Taken
+// only as a folder of this user's own, not a link, that no one else may enter; anything else
+// fails (EPERM), and so does a folder that cannot be made, or a base that is another user's
+// (EPERM; ENOENT when no home is found). Looked at again at every call.
+std::string state_folder(FileResult& result, Missing missing = Missing::Make);
 
 }  // namespace varnel::sys

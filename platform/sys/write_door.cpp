@@ -488,26 +488,21 @@ FileResult put_text(int fd, int text, off_t length, Sync sync, bool restoring) {
   return result;
 }
 
-// Writes the existing file fd (opened to read and write, closed here) in place. The writer
-// first fills an unnamed temporary file, so a writer that fails (or reads the target
-// itself) leaves the file as it was. Then the space of the longer of the two texts is
-// reserved without changing the file's length, so a full disk stops the write before it
-// begins, and the old text is copied to a named copy in the state folder (kept_text.h),
-// synced with its record. Only then is the new text written over the old from offset 0, the
-// file cut to the new length and synced; the copy is removed once that sync succeeded. Any
-// failure from the first byte written on puts the old text back the same way (an empty one
-// by the cut alone), and the copy is removed once it is back; where even that fails, the
-// copy stays for the next start to report. A kill from the first byte written to the end of
-// the sync leaves the copy and its record, whatever the file then holds.
+// Puts the staged new text (all of the file text, read from offset 0) over the existing
+// file fd (opened to read and write, closed here) in place. First the space of the longer of
+// the two texts is reserved without changing the file's length, so a full disk stops the
+// write before it begins, and the old text is copied to a named copy in the state folder
+// (kept_text.h), synced with its record, which names the new text's length and hash. Only
+// then is the new text written over the old from offset 0, the file cut to the new length
+// and synced; the copy is removed once that sync succeeded. Any failure from the first byte
+// written on puts the old text back the same way (an empty one by the cut alone), and the
+// copy is removed once it is back; where even that fails, the copy stays for the next start
+// to report. A kill from the first byte written to the removal of the copy leaves the copy
+// and its record, whatever the file then holds; the next start settles one whose file holds
+// either text whole.
 // A file system that cannot reserve space (no fallocate) is written without the
 // reservation: a full disk then shows at the copy, and the old text is put back.
-FileResult write_in_place(int fd, const std::string& path, const std::function<bool(std::FILE*)>& writer,
-                          Sync sync) {
-  WriterStream staged(std::tmpfile());
-  if (!staged.get()) return closing(fd, last_error());
-  apply_write_fault(fileno(staged.get()));
-  if (FileResult filled = staged.fill(writer); !filled) return closing(fd, filled);
-  const int text = fileno(staged.get());
+FileResult put_in_place(int fd, const std::string& path, int text, Sync sync) {
   const off_t length = size_of(text), old_length = size_of(fd);
   if (length < 0 || old_length < 0) return closing(fd, last_error());
   const off_t reserve = std::max(length, old_length);
@@ -517,7 +512,7 @@ FileResult write_in_place(int fd, const std::string& path, const std::function<b
   OldTextCopy old;
   FileResult kept = old.open(path);
   if (kept) kept = copy_bytes(fd, old.fd(), old_length);
-  if (kept) kept = old.seal(sync == Sync::Yes);
+  if (kept) kept = old.seal(text, length, sync == Sync::Yes);
   if (!kept) return closing(fd, kept);
   const FileResult written = put_text(fd, text, length, sync, false);
   if (written) {
@@ -528,6 +523,26 @@ FileResult write_in_place(int fd, const std::string& path, const std::function<b
   const bool closed = ::close(fd) == 0;
   if (!written) return written;
   return closed ? FileResult() : last_error();
+}
+
+// Writes the existing file fd (opened to read and write, closed here) in place. The writer
+// first fills an unnamed staging file in the state folder (open_staging_file: on the file
+// system that keeps the old text's copy, not /tmp, and gone when closed), so a writer that
+// fails (or reads the target itself) leaves the file as it was; then put_in_place.
+FileResult write_in_place(int fd, const std::string& path, const std::function<bool(std::FILE*)>& writer,
+                          Sync sync) {
+  FileResult staging;
+  const int staged_fd = open_staging_file(staging);
+  if (staged_fd < 0) return closing(fd, staging);
+  WriterStream staged(::fdopen(staged_fd, "wb"));
+  if (!staged.get()) {
+    const FileResult failed = last_error();
+    ::close(staged_fd);
+    return closing(fd, failed);
+  }
+  apply_write_fault(fileno(staged.get()));
+  if (FileResult filled = staged.fill(writer); !filled) return closing(fd, filled);
+  return put_in_place(fd, path, fileno(staged.get()), sync);
 }
 
 }  // namespace
@@ -746,8 +761,8 @@ FileResult finish_file(std::FILE* f, Sync sync) {
 }
 
 // A whole new file on its way: where it goes, and the stream its text is written to (the
-// temporary file beside the target, or, for a file written in place, an unnamed file that
-// holds the text until the commit).
+// temporary file beside the target, or, for a file written in place, an unnamed staging
+// file in the state folder that holds the text until the commit).
 struct NewFile::Pending {
   Placement place;
   std::FILE* stream = nullptr;
@@ -767,11 +782,14 @@ FileResult NewFile::open(const std::string& path) {
   auto pending = std::make_unique<Pending>();
   Placement& p = pending->place;
   if (FileResult placed = place(path, p); !placed) return with_errno(placed);
-  const int fd = p.in_place >= 0 ? -1 : std::exchange(p.beside, -1);
-  pending->stream = fd >= 0 ? ::fdopen(fd, "wb") : std::tmpfile();
+  // A file written in place gets its text staged where write_in_place stages it, once.
+  FileResult staging;
+  const int fd = p.in_place >= 0 ? open_staging_file(staging) : std::exchange(p.beside, -1);
+  if (fd < 0) return with_errno(staging);
+  pending->stream = ::fdopen(fd, "wb");
   if (!pending->stream) {
     const FileResult failed = last_error();
-    if (fd >= 0) ::close(fd);
+    ::close(fd);
     return with_errno(failed);
   }
   apply_write_fault(fileno(pending->stream));
@@ -789,19 +807,10 @@ FileResult NewFile::finish(Sync sync) {
     const FileResult written = finish_file(std::exchange(pending->stream, nullptr), sync);
     return with_errno(written ? commit_beside(p, sync) : written);
   }
-  // The text held aside is handed to the writing in place as a writer's text.
+  // The staged text goes over the old one as it stands, copied nowhere else first.
   std::FILE* held = pending->stream;
-  if (std::fflush(held) != 0 || std::ferror(held) || std::fseek(held, 0, SEEK_SET) != 0)
-    return with_errno(last_error());
-  return with_errno(write_in_place(
-      std::exchange(p.in_place, -1), p.target.path,
-      [held](std::FILE* out) {
-        char buffer[65536];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, held)) > 0;)
-          if (std::fwrite(buffer, 1, n, out) != n) return false;
-        return !std::ferror(held);
-      },
-      sync));
+  if (std::fflush(held) != 0 || std::ferror(held)) return with_errno(last_error());
+  return with_errno(put_in_place(std::exchange(p.in_place, -1), p.target.path, fileno(held), sync));
 }
 
 FileResult remove_file(const std::string& path) {

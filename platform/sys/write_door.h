@@ -91,19 +91,20 @@ FileResult may_write(const std::string& path);
 // any failure the temporary file is removed and the target is left exactly as it was. Any
 // other file this process may write and read (a writable file in a folder it may not
 // write, another user's file it may write, a file with links or attributes) is written in
-// place: the writer fills an unnamed temporary file first (a failing writer, or one that
-// reads the target, leaves the file as it was), the space of the new text is reserved (a
-// full disk fails here, the file untouched), the old text is copied to a named copy in the
-// program's state folder and synced with a record of the file's path (kept_text.h; a state
-// folder that cannot be made or is not this user's private one fails the write here,
-// untouched), then the new text is written over the old from its start, the file cut to
-// the new length and synced, and the copy removed. A failure from the first byte written on
-// puts the old text back, an empty one too, and removes the copy once it is back. A kill
-// (or a power loss) from the first byte written to the end of that sync can leave the
-// file's new text's head over the old text, the whole new text with the old text's tail,
-// or the new text cut short; the named copy of the old text then stays, and the program's
-// next start names both (left_kept_texts). Before that the file holds its old text, after
-// it its new one. A file this process may write but not read is not written in place
+// place: the writer fills an unnamed staging file in the program's state folder first (on
+// the file system that keeps the old text's copy, not /tmp; a failing writer, or one that
+// reads the target, leaves the file as it was; a state folder that cannot be made or is not
+// this user's private one fails the write here, untouched), the space of the new text is
+// reserved (a full disk fails here, the file untouched), the old text is copied to a named
+// copy in the state folder and synced with a record of the file's path and the new text's
+// length and hash (kept_text.h), then the new text is written over the old from its start,
+// the file cut to the new length and synced, and the copy removed. A failure from the first
+// byte written on puts the old text back, an empty one too, and removes the copy once it is
+// back. A kill (or a power loss) from the first byte written to the end of that sync can
+// leave the file's new text's head over the old text, the whole new text with the old
+// text's tail, or the new text cut short; the named copy of the old text then stays, and
+// the program's next start names both (left_kept_texts). Before that the file holds its old
+// text, after it its new one; a copy a kill left then is removed silently at the next start. A file this process may write but not read is not written in place
 // (EACCES, untouched): its old text could not be put back.
 // A symlink is followed: the file it resolves to is replaced in its own folder (a dangling
 // link gets its target created), so the link stays. A new file gets the mode the umask

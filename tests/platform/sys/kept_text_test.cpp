@@ -5,17 +5,23 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/ptrace.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -208,17 +214,20 @@ TEST_F(InPlace, TheNextStartReportsOnlyCopiesWhoseFileMayHoldNeitherText) {
 // One rewrite of path to new_text in a child process traced at its system calls and killed
 // (kill -9) as it enters system call number kill_at (counted from 0; never when it makes fewer).
 // The number of system calls the child entered before it ended or was killed; -1 when the
-// child cannot be traced.
-int rewrite_in_child(const std::string& path, const std::string& new_text, int kill_at) {
+// child cannot be traced. Where numbers is given, it gets the number of each system call
+// entered (SYS_*), -1 where the system cannot tell it.
+int rewrite_in_child(const std::string& path, const std::string& new_text, int kill_at, Sync sync = Sync::No,
+                     std::vector<long>* numbers = nullptr) {
   const pid_t child = ::fork();
   if (child == 0) {
     if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) ::_exit(3);
     ::raise(SIGSTOP);
-    // Without the syncs, which change how long a step takes but not what a kill leaves.
+    // Without the syncs, unless asked: they change how long a step takes but not what a kill
+    // leaves.
     const FileResult written = rewrite_file(
         path,
         [&](std::FILE* f) { return std::fwrite(new_text.data(), 1, new_text.size(), f) == new_text.size(); },
-        Sync::No);
+        sync);
     ::_exit(written ? 0 : 1);
   }
   int status = 0;
@@ -236,6 +245,11 @@ int rewrite_in_child(const std::string& path, const std::string& new_text, int k
     }
     in_call = !in_call;
     if (!in_call) continue;
+    if (numbers) {
+      __ptrace_syscall_info info{};
+      const long got = ::ptrace(PTRACE_GET_SYSCALL_INFO, child, sizeof info, &info);
+      numbers->push_back(got > 0 && info.op == PTRACE_SYSCALL_INFO_ENTRY ? static_cast<long>(info.entry.nr) : -1);
+    }
     if (entered++ == kill_at) break;
   }
   ::kill(child, SIGKILL);
@@ -245,8 +259,9 @@ int rewrite_in_child(const std::string& path, const std::string& new_text, int k
 
 // Rewrites in place killed (kill -9) at each system call the rewrite makes, once to a longer
 // text and once to a shorter one: every kill leaves the old text, the new text, or a file
-// with a named copy of the old text that the next start reports; the copy is removed once
-// the user removed it, and nothing else stays behind.
+// with a named copy of the old text that the next start reports; a copy whose file holds
+// either text whole is removed without a report, a reported one once the user removed it,
+// and nothing else stays behind.
 TEST_F(InPlace, AKilledInPlaceRewriteLeavesTheOldTextTheNewOrANamedCopyOfTheOld) {
   std::string old_text, longer;
   for (int i = 0; i < 1500; ++i) old_text += "old line " + std::to_string(i) + " of the settings\r\n";
@@ -274,10 +289,11 @@ TEST_F(InPlace, AKilledInPlaceRewriteLeavesTheOldTextTheNewOrANamedCopyOfTheOld)
       if (held == old_text) {
         ++(copy_left ? seen.copy_and_old : seen.old_text);
         EXPECT_TRUE(kept.empty()) << "a copy whose file holds its text again is no news";
-      } else if (held == *new_text && kept.empty()) {
-        ++seen.new_text;
+      } else if (held == *new_text) {
+        ++(copy_left ? seen.copy_and_new : seen.new_text);
+        EXPECT_TRUE(kept.empty()) << "a copy whose file holds its whole new text is no news";
       } else {
-        ++(held == *new_text ? seen.copy_and_new : seen.copy_and_neither);
+        ++seen.copy_and_neither;
         ASSERT_EQ(kept.size(), 1u) << "a file that holds neither text (" << held.size()
                                    << " bytes) and no copy";
         EXPECT_EQ(kept[0].file, file_);
@@ -297,6 +313,307 @@ TEST_F(InPlace, AKilledInPlaceRewriteLeavesTheOldTextTheNewOrANamedCopyOfTheOld)
   // The kills reached the copy of the new text into the file.
   EXPECT_GT(seen.copy_and_neither, 0);
   EXPECT_EQ(fs::hard_link_count(file_), 2u);
+}
+
+// A look for the copies a kill left finds none where the state folder is missing, and makes
+// neither the folder nor its parents: only a write that keeps a copy does.
+TEST_F(InPlace, ALookForLeftCopiesMakesNoStateFolder) {
+  EXPECT_TRUE(left_kept_texts().empty());
+  EXPECT_FALSE(fs::exists(dir_ + "/state"));
+  FileResult found;
+  EXPECT_EQ(state_folder(found, Missing::Leave), "");
+  EXPECT_EQ(found.error(), ENOENT);
+  EXPECT_FALSE(fs::exists(dir_ + "/state"));
+  put(file_, "old");
+  ASSERT_TRUE(rewrite_file(file_, std::string("new")));  // in place: the copy's folder is made
+  EXPECT_EQ(state_folder(found, Missing::Leave), state());
+  EXPECT_TRUE(in_state().empty());
+}
+
+// The record a write in place keeps beside the copy, before its first byte goes to the file:
+// the file's path, then the new text's length and its 64-bit FNV-1a hash (the published
+// test vectors of FNV-1a: "" cbf29ce484222325, "a" af63dc4c8601ec8c, "foobar"
+// 85944171f73967e8), a line each.
+TEST_F(InPlace, TheRecordNamesTheNewTextsLengthAndHash) {
+  FileResult made;
+  ASSERT_EQ(state_folder(made), state());
+  for (const auto& [text, hash] : {std::pair<std::string, std::string>{"", "cbf29ce484222325"},
+                                   {"a", "af63dc4c8601ec8c"},
+                                   {"foobar", "85944171f73967e8"}}) {
+    SCOPED_TRACE("new text \"" + text + "\"");
+    put(dir_ + "/new.txt", text);
+    const int new_text = ::open((dir_ + "/new.txt").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(new_text, 0);
+    {
+      OldTextCopy copy;
+      ASSERT_TRUE(copy.open(file_));
+      ASSERT_TRUE(copy.seal(new_text, static_cast<off_t>(text.size()), false));
+      // Sealed and not dropped: it stays, as after a kill.
+    }
+    ::close(new_text);
+    const std::vector<std::string> names = in_state();
+    ASSERT_EQ(names.size(), 2u);
+    ASSERT_TRUE(names[1].ends_with(".path")) << names[1];
+    EXPECT_EQ(slurp(state() + names[1]), file_ + "\nlength " + std::to_string(text.size()) + "\nfnv1a64 " + hash + "\n");
+    for (const std::string& name : names) fs::remove(state() + name);
+  }
+}
+
+// What the next start does with a copy whose record names the new text, laid out by hand
+// (hashes as above): a file that holds the old text or exactly the whole new one is settled
+// without a word, copy and record removed; one that holds anything else, the same length
+// included, is reported. A record of the older form (the path alone) and one whose further
+// lines are not whole fields are taken as before: reported unless the file holds the old
+// text. A record without its last line end was cut while it was written (the file was not
+// yet touched) and goes.
+TEST_F(InPlace, TheNextStartSettlesAFileThatHoldsEitherTextWholeAndReportsTheRest) {
+  FileResult made;
+  ASSERT_EQ(state_folder(made), state());
+  const std::string foobar = "length 6\nfnv1a64 85944171f73967e8\n";
+  const struct {
+    const char* name;
+    std::optional<std::string> file;  // what the file holds; nothing: no file
+    std::string fields;               // the record's lines after the path
+    bool reported;
+  } cases[] = {
+      {"the whole new text", "foobar", foobar, false},
+      {"the old text", "old text\r\n", foobar, false},
+      {"an empty new text", "", "length 0\nfnv1a64 cbf29ce484222325\n", false},
+      {"another text of the new text's length", "foobaz", foobar, true},
+      {"the new text and the old text's tail", "foobarxt\r\n", foobar, true},
+      {"the new text cut short", "foob", foobar, true},
+      {"the new text, without a file", std::nullopt, foobar, true},
+      {"the older form, the new text", "foobar", "", true},
+      {"the older form, the old text", "old text\r\n", "", false},
+      {"a length that is no number", "foobar", "length six\nfnv1a64 85944171f73967e8\n", true},
+      {"a field missing", "foobar", "length 6\n", true},
+      {"a line after the fields", "foobar", foobar + "more\n", true},
+      {"cut in its fields", "foobar", "length 6\nfnv1a64 859441", false},
+  };
+  std::map<std::string, std::string> copies;  // the copy's path, for each file reported
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const std::string file = dir_ + "/file" + std::to_string(i) + ".cfg";
+    const std::string key = state() + "file" + std::to_string(i) + ".cfg.a1B2c" + std::to_string(i % 10);
+    if (cases[i].file) put(file, *cases[i].file);
+    put(key + ".old", "old text\r\n");
+    put(key + ".path", file + "\n" + cases[i].fields);
+    if (cases[i].reported) copies[file] = key + ".old";
+  }
+  const std::vector<KeptText> kept = left_kept_texts();
+  std::map<std::string, std::string> found;
+  for (const KeptText& k : kept) found[k.file] = k.copy;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    const std::string file = dir_ + "/file" + std::to_string(i) + ".cfg";
+    EXPECT_EQ(found.count(file), cases[i].reported ? 1u : 0u);
+    const std::string key = state() + "file" + std::to_string(i) + ".cfg.a1B2c" + std::to_string(i % 10);
+    EXPECT_EQ(fs::exists(key + ".old"), cases[i].reported);
+    EXPECT_EQ(fs::exists(key + ".path"), cases[i].reported);
+  }
+  EXPECT_EQ(found, copies);
+}
+
+// Rewrites in place, with their syncs, killed (kill -9) at each system call from the one
+// after the cut of the file to the new text's length to the end, to a longer and to a
+// shorter text: from that cut on, the file holds its whole new text, and whatever the kill
+// left of the copy and its record, the next start settles it without a word and leaves
+// nothing in the state folder.
+TEST_F(InPlace, AKillOnceTheNewTextIsWholeIsSettledWithoutAReport) {
+  std::string old_text, longer;
+  for (int i = 0; i < 600; ++i) old_text += "old line " + std::to_string(i) + " of the settings\r\n";
+  for (int i = 0; i < 900; ++i) longer += "NEW LINE " + std::to_string(i) + " OF THE SETTINGS\r\n";
+  const std::string shorter = longer.substr(0, old_text.size() / 3);
+  int kills = 0, copies_left = 0;
+  for (const std::string* new_text : std::initializer_list<const std::string*>{&longer, &shorter}) {
+    put(file_, old_text);
+    std::vector<long> numbers;
+    const int calls = rewrite_in_child(file_, *new_text, -1, Sync::Yes, &numbers);
+    if (calls < 0) GTEST_SKIP() << "not run: a child process cannot be traced here";
+    if (std::count(numbers.begin(), numbers.end(), -1L) == static_cast<long>(numbers.size()))
+      GTEST_SKIP() << "not run: the system does not tell a traced process's system calls apart";
+    ASSERT_EQ(slurp(file_), *new_text);
+    const auto cut = std::find(numbers.rbegin(), numbers.rend(), static_cast<long>(SYS_ftruncate));
+    ASSERT_NE(cut, numbers.rend()) << "the rewrite never cut the file";
+    for (int kill_at = static_cast<int>(numbers.rend() - cut); kill_at < calls; ++kill_at, ++kills) {
+      SCOPED_TRACE("killed at system call " + std::to_string(kill_at) + " of " + std::to_string(calls) +
+                   (new_text == &longer ? ", a longer text" : ", a shorter text"));
+      put(file_, old_text);
+      rewrite_in_child(file_, *new_text, kill_at, Sync::Yes);
+      ASSERT_EQ(slurp(file_), *new_text);
+      copies_left += in_state().empty() ? 0 : 1;
+      EXPECT_TRUE(left_kept_texts().empty()) << "a file that holds its whole new text is reported";
+      EXPECT_TRUE(in_state().empty()) << in_state().front();
+    }
+  }
+  std::printf("%d kills after the cut, %d of them before the copy was removed\n", kills, copies_left);
+  // The kills reached the window between the sync and the removal of the copy.
+  EXPECT_GT(copies_left, 0);
+  EXPECT_EQ(fs::hard_link_count(file_), 2u);
+}
+
+// A large write in place (5 MB) with a small /tmp (1 MB, mounted in a private mount
+// namespace of a child process, root needed) succeeds for a whole text and for a dump
+// written as it comes: the new text is staged in the state folder, on the disk that keeps
+// the old text's copy, never on /tmp, and no staging file is left in the state folder.
+TEST(InPlaceStaging, AFiveMegabyteWriteInPlaceSucceedsWithAOneMegabyteTmp) {
+  if (::geteuid() != 0) GTEST_SKIP() << "not run: mounting a small /tmp needs root";
+  const char* home = std::getenv("HOME");
+  ASSERT_TRUE(home && home[0] == '/');
+  // The file and the state folder are in the tests' home (in the build folder), not in /tmp.
+  std::string dir = std::string(home) + "/varnel_staging_XXXXXX";
+  ASSERT_NE(::mkdtemp(dir.data()), nullptr);
+  const std::string file = dir + "/large.cfg", link = dir + "/link.cfg";
+  put(file, "old text\r\n");
+  ASSERT_EQ(::link(file.c_str(), link.c_str()), 0);  // a second link: written in place
+  std::string large;
+  for (int i = 0; large.size() < 5u * 1024 * 1024; ++i) large += "large line " + std::to_string(i) + "\r\n";
+  const auto results = varnel::testing::in_child_process(
+      [] { return true; },
+      [&]() -> std::string {
+        if (std::string mounted = varnel::testing::mount_own_file_system("/tmp", "size=1m,mode=1777");
+            !mounted.empty())
+          return mounted;
+        struct statvfs tmp {};
+        if (::statvfs("/tmp", &tmp) != 0 || tmp.f_blocks * tmp.f_frsize > 1024 * 1024) return "/tmp is not small";
+        ::setenv("TMPDIR", "/tmp", 1);
+        std::string out;
+        const FileResult rewritten = rewrite_file(file, large);
+        out += "rewrite " + (rewritten ? std::string("1") : "0 " + rewritten.reason()) + "\n";
+        out += std::string("rewritten text ") + (slurp(link) == large ? "=" : "!=") + "\n";
+        NewFile dump;
+        FileResult dumped = dump.open(file);
+        const std::string reversed(large.rbegin(), large.rend());
+        for (std::size_t at = 0; dumped && at < reversed.size(); at += 65536)
+          std::fwrite(reversed.data() + at, 1, std::min<std::size_t>(65536, reversed.size() - at), dump.stream());
+        if (dumped) dumped = dump.finish();
+        out += "dump " + (dumped ? std::string("1") : "0 " + dumped.reason()) + "\n";
+        out += std::string("dumped text ") + (slurp(link) == reversed ? "=" : "!=") + "\n";
+        FileResult made;
+        const std::string state = state_folder(made, Missing::Leave);
+        std::size_t entries = 0;
+        std::error_code ec;
+        for (auto it = fs::directory_iterator(state, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+          ++entries;
+        out += "state folder entries " + std::to_string(entries) + "\n";
+        return out;
+      });
+  fs::remove_all(dir);
+  ASSERT_TRUE(results.has_value()) << "the child process failed";
+  if (results->starts_with("skip: ")) GTEST_SKIP() << results->substr(6);
+  EXPECT_EQ(*results, "rewrite 1\nrewritten text =\ndump 1\ndumped text =\nstate folder entries 0\n");
+}
+
+// Every name under folder with its owner.
+std::map<std::string, uid_t> owners_under(const std::string& folder) {
+  std::map<std::string, uid_t> owners;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    struct stat st {};
+    if (::lstat(it->path().c_str(), &st) == 0) owners[it->path().string()] = st.st_uid;
+  }
+  return owners;
+}
+
+// Root with another user's $HOME, as after su without - or sudo -E (in a child process whose
+// private mount namespace puts a file system of its own on root's home, as the account
+// database names it): the look for left copies at start, the state folder and a write in
+// place of that user's file leave that user's home exactly as it was, whether
+// $XDG_STATE_HOME is unset, that user's, or missing in that home, or names a state folder
+// that root made there before (as a run as root used to). Root keeps its copy in its own
+// home. That user's own write in place then succeeds, its state folder made in its home and
+// its own.
+TEST(StateFolder, RootWithAnotherUsersHomeMakesNothingThereAndThatUserStillWritesInPlace) {
+  using varnel::testing::kOtherUser;
+  if (!varnel::testing::can_act_as_other_user()) GTEST_SKIP() << "not run: acting as another user needs root";
+  const passwd* root = ::getpwuid(0);
+  if (!root || !root->pw_dir || root->pw_dir[0] != '/' || std::string(root->pw_dir) == "/")
+    GTEST_SKIP() << "not run: root has no home of its own in the account database";
+  const std::string root_home = root->pw_dir;
+  char pattern[] = "/tmp/varnel_their_home_XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const std::string home = pattern, file = home + "/settings.cfg", state = home + "/.local/state";
+  ASSERT_EQ(::chown(home.c_str(), kOtherUser, kOtherUser), 0);
+  // Theirs, with a second link: written in place by both.
+  put(file, "their old text\r\n");
+  ASSERT_EQ(::link(file.c_str(), (home + "/settings.lnk").c_str()), 0);
+  ASSERT_EQ(::chown(file.c_str(), kOtherUser, kOtherUser), 0);
+  // Their ~/.local/state, as they made it.
+  const auto lay_out_theirs = [&] {
+    fs::create_directories(state);
+    for (const std::string& made : {home + "/.local", state}) ::chown(made.c_str(), kOtherUser, kOtherUser);
+  };
+  const struct {
+    const char* name;
+    std::optional<std::string> xdg;  // $XDG_STATE_HOME; nothing: unset
+    std::function<void()> lay_out;
+    bool they_write;  // their own write in place succeeds after
+  } cases[] = {
+      {"XDG_STATE_HOME unset", std::nullopt, [] {}, true},
+      {"XDG_STATE_HOME theirs", state, lay_out_theirs, true},
+      {"XDG_STATE_HOME missing in their home", state, [] {}, true},
+      // Their state folder is lost to them already; root must not use it either.
+      {"a state folder of root's in their home", state,
+       [&] {
+         lay_out_theirs();
+         ::mkdir((state + "/varnel").c_str(), 0700);
+       },
+       false},
+  };
+  // Their $HOME, and $XDG_STATE_HOME as the case has it, in a child process.
+  const auto take_their_environment = [&home](const std::optional<std::string>& xdg) {
+    ::setenv("HOME", home.c_str(), 1);
+    if (xdg)
+      ::setenv("XDG_STATE_HOME", xdg->c_str(), 1);
+    else
+      ::unsetenv("XDG_STATE_HOME");
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(home + "/.local");
+    put(file, "their old text\r\n");
+    c.lay_out();
+    const std::map<std::string, uid_t> before = owners_under(home);
+    const auto as_root = varnel::testing::in_child_process(
+        [] { return true; },
+        [&]() -> std::string {
+          if (std::string mounted = varnel::testing::mount_own_file_system(root_home, "size=1m,mode=0700");
+              !mounted.empty())
+            return mounted;
+          take_their_environment(c.xdg);
+          std::string out = "left " + std::to_string(left_kept_texts().size()) + "\n";
+          FileResult made;
+          out += "state folder " + state_folder(made) + "\n";
+          const FileResult written = rewrite_file(file, std::string("root's text\r\n"));
+          out += "written " + (written ? std::string("1") : "0 " + written.reason()) + "\n";
+          return out;
+        });
+    ASSERT_TRUE(as_root.has_value()) << "the child process failed";
+    if (as_root->starts_with("skip: ")) {
+      fs::remove_all(home);
+      GTEST_SKIP() << as_root->substr(6);
+    }
+    EXPECT_EQ(*as_root, "left 0\nstate folder " + root_home + "/.local/state/varnel/\nwritten 1\n");
+    EXPECT_EQ(slurp(file), "root's text\r\n");
+    EXPECT_EQ(owners_under(home), before) << "root made or changed something in their home";
+    if (!c.they_write) continue;
+    const auto as_them = varnel::testing::in_child_process(varnel::testing::become_other_user, [&] {
+      take_their_environment(c.xdg);
+      const FileResult written = rewrite_file(file, std::string("their new text\r\n"));
+      FileResult made;
+      return "written " + (written ? std::string("1") : "0 " + written.reason()) + "\nstate folder " +
+             state_folder(made, Missing::Leave) + "\n";
+    });
+    ASSERT_TRUE(as_them.has_value()) << "the child acting as another user failed";
+    EXPECT_EQ(*as_them, "written 1\nstate folder " + state + "/varnel/\n");
+    EXPECT_EQ(slurp(file), "their new text\r\n");
+    for (const std::string& made : {home + "/.local", state, state + "/varnel"}) {
+      struct stat st {};
+      ASSERT_EQ(::lstat(made.c_str(), &st), 0) << made;
+      EXPECT_EQ(st.st_uid, kOtherUser) << made;
+    }
+  }
+  fs::remove_all(home);
 }
 
 }  // namespace

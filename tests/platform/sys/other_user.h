@@ -4,10 +4,14 @@
 #pragma once
 
 #include <grp.h>
+#include <sched.h>
 #include <stdlib.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -56,6 +60,24 @@ inline std::optional<std::string> in_child_process(const std::function<bool()>& 
   return text;
 }
 
+// For the body of in_child_process: a file system of this child's own (tmpfs, with options
+// such as "size=16k,mode=0755") on folder, in a private mount namespace, so no other process
+// sees it and it goes with the child. Empty when mounted, else "skip: " and why not, for the
+// test to skip with.
+inline std::string mount_own_file_system(const std::string& folder, const char* options) {
+  if (::unshare(CLONE_NEWNS) != 0) return std::string("skip: no private mount namespace: ") + std::strerror(errno);
+  if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+      ::mount("varnel-test", folder.c_str(), "tmpfs", 0, options) != 0)
+    return "skip: no file system of its own on " + folder + ": " + std::strerror(errno);
+  return {};
+}
+
+// Drops this process for good to the other user: its ids, with no supplementary groups.
+inline bool become_other_user() {
+  return ::setgroups(0, nullptr) == 0 && ::setresgid(kOtherUser, kOtherUser, kOtherUser) == 0 &&
+         ::setresuid(kOtherUser, kOtherUser, kOtherUser) == 0;
+}
+
 // The body's text, or nothing when the child could not drop its privileges or died. The
 // child gets a state folder home of that user's own ($XDG_STATE_HOME, where a file written
 // in place keeps its old text), removed with what is in it when the body returns.
@@ -63,8 +85,7 @@ inline std::optional<std::string> as_other_user(const std::function<std::string(
   std::string state = "/tmp/varnel-other-state-XXXXXX";
   return in_child_process(
       [&state] {
-        return ::setgroups(0, nullptr) == 0 && ::setresgid(kOtherUser, kOtherUser, kOtherUser) == 0 &&
-               ::setresuid(kOtherUser, kOtherUser, kOtherUser) == 0 && ::mkdtemp(state.data()) != nullptr &&
+        return become_other_user() && ::mkdtemp(state.data()) != nullptr &&
                ::setenv("XDG_STATE_HOME", state.c_str(), 1) == 0;
       },
       [&] {

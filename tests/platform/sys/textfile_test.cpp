@@ -1184,11 +1184,9 @@ TEST(TextFile, AFullDiskFailsEveryWriterAndLeavesTheOldTextWhole) {
   const auto results = varnel::testing::in_child_process(
       [] { return true; },
       [&]() -> std::string {
-        if (::unshare(CLONE_NEWNS) != 0)
-          return std::string("skip: no private mount namespace: ") + std::strerror(errno);
-        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("varnel-test", mount_point.c_str(), "tmpfs", 0, "size=16k,mode=0755") != 0)
-          return std::string("skip: no small file system: ") + std::strerror(errno);
+        if (std::string mounted = varnel::testing::mount_own_file_system(mount_point, "size=16k,mode=0755");
+            !mounted.empty())
+          return mounted;
         for (const auto& [path, text] : {std::pair{shared, old_shared}, std::pair{own, old_own}}) {
           std::FILE* f = std::fopen(path.c_str(), "wb");
           if (!f || std::fputs(text.c_str(), f) < 0 || std::fclose(f) != 0) return "cannot lay out " + path;
