@@ -8,6 +8,8 @@ set(root_tests
   TextFile.AFileWrittenInPlaceKeepsItsOldTextUnlessTheNewOneIsWhole
   TextFile.AFullDiskFailsEveryWriterAndLeavesTheOldTextWhole
   TextFile.NoWriterFollowsAnotherUsersLinkInASharedFolder
+  TextFile.NoWriterWritesAnotherUsersFileInASharedFolder
+  TextFile.RemovalAndProbesFollowNoOtherUsersLinkInASharedFolder
   TextFile.ASaveRemovesWhatKilledSavesOfTheSameFileLeft
   TextFile.EveryWriterRefusesWhatIsNotARegularFileWithoutOpeningIt
   IoVxi11Rpcgen.AnotherUserStartsAfterRootsInstrumentEnded
