@@ -3,7 +3,8 @@
 (docs/architecture.md): its files DOOR_FILES. This reads every other source of app/,
 driver/ and platform/ (the rest of platform/sys too) and fails, naming file and line, on
 any opening of a file for writing, and on anything else that makes, changes or removes a
-file (copies, renames, links, truncation, removal, Qt's writers):
+file or a folder (copies, renames, links, truncation, removal, folders made or removed,
+modes and owners changed, Qt's writers):
 
   check_file_doors.py ROOT         scans the tree at ROOT
   check_file_doors.py --self-test  runs the checker over its table of lines and a planted tree
@@ -36,6 +37,12 @@ ALLOWED = [
      "the module loader's view: links to checked descriptors, in a folder of its own made for one load"),
     ("platform/sys/external_module.cpp", "remove",
      "the module loader's view is removed, through its folder's descriptor, when the load is done"),
+    ("platform/sys/external_module.cpp", "folder",
+     "the module loader's view: a folder of its own (mkdtemp) and its subfolders, made for one load "
+     "and removed when it is done"),
+    ("platform/sys/private_folder.cpp", "folder",
+     "the private folder (mkdtemp, removed at the end when empty) and the state folder with its "
+     "missing parents: each made 0700 and taken only as this user's own, closed to others"),
 ]
 
 WRITE_FLAGS = re.compile(r"\bO_(WRONLY|RDWR|CREAT|TRUNC|APPEND|TMPFILE)\b")
@@ -216,6 +223,9 @@ def find_writes(text):
         (r"\b(unlink|unlinkat)\s*\(", "remove", "{} removes a file", None),
         (r"\b(remove)\s*\(", "remove", "{} removes a file", 1),
         (r"\b(symlink|symlinkat|link|linkat)\s*\(", "link", "{} makes a link", None),
+        (r"\b(mkdir|mkdirat|rmdir|mkdtemp)\s*\(", "folder", "{} makes or removes a folder", None),
+        (r"\b(chmod|fchmod|fchmodat|lchmod)\s*\(", "mode", "{} changes a file's mode", None),
+        (r"\b(chown|fchown|lchown|fchownat)\s*\(", "mode", "{} changes a file's owner", None),
     ]
     for pattern, rule, what, count in posix:
         for m in re.finditer(pattern, code):
@@ -237,6 +247,15 @@ def find_writes(text):
     # Member calls whose argument count tells the writer from its namesakes: QImage's and
     # QPixmap's save(file) (QPainter's save() has none), QFile's copy(new name)
     # (std::string's copy takes two or three) and remove() (QString's takes one or two).
+    # A member call of these names is QDir's or QFile's (the C calls of the same names are
+    # above): folders made or removed, a file's mode changed.
+    for m in re.finditer(r"\b(mkdir|mkpath|rmdir|rmpath|removeRecursively|setPermissions)\s*\(", code):
+        if qualifier(code, m.start()) == "member":
+            if m.group(1) == "setPermissions":
+                add(m.start(), "mode", "setPermissions(...) changes a file's mode")
+            else:
+                add(m.start(), "folder", "%s(...) of a QDir makes or removes a folder" % m.group(1))
+
     for name, rule, what, accepts in (
         ("save", "qt", "save(...) of an image writes a file", lambda n: n >= 1),
         ("copy", "copy", "copy(...) of a QFile copies it to a new file", lambda n: n == 1),
@@ -254,6 +273,8 @@ def find_writes(text):
         (r"\b(QFile::copy)\s*\(", "copy", "{}"),
         (r"\b(?:filesystem|fs)::(resize_file)\s*\(", "truncate", "std::filesystem::{}"),
         (r"\b(?:filesystem|fs)::(remove|remove_all)\s*\(", "remove", "std::filesystem::{}"),
+        (r"\b(?:filesystem|fs)::(create_directory|create_directories)\s*\(", "folder", "std::filesystem::{}"),
+        (r"\b(?:filesystem|fs)::(permissions)\s*\(", "mode", "std::filesystem::{}"),
         (r"\b(QFile::remove|QFile::moveToTrash)\s*\(", "remove", "{}"),
         (r"\b(?:filesystem|fs)::(create_symlink|create_directory_symlink|create_hard_link)\s*\(", "link",
          "std::filesystem::{}"),
@@ -409,6 +430,33 @@ CASES = [
     ('FILE* pipe = popen("lpstat -p", "r");', None),
     ("int unlink(const char* path);", None),
     ("QSettingsLike s;", None),
+    ("if (::mkdir(dir.c_str(), 0755) == 0) continue;", "folder"),
+    ("if (mkdirat(folder_, name.c_str(), 0700) != 0) return false;", "folder"),
+    ("::rmdir(path.c_str());", "folder"),
+    ("if (!mkdtemp(root_.data())) return false;", "folder"),
+    ("std::filesystem::create_directory(p);", "folder"),
+    ("fs::create_directories(p / \"a\", ec);", "folder"),
+    ("QDir().mkpath(path);", "folder"),
+    ("dir.mkdir(name);", "folder"),
+    ("QDir(folder).rmdir(name);", "folder"),
+    ("dir->rmpath(path);", "folder"),
+    ("QDir(path).removeRecursively();", "folder"),
+    ("::chmod(p.c_str(), 0600);", "mode"),
+    ("if (fchmod(fd, 0644) != 0) return;", "mode"),
+    ("fchmodat(AT_FDCWD, name, 0600, 0);", "mode"),
+    ("::chown(p, uid, gid);", "mode"),
+    ("fchown(fd, uid, gid);", "mode"),
+    ("lchown(link, uid, gid);", "mode"),
+    ("::fchownat(dir, name, uid, gid, AT_SYMLINK_NOFOLLOW);", "mode"),
+    ("std::filesystem::permissions(p, fs::perms::owner_all);", "mode"),
+    ("file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);", "mode"),
+    ("int mkdir(const char* path, mode_t mode);", None),
+    ("const auto perms = fs::status(p).permissions();", None),
+    ("if (info.permissions() & QFile::WriteOwner) return true;", None),
+    ("fs::create_directory_symlink(a, b);", "link"),
+    ("if (fs::is_directory(p) && QDir(p).exists()) return;", None),
+    ("const FileResult made = sys::make_folder(dir, 0755);", None),
+    ('show("mkdir(p) and chmod(p, 0600) failed");', None),
 ]
 
 

@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "app/core/settings.h"
@@ -32,15 +31,16 @@ bool ensure_program_folders(std::string* problem) {
   bool ok = true;
   for (const char* name : {"static_log", "dynamic_log", "user_defined"}) {
     const std::string dir = app_folder() + name;
-    if (::mkdir(dir.c_str(), 0755) == 0) continue;
-    const int err = errno;
+    const sys::FileResult made = sys::make_folder(dir, 0755);
+    if (made) continue;
+    const int err = made.error();
     struct stat st {};
     if (::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
     ok = false;
     if (!problem) continue;
     struct stat own {};
     const bool in_the_way = err == EEXIST && ::lstat(dir.c_str(), &own) == 0;
-    const std::string why = !in_the_way              ? std::string(std::strerror(err))
+    const std::string why = !in_the_way              ? made.reason()
                             : S_ISLNK(own.st_mode) ? "a link of that name leads to no folder"
                                                    : "a file of that name is in the way, and it is not a folder";
     if (!problem->empty()) *problem += '\n';

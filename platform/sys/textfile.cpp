@@ -172,8 +172,10 @@ std::string refusal_text(int error, std::size_t max_bytes) {
 
 std::string kind_refusal_text(const FileResult& result) {
   const Refusal why = result.refusal();
-  return why == Refusal::Folder || why == Refusal::NotRegular || why == Refusal::Link ? result.reason()
-                                                                                      : std::string();
+  return why == Refusal::Folder || why == Refusal::NotRegular || why == Refusal::Link ||
+                 why == Refusal::SharedFile
+             ? result.reason()
+             : std::string();
 }
 
 int FileResult::error() const {
@@ -184,6 +186,7 @@ int FileResult::error() const {
       return EINVAL;
     case Refusal::NoWrite:
     case Refusal::Link:
+    case Refusal::SharedFile:
       return EACCES;
     case Refusal::None:
       break;
@@ -200,7 +203,9 @@ std::string FileResult::reason() const {
     case Refusal::NoWrite:
       return std::strerror(EACCES);
     case Refusal::Link:
-      return "it is reached through " + link_ + ", another user's link in a shared folder";
+      return "it is reached through " + named_ + ", another user's link in a shared folder";
+    case Refusal::SharedFile:
+      return "it is " + named_ + ", another user's file in a shared folder";
     case Refusal::None:
       break;
   }

@@ -43,9 +43,10 @@ class LineReader {
   char buffer_[65536];
 };
 
-// Why a file was refused for what it is, for who may write it or for the link it is reached
-// through, before anything of it was opened for writing or changed.
-enum class Refusal { None, Folder, NotRegular, NoWrite, Link };
+// Why a file was refused for what it is, for who may write it, for the link it is reached
+// through or for whose it is where it sits, before anything of it was opened for writing or
+// changed.
+enum class Refusal { None, Folder, NotRegular, NoWrite, Link, SharedFile };
 
 // What a file operation came to, with its reason carried as a value rather than in errno
 // (which any later call may change): success, a refusal, or the system's error number.
@@ -58,7 +59,15 @@ class FileResult {
   // user's link in a sticky folder that others may write. link names it.
   static FileResult refused_link(std::string link) {
     FileResult result(0, Refusal::Link);
-    result.link_ = std::move(link);
+    result.named_ = std::move(link);
+    return result;
+  }
+  // A file the kernel's guard for shared folders would not let this process write: in a
+  // sticky folder that others may write, a file of neither this process's user nor the
+  // folder's owner. file names it.
+  static FileResult refused_shared_file(std::string file) {
+    FileResult result(0, Refusal::SharedFile);
+    result.named_ = std::move(file);
     return result;
   }
   explicit operator bool() const { return error_ == 0 && refusal_ == Refusal::None; }
@@ -67,15 +76,16 @@ class FileResult {
   // EACCES); 0 on success.
   int error() const;
   // For a message: "it is a folder", "it is not a regular file", for a refused link "it is
-  // reached through " the link ", another user's link in a shared folder", or the system's
-  // text ("Permission denied", "No space left on device"); empty on success.
+  // reached through " the link ", another user's link in a shared folder", for a refused
+  // file "it is " the file ", another user's file in a shared folder", or the system's text
+  // ("Permission denied", "No space left on device"); empty on success.
   std::string reason() const;
 
  private:
   FileResult(int error, Refusal why) : error_(error), refusal_(why) {}
   int error_ = 0;
   Refusal refusal_ = Refusal::None;
-  std::string link_;
+  std::string named_;  // the link or file a refusal names
 };
 
 // Opens a file the program reads by name. The open does not wait (a FIFO without a writer,
@@ -96,9 +106,9 @@ bool read_file(const std::string& path, std::string& out, std::size_t max_bytes)
 // system's text.
 std::string refusal_text(int error, std::size_t max_bytes);
 
-// The reason a file was refused for what it is or for the link it is reached through, for a
-// message: "it is a folder", "it is not a regular file" or the refused link named (see
-// FileResult::reason); empty for anything else.
+// The reason a file was refused for what it is, for the link it is reached through or for
+// whose it is in a shared folder, for a message: "it is a folder", "it is not a regular
+// file", or the refused link or file named (see FileResult::reason); empty for anything else.
 std::string kind_refusal_text(const FileResult& result);
 
 }  // namespace varnel::sys

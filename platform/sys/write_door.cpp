@@ -107,6 +107,18 @@ bool may_follow(const struct stat& link, const struct stat& folder) {
   return link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
 }
 
+// The kernel's guard for files in shared folders (fs.protected_regular), kept in its strict
+// form (2) whether or not this system turns it on: in a sticky folder that others (its group
+// or everyone) may write, only a file of this process's user or of the folder's owner is
+// written. Anyone else who may make names there may have put the file there for this user to
+// write: a hard link to a file of their own, say, which would then hold this user's text for
+// them to read. The sticky bit already keeps the file's place from anyone but its owner, the
+// folder's owner and root, so a rename over it is refused as well.
+bool may_write_in(const struct stat& file, const struct stat& folder) {
+  if (!(folder.st_mode & S_ISVTX) || !(folder.st_mode & (S_IWGRP | S_IWOTH))) return true;
+  return file.st_uid == ::geteuid() || file.st_uid == folder.st_uid;
+}
+
 // Puts the names of text onto todo, the first one last (todo is taken from its back).
 void push_names(std::vector<std::string>& todo, std::string_view text) {
   const std::size_t before = todo.size();
@@ -122,13 +134,20 @@ Fd open_folder_at(int at, const char* name) {
   return Fd(::openat(at, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
 
+// Whether a link standing as the last name of a path is followed (a file written through
+// it) or is itself what the path names (a link removed, a folder made in its place).
+enum class LastLink { Followed, Kept };
+
 // Follows the symlinks of path to the file it names, a name at a time from a folder held
 // open, as the kernel walks a path, and with its guard for links in shared folders applied
 // to every link met on the way (in the path's folders, the last name, and every link a link
 // leads to), each judged in the folder where it sits. Failed when a link is refused
 // (refused_link), cannot be read, the links loop, or a name cannot be looked at; a missing
-// last name is no failure (it is created).
-FileResult resolve(const std::string& path, Target& out) {
+// last name is no failure (it is created). The writers, remove_file, make_folder,
+// folder_accepts_files and remove_leftovers all reach their paths by this one walk. With
+// LastLink::Kept a link as the last name is not followed (unless a trailing '/' asks for a
+// folder, as the kernel takes it).
+FileResult resolve(const std::string& path, Target& out, LastLink last = LastLink::Followed) {
   out = Target{};
   if (path.empty()) return FileResult::failed(ENOENT);
   if (path.size() >= PATH_MAX) return FileResult::failed(ENAMETOOLONG);  // as the kernel bounds a path
@@ -167,7 +186,7 @@ FileResult resolve(const std::string& path, Target& out) {
       out.folder = std::move(folder);
       return {};
     }
-    if (S_ISLNK(st.st_mode)) {
+    if (S_ISLNK(st.st_mode) && (last == LastLink::Followed || !todo.empty() || folder_asked)) {
       if (++links > 40) return FileResult::failed(ELOOP);
       struct stat held {};
       if (::fstat(folder.get(), &held) != 0) return last_error();
@@ -225,6 +244,9 @@ FileResult judge(const Target& target) {
   const struct stat& st = target.st;
   if (!S_ISREG(st.st_mode))
     return FileResult::refused(S_ISDIR(st.st_mode) ? Refusal::Folder : Refusal::NotRegular);
+  struct stat folder{};
+  if (::fstat(target.folder.get(), &folder) != 0) return last_error();
+  if (!may_write_in(st, folder)) return FileResult::refused_shared_file(target.path);
   if (::geteuid() == 0)
     return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) ? FileResult()
                                                         : FileResult::refused(Refusal::NoWrite);
@@ -237,6 +259,14 @@ FileResult judge(const Target& target) {
 FileResult look(const std::string& path, Target& target) {
   if (FileResult resolved = resolve(path, target); !resolved) return resolved;
   return target.exists ? judge(target) : FileResult();
+}
+
+// The folder path names, reached by the same walk as a file's folder, held as target.folder
+// itself (its name "."): what is done in it is done there, whatever is put in a name's place
+// meanwhile.
+FileResult reach_folder(const std::string& path, Target& target) {
+  if (path.empty()) return FileResult::failed(ENOENT);
+  return resolve(path + "/.", target);
 }
 
 // True when the file carries extended attributes (ACLs, security labels, user.*), which a
@@ -317,6 +347,27 @@ int remove_leftovers_in(int dir_fd, const std::function<bool(std::string_view na
   return removed;
 }
 
+// A new file in the folder held as folder, named stem and letters of [0-9a-z] that differ
+// from try to try, its name in name; -1 with errno, name empty, when none can be made. mode
+// as for open(2) (the umask applies).
+int make_unique_file(int folder, const std::string& stem, std::size_t letters, mode_t mode,
+                     std::string& name) {
+  static std::atomic<unsigned> counter = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    const unsigned long long v = static_cast<unsigned long long>(ts.tv_nsec) * 2654435761ULL ^ ++counter;
+    name = stem + base36(v, letters);
+    const int fd = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd >= 0) return fd;
+    if (errno != EEXIST) break;
+  }
+  const int error = errno;
+  name.clear();
+  errno = error;
+  return -1;
+}
+
 // A temporary file beside target (in its folder), its name in name; -1 with errno, name
 // empty, when none can be made. First the leftovers of earlier saves of the same file by this
 // user are removed. mode as for open(2) (the umask applies).
@@ -325,22 +376,8 @@ int make_temporary(const Target& target, mode_t mode, std::string& name) {
   remove_leftovers_in(read_folder(target), [&mark](std::string_view found) {
     return found.starts_with(mark) && is_rewrite_leftover(found);
   });
-  static std::atomic<unsigned> counter = 0;
   const std::string writer = mark + base36(static_cast<unsigned long long>(::getpid()), kWriterLength);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    timespec ts{};
-    ::clock_gettime(CLOCK_MONOTONIC, &ts);
-    const unsigned long long v = static_cast<unsigned long long>(ts.tv_nsec) * 2654435761ULL ^ ++counter;
-    name = writer + base36(v, kTryLength);
-    const int fd = ::openat(target.folder.get(), name.c_str(),
-                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (fd >= 0) return fd;
-    if (errno != EEXIST) break;
-  }
-  const int error = errno;
-  name.clear();
-  errno = error;
-  return -1;
+  return make_unique_file(target.folder.get(), writer, kTryLength, mode, name);
 }
 
 // Gives the new file fd the owner, group and mode of the file it replaces; false when it
@@ -814,23 +851,35 @@ FileResult NewFile::finish(Sync sync) {
 }
 
 FileResult remove_file(const std::string& path) {
-  struct stat st{};
-  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? FileResult() : with_errno(last_error());
-  if (S_ISDIR(st.st_mode)) return with_errno(FileResult::refused(Refusal::Folder));
-  if (::unlink(path.c_str()) != 0 && errno != ENOENT) return with_errno(last_error());
+  Target target;
+  const FileResult found = resolve(path, target, LastLink::Kept);
+  if (!found) return found.error() == ENOENT ? FileResult() : with_errno(found);
+  if (!target.exists) return {};
+  if (S_ISDIR(target.st.st_mode)) return with_errno(FileResult::refused(Refusal::Folder));
+  if (::unlinkat(target.folder.get(), target.name.c_str(), 0) != 0 && errno != ENOENT)
+    return with_errno(last_error());
+  return {};
+}
+
+FileResult make_folder(std::string path, mode_t mode) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  Target target;
+  if (FileResult found = resolve(path, target, LastLink::Kept); !found) return with_errno(found);
+  if (target.exists) return with_errno(FileResult::failed(EEXIST));
+  if (::mkdirat(target.folder.get(), target.name.c_str(), mode) != 0) return with_errno(last_error());
   return {};
 }
 
 bool folder_accepts_files(const std::string& folder) {
   // Tried, not guessed from permission bits: read-only mounts, removed folders and root's
   // writes all count as they are.
-  std::string probe = folder;
-  if (probe.empty() || probe.back() != '/') probe += '/';
-  probe += ".varnel_write_XXXXXX";
-  const int fd = ::mkstemp(probe.data());
+  Target target;
+  if (!reach_folder(folder, target)) return false;
+  std::string probe;
+  const int fd = make_unique_file(target.folder.get(), ".varnel_write_", 6, 0600, probe);
   if (fd < 0) return false;
   ::close(fd);
-  ::unlink(probe.c_str());
+  ::unlinkat(target.folder.get(), probe.c_str(), 0);
   return true;
 }
 
@@ -858,7 +907,8 @@ bool is_rewrite_leftover(std::string_view name) {
 }
 
 int remove_leftovers(const std::string& folder, const std::function<bool(std::string_view name)>& match) {
-  return remove_leftovers_in(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), match);
+  Target target;
+  return reach_folder(folder, target) ? remove_leftovers_in(read_folder(target), match) : 0;
 }
 
 namespace testing {

@@ -4,6 +4,8 @@
 // would follow them for this process.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -62,11 +64,19 @@ class NewFile {
 };
 
 // Removes the file path names (a link itself, not what it leads to), as the program removes
-// its own scratch files; a folder is refused and left. A missing file is no failure.
+// its own scratch files; a folder is refused and left. A missing file is no failure. The
+// folders of the path are reached as may_write reaches them: another user's link in a shared
+// folder on the way is refused (Refusal::Link), and nothing is removed where it leads.
 FileResult remove_file(const std::string& path);
 
+// Makes the folder path names (mode as for mkdir(2), the umask applies); a link as its last
+// name is not followed (EEXIST, as for anything standing there). The folders of the path are
+// reached as may_write reaches them, another user's link in a shared folder refused.
+FileResult make_folder(std::string path, mode_t mode);
+
 // True when a file can be made in folder: tried with a hidden probe file that is removed at
-// once (".varnel_write_" and six letters).
+// once (".varnel_write_" and six letters). The folder is reached as may_write reaches a
+// file's folder: false when another user's link in a shared folder leads to it.
 bool folder_accepts_files(const std::string& folder);
 
 // The one rule for whether this process may write an existing file by name (symlinks
@@ -77,9 +87,15 @@ bool folder_accepts_files(const std::string& folder);
 // shared folders on (fs.protected_symlinks), whether or not the system has it on: in a
 // sticky folder that others may write, only a link of this process's user or of the
 // folder's owner is followed; any other link met on the way (in a folder of the path, as the
-// last name, or where a link leads) is refused (Refusal::Link, naming it). Nothing is opened
-// for writing. rewrite_file, open_file, NewFile and LogFile::open apply this same rule
-// before they open anything.
+// last name, or where a link leads) is refused (Refusal::Link, naming it). Files there are
+// judged as the kernel judges them with its guard for files in shared folders on
+// (fs.protected_regular, in its strict form), whether or not the system has it on: in a
+// sticky folder that its group or everyone may write, an existing file of neither this
+// process's user nor the folder's owner is refused (Refusal::SharedFile, naming it), also
+// where it would be replaced by a rename. Nothing is opened for writing. rewrite_file,
+// open_file, NewFile and LogFile::open apply this same rule before they open anything, and
+// remove_file, make_folder, folder_accepts_files and remove_leftovers reach their folders
+// by the same walk.
 FileResult may_write(const std::string& path);
 
 // Replaces path with what the writer writes. A new file, or one whose place a new file can
@@ -129,7 +145,8 @@ bool is_rewrite_leftover(std::string_view name);
 // True for a name mkstemps gives: stem, six letters or digits, suffix.
 bool is_stamped_name(std::string_view name, std::string_view stem, std::string_view suffix);
 // Removes from folder the regular files of this user whose names match takes: what a
-// crash between writing a temporary file and renaming it leaves. The number removed.
+// crash between writing a temporary file and renaming it leaves. The number removed; none
+// where the folder is reached through another user's link in a shared folder.
 int remove_leftovers(const std::string& folder, const std::function<bool(std::string_view name)>& match);
 
 namespace testing {

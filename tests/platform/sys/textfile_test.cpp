@@ -609,6 +609,17 @@ const Writer kWriters[] = {
      }},
 };
 
+// A writer through open_file's stream in mode.
+Writer stream_writer(const char* name, const char* mode) {
+  return {name, [mode](const std::string& p, const std::string& text) {
+            FileResult opened;
+            std::FILE* f = open_file(p, mode, &opened);
+            if (!f) return opened;
+            std::fputs(text.c_str(), f);
+            return finish_file(f);
+          }};
+}
+
 // Whether a file is opened (in any mode) while it is watched, or, watched for other events
 // (IN_MODIFY), whether one of them came.
 class OpenWatch {
@@ -736,11 +747,14 @@ std::vector<OwnerCase> lay_out_owner_table(const fs::path& base, uid_t me, gid_t
         c.gid = o.gid;
         c.mode = mode;
         // Root may write any file, but one without a write bit is meant to be kept; anyone
-        // else by the class of the file they are in.
-        c.writable = me == 0                ? (mode & 0222) != 0
-                     : o.uid == me          ? (mode & 0200) != 0
-                     : o.gid == my_group    ? (mode & 0020) != 0
-                                            : (mode & 0002) != 0;
+        // else by the class of the file they are in. In the sticky folder nobody writes a
+        // file of neither their own nor the folder owner's.
+        const bool planted = (f.mode & S_ISVTX) && o.uid != me && o.uid != f.uid;
+        c.writable = planted             ? false
+                     : me == 0           ? (mode & 0222) != 0
+                     : o.uid == me       ? (mode & 0200) != 0
+                     : o.gid == my_group ? (mode & 0020) != 0
+                                         : (mode & 0002) != 0;
         std::FILE* out = std::fopen(c.path.c_str(), "wb");
         EXPECT_TRUE(out && std::fputs("old", out) >= 0 && std::fclose(out) == 0) << c.path;
         EXPECT_EQ(::chown(c.path.c_str(), c.uid, c.gid), 0);
@@ -905,6 +919,34 @@ TEST(TextFile, EveryWriterKeepsAFilesLinksAndAttributes) {
     GTEST_SKIP() << "the attribute case was not run: this file system has no user.* attributes";
 }
 
+namespace {
+// A folder of a test of the guards for shared folders: its name, owner, group and mode.
+struct GuardedFolder {
+  const char* name;
+  uid_t owner;
+  gid_t group;
+  mode_t mode;
+};
+// Root's folder, root's sticky one and another user's sticky one, for the links.
+const GuardedFolder kLinkFolders[] = {
+    {"safe", 0, 0, 0755},
+    {"sticky", 0, 0, 01777},
+    {"theirs", varnel::testing::kOtherUser, varnel::testing::kOtherUser, 01777}};
+
+// Makes the folders in d; the path of d, "/"-ended and with no link in it.
+template <std::size_t N>
+std::string lay_out_folders(const TempDir& d, const GuardedFolder (&folders)[N]) {
+  const std::string base = fs::canonical(d.path).string() + "/";
+  for (const GuardedFolder& f : folders) {
+    const std::string at = base + f.name;
+    EXPECT_EQ(::mkdir(at.c_str(), 0700), 0) << f.name;
+    EXPECT_EQ(::chown(at.c_str(), f.owner, f.group), 0) << f.name;
+    EXPECT_EQ(::chmod(at.c_str(), f.mode), 0) << f.name;
+  }
+  return base;
+}
+}  // namespace
+
 // A link in a sticky folder that others may write (as /tmp) is followed only when it is the
 // writer's own or the folder owner's, as the kernel's guard for shared folders
 // (fs.protected_symlinks) would follow it, whether or not that guard is on: root writes
@@ -915,12 +957,7 @@ TEST(TextFile, NoWriterFollowsAnotherUsersLinkInASharedFolder) {
   if (!varnel::testing::can_act_as_other_user()) GTEST_SKIP() << "not run: links of another user need root";
   const uid_t other = varnel::testing::kOtherUser;
   TempDir d;
-  const std::string base = fs::canonical(d.path).string() + "/";
-  for (const char* folder : {"safe", "sticky", "theirs"}) fs::create_directory(base + folder);
-  ASSERT_EQ(::chmod((base + "safe").c_str(), 0755), 0);
-  ASSERT_EQ(::chmod((base + "sticky").c_str(), 01777), 0);
-  ASSERT_EQ(::chown((base + "theirs").c_str(), other, other), 0);
-  ASSERT_EQ(::chmod((base + "theirs").c_str(), 01777), 0);
+  const std::string base = lay_out_folders(d, kLinkFolders);
   const std::string secret = base + "safe/secret", made = base + "safe/made";
   const auto link = [&](const char* name, const std::string& to, uid_t owner) {
     const std::string at = base + name;
@@ -942,18 +979,9 @@ TEST(TextFile, NoWriterFollowsAnotherUsersLinkInASharedFolder) {
       {"the writer's own link", link("sticky/mine", secret, 0), ""},
       {"the folder owner's link", link("theirs/owners", secret, other), ""},
   };
-  const auto stream = [](const char* mode) {
-    return [mode](const std::string& p, const std::string& text) {
-      FileResult opened;
-      std::FILE* f = open_file(p, mode, &opened);
-      if (!f) return opened;
-      std::fputs(text.c_str(), f);
-      return finish_file(f);
-    };
-  };
   std::vector<Writer> writers(std::begin(kWriters), std::end(kWriters));
-  writers.push_back({"open_file wb", stream("wb")});
-  writers.push_back({"open_file ab", stream("ab")});
+  writers.push_back(stream_writer("open_file wb", "wb"));
+  writers.push_back(stream_writer("open_file ab", "ab"));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string reason =
@@ -983,6 +1011,144 @@ TEST(TextFile, NoWriterFollowsAnotherUsersLinkInASharedFolder) {
   EXPECT_TRUE(fs::is_symlink(planted));
   EXPECT_EQ(kind_refusal_text(may_write(planted)),
             "it is reached through " + planted + ", another user's link in a shared folder");
+}
+
+// An existing file in a sticky folder that others may write (everyone, or the folder's group)
+// is written only when it is the writer's own or the folder owner's, as the kernel's guard
+// for files in shared folders (fs.protected_regular, its strict form) would let it be
+// opened, whether or not that guard is on: root writes no file another user put there, not
+// by a rename over it either, and least of all a hard link to that user's own private file,
+// which would then hold root's text for them. The refusal names the file, also where a link
+// leads to it. Outside a sticky folder the usual rules hold.
+TEST(TextFile, NoWriterWritesAnotherUsersFileInASharedFolder) {
+  if (!varnel::testing::can_act_as_other_user()) GTEST_SKIP() << "not run: files of another user need root";
+  const uid_t other = varnel::testing::kOtherUser;
+  TempDir d;
+  const GuardedFolder folders[] = {{"sticky", 0, 0, 01777},
+                                   {"theirs", other, other, 01777},
+                                   {"group", 0, other, 01770},
+                                   {"open", 0, 0, 0777},
+                                   {"home", other, other, 0755}};
+  const std::string base = lay_out_folders(d, folders);
+  const std::string private_file = base + "home/private";
+  const auto lay_out = [&](const char* name, uid_t owner, mode_t mode) {
+    const std::string at = base + name;
+    fs::remove(at);
+    EXPECT_TRUE(rewrite_file(at, std::string("old"))) << name;
+    EXPECT_EQ(::chown(at.c_str(), owner, owner), 0) << name;
+    EXPECT_EQ(::chmod(at.c_str(), mode), 0) << name;
+    return at;
+  };
+  const struct {
+    const char* name;
+    const char* path;
+    const char* file;     // the file at the end of the path, by its own name
+    const char* refused;  // the name the refusal gives it, where the walk reached it; empty: written
+  } cases[] = {
+      {"another user's file", "sticky/planted", "sticky/planted", "sticky/planted"},
+      {"a hard link to that user's own 0600 file", "sticky/linked", "home/private", "sticky/linked"},
+      {"another user's file where only the folder's group may write", "group/planted", "group/planted",
+       "group/planted"},
+      {"reached through the writer's own link", "sticky/mine-to-planted", "sticky/planted", "sticky/planted"},
+      {"the writer's own file", "sticky/mine", "sticky/mine", ""},
+      {"the folder owner's file", "theirs/owners", "theirs/owners", ""},
+      {"another user's file in a folder without the sticky bit", "open/theirs", "open/theirs", ""},
+  };
+  std::vector<Writer> writers(std::begin(kWriters), std::end(kWriters));
+  writers.push_back(stream_writer("open_file wb", "wb"));
+  writers.push_back(stream_writer("open_file r+b", "r+b"));
+  writers.push_back(stream_writer("open_file ab", "ab"));
+  for (const Writer& w : writers) {
+    SCOPED_TRACE(w.name);
+    lay_out("sticky/planted", other, 0666);
+    lay_out("home/private", other, 0600);
+    fs::remove(base + "sticky/linked");
+    ASSERT_EQ(::link(private_file.c_str(), (base + "sticky/linked").c_str()), 0);
+    lay_out("group/planted", other, 0666);
+    fs::remove(base + "sticky/mine-to-planted");
+    fs::create_symlink(base + "sticky/planted", base + "sticky/mine-to-planted");
+    lay_out("sticky/mine", 0, 0644);
+    lay_out("theirs/owners", other, 0644);
+    lay_out("open/theirs", other, 0666);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      const std::string path = base + c.path, file = base + c.file;
+      struct stat before{};
+      ASSERT_EQ(::stat(file.c_str(), &before), 0);
+      const FileResult result = w.write(path, "new");
+      struct stat after{};
+      ASSERT_EQ(::stat(file.c_str(), &after), 0);
+      EXPECT_EQ(after.st_uid, before.st_uid);
+      EXPECT_EQ(after.st_mode, before.st_mode);
+      if (*c.refused == '\0') {
+        EXPECT_TRUE(result) << result.reason();
+        EXPECT_EQ(read_via_read_file(file), std::string(w.name) == "open_file ab" ? "oldnew" : "new");
+        continue;
+      }
+      const std::string reason = "it is " + base + c.refused + ", another user's file in a shared folder";
+      EXPECT_EQ(result.refusal(), Refusal::SharedFile);
+      EXPECT_EQ(result.error(), EACCES);
+      EXPECT_EQ(result.reason(), reason);
+      EXPECT_EQ(kind_refusal_text(may_write(path)), reason);
+      EXPECT_EQ(after.st_ino, before.st_ino) << "not replaced";
+      EXPECT_EQ(read_via_read_file(file), "old");
+    }
+  }
+  EXPECT_EQ(entries(base + "sticky"), 4u) << "no temporary";
+}
+
+// Removal, the folder probe, the removal of leftovers and the making of a folder reach their
+// folder as the writers do: through no link another user planted in a sticky folder that
+// others may write, so root removes nothing, makes no probe and no folder where such a link
+// leads. Root's own link there and the folder owner's link are followed.
+TEST(TextFile, RemovalAndProbesFollowNoOtherUsersLinkInASharedFolder) {
+  if (!varnel::testing::can_act_as_other_user()) GTEST_SKIP() << "not run: links of another user need root";
+  const uid_t other = varnel::testing::kOtherUser;
+  TempDir d;
+  const std::string base = lay_out_folders(d, kLinkFolders);
+  const std::string safe = base + "safe/", leftover = ".tmpa1b2c3zzzzz000";
+  const struct {
+    const char* name;
+    const char* link;
+    uid_t owner;
+    bool followed;
+  } cases[] = {
+      {"another user's link", "sticky/dir", other, false},
+      {"the writer's own link", "sticky/mine", 0, true},
+      {"the folder owner's link", "theirs/dir", other, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string link = base + c.link;
+    ASSERT_EQ(::symlink(safe.c_str(), link.c_str()), 0);
+    ASSERT_EQ(::lchown(link.c_str(), c.owner, c.owner), 0);
+    for (const std::string& name : {std::string("secret"), leftover})
+      ASSERT_TRUE(rewrite_file(safe + name, std::string("x")));
+    const FileResult removed = remove_file(link + "/secret");
+    const bool probed = folder_accepts_files(link);
+    const int leftovers = remove_leftovers(link, is_rewrite_leftover);
+    const FileResult made = make_folder(link + "/made", 0755);
+    EXPECT_EQ(fs::exists(safe + "secret"), !c.followed);
+    EXPECT_EQ(fs::exists(safe + leftover), !c.followed);
+    EXPECT_EQ(fs::is_directory(safe + "made"), c.followed);
+    EXPECT_EQ(entries(safe), c.followed ? 1u : 2u) << "no probe is left";
+    EXPECT_EQ(probed, c.followed);
+    EXPECT_EQ(leftovers, c.followed ? 1 : 0);
+    if (c.followed) {
+      EXPECT_TRUE(removed) << removed.reason();
+      EXPECT_TRUE(made) << made.reason();
+      fs::remove(safe + "made");
+    } else {
+      for (const FileResult& r : {removed, made}) {
+        EXPECT_EQ(r.refusal(), Refusal::Link);
+        EXPECT_EQ(r.reason(), "it is reached through " + link + ", another user's link in a shared folder");
+      }
+    }
+    // The link itself is what remove_file removes, not what it leads to.
+    EXPECT_TRUE(remove_file(link));
+    EXPECT_FALSE(fs::is_symlink(link));
+    EXPECT_TRUE(fs::is_directory(safe));
+  }
 }
 
 // A log on a disk that fills: the piece that does not fit whole is cut back to the last
