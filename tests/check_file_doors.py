@@ -36,10 +36,12 @@ ALLOWED = [
     ("platform/sys/external_module.cpp", "link",
      "the module loader's view: links to checked descriptors, in a folder of its own made for one load"),
     ("platform/sys/external_module.cpp", "remove",
-     "the module loader's view is removed, through its folder's descriptor, when the load is done"),
+     "the module loader's view is removed, through its folder's descriptor, when the load is done; "
+     "a later load removes the links and folders of views whose process is gone (only links to "
+     "descriptors, reached through the folders held open)"),
     ("platform/sys/external_module.cpp", "folder",
      "the module loader's view: a folder of its own (mkdtemp) and its subfolders, made for one load "
-     "and removed when it is done"),
+     "and removed when it is done, or at once when it fails its owner and mode check"),
     ("platform/sys/private_folder.cpp", "folder",
      "the private folder (mkdtemp, removed at the end when empty) and the state folder with its "
      "missing parents: each made 0700 and taken only as this user's own, closed to others"),

@@ -3,6 +3,7 @@
 #ifndef _GNU_SOURCE
 #define _GNU_SOURCE
 #endif
+#include <dirent.h>
 #include <dlfcn.h>
 #include <elf.h>
 #include <fcntl.h>
@@ -18,8 +19,11 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
+
+#include "platform/sys/write_door.h"
 
 namespace varnel::sys {
 
@@ -114,7 +118,10 @@ bool elf_file(int fd) {
   return pread(fd, magic, SELFMAG, 0) == SELFMAG && std::memcmp(magic, ELFMAG, SELFMAG) == 0;
 }
 
-std::string descriptor_path(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+// Where the process finds its own descriptors by number.
+constexpr std::string_view kDescriptorFolder = "/proc/self/fd/";
+
+std::string descriptor_path(int fd) { return std::string(kDescriptorFolder) + std::to_string(fd); }
 
 // True while the module loaded through the descriptor is mapped.
 bool still_mapped(int fd) {
@@ -328,6 +335,92 @@ int gather_libraries(int fd, const std::string& object, const std::string& view,
   return 0;
 }
 
+// The view folders' names: the stem, the id of the process that made it, "-", and the six
+// letters mkdtemp chooses.
+constexpr std::string_view kViewStem = "varnel-module-";
+// A view is as deep as the run paths of its objects; one left deeper is left as it is.
+constexpr int kMaxViewDepth = 64;
+
+// The id of the process that made the view folder of that name; 0 for any other name.
+unsigned long long view_maker(std::string_view name) {
+  if (!name.starts_with(kViewStem)) return 0;
+  const std::size_t dash = name.find('-', kViewStem.size());
+  if (dash == std::string_view::npos || dash == kViewStem.size() || dash - kViewStem.size() > 10) return 0;
+  unsigned long long pid = 0;
+  for (const char c : name.substr(kViewStem.size(), dash - kViewStem.size())) {
+    if (c < '0' || c > '9') return 0;
+    pid = pid * 10 + static_cast<unsigned long long>(c - '0');
+  }
+  return is_stamped_name(name, name.substr(0, dash + 1), "") ? pid : 0;
+}
+
+// A link a view holds: to a descriptor by its number.
+bool view_link(int folder, const char* name) {
+  char target[64];
+  const ssize_t n = readlinkat(folder, name, target, sizeof target);
+  if (n <= static_cast<ssize_t>(kDescriptorFolder.size()) || n == static_cast<ssize_t>(sizeof target)) return false;
+  const std::string_view text(target, static_cast<std::size_t>(n));
+  return text.starts_with(kDescriptorFolder) &&
+         std::all_of(text.begin() + static_cast<std::ptrdiff_t>(kDescriptorFolder.size()), text.end(),
+                     [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Removes the empty folder name in parent (a descriptor, or AT_FDCWD) while that name still
+// names the folder held open: nothing that took its place goes.
+void remove_held_folder(int parent, const char* name, int held) {
+  struct stat named {};
+  struct stat kept {};
+  if (fstatat(parent, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && fstat(held, &kept) == 0 &&
+      named.st_dev == kept.st_dev && named.st_ino == kept.st_ino)
+    unlinkat(parent, name, AT_REMOVEDIR);
+}
+
+// Removes the folder name in parent, a view left behind (or a folder in one), when it is
+// this user's: first what a load puts there, links to descriptors and folders of the same
+// kind, then the folder itself once it is empty. Everything is reached through the folder
+// held open and no link is followed; anything else stays, and with it the folders that
+// hold it.
+void clear_view(int parent, const char* name, int depth) {
+  const int folder = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  DIR* dir = folder >= 0 ? fdopendir(folder) : nullptr;
+  if (!dir) {
+    if (folder >= 0) close(folder);
+    return;
+  }
+  struct stat held {};
+  if (fstat(folder, &held) == 0 && held.st_uid == geteuid()) {
+    while (const dirent* e = readdir(dir)) {
+      const std::string_view entry(e->d_name);
+      if (entry == "." || entry == "..") continue;
+      struct stat st {};
+      if (fstatat(folder, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      if (S_ISLNK(st.st_mode) && view_link(folder, e->d_name))
+        unlinkat(folder, e->d_name, 0);
+      else if (S_ISDIR(st.st_mode) && depth < kMaxViewDepth)
+        clear_view(folder, e->d_name, depth + 1);
+    }
+    remove_held_folder(parent, name, folder);
+  }
+  closedir(dir);
+}
+
+// Removes from tmp the views of this user's loads whose process is gone: what a kill
+// during a load leaves. A view of a process that still runs is in use; one whose process
+// id another process took since stays until that one is gone too.
+void clear_left_views(const std::string& tmp) {
+  const int folder = open(tmp.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* dir = folder >= 0 ? fdopendir(folder) : nullptr;
+  if (!dir) {
+    if (folder >= 0) close(folder);
+    return;
+  }
+  while (const dirent* e = readdir(dir)) {
+    const unsigned long long maker = view_maker(e->d_name);
+    if (maker != 0 && !process_alive(maker)) clear_view(folder, e->d_name, 0);
+  }
+  closedir(dir);
+}
+
 // A new folder of this user's alone in which each object of one load is a symlink, at its
 // place relative to the module, to the descriptor that was checked. Given the module
 // there, the loader takes the view for $ORIGIN and finds every library beside the module
@@ -337,7 +430,10 @@ int gather_libraries(int fd, const std::string& object, const std::string& view,
 // a descriptor of it ("/proc/self/fd/D/N/..."), so nobody who may rename what is in that
 // folder can put another in its place; N is a number no other load of the process is
 // given, so a name the loader keeps for an object it mapped never leads to another file.
-// Removed when the load is done: the loader keeps what it mapped.
+// Removed when the load is done: the loader keeps what it mapped. Its name carries the
+// process's id, so that a later load, which first clears the views of processes that are
+// gone, removes what a kill left. A folder the umask left without its owner's rights is
+// removed at once.
 class View {
  public:
   View() = default;
@@ -347,25 +443,28 @@ class View {
     if (folder_ < 0) return;
     for (auto p = made_.rbegin(); p != made_.rend(); ++p)
       unlinkat(folder_, p->first.c_str(), p->second ? AT_REMOVEDIR : 0);
-    // The empty folder goes by its name only while that still names it.
-    struct stat named {};
-    struct stat held {};
-    if (lstat(root_.c_str(), &named) == 0 && fstat(folder_, &held) == 0 && named.st_dev == held.st_dev &&
-        named.st_ino == held.st_ino)
-      rmdir(root_.c_str());
+    remove_held_folder(AT_FDCWD, root_.c_str(), folder_);
     close(folder_);
   }
   bool make() {
     const char* tmp = std::getenv("TMPDIR");
     root_ = tmp && tmp[0] == '/' ? tmp : "/tmp";
+    clear_left_views(root_);
     if (root_.back() != '/') root_ += '/';
-    root_ += "varnel-module-XXXXXX";
-    // mkdtemp makes the folder itself (0700) and fails rather than take an existing name;
-    // what is opened by that name must be that folder still.
+    root_ += std::string(kViewStem) + std::to_string(getpid()) + "-XXXXXX";
+    // mkdtemp makes the folder itself (0700 less the umask) and fails rather than take an
+    // existing name; what is opened by that name must be that folder still.
     if (!mkdtemp(root_.data())) return false;
     folder_ = open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     struct stat st {};
-    if (folder_ < 0 || fstat(folder_, &st) != 0 || st.st_uid != geteuid() || (st.st_mode & 07777) != 0700) {
+    const bool own = folder_ >= 0 && fstat(folder_, &st) == 0 && st.st_uid == geteuid();
+    if (!own || (st.st_mode & 07777) != 0700) {
+      // Made, but a umask tighter than 077 took the owner's rights from it (it may not even
+      // open then): empty still, it goes, by the name just made when it cannot be held.
+      if (own)
+        remove_held_folder(AT_FDCWD, root_.c_str(), folder_);
+      else if (folder_ < 0)
+        rmdir(root_.c_str());
       if (folder_ >= 0) close(folder_);
       folder_ = -1;
       return false;
@@ -373,7 +472,7 @@ class View {
     const std::string number = std::to_string(registry().next_view++);
     if (mkdirat(folder_, number.c_str(), 0700) != 0) return false;
     made_.emplace_back(number, true);
-    base_ = "/proc/self/fd/" + std::to_string(folder_) + "/" + number;
+    base_ = descriptor_path(folder_) + "/" + number;
     return true;
   }
   // A link at below ("/libx.so", "/lib/libx.so") to the descriptor, with the folders on the

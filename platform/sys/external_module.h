@@ -15,8 +15,11 @@
 // The module and those libraries are then loaded through links to the descriptors that
 // were checked, laid out as in the module's folder, so the loader finds each library by
 // the file name the module asks for, whether or not the library names itself (DT_SONAME),
-// and nothing else there. A run path through $ORIGIN that leads out of the folder of the
-// module (or of such a library) refuses the module (kModuleBadPath).
+// and nothing else there. That view is a folder of the user's own, made for the load in
+// $TMPDIR (or /tmp) and removed after it; a load that makes one first removes the views of
+// this user's loads whose process is gone (killed half-way). A run path through $ORIGIN
+// that leads out of the folder of the module (or of such a library), by its text or with
+// symlinks followed, refuses the module (kModuleBadPath).
 #pragma once
 
 #include <functional>

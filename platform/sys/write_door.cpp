@@ -319,12 +319,6 @@ std::string name_mark(std::string_view name) {
   return base36(hash % 2176782336u, kMarkLength);  // 36^6
 }
 
-// True while a process of that id lives (also another user's, which may not be signalled).
-bool process_alive(unsigned long long pid) {
-  if (pid == 0 || pid > static_cast<unsigned long long>(std::numeric_limits<pid_t>::max())) return false;
-  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
-}
-
 // Removes from the folder open as dir the regular files of this user whose names match.
 int remove_leftovers_in(int dir_fd, const std::function<bool(std::string_view name)>& match) {
   DIR* dir = dir_fd >= 0 ? ::fdopendir(dir_fd) : nullptr;
@@ -899,6 +893,11 @@ bool is_rewrite_temporary(std::string_view name) {
     return false;
   return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(kTemporaryStem.size()), name.end(),
                      [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); });
+}
+
+bool process_alive(unsigned long long pid) {
+  if (pid == 0 || pid > static_cast<unsigned long long>(std::numeric_limits<pid_t>::max())) return false;
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
 bool is_rewrite_leftover(std::string_view name) {

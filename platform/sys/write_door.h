@@ -142,6 +142,9 @@ bool is_rewrite_temporary(std::string_view name);
 // True for such a name whose saving process no longer runs: what a kill between the write
 // of a temporary file and its rename leaves. A save still running keeps its own.
 bool is_rewrite_leftover(std::string_view name);
+// True while a process of that id lives (also another user's, which may not be signalled,
+// and one that has ended but was not yet waited for): what judges a leftover's maker gone.
+bool process_alive(unsigned long long pid);
 // True for a name mkstemps gives: stem, six letters or digits, suffix.
 bool is_stamped_name(std::string_view name, std::string_view stem, std::string_view suffix);
 // Removes from folder the regular files of this user whose names match takes: what a

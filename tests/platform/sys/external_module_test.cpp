@@ -6,16 +6,21 @@
 #include "platform/sys/external_module.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
+#include "tests/platform/sys/other_user.h"
 #include "tests/platform/sys/protected_base.h"
 
 namespace {
@@ -41,6 +46,7 @@ class ExternalModule : public ::testing::Test {
     sys::testing::set_module_checked_hook({});
     for (int id : loaded) sys::unload_external_module(id);
     sys::set_test_module_folder("");
+    tmpdir.reset();
     if (!root.empty()) fs::remove_all(root);
   }
   static void make_folder(const std::string& path, mode_t mode) {
@@ -62,8 +68,30 @@ class ExternalModule : public ::testing::Test {
     return sys::external_module_function(id, function, &status) != nullptr;
   }
 
+  // A folder of the test's own for $TMPDIR, where the loader makes its view of a module's
+  // folder, for the life of the test.
+  std::string own_tmp() {
+    const std::string tmp = root + "/tmp";
+    make_folder(tmp, 0700);
+    tmpdir.emplace(tmp);
+    return tmp;
+  }
+
+  struct Tmpdir {
+    explicit Tmpdir(const std::string& path)
+        : had(std::getenv("TMPDIR") != nullptr), old(had ? std::getenv("TMPDIR") : "") {
+      ::setenv("TMPDIR", path.c_str(), 1);
+    }
+    Tmpdir(const Tmpdir&) = delete;
+    Tmpdir& operator=(const Tmpdir&) = delete;
+    ~Tmpdir() { had ? ::setenv("TMPDIR", old.c_str(), 1) : ::unsetenv("TMPDIR"); }
+    bool had;
+    std::string old;
+  };
+
   std::string root, folder;
   std::vector<int> loaded;
+  std::optional<Tmpdir> tmpdir;
 };
 
 // Write access to any folder on the way lets its holder rename the module or a folder
@@ -178,23 +206,14 @@ TEST_F(ExternalModule, ALibraryWithoutSonameBesideAModuleLoads) {
       {"${ORIGIN}/lib", "/lib", nullptr},
       {"$ORIGIN/deep/../lib", "/lib", nullptr},
       {"$ORIGIN/../lib", "/../lib", "$ORIGIN/../lib"},
+      // Out by its text and back in: the loader would look for it beside the view.
+      {"$ORIGIN/../modules/lib", "/lib", "$ORIGIN/../modules/lib"},
       {"$ORIGIN:$ORIGIN/lib/../..", "", "$ORIGIN/lib/../.."},
       {"$ORIGIN/out", "/out", "$ORIGIN/out"},  // a symlink to a folder outside
   };
   make_folder(root + "/lib", 0700);
   fs::create_directory_symlink(root + "/lib", folder + "/out");
-  // Where the loader makes its view of the module's folder, for the life of the test.
-  const std::string tmp = root + "/tmp";
-  make_folder(tmp, 0700);
-  struct Tmpdir {
-    explicit Tmpdir(const std::string& path)
-        : had(std::getenv("TMPDIR") != nullptr), old(had ? std::getenv("TMPDIR") : "") {
-      ::setenv("TMPDIR", path.c_str(), 1);
-    }
-    ~Tmpdir() { had ? ::setenv("TMPDIR", old.c_str(), 1) : ::unsetenv("TMPDIR"); }
-    bool had;
-    std::string old;
-  } const tmpdir(tmp);
+  const std::string tmp = own_tmp();
   make_folder(folder + "/deep", 0700);
   int n = 0;
   for (const Case& c : cases) {
@@ -233,6 +252,195 @@ TEST_F(ExternalModule, ALibraryWithoutSonameBesideAModuleLoads) {
   }
   // The loader's view of the module's folder is gone with each load.
   EXPECT_TRUE(fs::is_empty(tmp));
+}
+
+// What is in a folder, every entry by its path below it, links not followed: "a/", a folder;
+// "a/b -> t", a link; "a/c", anything else.
+std::vector<std::string> listing(const std::string& top) {
+  std::vector<std::string> found;
+  for (const auto& e : fs::recursive_directory_iterator(top)) {
+    const std::string below = e.path().lexically_relative(top).string();
+    if (e.is_symlink())
+      found.push_back(below + " -> " + fs::read_symlink(e.path()).string());
+    else
+      found.push_back(below + (e.is_directory() ? "/" : ""));
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+// The id of a process that has ended and was waited for.
+pid_t ended_process() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  int status = 0;
+  return child > 0 && ::waitpid(child, &status, 0) == child ? child : -1;
+}
+
+// A load killed (kill -9) while its view of the module's folder is made leaves that view
+// behind; the next load removes it, and after ten such kills one whole load leaves no view.
+TEST_F(ExternalModule, AViewAKilledLoadLeftGoesWithTheNextLoad) {
+  const std::string tmp = own_tmp();
+  const std::string module = install_with_run_path(folder + "/uses.so", "$ORIGIN/lib");
+  ASSERT_FALSE(module.empty());
+  make_folder(folder + "/lib", 0700);
+  const std::string helper = folder + "/lib/libmodule_helper.so";
+  install(MODULE_HELPER_KILLED, helper);
+  for (int round = 0; round < 10; ++round) {
+    SCOPED_TRACE(round);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      sys::load_external_module(module);
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the load ended with " << status;
+    // Only this load's view is there, with the link to the library it was loading: the
+    // view the load before left went with this one.
+    const std::vector<std::string> left = listing(tmp);
+    const std::string view = "varnel-module-" + std::to_string(child) + "-";
+    ASSERT_EQ(left.size(), 4u) << ::testing::PrintToString(left);
+    EXPECT_TRUE(left[0].starts_with(view)) << left[0];
+    EXPECT_TRUE(left[3].starts_with(left[0]) && left[3].find("/lib/libmodule_helper.so -> /proc/self/fd/") !=
+                                                     std::string::npos)
+        << left[3];
+  }
+  ASSERT_TRUE(fs::remove(helper));
+  install(MODULE_HELPER, helper);
+  const int id = load(module);
+  ASSERT_GE(id, 0);
+  EXPECT_EQ(listing(tmp), std::vector<std::string>{});
+}
+
+// A load removes only the views of this user whose process is gone, and in them only what a
+// load puts there (folders and links to descriptors), through the folder it holds open: a
+// link is never followed, a view of a process that runs is in use, and a name of another
+// form is not a view.
+TEST_F(ExternalModule, ALoadRemovesOnlyWhatKilledLoadsLeft) {
+  const std::string tmp = own_tmp();
+  const pid_t ended = ended_process();
+  ASSERT_GT(ended, 0);
+  const std::string gone = "varnel-module-" + std::to_string(ended) + "-";
+  const std::string running = "varnel-module-" + std::to_string(::getpid()) + "-";
+  const std::string outside = root + "/outside";
+  struct Entry {
+    std::string path;    // below tmp
+    std::string target;  // a link's; "/" a folder; "" a file
+    bool stays;
+  };
+  std::vector<Entry> entries = {
+      // A whole view left by a load that was killed.
+      {gone + "aB3xYz", "/", false},
+      {gone + "aB3xYz/0", "/", false},
+      {gone + "aB3xYz/0/uses.so", "/proc/self/fd/8", false},
+      {gone + "aB3xYz/0/lib", "/", false},
+      {gone + "aB3xYz/0/lib/libmodule_helper.so", "/proc/self/fd/7", false},
+      // A view in use.
+      {running + "Qw7rTy", "/", true},
+      {running + "Qw7rTy/3", "/", true},
+      {running + "Qw7rTy/3/uses.so", "/proc/self/fd/9", true},
+      // What the loader never puts in a view stays, and with it the folders that hold it.
+      {gone + "k2Lm9N", "/", true},
+      {gone + "k2Lm9N/0", "/", true},
+      {gone + "k2Lm9N/0/notes.txt", "", true},
+      {gone + "k2Lm9N/0/uses.so", "/proc/self/fd/6", false},
+      {gone + "k2Lm9N/0/lib", outside, true},
+      {gone + "k2Lm9N/1", "/", true},
+      {gone + "k2Lm9N/1/mod.so", "/proc/self/fd/1x", true},
+      {gone + "k2Lm9N/2", "/", false},
+      {gone + "k2Lm9N/2/mod.so", "/proc/self/fd/12", false},
+      // A link by a view's name, to a folder elsewhere.
+      {gone + "Zz9yX8", outside, true},
+      // Names of another form.
+      {"varnel-module-a1b2c3", "/", true},
+      {"varnel-module-a1b2c3/uses.so", "/proc/self/fd/5", true},
+      {"varnel-module-" + std::to_string(ended) + "-toolong7", "/", true},
+      {"varnel-module-" + std::to_string(ended) + "-toolong7/uses.so", "/proc/self/fd/5", true},
+      {"varnel-module--abcdef", "/", true},
+      {"varnel-module--abcdef/uses.so", "/proc/self/fd/5", true},
+  };
+  // Elsewhere, reached only through links.
+  make_folder(outside, 0700);
+  fs::create_symlink("/proc/self/fd/4", outside + "/uses.so");
+  std::ofstream(outside + "/notes.txt") << "kept";
+  // Another user's view is theirs to clear.
+  const bool as_root = ::geteuid() == 0;
+  if (as_root) {
+    entries.push_back({gone + "th31rs", "/", true});
+    entries.push_back({gone + "th31rs/uses.so", "/proc/self/fd/5", true});
+  }
+  std::vector<std::string> expected;
+  for (const Entry& e : entries) {
+    const std::string path = tmp + "/" + e.path;
+    if (e.target == "/")
+      make_folder(path, 0700);
+    else if (e.target.empty())
+      std::ofstream(path) << "not the loader's";
+    else
+      fs::create_symlink(e.target, path);
+    if (e.stays) expected.push_back(e.path + (e.target == "/" ? "/" : e.target.empty() ? "" : " -> " + e.target));
+  }
+  if (as_root) ASSERT_EQ(::lchown((tmp + "/" + gone + "th31rs").c_str(), 65534, 65534), 0);
+  std::sort(expected.begin(), expected.end());
+  const std::vector<std::string> outside_before = listing(outside);
+
+  const std::string module = install_with_run_path(folder + "/uses.so", "$ORIGIN/lib");
+  ASSERT_FALSE(module.empty());
+  make_folder(folder + "/lib", 0700);
+  install(MODULE_HELPER, folder + "/lib/libmodule_helper.so");
+  ASSERT_GE(load(module), 0);
+  EXPECT_EQ(listing(tmp), expected);
+  EXPECT_EQ(listing(outside), outside_before);
+}
+
+// A umask tighter than 077 leaves the view's folder without its owner's rights: the load
+// fails, and the folder goes with it. Another user than root may not even open the folder.
+TEST_F(ExternalModule, AViewFolderTheUmaskSpoiledIsRemoved) {
+  const std::string tmp = own_tmp();
+  const std::string module = install_with_run_path(folder + "/uses.so", "$ORIGIN");
+  ASSERT_FALSE(module.empty());
+  install(MODULE_HELPER, folder + "/libmodule_helper.so");
+  const mode_t masks[] = {0177, 0277, 0777};
+  for (const mode_t mask : masks) {
+    SCOPED_TRACE(mask);
+    const mode_t before = ::umask(mask);
+    const int code = sys::load_external_module(module);
+    ::umask(before);
+    EXPECT_EQ(code, sys::kModuleNotLoaded);
+    EXPECT_EQ(listing(tmp), std::vector<std::string>{});
+  }
+  if (!varnel::testing::can_act_as_other_user()) {
+    std::printf("skipped case \"another user\": only root can act as another user\n");
+    return;
+  }
+  // The modules may be read by that user (root's folders, written by nobody else); the
+  // folder for its views is its own.
+  for (const std::string& path : {root, folder}) chmod(path.c_str(), 0755);
+  chmod(module.c_str(), 0755);
+  const std::string theirs = root + "/their-tmp";
+  make_folder(theirs, 0700);
+  ASSERT_EQ(::chown(theirs.c_str(), varnel::testing::kOtherUser, varnel::testing::kOtherUser), 0);
+  for (const mode_t mask : masks) {
+    SCOPED_TRACE(mask);
+    const auto code = varnel::testing::as_other_user([&] {
+      ::setenv("TMPDIR", theirs.c_str(), 1);
+      ::umask(mask);
+      return std::to_string(sys::load_external_module(module));
+    });
+    EXPECT_EQ(code, std::to_string(sys::kModuleNotLoaded));
+    EXPECT_EQ(listing(theirs), std::vector<std::string>{});
+  }
+  // And with the umask of most, the same user's load goes through.
+  const auto code = varnel::testing::as_other_user([&] {
+    ::setenv("TMPDIR", theirs.c_str(), 1);
+    ::umask(022);
+    const int id = sys::load_external_module(module);
+    return std::to_string(id >= 0);
+  });
+  EXPECT_EQ(code, "1");
+  EXPECT_EQ(listing(theirs), std::vector<std::string>{});
 }
 
 }  // namespace
