@@ -88,13 +88,21 @@ bool Transcript::wait_received(std::size_t count, Millis timeout) const {
   });
 }
 
-bool Transcript::wait_received_bytes(std::size_t count, Millis timeout) const {
+bool Transcript::wait_bytes(Direction direction, std::size_t count, Millis timeout) const {
   std::unique_lock<std::mutex> lock(mutex_);
   return changed_.wait_for(lock, timeout, [&] {
     std::size_t n = 0;
-    for (const auto& e : entries_) n += e.direction == Direction::Received ? e.bytes.size() : 0;
+    for (const auto& e : entries_) n += e.direction == direction ? e.bytes.size() : 0;
     return n >= count;
   });
+}
+
+bool Transcript::wait_received_bytes(std::size_t count, Millis timeout) const {
+  return wait_bytes(Direction::Received, count, timeout);
+}
+
+bool Transcript::wait_sent_bytes(std::size_t count, Millis timeout) const {
+  return wait_bytes(Direction::Sent, count, timeout);
 }
 
 // --- LineDevice ---

@@ -72,8 +72,12 @@ class Transcript {
   // Waits until the commands received hold at least count bytes in all (a raw device takes
   // a frame in as many pieces as the link gives it); false after the time-out.
   bool wait_received_bytes(std::size_t count, Millis timeout) const;
+  // Waits until the device sent at least count bytes in all; false after the time-out.
+  bool wait_sent_bytes(std::size_t count, Millis timeout) const;
 
  private:
+  bool wait_bytes(Direction direction, std::size_t count, Millis timeout) const;
+
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
   std::vector<Entry> entries_;
