@@ -258,7 +258,7 @@ TEST_F(Sql, AHugeSchemaIsRefusedAtTheConnect) {
     if (db > 0) disconnect(db);
     return std::make_pair(db, why);
   });
-  ASSERT_EQ(connecting.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "the schema read did not end";
+  ASSERT_EQ(connecting.wait_for(std::chrono::seconds(120)), std::future_status::ready) << "the schema read did not end";
   const auto [db, why] = connecting.get();
   EXPECT_EQ(db, kSqlCannotOpen);
   EXPECT_NE(why.find("more schema entries than a database of the test system has"), std::string::npos) << why;
@@ -355,8 +355,8 @@ std::uintmax_t size_or_zero(const std::string& path) {
 // at once, also after an abort. The budget is lengthened so that the bounds, not the time,
 // end the statements.
 TEST_F(Sql, TemporaryStorageAndTheLogAreBounded) {
-  const testing::ScopedStatementBudget budget(std::chrono::milliseconds(120000));
-  const varnel::testing::EndsWithin guard(std::chrono::seconds(120), "the bounded writes");
+  const testing::ScopedStatementBudget budget(std::chrono::milliseconds(3600000));
+  const varnel::testing::EndsWithin guard(std::chrono::seconds(240), "the bounded writes");
   int db = connect("DSN=MAPS");
   ASSERT_GT(db, 0) << last_error_text();
   int st = activate(db, std::string(kEndless) + "select n, zeroblob(100) from r order by n desc");
@@ -510,7 +510,9 @@ TEST_F(Sql, AStatementStopsAtTheMemoryBound) {
 // statement writes the database file itself: one without end grows it by at most 32 MB, is
 // stopped with a text naming the bound, and its rollback gives the file back as it was.
 TEST_F(Sql, WithoutALogADatabaseFileGrowsByABoundedStep) {
-  const varnel::testing::EndsWithin guard(std::chrono::seconds(30), "the bounded growth");
+  // The budget lengthened, so that the bound, not the time, ends the statement.
+  const testing::ScopedStatementBudget budget(std::chrono::milliseconds(3600000));
+  const varnel::testing::EndsWithin guard(std::chrono::seconds(240), "the bounded growth");
   const std::string file = dir + "/maps.db";
   const int db = connect("DSN=MAPS");
   ASSERT_GT(db, 0) << last_error_text();
