@@ -56,7 +56,8 @@ class SwitchLayer : public ::testing::Test {
     for (short sw = from; sw <= 5; ++sw) Switch_init(sw, "NOT INSTALLED", "", "", "", "", "");
   }
 
-  varnel::io::testing::ScopedTimeoutLimit limit{1000};  // opening a unit opens a link per board
+  // Opening a unit opens a link per board; nothing here may hang, and replies end their reads.
+  varnel::io::testing::ScopedTimeoutLimit limit{varnel::sim::kHangBound};
   varnel::sys::VirtualClock clock;
   varnel::sys::ScopedClock scoped{clock};
   testing::RecordingOperator op;
