@@ -39,7 +39,9 @@ class Cards : public ::testing::Test {
   // a card set silent gives nothing to wait for.
   void answer_within_the_pause(varnel::sim::PtyPort& port, const bool& answering) {
     clock.set_pause_event([&port, &answering](double) {
-      if (answering) EXPECT_TRUE(port.wait_readable(varnel::sim::kHangBound)) << "the card did not answer";
+      if (answering) {
+        EXPECT_TRUE(port.wait_readable(varnel::sim::kHangBound)) << "the card did not answer";
+      }
     });
   }
   varnel::io::testing::ScopedTimeoutLimit limit{600};  // a 7821 reply read waits this long for 12 bytes

@@ -470,7 +470,9 @@ TEST_F(Sql, APrepareEndsByTheStatementBudget) {
     EXPECT_EQ(activate(db, "select * from Module"), kSqlOverBound);
     const std::string why = last_error_text();
     EXPECT_THAT(why, ::testing::AnyOf(over_time_text("5 s"), kOverMemory));
-    if (why != kOverMemory) EXPECT_LE(clock.looks(), 5000 / kStep.count() + kFewLooks);
+    if (why != kOverMemory) {
+      EXPECT_LE(clock.looks(), 5000 / kStep.count() + kFewLooks);
+    }
     EXPECT_LT(memory.bytes(), 600LL << 20);
   }
   // Where far less memory is taken by the time the budget is spent.
