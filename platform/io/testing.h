@@ -1,6 +1,7 @@
 // Settings for tests of anything built on the I/O layer; the program never calls them.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 namespace varnel::io::testing {
@@ -22,6 +23,8 @@ class ScopedTimeoutLimit {
   explicit ScopedTimeoutLimit(std::uint32_t limit_ms) : previous_(timeout_limit_ms()) {
     set_timeout_limit_ms(limit_ms);
   }
+  explicit ScopedTimeoutLimit(std::chrono::milliseconds limit)
+      : ScopedTimeoutLimit(static_cast<std::uint32_t>(limit.count())) {}
   ~ScopedTimeoutLimit() { set_timeout_limit_ms(previous_); }
   ScopedTimeoutLimit(const ScopedTimeoutLimit&) = delete;
   ScopedTimeoutLimit& operator=(const ScopedTimeoutLimit&) = delete;

@@ -23,6 +23,11 @@ namespace varnel::sql::detail {
 
 // The clock of the statements' deadlines and budgets.
 using Clock = std::chrono::steady_clock;
+// Its time: real time, or under test the stepping clock of testing::ScopedStatementClock.
+Clock::time_point now();
+// From now on each look at the clock moves it on by step and no further (0: real time again).
+void set_stepping_clock(Clock::duration step);
+long long stepping_clock_looks();
 
 // A test-system database holds a few thousand short rows; a statement over it takes a few KB.
 inline constexpr long long kMaxHeapBytes = 256LL << 20;

@@ -70,7 +70,7 @@ int on_progress(void* context) {
     w->over_budget = true;
     return 1;
   }
-  if (Clock::now() >= w->deadline) {
+  if (detail::now() >= w->deadline) {
     w->over_time = true;
     return 1;
   }
@@ -99,7 +99,7 @@ class Running {
   Running(Watch& watch, Clock::duration& spent)
       : watch_(watch),
         spent_(spent),
-        start_(Clock::now()),
+        start_(detail::now()),
         deadline_(start_ + (g_statement_budget - spent)),
         allocations_(deadline_, watch.over_time) {
     watch_.stopped = watch_.over_time = false;
@@ -114,7 +114,7 @@ class Running {
     if (ended_) return;
     ended_ = true;
     allocations_.end();
-    spent_ += Clock::now() - start_;
+    spent_ += detail::now() - start_;
     watch_.deadline = Clock::time_point::max();
   }
 
@@ -601,6 +601,16 @@ ScopedStatementBudget::~ScopedStatementBudget() {
   std::lock_guard<std::mutex> lock(g_mutex);
   g_statement_budget = kStatementBudget;
 }
+
+ScopedStatementClock::ScopedStatementClock(std::chrono::microseconds step) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  detail::set_stepping_clock(step);
+}
+ScopedStatementClock::~ScopedStatementClock() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  detail::set_stepping_clock(Clock::duration::zero());
+}
+long long ScopedStatementClock::looks() const { return detail::stepping_clock_looks(); }
 
 long long temporary_bytes_high_water() { return detail::temporary_bytes_high_water(); }
 long long log_bytes_high_water() { return detail::log_bytes_high_water(); }

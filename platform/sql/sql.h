@@ -115,6 +115,19 @@ class ScopedStatementBudget {
   ScopedStatementBudget(const ScopedStatementBudget&) = delete;
   ScopedStatementBudget& operator=(const ScopedStatementBudget&) = delete;
 };
+// Statements' budgets measured on a clock that moves by step at every look the budgets take
+// (the progress handler's while steps run, SQLite's allocations' while a statement is
+// prepared), for the life of a scope: a budget is then so much work, whatever this machine's
+// speed. Real time again at the scope's end.
+class ScopedStatementClock {
+ public:
+  explicit ScopedStatementClock(std::chrono::microseconds step);
+  ~ScopedStatementClock();
+  ScopedStatementClock(const ScopedStatementClock&) = delete;
+  ScopedStatementClock& operator=(const ScopedStatementClock&) = delete;
+  // The looks taken at the clock since the scope began.
+  long long looks() const;
+};
 // The most temporary storage all connections held at once, the largest write-ahead log
 // written, and the most a database file grew in one call, since the process began.
 long long temporary_bytes_high_water();

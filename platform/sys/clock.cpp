@@ -72,6 +72,7 @@ void VirtualClock::delay(double s) {
   advance(s);
   if (s > 0 && real_pause_ > 0)
     std::this_thread::sleep_for(std::chrono::duration<double>(s < real_pause_ ? s : real_pause_));
+  if (s > 0 && pause_event_) pause_event_(s);
 }
 
 void VirtualClock::advance(double s) {

@@ -2,7 +2,9 @@
 // run instantly under test.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <utility>
 
 namespace varnel::sys {
 
@@ -44,9 +46,14 @@ class VirtualClock final : public Clock {
   // From now on each delay() also sleeps that much real time at most, so that a simulated
   // instrument on its own thread can answer within a short time-out (0: never sleeps).
   void set_real_pause(double max_seconds) { real_pause_ = max_seconds; }
+  // From now on each delay() also waits, after time moved on, for what a real instrument
+  // does within the pause: a test waits there for the event itself (a simulated instrument's
+  // reply), however slowly this machine runs the simulator. Empty: no such wait.
+  void set_pause_event(std::function<void(double seconds)> wait) { pause_event_ = std::move(wait); }
 
  private:
   double real_pause_ = 0.0;
+  std::function<void(double)> pause_event_;
   double now_;
   double origin_;  // value of now_ when local_start_ was set
   LocalTime local_start_;

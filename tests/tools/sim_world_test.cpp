@@ -6,6 +6,7 @@
 // below 60 and the Brask hears only its own baud.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -15,7 +16,6 @@
 #include <cstdio>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tools/sim/brask_sim.h"
@@ -333,26 +333,31 @@ TEST(Nmea, MinutesThatRoundUpCarryIntoTheDegrees) {
 }
 
 // The client's end of a pseudo-terminal at a baud rate.
-int open_at(const std::string& path, speed_t speed) {
-  const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY);
+void set_speed(int fd, speed_t speed) {
   termios t{};
   tcgetattr(fd, &t);
   cfmakeraw(&t);
   cfsetispeed(&t, speed);
   cfsetospeed(&t, speed);
   tcsetattr(fd, TCSANOW, &t);
+}
+
+int open_at(const std::string& path, speed_t speed) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY);
+  if (fd >= 0) set_speed(fd, speed);
   return fd;
 }
 
-std::string read_for(int fd, int ms) {
+// What fd gives up to the first line end, waiting for it up to a bound that only ends a hang.
+std::string read_line(int fd) {
   std::string out;
   char b[256];
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  fcntl(fd, F_SETFL, O_NONBLOCK);
-  while (std::chrono::steady_clock::now() < end) {
+  const auto end = std::chrono::steady_clock::now() + kHangBound;
+  while (out.find('\n') == std::string::npos && std::chrono::steady_clock::now() < end) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 100) <= 0) continue;
     const ssize_t n = ::read(fd, b, sizeof b);
     if (n > 0) out.append(b, static_cast<std::size_t>(n));
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return out;
 }
@@ -362,15 +367,21 @@ TEST(Brask, AnswersOnlyAtItsOwnBaud) {
   PtyPort port(brask.device(), 29);
   brask.attach_port(&port);
   ASSERT_TRUE(port.ok());
-  for (const auto& [speed, answers] : {std::pair{B19200, false}, std::pair{B9600, true}}) {
-    const int fd = open_at(port.slave_path(), speed);
-    ASSERT_GE(fd, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_EQ(::write(fd, "*IDN?\n", 6), 6);
-    const std::string reply = read_for(fd, 300);
-    EXPECT_EQ(reply.find("BRASK") != std::string::npos, answers) << speed << ": " << reply;
-    ::close(fd);
-  }
+  const int fd = open_at(port.slave_path(), B9600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::write(fd, "*IDN?\n", 6), 6);
+  EXPECT_NE(read_line(fd).find("BRASK"), std::string::npos) << "at 9600";
+  // At another baud the query is taken in and not answered: the next line to come is the
+  // answer to the query after it, back at the test set's baud.
+  set_speed(fd, B19200);
+  ASSERT_EQ(::write(fd, "*IDN?\n", 6), 6);
+  ASSERT_TRUE(brask.device().transcript().wait_received(2, kHangBound));
+  set_speed(fd, B9600);
+  ASSERT_EQ(::write(fd, "*OPT?\n", 6), 6);
+  const std::string next = read_line(fd);
+  EXPECT_EQ(next.find("BRASK"), std::string::npos) << "at 19200: " << next;
+  EXPECT_NE(next.find("OPT="), std::string::npos) << next;
+  ::close(fd);
 }
 
 }  // namespace

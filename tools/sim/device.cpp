@@ -88,6 +88,23 @@ bool Transcript::wait_received(std::size_t count, Millis timeout) const {
   });
 }
 
+bool Transcript::wait_bytes(Direction direction, std::size_t count, Millis timeout) const {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return changed_.wait_for(lock, timeout, [&] {
+    std::size_t n = 0;
+    for (const auto& e : entries_) n += e.direction == direction ? e.bytes.size() : 0;
+    return n >= count;
+  });
+}
+
+bool Transcript::wait_received_bytes(std::size_t count, Millis timeout) const {
+  return wait_bytes(Direction::Received, count, timeout);
+}
+
+bool Transcript::wait_sent_bytes(std::size_t count, Millis timeout) const {
+  return wait_bytes(Direction::Sent, count, timeout);
+}
+
 // --- LineDevice ---
 
 LineDevice::LineDevice(char terminator) : terminator_(terminator) {}
@@ -183,8 +200,10 @@ std::vector<Response> LineDevice::receive(std::string_view bytes, bool end_of_me
   }
   std::vector<Response> out;
   for (const std::string& command : commands) {
-    transcript_.add(Transcript::Direction::Received, command);
     out.push_back(answer(command));
+    // Recorded once answered, so that whoever waits for a command in the transcript finds
+    // what the device made of it in place (a card's image, a meter's setting).
+    transcript_.add(Transcript::Direction::Received, command);
   }
   return out;
 }

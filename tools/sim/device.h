@@ -27,6 +27,11 @@ namespace varnel::sim {
 
 using Millis = std::chrono::milliseconds;
 
+// How long a test waits for what a simulated instrument does before calling it a hang: far
+// beyond what it takes in a sanitized build on a shared core that stalls now and then. Waits
+// end at the event, so the bound costs nothing.
+inline constexpr Millis kHangBound{60000};
+
 // What the device does with one command: wait, send bytes, maybe drop the link.
 struct Response {
   Millis delay{0};          // before sending
@@ -44,7 +49,7 @@ Response disconnect(std::string bytes = {});
 class Transcript {
  public:
   enum class Direction {
-    Received,  // from the client: one entry per command
+    Received,  // from the client: one entry per command, once the device answered it
     Sent,      // to the client: one entry per response or send()
     Event,     // link and control events: "CONNECT", "DISCONNECT", "CLEAR", "TRIGGER",
                // "READSTB", "SRQ", "REMOTE", "LOCAL"
@@ -64,8 +69,15 @@ class Transcript {
   void clear();
   // Waits until at least count commands were received; false after the time-out.
   bool wait_received(std::size_t count, Millis timeout) const;
+  // Waits until the commands received hold at least count bytes in all (a raw device takes
+  // a frame in as many pieces as the link gives it); false after the time-out.
+  bool wait_received_bytes(std::size_t count, Millis timeout) const;
+  // Waits until the device sent at least count bytes in all; false after the time-out.
+  bool wait_sent_bytes(std::size_t count, Millis timeout) const;
 
  private:
+  bool wait_bytes(Direction direction, std::size_t count, Millis timeout) const;
+
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
   std::vector<Entry> entries_;

@@ -92,6 +92,21 @@ void PtyPort::hangup() {
   detail::close_fd(slave_keep_);
 }
 
+bool PtyPort::wait_readable(Millis timeout) {
+  int fd;
+  {
+    std::lock_guard<std::mutex> lock(write_mutex_);
+    // A copy, so that the device may write (and hang up) while this waits. The line's input
+    // is one for every open of the slave: this open sees what the client's does.
+    fd = slave_keep_ < 0 ? -1 : ::fcntl(slave_keep_, F_DUPFD_CLOEXEC, 0);
+  }
+  if (fd < 0) return false;
+  pollfd p{fd, POLLIN, 0};
+  const bool readable = ::poll(&p, 1, static_cast<int>(timeout.count())) > 0 && (p.revents & POLLIN);
+  ::close(fd);
+  return readable;
+}
+
 void PtyPort::write_all(const std::string& bytes) {
   std::lock_guard<std::mutex> lock(write_mutex_);
   if (master_ < 0 || bytes.empty()) return;

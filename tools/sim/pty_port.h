@@ -38,6 +38,10 @@ class PtyPort final : public LineDevice::Link {
   LineSettings line_settings() const;
   // The device disappears: the master closes and the slave hangs up.
   void hangup();
+  // Waits until the client can read something the device sent: the pseudo-terminal hands
+  // the bytes to the client's side on a kernel worker, a moment after the device wrote them.
+  // False after the time-out, or once the port hung up.
+  bool wait_readable(Millis timeout);
 
   void send_unsolicited(const std::string& bytes) override;
   void service_request() override {}

@@ -29,6 +29,7 @@ bool write_fully(int fd, const std::string& bytes) {
     if (w < 0 && errno == ENOTSOCK) w = ::write(fd, bytes.data() + n, bytes.size() - n);
     if (w > 0) {
       n += static_cast<std::size_t>(w);
+      stalls = 0;  // a slow reader is still a reader
       continue;
     }
     if (w < 0 && errno == EINTR) continue;

@@ -11,7 +11,8 @@ namespace varnel::sim::detail {
 
 // Sleeps for the delay in small steps, returning early when stop is set.
 void sleep_unless(Millis delay, const std::atomic<bool>& stop);
-// Writes all bytes to a blocking or non-blocking descriptor; false when the peer is gone.
+// Writes all bytes to a blocking or non-blocking descriptor; false when the peer is gone, or
+// took nothing for two seconds.
 bool write_fully(int fd, const std::string& bytes);
 // A non-blocking pipe for waking a transport thread; false on failure.
 bool make_wake_pipe(int fds[2]);

@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -52,12 +51,20 @@ TcpRelay::~TcpRelay() {
   detail::close_fd(wake_[1]);
 }
 
-void TcpRelay::stall(std::size_t after, Millis pause) {
+void TcpRelay::stall(std::size_t after) {
   std::lock_guard<std::mutex> lock(mutex_);
   armed_ = true;
   ++generation_;
   stall_after_ = after;
-  pause_ = pause;
+}
+
+void TcpRelay::release() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    armed_ = false;
+    held_ = false;
+  }
+  detail::wake(wake_);
 }
 
 void TcpRelay::run() {
@@ -65,24 +72,25 @@ void TcpRelay::run() {
     int client;
     int target;
   };
-  using Clock = std::chrono::steady_clock;
   std::vector<Pair> pairs;
-  Clock::time_point held_until{};
   std::vector<char> buf(65536);
   while (!stop_) {
-    bool held = Clock::now() < held_until;
+    bool held;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      held = held_;
+    }
     std::vector<pollfd> p{{listen_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
     for (const Pair& pair : pairs) {
       p.push_back({pair.client, POLLIN, 0});
       p.push_back({pair.target, static_cast<short>(held ? 0 : POLLIN), 0});
     }
-    int timeout = -1;
-    if (held) {
-      auto left = std::chrono::duration_cast<Millis>(held_until - Clock::now()).count();
-      timeout = static_cast<int>(std::max<long long>(left, 0)) + 1;
-    }
-    if (::poll(p.data(), p.size(), timeout) < 0 && errno != EINTR) break;
+    if (::poll(p.data(), p.size(), -1) < 0 && errno != EINTR) break;
     if (stop_) break;
+    if (p[1].revents & POLLIN) {
+      while (::read(wake_[0], buf.data(), buf.size()) > 0) {
+      }
+    }
     std::vector<bool> dead(pairs.size(), false);
     for (std::size_t i = 0; i < pairs.size(); ++i) {
       const pollfd& from_client = p[2 + 2 * i];
@@ -106,8 +114,7 @@ void TcpRelay::run() {
         }
         if (armed_ && want == 0) {
           armed_ = false;
-          held_until = Clock::now() + pause_;
-          held = true;
+          held_ = held = true;
           continue;
         }
       }
@@ -121,8 +128,7 @@ void TcpRelay::run() {
         stall_after_ -= static_cast<std::size_t>(n);
         if (stall_after_ == 0) {
           armed_ = false;
-          held_until = Clock::now() + pause_;
-          held = true;
+          held_ = held = true;
         }
       }
     }

@@ -1,5 +1,6 @@
 // Forwards TCP connections from a loopback port to another loopback port, and can hold
-// back the bytes coming back part-way, as an instrument whose reply stalls mid-message.
+// back the bytes coming back part-way, as an instrument whose reply stalls mid-message, until
+// the test lets them go.
 #pragma once
 
 #include <atomic>
@@ -21,8 +22,10 @@ class TcpRelay {
 
   bool ok() const { return listen_ >= 0; }
   std::uint16_t port() const { return port_; }
-  // After `after` more bytes from the target, holds the rest back for `pause`.
-  void stall(std::size_t after, Millis pause);
+  // After `after` more bytes from the target, holds the rest back until release().
+  void stall(std::size_t after);
+  // Lets the bytes held back through, and all that follow.
+  void release();
 
  private:
   void run();
@@ -35,7 +38,7 @@ class TcpRelay {
   bool armed_ = false;
   unsigned generation_ = 0;  // of the last stall asked for; 0 is none
   std::size_t stall_after_ = 0;
-  Millis pause_{0};
+  bool held_ = false;  // bytes from the target wait for release()
   std::atomic<bool> stop_{false};
   std::thread thread_;
 };

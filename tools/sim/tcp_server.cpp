@@ -4,10 +4,14 @@
 #include <errno.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <linux/sockios.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
 #include <utility>
 
 #include "tools/sim/stream_util.h"
@@ -38,6 +42,20 @@ std::string TcpServer::resource() const { return "TCPIP::" + address_ + "::" + s
 void TcpServer::drop_connection() {
   std::lock_guard<std::mutex> lock(conn_mutex_);
   if (conn_ >= 0) ::shutdown(conn_, SHUT_RDWR);
+}
+
+bool TcpServer::wait_delivered(Millis timeout) {
+  const auto until = std::chrono::steady_clock::now() + timeout;
+  while (true) {
+    int unacknowledged = 0;
+    {
+      std::lock_guard<std::mutex> lock(conn_mutex_);
+      if (conn_ < 0 || ::ioctl(conn_, SIOCOUTQ, &unacknowledged) != 0) return false;
+    }
+    if (unacknowledged == 0) return true;
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(Millis{1});
+  }
 }
 
 void TcpServer::send_unsolicited(const std::string& bytes) {

@@ -28,6 +28,9 @@ class TcpServer final : public LineDevice::Link {
   int connections() const { return connections_; }
   // Closes the current connection, as a peer that goes away.
   void drop_connection();
+  // Waits until the client's side has taken in all the device sent on the connection (its
+  // peer acknowledged every byte); false after the time-out or without a connection.
+  bool wait_delivered(Millis timeout);
 
   void send_unsolicited(const std::string& bytes) override;
   void service_request() override {}

@@ -89,7 +89,7 @@ class SimProtocol : public ::testing::TestWithParam<LinkKind> {
     ASSERT_GE(Quorvin2_inst(1, const_cast<char*>(mode)), 0);
   }
 
-  varnel::io::testing::ScopedTimeoutLimit limit_{400};  // room for a loaded machine
+  varnel::io::testing::ScopedTimeoutLimit limit_{varnel::sim::kHangBound};  // replies end their reads
   varnel::sys::VirtualClock clock_;
   varnel::sys::ScopedClock scoped_{clock_};
   Bench bench{GetParam()};
@@ -165,14 +165,23 @@ TEST_P(SimProtocol, SilentInstrumentTimesOutAfterOneRetry) {
     return;
   }
   bench.sim.silence_next(2);
-  EXPECT_EQ(Brask_read_Inst_Port(vi, &port), varnel::io::kErrorTimeout);
+  const std::size_t before = bench.sim.commands().size();
+  {
+    // Nothing comes, so the time-outs may be short.
+    const varnel::io::testing::ScopedTimeoutLimit silent{400};
+    EXPECT_EQ(Brask_read_Inst_Port(vi, &port), varnel::io::kErrorTimeout);
+  }
   EXPECT_EQ(port, 5);
+  ASSERT_TRUE(bench.sim.device().transcript().wait_received(before + 2, varnel::sim::kHangBound));
   const auto c = bench.sim.commands();
   EXPECT_EQ(std::count(c.begin(), c.end(), ":INST:PORT?"), 2);  // sent, then sent again
 }
 
 TEST_P(SimProtocol, OneSilenceIsBridgedByTheRetry) {
   if (GetParam() == LinkKind::kGpibGateway) return;  // no retry without completion
+  // The silent attempt waits out its time-out; the retry's reply comes far within it, a busy
+  // machine's stall included.
+  const varnel::io::testing::ScopedTimeoutLimit silence_then_reply{2000};
   bench.sim.silence_next(1);
   short port = 5;
   EXPECT_GE(Brask_read_Inst_Port(vi, &port), 0);
@@ -738,7 +747,7 @@ class SimApplicationRoad : public ::testing::Test {
     reset_driver_to_load();
   }
 
-  varnel::io::testing::ScopedTimeoutLimit limit{150};
+  varnel::io::testing::ScopedTimeoutLimit limit{varnel::sim::kHangBound};  // replies end their reads
   varnel::sys::VirtualClock clock;
   varnel::sys::ScopedClock scoped{clock};
   Bench bench{LinkKind::kSerial};

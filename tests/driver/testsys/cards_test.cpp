@@ -6,7 +6,6 @@
 #include <cmath>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "platform/io/testing.h"
 #include "platform/sys/clock.h"
@@ -25,14 +24,25 @@ class Cards : public ::testing::Test {
  protected:
   void SetUp() override { testsys::cards_reset_to_load(); }
   void TearDown() override { testsys::cards_reset_to_load(); }
-  // The bytes the card system received since the last call, once at least count arrived
-  // (waiting up to 10 s: a loaded machine can be slow to move bytes through the pty).
-  static std::string take(CardSystemSim& sim, std::size_t count = 0) {
-    for (int i = 0; i < 2000 && sim.device().transcript().received_text().size() < count; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  // The bytes the card system received and took in since the last call, once at least count
+  // arrived.
+  static std::string take(CardSystemSim& sim, std::size_t count) {
+    EXPECT_TRUE(sim.device().transcript().wait_received_bytes(count, varnel::sim::kHangBound))
+        << "the card system received " << sim.device().transcript().received_text().size() << " of " << count
+        << " bytes";
     std::string t = sim.device().transcript().received_text();
     sim.device().transcript().clear();
     return t;
+  }
+  // A 7821 is read 100 ms after its command: the card answers within that pause. The pause
+  // here lasts until the reply can be read, however slowly this machine runs the simulator;
+  // a card set silent gives nothing to wait for.
+  void answer_within_the_pause(varnel::sim::PtyPort& port, const bool& answering) {
+    clock.set_pause_event([&port, &answering](double) {
+      if (answering) {
+        EXPECT_TRUE(port.wait_readable(varnel::sim::kHangBound)) << "the card did not answer";
+      }
+    });
   }
   varnel::io::testing::ScopedTimeoutLimit limit{600};  // a 7821 reply read waits this long for 12 bytes
   varnel::sys::VirtualClock clock;
@@ -135,26 +145,32 @@ TEST_F(Cards, AsciiCommandsOf7821) {
   CardSystemSim sim(CardSystemSim::Protocol::kAscii);
   varnel::sim::PtyPort port(sim.device(), 7);
   ASSERT_TRUE(port.ok());
+  bool answering = true;
+  answer_within_the_pause(port, answering);
+  const auto reply_mode = [&](CardSystemSim::ReplyMode mode) {
+    sim.set_reply_mode(mode);
+    answering = mode != CardSystemSim::ReplyMode::kSilent;
+  };
   long session = 0;
   ASSERT_EQ(Sw7821_init("ASRL::7", 0, 0, &session), 0);
   ASSERT_EQ(Sw7821_Config(), 0);
   EXPECT_EQ(Sw7821_State(503.17, 1), 0);
-  EXPECT_EQ(take(sim), "WRT=1201\r\n");
+  EXPECT_EQ(take(sim, 10), "WRT=1201\r\n");
   EXPECT_EQ(sim.image(1, 2), 0x01);
 
   // A silent card has not switched: two attempts, then the time-out; the image forgets.
-  sim.set_reply_mode(CardSystemSim::ReplyMode::kSilent);
+  reply_mode(CardSystemSim::ReplyMode::kSilent);
   EXPECT_EQ(Sw7821_State(503.18, 1), varnel::io::kErrorTimeout);
-  EXPECT_EQ(take(sim), "WRT=1203\r\nWRT=1203\r\n");
-  sim.set_reply_mode(CardSystemSim::ReplyMode::kWrong);
+  EXPECT_EQ(take(sim, 20), "WRT=1203\r\nWRT=1203\r\n");
+  reply_mode(CardSystemSim::ReplyMode::kWrong);
   EXPECT_EQ(Sw7821_State(503.19, 1), make_status(0xBFFC0803));
-  take(sim);
-  sim.set_reply_mode(CardSystemSim::ReplyMode::kShort);
+  EXPECT_EQ(take(sim, 20), "WRT=1205\r\nWRT=1205\r\n");
+  reply_mode(CardSystemSim::ReplyMode::kShort);
   EXPECT_EQ(Sw7821_State(503.20, 1), 2);  // two bytes came back, twice
-  take(sim);
-  sim.set_reply_mode(CardSystemSim::ReplyMode::kEcho);
+  EXPECT_EQ(take(sim, 20), "WRT=1209\r\nWRT=1209\r\n");
+  reply_mode(CardSystemSim::ReplyMode::kEcho);
   EXPECT_EQ(Sw7821_State(503.21, 1), 0);
-  EXPECT_EQ(take(sim), "WRT=1211\r\n");  // relays 18 to 20 stayed open
+  EXPECT_EQ(take(sim, 10), "WRT=1211\r\n");  // relays 18 to 20 stayed open
   Sw7821_Done();
 
   EXPECT_EQ(Sw7821_State(507.01, 1), kBadNumber);
@@ -163,9 +179,19 @@ TEST_F(Cards, AsciiCommandsOf7821) {
             "              503.01 - 503.32\n              504.01 - 504.32\n              505.01 - 505.32\n"
             "              506.01 - 506.32");
   EXPECT_EQ(Sw7821_reset(), 0);
-  EXPECT_EQ(take(sim), "RST\r\n");
+  EXPECT_EQ(take(sim, 5), "RST\r\n");  // the echo ended the attempts
   EXPECT_EQ(sim.resets(), 1);
   short states[33] = {};
+  EXPECT_EQ(Sw7821_Status(1, states), 0);
+  EXPECT_EQ(states[17], 0);
+  // A silent card: the second attempt, then the time-out; the image is cleared all the same.
+  ASSERT_EQ(Sw7821_Config(), 0);
+  EXPECT_EQ(Sw7821_State(503.17, 1), 0);
+  Sw7821_Done();
+  EXPECT_EQ(take(sim, 10), "WRT=1201\r\n");
+  reply_mode(CardSystemSim::ReplyMode::kSilent);
+  EXPECT_EQ(Sw7821_reset(), varnel::io::kErrorTimeout);
+  EXPECT_EQ(take(sim, 10), "RST\r\nRST\r\n");
   EXPECT_EQ(Sw7821_Status(1, states), 0);
   EXPECT_EQ(states[17], 0);
   EXPECT_EQ(Sw7821_Status(5, states), kBadNumber);

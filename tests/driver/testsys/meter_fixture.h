@@ -1,4 +1,5 @@
-// A simulated meter behind a VXI-11 server, with the virtual clock and short time-outs.
+// A simulated meter behind a VXI-11 server, with the virtual clock; replies end their reads,
+// and nothing may hang.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@ namespace quorvin::testing {
 
 template <class Sim>
 struct MeterBench {
-  varnel::io::testing::ScopedTimeoutLimit limit{500};
+  varnel::io::testing::ScopedTimeoutLimit limit{varnel::sim::kHangBound};
   varnel::sys::VirtualClock clock;
   varnel::sys::ScopedClock scoped{clock};
   Sim sim;

@@ -39,7 +39,8 @@ class RelayUnits : public ::testing::Test {
  protected:
   void SetUp() override { testsys::relays_reset_to_load(); }
   void TearDown() override { testsys::relays_reset_to_load(); }
-  varnel::io::testing::ScopedTimeoutLimit limit{1000};  // opening a unit opens a link per board
+  // Opening a unit opens a link per board; nothing here may hang, and replies end their reads.
+  varnel::io::testing::ScopedTimeoutLimit limit{varnel::sim::kHangBound};
   varnel::sys::VirtualClock clock;
   varnel::sys::ScopedClock scoped{clock};
   testing::RecordingOperator op;

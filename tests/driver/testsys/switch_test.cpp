@@ -13,7 +13,6 @@
 #include <future>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "driver/testsys/abort_flag.h"
 #include "driver/testsys/switch/cards.h"
@@ -57,7 +56,8 @@ class SwitchLayer : public ::testing::Test {
     for (short sw = from; sw <= 5; ++sw) Switch_init(sw, "NOT INSTALLED", "", "", "", "", "");
   }
 
-  varnel::io::testing::ScopedTimeoutLimit limit{1000};  // opening a unit opens a link per board
+  // Opening a unit opens a link per board; nothing here may hang, and replies end their reads.
+  varnel::io::testing::ScopedTimeoutLimit limit{varnel::sim::kHangBound};
   varnel::sys::VirtualClock clock;
   varnel::sys::ScopedClock scoped{clock};
   testing::RecordingOperator op;
@@ -149,8 +149,8 @@ TEST_F(SwitchLayer, CardAddressFromTheMapAndCardSwitching) {
   ASSERT_EQ(Switch_init(2, "7517", "", "", "ASRL", "", ""), 0);
 
   EXPECT_EQ(Switch_On(1, "Q1", "P1"), 0);
-  for (int i = 0; i < 400 && sim.device().transcript().received_text().size() < 3; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  // The card took the frame in once it is in the transcript.
+  ASSERT_TRUE(sim.device().transcript().wait_received_bytes(3, varnel::sim::kHangBound));
   EXPECT_EQ(sim.image(0, 0), 0x01);
   EXPECT_EQ(switch_row_state(1, "P1", "Q1"), 1);
   // The 7517 takes no Switch_On; Switch_State drives it.
@@ -310,7 +310,7 @@ TEST_F(SwitchLayer, AHostileConnectionTableIsRefusedQuickly) {
     ASSERT_TRUE(maps.write_map_sql("map_piu.mdb", c.schema));
     op.messages.clear();
     auto loading = std::async(std::launch::async, [this] { load(); });
-    if (loading.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    if (loading.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
       test_exec_abort_flag = 1;  // stop it, or the test never ends
       loading.wait();
       test_exec_abort_flag = 0;

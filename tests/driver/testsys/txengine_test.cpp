@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -524,15 +525,18 @@ TEST_F(UnsyncableFile, ASequenceLoadsFromAFileSystemWithoutSync) {
   ASSERT_FALSE(served.empty());
   std::vector<unsigned char> expected = saved;
   expected.push_back(0);
-  // The spawn returns once the exec has begun; the new environment is in place a moment later.
+  // The spawn returns once the exec has begun; the new environment is in place a moment later
+  // (waited for up to a bound that only ends a hang, well within the server's minute).
   std::vector<unsigned char> got;
-  for (int tries = 0; got != expected && tries < 500; ++tries) {
-    if (tries > 0) ::usleep(10000);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (true) {
     got.clear();
     std::FILE* f = std::fopen(served.c_str(), "rb");
     ASSERT_NE(f, nullptr);
     for (int c; (c = std::fgetc(f)) != EOF;) got.push_back(static_cast<unsigned char>(c));
     std::fclose(f);
+    if (got == expected || std::chrono::steady_clock::now() >= until) break;
+    ::usleep(10000);
   }
   ASSERT_EQ(got, expected);
   TX_RestartEngine();

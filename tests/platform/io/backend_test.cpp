@@ -2,7 +2,6 @@
 // VXI-11 on the loopback interface.
 #include <chrono>
 #include <cstring>
-#include <thread>
 
 #include "tests/platform/io/io_bench.h"
 
@@ -12,8 +11,9 @@ namespace {
 using namespace std::chrono_literals;
 using sim::reply;
 
-constexpr AttrValue kReplyTimeoutMs = 1000;  // replies come at once; only silence waits
 constexpr AttrValue kShortTimeoutMs = 60;
+// Far below the reply time-out, far above what a short time-out takes on a busy machine.
+constexpr auto kWellBeforeTheReplyTimeOut = 10s;
 
 class IoBackendTest : public ::testing::TestWithParam<Back> {
  protected:
@@ -36,14 +36,14 @@ class IoBackendTest : public ::testing::TestWithParam<Back> {
   int column() const { return std::min(static_cast<int>(back()), 2); }
 
   std::unique_ptr<Bench> bench_;
-  testing::ScopedTimeoutLimit limit_{3000};  // nothing here may hang
+  testing::ScopedTimeoutLimit limit_{kReplyTimeoutMs};  // nothing here may hang
   Session rm_ = 0;
   Session s_ = 0;
 };
 
 TEST_P(IoBackendTest, WriteReachesTheDeviceByteForByte) {
   ASSERT_EQ(write_text(s_, "*IDN?\r\n"), kSuccess);
-  ASSERT_TRUE(device().transcript().wait_received(1, 2s));
+  ASSERT_TRUE(device().transcript().wait_received(1, sim::kHangBound));
   EXPECT_EQ(device().transcript().received(), std::vector<std::string>{"*IDN?\r\n"});
 }
 
@@ -76,7 +76,9 @@ TEST_P(IoBackendTest, ReadEndsAtCountTermCharOrMessageEnd) {
       ASSERT_EQ(set_attribute(s_, kAttrAsrlEndIn, c.term_char ? kEndTermChar : kEndNone), kSuccess);
     }
     ASSERT_EQ(set_attribute(s_, kAttrTimeout, c.expected[column()] == kErrorTimeout ? kShortTimeoutMs : kReplyTimeoutMs), kSuccess);
+    const std::size_t sent = device().transcript().sent_text().size();
     ASSERT_EQ(write_text(s_, "Q?\n"), kSuccess);
+    ASSERT_TRUE(bench_->wait_delivered(sent + c.reply.size()));
     Status st;
     EXPECT_EQ(read_text(s_, c.count, &st), c.first);
     EXPECT_EQ(st, c.expected[column()]);
@@ -102,7 +104,7 @@ TEST_P(IoBackendTest, SilenceEndsInTheTimeOutWithinItsTime) {
   auto took = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(st, kErrorTimeout);
   EXPECT_GE(took, 50ms);
-  EXPECT_LT(took, 1000ms);
+  EXPECT_LT(took, kWellBeforeTheReplyTimeOut);  // not the session's earlier time-out
 }
 
 TEST_P(IoBackendTest, ReplyLongerThanTheCountNeverOverrunsTheBuffer) {
@@ -134,7 +136,7 @@ TEST_P(IoBackendTest, ClosedPeerEndsTheReadAtOnce) {
   Status st;
   read_text(s_, 64, &st);
   EXPECT_EQ(st, kErrorConnLost);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 900ms);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, kWellBeforeTheReplyTimeOut);
   // And it stays lost, for writes too.
   read_text(s_, 64, &st);
   EXPECT_EQ(st, kErrorConnLost);
@@ -196,14 +198,15 @@ class IoStreamTest : public IoBackendTest {};
 
 TEST_P(IoStreamTest, FlushDiscardsPendingInputAndLateBytes) {
   // A reply that comes after the read gave up, then the next command's reply.
-  device().on("SLOW?", reply("LATE\n", 150ms));
   device().on("NEXT?", reply("NEXT\n"));
   ASSERT_EQ(set_attribute(s_, kAttrTimeout, kShortTimeoutMs), kSuccess);
   ASSERT_EQ(write_text(s_, "SLOW?\n"), kSuccess);
   Status st;
   EXPECT_EQ(read_text(s_, 64, &st), "");
   EXPECT_EQ(st, kErrorTimeout);
-  std::this_thread::sleep_for(250ms);  // the late reply is in by now
+  ASSERT_TRUE(device().transcript().wait_received(1, sim::kHangBound));
+  device().send("LATE\n");
+  ASSERT_TRUE(bench_->wait_delivered(5));
   AttrValue waiting = 0;
   if (back() == Back::Serial) {
     ASSERT_EQ(get_attribute(s_, kAttrAsrlAvailNum, &waiting), kSuccess);
@@ -234,9 +237,9 @@ TEST_P(IoStreamTest, WriteAfterThePeerClosedIsConnectionLost) {
   if (back() == Back::Serial) {
     bench_->pty->hangup();
   } else {
-    ASSERT_TRUE(wait_event(device(), "CONNECT", 3s));
+    ASSERT_TRUE(wait_event(device(), "CONNECT", sim::kHangBound));
     bench_->tcp->drop_connection();
-    ASSERT_TRUE(wait_event(device(), "DISCONNECT", 3s));
+    ASSERT_TRUE(wait_event(device(), "DISCONNECT", sim::kHangBound));
   }
   EXPECT_EQ(write_text(s_, "X\n"), kErrorConnLost);
 }

@@ -51,6 +51,11 @@ inline std::string why_not(const sim::Vxi11Instrument* vxi) {
 // COM numbers well above what a machine has, so the simulators never meet real ports.
 inline constexpr int kSimCom = 231;
 
+// The time-out of a read that expects a reply, and the cap of every time-out where nothing may
+// hang: far beyond what a reply takes in a sanitized build on a shared core that stalls now and
+// then. A read ends when its reply is there, so this costs nothing.
+inline constexpr AttrValue kReplyTimeoutMs = static_cast<AttrValue>(sim::kHangBound.count());
+
 // A VXI-11 instrument around device.
 inline std::unique_ptr<sim::Vxi11Instrument> make_vxi11(Back back, sim::LineDevice& device,
                                                         const sim::Vxi11Device::Options& options = {}) {
@@ -69,6 +74,14 @@ struct Bench {
     }
   }
   bool ok() const { return pty ? pty->ok() : tcp ? tcp->ok() : vxi && vxi->ok(); }
+  // Waits until the device has sent count bytes in all and the client can read them, so that
+  // a read that is to run into its time-out with them judges the link, not the simulator's
+  // pace. A VXI-11 read fetches what the device holds from the instrument itself.
+  bool wait_delivered(std::size_t count) {
+    if (!pty && !tcp) return true;
+    if (!device.transcript().wait_sent_bytes(count, sim::kHangBound)) return false;
+    return pty ? pty->wait_readable(sim::kHangBound) : tcp->wait_delivered(sim::kHangBound);
+  }
   std::string why_not_ok() const { return pty || tcp ? std::string() : test::why_not(vxi.get()); }
   std::string resource() const { return pty ? pty->resource() : tcp ? tcp->resource() : vxi->resource(); }
 

@@ -13,7 +13,8 @@ rpc.PMAP_PORT = int(sys.argv[1])
 
 rm = pyvisa.ResourceManager("@py")
 inst = rm.open_resource("TCPIP::127.0.0.1::inst0::INSTR")
-inst.timeout = 3000
+# Replies end the waits at once; the time-out only ends a hang on a busy machine.
+inst.timeout = 60000
 inst.read_termination = "\n"
 inst.write_termination = "\n"
 print("IDN " + inst.query("*IDN?"))

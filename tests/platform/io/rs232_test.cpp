@@ -1,15 +1,10 @@
 // RS-232 calls on a simulated card behind a pseudo-terminal.
 #include "platform/io/rs232.h"
 
-#include <chrono>
-#include <thread>
-
 #include "tests/platform/io/io_bench.h"
 
 namespace varnel::io::test {
 namespace {
-
-using namespace std::chrono_literals;
 
 constexpr int kCom = 232;
 
@@ -22,7 +17,7 @@ class IoRs232Test : public ::testing::Test {
   }
   void TearDown() override { rs232::close_com(kCom); }
 
-  testing::ScopedTimeoutLimit limit_{3000};
+  testing::ScopedTimeoutLimit limit_{kReplyTimeoutMs};  // nothing here may hang
   sim::LineDevice device_{'\n'};
   sim::PtyPort port_{device_, kCom};
 };
@@ -45,10 +40,7 @@ TEST_F(IoRs232Test, BinaryBytesPassUnchanged) {
   const unsigned char message[] = {0xF0, 0x0D, 0x0A, 0x00};
   ASSERT_EQ(rs232::com_write(kCom, message, 3), 3);
   ASSERT_EQ(rs232::com_write_byte(kCom, 0x180), 1);  // low 8 bits only
-  ASSERT_TRUE(device_.transcript().wait_received(1, 2s));
-  for (int i = 0; i < 100 && device_.transcript().received_text().size() < 4; ++i) {
-    std::this_thread::sleep_for(5ms);
-  }
+  ASSERT_TRUE(device_.transcript().wait_received_bytes(4, sim::kHangBound));
   EXPECT_EQ(device_.transcript().received_text(), std::string("\xF0\x0D\x0A\x80", 4));
 }
 
@@ -56,6 +48,9 @@ TEST_F(IoRs232Test, ReadReturnsWhatCameBeforeTheTimeOut) {
   device_.on("WRT=0100", sim::reply("WRT:0100\r\n"));  // 10 bytes, the card asked for 12
   ASSERT_EQ(rs232::set_com_time(kCom, 0.1), 0);
   ASSERT_EQ(rs232::com_write(kCom, "WRT=0100\r\n", 10), 10);
+  // The reply is in before the read, which then waits out its time-out for the rest.
+  ASSERT_TRUE(device_.transcript().wait_sent_bytes(10, sim::kHangBound));
+  ASSERT_TRUE(port_.wait_readable(sim::kHangBound));
   char buf[13] = {0};
   buf[12] = '#';
   EXPECT_EQ(rs232::com_read(kCom, buf, 12), 10);
@@ -71,7 +66,7 @@ TEST_F(IoRs232Test, ReadStopsAtTheCountAndFlushDropsTheRest) {
   device_.on("RST", sim::reply("RST*\r\nEXTRA"));
   // A read that ends at its count does not wait out the time-out, so a generous one keeps
   // a slow simulator thread from passing for a short reply.
-  ASSERT_EQ(rs232::set_com_time(kCom, 3.0), 0);
+  ASSERT_EQ(rs232::set_com_time(kCom, kReplyTimeoutMs / 1000.0), 0);
   ASSERT_EQ(rs232::com_write(kCom, "RST\r\n", 5), 5);
   char buf[6];
   EXPECT_EQ(rs232::com_read(kCom, buf, 6), 6);

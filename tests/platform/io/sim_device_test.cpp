@@ -29,6 +29,20 @@ TEST(IoSimDevice, QueueThenRulesThenHandlerThenDefault) {
             (std::vector<std::string>{"*IDN?\r\n", "*IDN?\r\n", ":MEAS:VOLT?\n", "HELLO\n", "OTHER\n", "*IDN?\n"}));
 }
 
+// A command is in the transcript once the device answered it, so that a test that waits for
+// it there finds what the device made of it.
+TEST(IoSimDevice, ACommandIsRecordedOnceAnswered) {
+  LineDevice d;
+  std::vector<std::size_t> recorded_before;
+  d.set_handler([&](const std::string&) {
+    recorded_before.push_back(d.transcript().received().size());
+    return silence();
+  });
+  answers(d, "A\nB\n");
+  EXPECT_EQ(recorded_before, (std::vector<std::size_t>{0, 1}));
+  EXPECT_EQ(d.transcript().received(), (std::vector<std::string>{"A\n", "B\n"}));
+}
+
 TEST(IoSimDevice, CommandsWaitForTheirTerminator) {
   LineDevice d('\r');
   d.on("A", reply("a"));

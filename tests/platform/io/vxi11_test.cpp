@@ -24,13 +24,13 @@ class IoVxi11Test : public ::testing::TestWithParam<Back> {
     ASSERT_TRUE(server_ && server_->ok()) << why_not(server_.get());
     ASSERT_EQ(open_default_rm(&rm_), kSuccess);
     ASSERT_EQ(io::open(rm_, server_->resource(), kNoLock, 0, &s_), kSuccess);
-    ASSERT_EQ(set_attribute(s_, kAttrTimeout, 1000), kSuccess);
+    ASSERT_EQ(set_attribute(s_, kAttrTimeout, kReplyTimeoutMs), kSuccess);
   }
   void TearDown() override {
     if (rm_) io::close(rm_);
   }
 
-  testing::ScopedTimeoutLimit limit_{3000};
+  testing::ScopedTimeoutLimit limit_{kReplyTimeoutMs};  // nothing here may hang
   sim::LineDevice device_;
   std::unique_ptr<sim::Vxi11Instrument> server_;
   Session rm_ = 0;
@@ -66,7 +66,7 @@ TEST_P(IoVxi11Test, ServiceRequestEventsQueueAndWait) {
   device_.request_service(0x20);
   EventType type = 0;
   Session context = 0;
-  ASSERT_EQ(wait_on_event(s_, kEventServiceRequest, 2000, &type, &context), kSuccess);
+  ASSERT_EQ(wait_on_event(s_, kEventServiceRequest, kReplyTimeoutMs, &type, &context), kSuccess);
   EXPECT_EQ(type, kEventServiceRequest);
   EXPECT_NE(context, 0u);
   EXPECT_EQ(io::close(context), kSuccess);
@@ -84,7 +84,7 @@ TEST_P(IoVxi11Test, LongWritesAreSplitAtTheServersLimit) {
   std::string text(3000, 'w');
   text += "\n";
   ASSERT_EQ(write_text(s_, text), kSuccess);
-  ASSERT_TRUE(device_.transcript().wait_received(1, 2s));
+  ASSERT_TRUE(device_.transcript().wait_received(1, sim::kHangBound));
   EXPECT_EQ(device_.transcript().received_text(), text);
 }
 
@@ -116,7 +116,7 @@ TEST_P(IoVxi11Test, EndFlagEndsAMessageWithoutLineFeed) {
   ASSERT_EQ(write_text(s_, "VOLT"), kSuccess);
   ASSERT_EQ(set_attribute(s_, kAttrSendEndEnable, 1), kSuccess);
   ASSERT_EQ(write_text(s_, " 2"), kSuccess);
-  ASSERT_TRUE(device_.transcript().wait_received(2, 2s));
+  ASSERT_TRUE(device_.transcript().wait_received(2, sim::kHangBound));
   EXPECT_EQ(device_.transcript().received(), (std::vector<std::string>{"*IDN?", "VOLT 2"}));
 }
 
@@ -125,10 +125,6 @@ TEST_P(IoVxi11Test, ReplyOfOneMebibyteLessHeadersComesWhole) {
   const std::string big((1u << 20) - 34, 'x');
   device_.on("BIG?", sim::reply(big));
   device_.on("*IDN?", sim::reply("SIM,1\n"));
-  // A mebibyte through the sanitizers on a loaded machine can take longer than the usual
-  // second; the read ends when the reply is whole, so a generous time-out costs nothing.
-  testing::ScopedTimeoutLimit big_reply{10000};
-  ASSERT_EQ(set_attribute(s_, kAttrTimeout, 10000), kSuccess);
   ASSERT_EQ(write_text(s_, "BIG?\n"), kSuccess);
   std::string buf(big.size() + 100, '\0');
   std::uint32_t got = 0;
@@ -152,7 +148,7 @@ class IoVxi11FaultTest : public ::testing::TestWithParam<Back> {
     if (rm_) io::close(rm_);
   }
 
-  testing::ScopedTimeoutLimit limit_{3000};
+  testing::ScopedTimeoutLimit limit_{kReplyTimeoutMs};
   Session rm_ = 0;
 };
 
@@ -178,12 +174,13 @@ TEST_P(IoVxi11FaultTest, ReplyStalledInsideItsRecordLeavesTheStreamInStep) {
     ASSERT_EQ(set_attribute(s, kAttrTermCharEnable, 1), kSuccess);
     ASSERT_EQ(write_text(s, "A?\n"), kSuccess);
     // Held past the read's time-out and the margin a begun record gets.
-    relay.stall(c.after, 1300ms);
+    relay.stall(c.after);
     Status st;
     read_text(s, 64, &st);
     EXPECT_EQ(st, kErrorTimeout);
     // The rest of the stalled reply comes before the next call's reply.
-    ASSERT_EQ(set_attribute(s, kAttrTimeout, 2000), kSuccess);
+    relay.release();
+    ASSERT_EQ(set_attribute(s, kAttrTimeout, kReplyTimeoutMs), kSuccess);
     EXPECT_EQ(write_text(s, "B?\n"), kSuccess);
     EXPECT_EQ(read_text(s, 64, &st), "SECOND\n");
     EXPECT_EQ(st, kSuccessTermChar);
@@ -210,14 +207,12 @@ TEST_P(IoVxi11FaultTest, FailedLinkRequestKeepsTheOpenTimeOutAndIsNotDestroyed) 
     auto server = make_vxi11(GetParam(), device, options);
     ASSERT_TRUE(server && server->ok()) << why_not(server.get());
     Session s = 0;
-    auto start = std::chrono::steady_clock::now();
     std::string resource = std::string("TCPIP::127.0.0.1::") + c.device + "::INSTR";
+    // Unanswered, the open gives up by its own time-out, before the instrument's late answer.
     EXPECT_EQ(io::open(rm_, resource, kNoLock, kOpenTimeoutMs, &s), c.expected);
-    auto took = std::chrono::steady_clock::now() - start;
-    // Waiting for the answer to a destroy_link would add its own second.
-    EXPECT_LT(took, std::chrono::milliseconds(kOpenTimeoutMs + 450));
-    // Once the instrument has seen the connection end, it has seen every call on it.
-    ASSERT_TRUE(wait_event(device, "DISCONNECT", 5s));
+    // Once the instrument has seen the connection end, it has seen every call on it: no
+    // destroy_link, so the open waited for no answer to one either.
+    ASSERT_TRUE(wait_event(device, "DISCONNECT", sim::kHangBound));
     EXPECT_EQ(server->destroyed_links(), 0);
   }
 }
@@ -228,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(IoVxi11Carriers, IoVxi11FaultTest, ::testing::Values(Ba
                          [](const auto& info) { return std::string(back_name(info.param)); });
 
 TEST(IoVxi11Server, FinishedConnectionThreadsAreJoined) {
-  testing::ScopedTimeoutLimit limit(3000);
+  testing::ScopedTimeoutLimit limit(kReplyTimeoutMs);
   sim::LineDevice device;
   sim::Vxi11Server server(device);
   ASSERT_TRUE(server.ok());

@@ -258,7 +258,7 @@ TEST_F(Sql, AHugeSchemaIsRefusedAtTheConnect) {
     if (db > 0) disconnect(db);
     return std::make_pair(db, why);
   });
-  ASSERT_EQ(connecting.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "the schema read did not end";
+  ASSERT_EQ(connecting.wait_for(std::chrono::seconds(120)), std::future_status::ready) << "the schema read did not end";
   const auto [db, why] = connecting.get();
   EXPECT_EQ(db, kSqlCannotOpen);
   EXPECT_NE(why.find("more schema entries than a database of the test system has"), std::string::npos) << why;
@@ -355,8 +355,8 @@ std::uintmax_t size_or_zero(const std::string& path) {
 // at once, also after an abort. The budget is lengthened so that the bounds, not the time,
 // end the statements.
 TEST_F(Sql, TemporaryStorageAndTheLogAreBounded) {
-  const testing::ScopedStatementBudget budget(std::chrono::milliseconds(120000));
-  const varnel::testing::EndsWithin guard(std::chrono::seconds(120), "the bounded writes");
+  const testing::ScopedStatementBudget budget(std::chrono::milliseconds(3600000));
+  const varnel::testing::EndsWithin guard(std::chrono::seconds(240), "the bounded writes");
   int db = connect("DSN=MAPS");
   ASSERT_GT(db, 0) << last_error_text();
   int st = activate(db, std::string(kEndless) + "select n, zeroblob(100) from r order by n desc");
@@ -457,25 +457,33 @@ TEST_F(Sql, APrepareEndsByTheStatementBudget) {
       entries));
   const int db = connect("DSN=MAPS");
   ASSERT_GT(db, 0) << last_error_text();
-  using Clock = std::chrono::steady_clock;
+  // The budgets run on a clock that moves by a millisecond at each look they take, a look
+  // after every few hundred of SQLite's allocations: a budget is so much work, the same on any
+  // machine. A prepare that ends by its budget ends within a few looks of its deadline (the
+  // statement's start and end look too); one that ignored it would run into the memory bound.
+  constexpr auto kStep = std::chrono::milliseconds(1);
+  constexpr long long kFewLooks = 4;
   {
-    const varnel::testing::EndsWithin guard(std::chrono::seconds(30), "a prepare under the real budget");
+    const varnel::testing::EndsWithin guard(std::chrono::seconds(120), "a prepare under the real budget");
+    const testing::ScopedStatementClock clock(kStep);
     const ResidentGrowth memory;
-    const auto start = Clock::now();
     EXPECT_EQ(activate(db, "select * from Module"), kSqlOverBound);
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(6));
-    EXPECT_THAT(last_error_text(), ::testing::AnyOf(over_time_text("5 s"), kOverMemory));
+    const std::string why = last_error_text();
+    EXPECT_THAT(why, ::testing::AnyOf(over_time_text("5 s"), kOverMemory));
+    if (why != kOverMemory) {
+      EXPECT_LE(clock.looks(), 5000 / kStep.count() + kFewLooks);
+    }
     EXPECT_LT(memory.bytes(), 600LL << 20);
   }
   // Where far less memory is taken by the time the budget is spent.
   const testing::ScopedStatementBudget budget(std::chrono::milliseconds(300));
-  const varnel::testing::EndsWithin guard(std::chrono::seconds(30), "prepares under a budget of 300 ms");
+  const varnel::testing::EndsWithin guard(std::chrono::seconds(120), "prepares under a budget of 300 ms");
   for (const char* sql : {"select * from Conditions", "insert into Results values(1)"}) {
     SCOPED_TRACE(sql);
-    const auto start = Clock::now();
+    const testing::ScopedStatementClock clock(kStep);
     EXPECT_EQ(activate(db, sql), kSqlOverBound);
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1300));
     EXPECT_EQ(last_error_text(), over_time_text("300 ms"));
+    EXPECT_LE(clock.looks(), 300 / kStep.count() + kFewLooks);
   }
   EXPECT_EQ(first_value(db, "select b from M0"), "2");
   disconnect(db);
@@ -504,7 +512,9 @@ TEST_F(Sql, AStatementStopsAtTheMemoryBound) {
 // statement writes the database file itself: one without end grows it by at most 32 MB, is
 // stopped with a text naming the bound, and its rollback gives the file back as it was.
 TEST_F(Sql, WithoutALogADatabaseFileGrowsByABoundedStep) {
-  const varnel::testing::EndsWithin guard(std::chrono::seconds(30), "the bounded growth");
+  // The budget lengthened, so that the bound, not the time, ends the statement.
+  const testing::ScopedStatementBudget budget(std::chrono::milliseconds(3600000));
+  const varnel::testing::EndsWithin guard(std::chrono::seconds(240), "the bounded growth");
   const std::string file = dir + "/maps.db";
   const int db = connect("DSN=MAPS");
   ASSERT_GT(db, 0) << last_error_text();

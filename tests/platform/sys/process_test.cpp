@@ -105,8 +105,10 @@ TEST(StartDetached, RunsTheProgramWithArgumentsInItsFolderWithoutAShell) {
   // The argument carries shell syntax that must arrive as plain text.
   ASSERT_TRUE(start_detached("/bin/sh", {"-c", "printf '%s' \"$0\" > out.txt", "a b;$(x)"}, dir.string()));
   const auto out = dir / "out.txt";
+  // The program runs on its own: its file is waited for, up to a bound that only ends a hang.
   std::string text;
-  for (int i = 0; i < 200 && text.empty(); ++i) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (text.empty() && std::chrono::steady_clock::now() < until) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::ifstream in(out);
     std::getline(in, text);

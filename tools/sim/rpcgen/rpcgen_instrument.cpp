@@ -87,7 +87,8 @@ bool start_rpcbind(std::string* why) {
   }
   int status = 0;
   ::waitpid(pid, &status, 0);
-  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  // It answers in a moment; the bound only ends a wait for one that never does.
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (std::chrono::steady_clock::now() < until) {
     if (rpcbind_answers()) return true;
     ::usleep(20000);

@@ -11,7 +11,6 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -33,26 +32,26 @@ class ModalAnswer {
   bool answered() const { return answered_; }
 
  private:
-  // Time a shown dialog may take to come to the front (a display without window activation
-  // never brings it), and time an answered one may take to close.
-  static constexpr int kSettleMs = 3000;
-  static constexpr int kCloseMs = 10000;
+  // Polls a shown dialog may take to come to the front (a display without window activation
+  // never brings it), and polls an answered one may take to close: 3 s and 10 s on a quiet
+  // machine. Counted in polls, which the dialog's own event loop runs, so that a busy machine
+  // that runs the loop slowly gives the dialog as many turns, not fewer.
+  static constexpr int kSettlePolls = 300;
+  static constexpr int kClosePolls = 1000;
 
   void check() {
     QWidget* modal = QApplication::activeModalWidget();
     if (!modal || !modal->isVisible()) {
-      shown_.invalidate();
+      shown_polls_ = 0;
       return;
     }
     if (!answered_) {
-      if (!shown_.isValid()) shown_.start();
-      if (!modal->isActiveWindow() && shown_.elapsed() < kSettleMs) return;
+      if (!modal->isActiveWindow() && ++shown_polls_ < kSettlePolls) return;
       answered_ = true;
-      since_answer_.start();
       act_(modal);
       return;
     }
-    if (since_answer_.elapsed() < kCloseMs) return;
+    if (++polls_since_answer_ < kClosePolls) return;
     ADD_FAILURE() << "a modal dialog (" << modal->windowTitle().toStdString()
                   << ") is still open after it was answered; closing it";
     if (auto* dialog = qobject_cast<QDialog*>(modal))
@@ -63,7 +62,8 @@ class ModalAnswer {
 
   std::function<void(QWidget*)> act_;
   QTimer poll_;
-  QElapsedTimer shown_, since_answer_;
+  int shown_polls_ = 0;
+  int polls_since_answer_ = 0;
   bool answered_ = false;
 };
 

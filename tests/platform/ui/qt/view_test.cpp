@@ -875,7 +875,7 @@ TEST_P(UiViewTextBox, ATextBoxFollowsEveryEditOfItsText) {
       ui::append_text_box(demo, DEMO_TEXTBOX, "fast " + std::to_string(i) + "\n");
       ui::process_system_events();
     }
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);  // ends a hang only
     while (shown_text(box) != model_text() && std::chrono::steady_clock::now() < until) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
       ui::process_system_events();
