@@ -28,6 +28,10 @@ class TcpServer final : public LineDevice::Link {
   int connections() const { return connections_; }
   // Closes the current connection, as a peer that goes away.
   void drop_connection();
+  // Waits until no connection waits to be served and the device has taken in everything
+  // the client sent and sent all its answers (a connection the client closed is closed
+  // here too); false when it is still busy after `bound`.
+  bool wait_idle(Millis bound);
 
   void send_unsolicited(const std::string& bytes) override;
   void service_request() override {}
@@ -44,6 +48,7 @@ class TcpServer final : public LineDevice::Link {
   std::mutex conn_mutex_;
   int conn_ = -1;
   std::atomic<int> connections_{0};
+  std::atomic<bool> busy_{false};  // from taking a connection or bytes until they are served
   std::atomic<bool> stop_{false};
   std::thread thread_;
 };

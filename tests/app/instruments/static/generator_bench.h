@@ -1,5 +1,6 @@
 // The static window with the simulated Calder (COM 7) and a simulated Pellam generator:
-// command port 5025 at a loopback address of this process's own, NMEA output on COM 6.
+// command port 5025 at a loopback address of this process's own, NMEA output on COM 6;
+// both keep pace with the program's virtual clock.
 #pragma once
 
 #include <atomic>
@@ -23,8 +24,10 @@ class GeneratorBench : public StaticBench {
 
   void SetUp() override {
     StaticBench::SetUp();
-    clock_.set_real_pause(0.01);
     ASSERT_TRUE(links_.ok());
+    pace_.add(*links_.command);
+    pace_.add(*links_.nmea);
+    pace_.add([this] { pellam_.tick(); });
     pellam_.set_address(address_);
     for (InstrumentSlot& s : pellam_slots) s = {};
     generator_running_flag = 0;
@@ -53,11 +56,12 @@ class GeneratorBench : public StaticBench {
     return n;
   }
   bool generator_got(const std::string& command) const { return generator_count(command) > 0; }
-  // Commands without a reply may still be on their way to the simulator when the program
-  // goes on: true once `done` holds, false after 10 s.
+  // What the simulator does on its own thread once the program has gone on: true once
+  // `done` holds, false after a minute (which ends a hang).
   template <class Done>
   static bool eventually(Done done) {
-    for (int i = 0; i < 1000; ++i) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < end) {
       if (done()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

@@ -41,7 +41,7 @@ TEST_F(RawMonitors, AnIdleDumpRunsUntilStoppedAndStoresNothing) {
   EXPECT_EQ(label(panels.CALDER, CALDER_DATA_DUMP), "ADS-B Data Dump Start");
   EXPECT_TRUE(stored(".ads").empty());
   EXPECT_EQ(diagnostic(), "");
-  EXPECT_EQ(last_command("SYST:SER:FCON XON"), "SYST:SER:FCON XON");
+  EXPECT_EQ(last_command(), "SYST:SER:FCON XON");
 }
 
 TEST_F(RawMonitors, ALineThenSilenceEndsTheDumpAndOffersTheFile) {
