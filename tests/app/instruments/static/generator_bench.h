@@ -56,26 +56,20 @@ class GeneratorBench : public StaticBench {
     return n;
   }
   bool generator_got(const std::string& command) const { return generator_count(command) > 0; }
-  // What the simulator does on its own thread once the program has gone on: true once
-  // `done` holds, false after a minute (which ends a hang).
-  template <class Done>
-  static bool eventually(Done done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < end) {
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return done();
-  }
   // Once the program has closed the command port: the simulator has taken in everything
-  // sent on every connection.
+  // sent on every connection (it sees a close on its own thread, as nothing was written:
+  // the bound ends a hang).
   bool command_port_drained() {
-    return eventually([this] {
-      int open = 0;
+    const auto open = [this] {
+      int n = 0;
       for (const std::string& e : pellam_.command_device().transcript().events())
-        open += e == "CONNECT" ? 1 : e == "DISCONNECT" ? -1 : 0;
-      return open == 0;
-    });
+        n += e == "CONNECT" ? 1 : e == "DISCONNECT" ? -1 : 0;
+      return n;
+    };
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (open() != 0 && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return open() == 0;
   }
 
   std::atomic<double> sim_seconds_{0.0};
