@@ -38,6 +38,7 @@ class CalderBench : public ::testing::Test {
       if (calder_slots[slot - 1].session) AtcCalder_close(slot);
     for (InstrumentSlot& s : calder_slots) s = {};
     sys::set_clock(nullptr);
+    EXPECT_EQ(pace_.hangs(), 0);  // no simulator stayed busy past the bound
   }
 
   // Opens slot 1 on the simulator.

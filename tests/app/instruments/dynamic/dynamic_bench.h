@@ -163,7 +163,7 @@ class DynamicTest : public WindowFixture {
     copy_text(adsb_file_path, kNoFile);
     copy_text(nmea_file_path, kNoFile);
     WindowFixture::TearDown();
-    EXPECT_EQ(pace_.hangs(), 0) << "a simulator stayed busy for " << sim::SimPace::kBound.count() << " ms";
+    EXPECT_EQ(pace_.hangs(), 0);  // no simulator stayed busy past the bound
   }
 
   // Without an operator: the waits then pass on the clock (an operator would count them

@@ -45,6 +45,7 @@ class PellamBench : public ::testing::Test {
     for (InstrumentSlot& s : pellam_slots) s = {};
     comm_debug_enabled = 0;
     sys::set_clock(nullptr);
+    EXPECT_EQ(pace_.hangs(), 0);  // no simulator stayed busy past the bound
   }
 
   void open_command() { ASSERT_EQ(PellamGen_init(1, "Pellam", "", "", "ETHERNET", address_.c_str(), ""), 0); }

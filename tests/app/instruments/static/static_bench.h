@@ -83,6 +83,7 @@ class StaticBench : public WindowFixture {
     copy_text(uat_file_path, kNoFile);
     progress_state = {};
     WindowFixture::TearDown();
+    EXPECT_EQ(pace_.hangs(), 0);  // no simulator stayed busy past the bound
   }
 
   // Each history read serves the next squitter; the last one repeats.
