@@ -441,7 +441,8 @@ Status write(Session s, const void* buf, std::uint32_t count, std::uint32_t* ret
     std::lock_guard<std::mutex> lock(obj->op);
     if (!buf && count) return fail(*obj, kErrorInvParameter);
     std::uint32_t sent = 0;
-    st = fail(*obj, obj->link->write(static_cast<const std::uint8_t*>(buf), count, &sent, write_request(*obj)));
+    st = fail(*obj,
+              obj->link->write(static_cast<const std::uint8_t*>(buf), count, &sent, write_request(*obj)));
     if (ret_count) *ret_count = sent;
   }
   if (testing::g_write_hook) testing::g_write_hook();

@@ -36,7 +36,8 @@ class SimPaceTest : public ::testing::Test {
   // The program's side of the line: reads end at LF; the cap keeps a time-out short, so a
   // reply that is not there yet is missed.
   void open(int com = kCom) {
-    ASSERT_EQ(io::open(rm_, "ASRL" + std::to_string(com) + "::INSTR", io::kNoLock, 0, &session_), io::kSuccess);
+    ASSERT_EQ(io::open(rm_, "ASRL" + std::to_string(com) + "::INSTR", io::kNoLock, 0, &session_),
+              io::kSuccess);
     ASSERT_EQ(io::set_attribute(session_, io::kAttrTermCharEnable, 1), io::kSuccess);
   }
   void write(const std::string& text) {

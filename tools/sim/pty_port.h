@@ -57,7 +57,7 @@ class PtyPort final : public LineDevice::Link {
   int wake_[2] = {-1, -1};
   std::string slave_path_;
   std::mutex write_mutex_;
-  std::mutex line_mutex_;  // held to close the line, and to look at it from another thread
+  std::mutex line_mutex_;          // held to close the line, and to look at it from another thread
   std::atomic<bool> busy_{false};  // from taking bytes off the line until they are answered
   std::atomic<bool> writing_{false};
   std::atomic<bool> stop_{false};

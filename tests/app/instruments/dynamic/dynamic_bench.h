@@ -96,7 +96,8 @@ class SquitterTimer {
     const double now = clock_.seconds();
     if (start_ < 0) start_ = now;
     std::vector<int> out;
-    for (const int last = static_cast<int>((now - start_) * rate_); next_ <= last; ++next_) out.push_back(next_);
+    for (const int last = static_cast<int>((now - start_) * rate_); next_ <= last; ++next_)
+      out.push_back(next_);
     return out;
   }
   int handed_out() {
@@ -228,8 +229,8 @@ class DynamicTest : public WindowFixture {
   static std::string dated_name_now(const char* prefix, const char* extension) {
     const sys::LocalTime t = sys::clock().local_time();
     char name[64];
-    std::snprintf(name, sizeof name, "%s%02d_%02d_%04d_%02d_%02d_%02d%s", prefix, t.month, t.day, t.year, t.hour,
-                  t.minute, t.second, extension);
+    std::snprintf(name, sizeof name, "%s%02d_%02d_%04d_%02d_%02d_%02d%s", prefix, t.month, t.day, t.year,
+                  t.hour, t.minute, t.second, extension);
     return name;
   }
   // Everything the set-up opened is closed again and the tab shows the stopped display.

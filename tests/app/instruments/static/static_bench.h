@@ -6,8 +6,8 @@
 
 #include <cstdio>
 #include <mutex>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/core/error_panel.h"
