@@ -21,7 +21,9 @@ namespace testing {
 namespace {
 std::atomic<std::uint32_t> g_timeout_limit{0};
 std::atomic<std::uint16_t> g_portmapper_port{0};
+std::function<void()> g_write_hook;
 }  // namespace
+void set_write_hook(std::function<void()> hook) { g_write_hook = std::move(hook); }
 void set_timeout_limit_ms(std::uint32_t limit_ms) { g_timeout_limit = limit_ms; }
 std::uint32_t timeout_limit_ms() { return g_timeout_limit; }
 void set_portmapper_port(std::uint16_t port) { g_portmapper_port = port; }
@@ -434,12 +436,17 @@ Status write(Session s, const void* buf, std::uint32_t count, std::uint32_t* ret
   if (ret_count) *ret_count = 0;
   ObjectPtr obj = find(s, Kind::Instrument);
   if (!obj) return kErrorInvObject;
-  std::lock_guard<std::mutex> lock(obj->op);
-  if (!buf && count) return fail(*obj, kErrorInvParameter);
-  std::uint32_t sent = 0;
-  Status st = obj->link->write(static_cast<const std::uint8_t*>(buf), count, &sent, write_request(*obj));
-  if (ret_count) *ret_count = sent;
-  return fail(*obj, st);
+  Status st;
+  {
+    std::lock_guard<std::mutex> lock(obj->op);
+    if (!buf && count) return fail(*obj, kErrorInvParameter);
+    std::uint32_t sent = 0;
+    st = fail(*obj,
+              obj->link->write(static_cast<const std::uint8_t*>(buf), count, &sent, write_request(*obj)));
+    if (ret_count) *ret_count = sent;
+  }
+  if (testing::g_write_hook) testing::g_write_hook();
+  return st;
 }
 
 Status read_status_byte(Session s, std::uint16_t* status_byte) {

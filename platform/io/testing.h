@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 
 namespace varnel::io::testing {
 
@@ -16,6 +17,12 @@ std::uint32_t timeout_limit_ms();
 // (standard 111); tests point it at a simulator's mapper. 0 restores 111.
 void set_portmapper_port(std::uint16_t port);
 std::uint16_t portmapper_port();
+
+// Called after every write to an instrument session, on the writing thread, once the
+// session is free again (nullptr: none). Simulated instruments answer there, so that a
+// reply waits when the program reads it, however slowly the machine runs the simulators.
+// Set it while no session is in use.
+void set_write_hook(std::function<void()> hook);
 
 // Installs a time-out cap for the life of a scope, restoring the previous one.
 class ScopedTimeoutLimit {

@@ -70,13 +70,14 @@ VirtualClock::VirtualClock(double start_seconds, LocalTime start)
 
 void VirtualClock::delay(double s) {
   advance(s);
-  if (s > 0 && real_pause_ > 0)
-    std::this_thread::sleep_for(std::chrono::duration<double>(s < real_pause_ ? s : real_pause_));
   if (s > 0 && pause_event_) pause_event_(s);
 }
 
 void VirtualClock::advance(double s) {
-  if (s > 0) now_ += s;
+  if (s <= 0) return;
+  if (follower_) follower_();
+  now_.store(now_.load() + s);
+  if (follower_) follower_();
 }
 
 void VirtualClock::set_local_time(const LocalTime& t) {
@@ -85,7 +86,7 @@ void VirtualClock::set_local_time(const LocalTime& t) {
 }
 
 LocalTime VirtualClock::local_time() {
-  const auto elapsed = static_cast<long long>(now_ - origin_);
+  const auto elapsed = static_cast<long long>(now_.load() - origin_);
   return civil_from_seconds(seconds_from_civil(local_start_) + elapsed);
 }
 

@@ -2,6 +2,7 @@
 // run instantly under test.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <utility>
@@ -34,27 +35,30 @@ class SystemClock final : public Clock {
   void delay(double seconds) override;
 };
 
-// Time moves only when told to, or by delay(); delay() sleeps only as set_real_pause allows.
+// Time moves only when told to, or by delay(); it never sleeps.
 class VirtualClock final : public Clock {
  public:
   explicit VirtualClock(double start_seconds = 0.0, LocalTime start = {2026, 1, 1, 0, 0, 0});
-  double seconds() override { return now_; }
+  // Other threads (simulated instruments) may read the time while the program moves it.
+  double seconds() override { return now_.load(); }
   LocalTime local_time() override;
   void delay(double seconds) override;
   void advance(double seconds);
   void set_local_time(const LocalTime& t);
-  // From now on each delay() also sleeps that much real time at most, so that a simulated
-  // instrument on its own thread can answer within a short time-out (0: never sleeps).
-  void set_real_pause(double max_seconds) { real_pause_ = max_seconds; }
+  // Called before and after every move of the time (nullptr: none). Simulated instruments
+  // on threads of their own catch up there: what the program sent them is taken in at the
+  // moment it was sent, and what the new moment makes due is sent, before the program that
+  // waited goes on to read it, however slowly the machine runs those threads.
+  void set_follower(std::function<void()> follower) { follower_ = std::move(follower); }
   // From now on each delay() also waits, after time moved on, for what a real instrument
   // does within the pause: a test waits there for the event itself (a simulated instrument's
   // reply), however slowly this machine runs the simulator. Empty: no such wait.
   void set_pause_event(std::function<void(double seconds)> wait) { pause_event_ = std::move(wait); }
 
  private:
-  double real_pause_ = 0.0;
+  std::function<void()> follower_;
   std::function<void(double)> pause_event_;
-  double now_;
+  std::atomic<double> now_;
   double origin_;  // value of now_ when local_start_ was set
   LocalTime local_start_;
 };

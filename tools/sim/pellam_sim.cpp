@@ -235,6 +235,7 @@ PellamPosition PellamSim::position_locked(double elapsed, bool* finished) const 
 }
 
 void PellamSim::tick() {
+  std::lock_guard<std::mutex> ticking(tick_mutex_);
   std::string batch;
   PellamPosition pos;
   std::function<void(const PellamPosition&)> listener;

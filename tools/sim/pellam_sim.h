@@ -84,7 +84,8 @@ class PellamSim {
   // stop (only the latest run is kept).
   bool simulating_at(double now) const;
 
-  // Advances the simulation to the source's time (the simulator's own thread also does).
+  // Advances the simulation to the source's time (the simulator's own thread also does);
+  // what is due has been sent when it returns, whichever thread found it due.
   void tick();
 
  private:
@@ -100,6 +101,7 @@ class PellamSim {
   LineDevice command_;
   LineDevice nmea_;
   mutable std::mutex mutex_;
+  std::mutex tick_mutex_;  // held over a whole tick, the sending included
   std::map<std::string, std::string> settings_;
   std::map<std::string, std::vector<PellamRoutePoint>> route_files_;
   std::vector<PellamRoutePoint> route_;

@@ -7,6 +7,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
+
 #include "platform/io/port_map.h"
 #include "tools/sim/stream_util.h"
 
@@ -88,6 +91,7 @@ void PtyPort::hangup() {
   detail::wake(wake_);
   if (thread_.joinable()) thread_.join();
   std::lock_guard<std::mutex> lock(write_mutex_);
+  std::lock_guard<std::mutex> line(line_mutex_);
   detail::close_fd(master_);
   detail::close_fd(slave_keep_);
 }
@@ -107,10 +111,32 @@ bool PtyPort::wait_readable(Millis timeout) {
   return readable;
 }
 
+bool PtyPort::wait_idle(Millis bound) {
+  const auto end = std::chrono::steady_clock::now() + bound;
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> lock(line_mutex_);
+      if (master_ < 0) return true;
+      // busy_ is looked at after the line: bytes gone from it were taken by the thread,
+      // which was busy before it took them. An answer longer than the line holds waits for
+      // the client to read: that is as far as the device can go.
+      if (!detail::input_waiting(master_) && (!busy_ || (writing_ && !detail::room_to_write(master_)))) {
+        detail::input_waiting(slave_keep_);
+        return true;
+      }
+    }
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+}
+
 void PtyPort::write_all(const std::string& bytes) {
   std::lock_guard<std::mutex> lock(write_mutex_);
   if (master_ < 0 || bytes.empty()) return;
-  if (detail::write_fully(master_, bytes)) device_.transcript().add(Transcript::Direction::Sent, bytes);
+  writing_ = true;
+  const bool written = detail::write_fully(master_, bytes);
+  writing_ = false;
+  if (written) device_.transcript().add(Transcript::Direction::Sent, bytes);
 }
 
 void PtyPort::send_unsolicited(const std::string& bytes) { write_all(bytes); }
@@ -126,8 +152,10 @@ void PtyPort::run() {
       }
     }
     if (!(p[0].revents & POLLIN)) continue;
+    busy_ = true;
     ssize_t n = ::read(master_, buf, sizeof buf);
     if (n <= 0) {
+      busy_ = false;
       if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
       // EIO: no slave open at the moment; wait for the next client.
       detail::sleep_unless(Millis{5}, stop_);
@@ -139,11 +167,14 @@ void PtyPort::run() {
       if (r.disconnect) {
         device_.control("DISCONNECT");
         std::lock_guard<std::mutex> lock(write_mutex_);
+        std::lock_guard<std::mutex> line(line_mutex_);
         detail::close_fd(master_);
         detail::close_fd(slave_keep_);
+        busy_ = false;
         return;
       }
     }
+    busy_ = false;
   }
 }
 

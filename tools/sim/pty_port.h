@@ -42,6 +42,10 @@ class PtyPort final : public LineDevice::Link {
   // the bytes to the client's side on a kernel worker, a moment after the device wrote them.
   // False after the time-out, or once the port hung up.
   bool wait_readable(Millis timeout);
+  // Waits until the device has taken in everything the client wrote and written all its
+  // answers, and what it wrote is in the client's side of the line (a read there finds it);
+  // false when it is still busy after `bound`.
+  bool wait_idle(Millis bound);
 
   void send_unsolicited(const std::string& bytes) override;
   void service_request() override {}
@@ -57,6 +61,9 @@ class PtyPort final : public LineDevice::Link {
   int wake_[2] = {-1, -1};
   std::string slave_path_;
   std::mutex write_mutex_;
+  std::mutex line_mutex_;          // held to close the line, and to look at it from another thread
+  std::atomic<bool> busy_{false};  // from taking bytes off the line until they are answered
+  std::atomic<bool> writing_{false};
   std::atomic<bool> stop_{false};
   std::thread thread_;
 };

@@ -57,6 +57,16 @@ void close_fd(int& fd) {
   fd = -1;
 }
 
+bool input_waiting(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  return fd >= 0 && ::poll(&p, 1, 0) > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+}
+
+bool room_to_write(int fd) {
+  pollfd p{fd, POLLOUT, 0};
+  return fd >= 0 && ::poll(&p, 1, 0) > 0 && (p.revents & POLLOUT) != 0;
+}
+
 int listen_loopback(std::uint16_t* port, const char* address) {
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;

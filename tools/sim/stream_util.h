@@ -18,6 +18,11 @@ bool write_fully(int fd, const std::string& bytes);
 bool make_wake_pipe(int fds[2]);
 void wake(const int fds[2]);
 void close_fd(int& fd);
+// Whether input waits on a descriptor (a connection's end counts as input). The poll also
+// moves bytes the kernel still holds on their way into a pseudo-terminal into its line.
+bool input_waiting(int fd);
+// Whether a write to a descriptor would take bytes now.
+bool room_to_write(int fd);
 // A listening TCP socket on the loopback interface at *port (0: any free port, which
 // *port then gets); -1 on failure.
 int listen_loopback(std::uint16_t* port, const char* address = "127.0.0.1");

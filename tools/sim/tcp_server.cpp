@@ -58,6 +58,20 @@ bool TcpServer::wait_delivered(Millis timeout) {
   }
 }
 
+bool TcpServer::wait_idle(Millis bound) {
+  const auto end = std::chrono::steady_clock::now() + bound;
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> lock(conn_mutex_);
+      // busy_ is looked at last: what is gone from the sockets was taken by the thread,
+      // which was busy before it took it.
+      if (!detail::input_waiting(listen_) && !detail::input_waiting(conn_) && !busy_) return true;
+    }
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+}
+
 void TcpServer::send_unsolicited(const std::string& bytes) {
   std::lock_guard<std::mutex> lock(conn_mutex_);
   if (conn_ < 0 || bytes.empty()) return;
@@ -70,11 +84,16 @@ void TcpServer::run() {
     if (::poll(p, 2, -1) < 0 && errno != EINTR) return;
     if (stop_) return;
     if (!(p[0].revents & POLLIN)) continue;
+    busy_ = true;
     int fd = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) continue;
+    if (fd < 0) {
+      busy_ = false;
+      continue;
+    }
     int on = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     serve(fd);
+    busy_ = false;
   }
 }
 
@@ -89,10 +108,12 @@ void TcpServer::serve(int fd) {
   char buf[4096];
   bool open = true;
   while (open && !stop_) {
+    busy_ = false;
     pollfd p[2] = {{fd, POLLIN, 0}, {wake_[0], POLLIN, 0}};
     if (::poll(p, 2, -1) < 0 && errno != EINTR) break;
     if (stop_) break;
     if (!(p[0].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+    busy_ = true;
     ssize_t n = ::recv(fd, buf, sizeof buf, 0);
     if (n <= 0) {
       if (n < 0 && errno == EINTR) continue;

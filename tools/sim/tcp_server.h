@@ -31,6 +31,10 @@ class TcpServer final : public LineDevice::Link {
   // Waits until the client's side has taken in all the device sent on the connection (its
   // peer acknowledged every byte); false after the time-out or without a connection.
   bool wait_delivered(Millis timeout);
+  // Waits until no connection waits to be served and the device has taken in everything
+  // the client sent and sent all its answers (a connection the client closed is closed
+  // here too); false when it is still busy after `bound`.
+  bool wait_idle(Millis bound);
 
   void send_unsolicited(const std::string& bytes) override;
   void service_request() override {}
@@ -47,6 +51,7 @@ class TcpServer final : public LineDevice::Link {
   std::mutex conn_mutex_;
   int conn_ = -1;
   std::atomic<int> connections_{0};
+  std::atomic<bool> busy_{false};  // from taking a connection or bytes until they are served
   std::atomic<bool> stop_{false};
   std::thread thread_;
 };

@@ -2,8 +2,8 @@
 // session: ADS-B Query and UAT Query on the static window (their surface sections leave the
 // aircraft on the ground), Mode > Dynamic, then a flight with either test set, OK on
 // "Ensure that the UUT is set to Airborne.", and the program's own compliance run and
-// latency page on its logs. One world, one set of simulators and one clock (ten times real
-// time) for the whole session.
+// latency page on its logs. One world, one set of simulators and one clock (the program's
+// virtual clock, which they follow) for the whole session.
 #include <string>
 
 #include "app/core/panels.h"
@@ -20,8 +20,6 @@ namespace {
 
 class StaticThenFlight : public BraskFlight, public ::testing::WithParamInterface<const char*> {
  protected:
-  StaticThenFlight() : BraskFlight(10.0) {}
-  int hear(int, int) override { return 0; }  // the Brask hears the world
   void SetUp() override {
     BraskFlight::SetUp();
     world_.set_latency(kSimLatency);

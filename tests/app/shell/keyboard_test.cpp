@@ -159,7 +159,7 @@ TEST_F(Keyboard, ReturnAnswersTheInterventionPopupWithTheFocusedButton) {
     int ticks = 0;
     QTimer keys;
     QObject::connect(&keys, &QTimer::timeout, [&] {
-      if (++ticks > 300) abort_flag = 1;
+      if (++ticks > 3000) abort_flag = 1;
       if (panel_of(focus()) == panels.INTERVENT && panel_visible(panels.INTERVENT) == 1 && next < c.keys.size())
         send(focus(), c.keys[next++]);
     });

@@ -481,8 +481,8 @@ TEST_F(ShellCommands, OperationsManualStartsTheLauncherOfTheProgramFolder) {
   write_file("help.bat", "#!/bin/sh\necho started > \"$(dirname \"$0\")/manual started\"\n");
   std::filesystem::permissions("help.bat", std::filesystem::perms::owner_all);
   operations_manual(panels.menu_bar, MENUBAR_HELP_OPS_MANUAL, nullptr, panels.ADSB);
-  // The launcher runs on its own; give it a moment to leave its mark.
-  for (int i = 0; i < 500 && !std::filesystem::exists("manual started"); ++i) usleep(10000);
+  // The launcher runs on its own: its mark is waited for (a minute ends a hang).
+  for (int i = 0; i < 6000 && !std::filesystem::exists("manual started"); ++i) usleep(10000);
   EXPECT_TRUE(std::filesystem::exists("manual started"));
   std::filesystem::remove("help.bat");
   operations_manual(panels.menu_bar, MENUBAR_HELP_OPS_MANUAL, nullptr, panels.ADSB);  // missing: no message

@@ -117,7 +117,7 @@ class Windows : public ViewFixture {
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
       if (seen) return;
-      if (++ticks > 500) {
+      if (++ticks > 6000) {  // a minute of 10 ms ticks ends a hang
         abort_flag = 1;
         return;
       }
@@ -242,7 +242,7 @@ TEST_F(Windows, AWindowThatWillNotBeOnTheScreenIsNotWaitedFor) {
   const auto minimise = [](QWidget* w) {
     ASSERT_NE(w, nullptr);
     w->showMinimized();
-    for (int i = 0; i < 400 && (!(w->windowState() & Qt::WindowMinimized) || w->windowHandle()->isExposed());
+    for (int i = 0; i < 3000 && (!(w->windowState() & Qt::WindowMinimized) || w->windowHandle()->isExposed());
          ++i) {
       QCoreApplication::processEvents();
       ::usleep(10000);
@@ -279,8 +279,9 @@ TEST_F(Windows, NumericEntryKeepsTheKeyboardAndStaysInFrontWhenTheMainWindowIsCl
   ui::tab_set_attribute(tabs.main_tabs, ui::TabCtrlAttr::ActivePage, panels.DATAPNL);
   ui::tab_set_attribute(tabs.airborne_tabs, ui::TabCtrlAttr::ActivePage, panels.POSITION);
   settle();
-  // Lets the window system's answers come in, until `done` or a bound (rounds of 10 ms).
-  const auto pump_until = [](const std::function<bool()>& done, int rounds = 400) {
+  // Lets the window system's answers come in, until `done` or a bound (rounds of 10 ms) that
+  // ends a hang.
+  const auto pump_until = [](const std::function<bool()>& done, int rounds = 3000) {
     for (int i = 0; i < rounds && !done(); ++i) {
       QCoreApplication::processEvents();
       ::usleep(10000);

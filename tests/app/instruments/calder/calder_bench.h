@@ -1,5 +1,6 @@
 // A simulated Calder on a pseudo-terminal registered as a COM port, with a virtual clock
-// and capped I/O time-outs.
+// that the simulator keeps pace with (every reply waits before its read) and capped I/O
+// time-outs.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "platform/io/testing.h"
 #include "platform/sys/clock.h"
 #include "tools/sim/calder_sim.h"
+#include "tools/sim/pace.h"
 #include "tools/sim/pty_port.h"
 
 namespace varnel {
@@ -25,6 +27,7 @@ class CalderBench : public ::testing::Test {
     sys::set_clock(&clock_);
     sim_.attach_port(&port_);
     ASSERT_TRUE(port_.ok());
+    pace_.add(port_);
     reset_settings();
     for (InstrumentSlot& s : calder_slots) s = {};
     calder_uat_flag = 0;
@@ -35,6 +38,7 @@ class CalderBench : public ::testing::Test {
       if (calder_slots[slot - 1].session) AtcCalder_close(slot);
     for (InstrumentSlot& s : calder_slots) s = {};
     sys::set_clock(nullptr);
+    EXPECT_EQ(pace_.hangs(), 0);  // no simulator stayed busy past the bound
   }
 
   // Opens slot 1 on the simulator.
@@ -43,9 +47,9 @@ class CalderBench : public ::testing::Test {
   // Cap of the I/O time-outs around calls that are meant to wait out a silent instrument.
   static constexpr std::uint32_t kSilenceMs = 60;
   // Commands the simulator received since the last call, once at least `expected` have
-  // arrived (the simulator reads on its own thread).
+  // arrived (the simulator reads on its own thread; the bound ends a hang).
   std::vector<std::string> sent(std::size_t expected = 0) {
-    sim_.device().transcript().wait_received(seen_ + expected, std::chrono::milliseconds(2000));
+    sim_.device().transcript().wait_received(seen_ + expected, std::chrono::seconds(60));
     std::vector<std::string> all = sim_.commands();
     std::vector<std::string> fresh(all.begin() + static_cast<long>(seen_), all.end());
     seen_ = all.size();
@@ -53,11 +57,12 @@ class CalderBench : public ::testing::Test {
   }
 
   sys::VirtualClock clock_{100.0};
-  // Replies end a read at once, so the cap only bounds a slow simulator on a loaded machine;
-  // tests of a silent instrument put a short one around the calls that wait it out.
+  // Replies wait before their reads, so the cap only bounds a silent instrument; tests of
+  // one put a shorter cap around the calls that wait it out.
   io::testing::ScopedTimeoutLimit limit_{1000};
   sim::CalderSim sim_;
   sim::PtyPort port_{sim_.device(), kCom};
+  sim::SimPace pace_{clock_};
   std::size_t seen_ = 0;
 };
 

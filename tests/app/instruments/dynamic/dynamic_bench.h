@@ -1,15 +1,15 @@
 // The dynamic test against the simulated Calder hearing an aircraft and the simulated
-// generator flying a short route, under a clock that runs faster than real time (fifty
-// times unless a fixture asks for less; the simulators keep their own threads, so time
-// must also pass for them); and the same with the Brask through the driver library's
-// exports.
+// generator flying a short route, and the same with the Brask through the driver library's
+// exports. The program's clock is virtual: time passes as the program waits, and the
+// simulators keep pace with it (sim::SimPace), so a flight lasts as long on a loaded
+// machine as on a quiet one and only the program's own waits set its pace.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -33,12 +33,13 @@
 #include "platform/sys/clock.h"
 #include "platform/ui/driver.h"
 #include "platform/ui/script/operator.h"
-#include "tests/app/instruments/scaled_clock.h"
 #include "tests/app/shell/window_fixture.h"
 #include "tools/sim/brask_sim.h"
 #include "tools/sim/calder_sim.h"
+#include "tools/sim/pace.h"
 #include "tools/sim/pellam_sim.h"
 #include "tools/sim/pty_port.h"
+#include "tools/sim/tcp_server.h"
 
 namespace varnel {
 
@@ -85,16 +86,43 @@ class LineWatch final : public ui::Driver {
 
 inline constexpr char kPosition[] = "8D4840D6582CC371C32CE0576098";  // type code 11
 
+// Squitters sent at a steady rate on a clock from the first call on: each call hands out
+// the numbers of those that came due since the last one.
+class SquitterTimer {
+ public:
+  SquitterTimer(sys::Clock& clock, double rate) : clock_(clock), rate_(rate) {}
+  std::vector<int> due() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const double now = clock_.seconds();
+    if (start_ < 0) start_ = now;
+    std::vector<int> out;
+    for (const int last = static_cast<int>((now - start_) * rate_); next_ <= last; ++next_)
+      out.push_back(next_);
+    return out;
+  }
+  int handed_out() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return next_;
+  }
+
+ private:
+  sys::Clock& clock_;
+  const double rate_;
+  std::mutex mutex_;
+  double start_ = -1;
+  int next_ = 0;
+};
+
 class DynamicTest : public WindowFixture {
  protected:
   static constexpr int kCalderCom = 7, kNmeaCom = 6;
-  explicit DynamicTest(double clock_scale = 50.0) : clock_(clock_scale) {}
 
   void SetUp() override {
     WindowFixture::SetUp();
-    sys::set_clock(&clock_);
-    // The set-up's link checks wait a little real time; the acquisition runs at full pace.
-    clock_.pause_delays_while([] { return acquisition_idle_flag != 0; });
+    pace_.add(calder_port_);
+    pace_.add(*links_.command);
+    pace_.add(*links_.nmea);
+    pace_.add([this] { pellam_.tick(); });
     register_shell_callbacks();
     register_instrument_callbacks();
     ASSERT_TRUE(ensure_program_folders());
@@ -136,6 +164,7 @@ class DynamicTest : public WindowFixture {
     copy_text(adsb_file_path, kNoFile);
     copy_text(nmea_file_path, kNoFile);
     WindowFixture::TearDown();
+    EXPECT_EQ(pace_.hangs(), 0);  // no simulator stayed busy past the bound
   }
 
   // Without an operator: the waits then pass on the clock (an operator would count them
@@ -187,10 +216,22 @@ class DynamicTest : public WindowFixture {
     for (const std::string& c : pellam_.commands()) n += c.substr(0, c.find(' ')) == head;
     return n;
   }
-  // Commands without a reply may still be on their way when the program goes on.
+  // Commands without a reply may still be on their way when the program goes on (the
+  // bound ends a hang).
   void wait_until_sent(const std::string& head) const {
-    for (int i = 0; i < 3000 && sent(head) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (sent(head) == 0 && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_GT(sent(head), 0) << head;
+  }
+  // The name a dated copy of a log gets at the clock's present moment, worked out from the
+  // local time alone: prefix, MM_DD_YYYY_HH_MM_SS, extension.
+  static std::string dated_name_now(const char* prefix, const char* extension) {
+    const sys::LocalTime t = sys::clock().local_time();
+    char name[64];
+    std::snprintf(name, sizeof name, "%s%02d_%02d_%04d_%02d_%02d_%02d%s", prefix, t.month, t.day, t.year,
+                  t.hour, t.minute, t.second, extension);
+    return name;
   }
   // Everything the set-up opened is closed again and the tab shows the stopped display.
   static void expect_closed_and_idle() {
@@ -204,30 +245,32 @@ class DynamicTest : public WindowFixture {
     EXPECT_EQ(attribute(panels.INST_SETUP, INST_SETUP_LED, ui::CtrlAttr::OnColor), 0xFF0000);
   }
 
-  ScaledClock clock_;
+  // Every reply waits before the program reads it (the pace lets the simulators answer
+  // each write), so the cap only ends the wait for an instrument that stays silent.
   io::testing::ScopedTimeoutLimit limit_{300};
   sim::CalderSim calder_;
   sim::PtyPort calder_port_{calder_.device(), kCalderCom};
   sim::PellamSim pellam_{[this] { return clock_.seconds(); }};
   std::string address_ = sim::unique_loopback_address();
   sim::PellamLinks links_{pellam_, kNmeaCom, address_};
+  sim::SimPace pace_{clock_};
 };
 
 // The Brask through the driver library's own exports (linked in, bound as the program
-// binds them), hearing the aircraft as long as the test runs (hear() every 20 ms while the
-// history has room: the history drops its oldest squitters when full, and a loop merely
-// held up by a loaded machine would lose them).
+// binds them), hearing the aircraft's position squitters at two a second of the test's
+// clock, asked for at each history query.
 class BraskFlight : public DynamicTest {
  protected:
   static constexpr int kBraskCom = 4;
-  explicit BraskFlight(double clock_scale = 50.0) : DynamicTest(clock_scale) {}
-  // Hears at most `room` squitters, from number `next` on; returns how many it heard.
-  virtual int hear(int next, int /*room*/) {
-    brask_.hear_squitter({kPosition, std::to_string(next) + ".25", next % 2 == 0, 5, 1});
-    return 1;
+  // The squitters heard since the last history query.
+  virtual std::vector<sim::BraskSquitter> heard() {
+    std::vector<sim::BraskSquitter> out;
+    for (int n : positions_.due()) out.push_back({kPosition, std::to_string(n) + ".25", n % 2 == 0, 5, 1});
+    return out;
   }
   void SetUp() override {
     DynamicTest::SetUp();
+    pace_.add(brask_port_);
 #define VARNEL_BIND(name) driver.name = &::name;
     VARNEL_DRIVER_EXPORTS(VARNEL_BIND)
 #undef VARNEL_BIND
@@ -236,23 +279,16 @@ class BraskFlight : public DynamicTest {
     ui::set_value(panels.INST_SETUP, INST_SETUP_COMMPORT, kBraskCom);
     ui::set_value(panels.INST_SETUP, INST_SETUP_BAUDRATE, 9600);
     brask_link.cable_loss_top_direct_db = -2.5;
-    heard_ = std::thread([this] {
-      for (int next = 0; !stop_;) {
-        if (const int room = brask_.history_room(); room > 0) next += hear(next, room);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      }
-    });
+    brask_.set_hearing([this] { return heard(); });
   }
   void TearDown() override {
-    stop_ = true;
-    heard_.join();
     if (driver.Quorvin2_close) driver.Quorvin2_close(1);
+    brask_.set_hearing(nullptr);
     DynamicTest::TearDown();
   }
   sim::BraskSim brask_{true};
   sim::PtyPort brask_port_{brask_.device(), kBraskCom};
-  std::atomic<bool> stop_{false};
-  std::thread heard_;
+  SquitterTimer positions_{clock_, 2.0};
 };
 
 }  // namespace varnel

@@ -33,10 +33,14 @@ TEST_F(DynamicTest, TheCalderFlightLogsSquittersAndNmeaAndEndsCompleted) {
   start();
   EXPECT_EQ(diagnostic(), "Diagnostic Message:  Acquisition completed.") << text(panels.ERRORMSG, ERRORMSG_DESC);
 
+  // The dated copies carry the moment the logs were closed: the clock has not moved since,
+  // and the flight (two minutes of route) began at 09:30:00.
   const std::string adsb = adsb_file_path, nmea = nmea_file_path;
-  ASSERT_EQ(adsb, dynamic_log_folder() + "adsb_log_07_04_2026_09_30_00.ads");
-  EXPECT_EQ(nmea, dynamic_log_folder() + "pellam_log_07_04_2026_09_30_00.nme");
-  EXPECT_EQ(text(panels.DYNA_MAIN, DYNA_MAIN_ADSBFILE), "adsb_log_07_04_2026_09_30_00.ads");
+  const std::string adsb_name = dated_name_now("adsb_log_", ".ads");
+  EXPECT_GT(adsb_name, "adsb_log_07_04_2026_09_32_00.ads");
+  ASSERT_EQ(adsb, dynamic_log_folder() + adsb_name);
+  EXPECT_EQ(nmea, dynamic_log_folder() + dated_name_now("pellam_log_", ".nme"));
+  EXPECT_EQ(text(panels.DYNA_MAIN, DYNA_MAIN_ADSBFILE), adsb_name);
   const std::string content = read_file(adsb);
   EXPECT_TRUE(content.ends_with(data_file_trailer(TrailerKind::Dynamic)));
   const auto lines = data_lines(content);
@@ -63,7 +67,7 @@ TEST_F(DynamicTest, TheCalderFlightLogsSquittersAndNmeaAndEndsCompleted) {
 TEST_F(DynamicTest, DatedCopiesThatCannotBeWrittenNameTheCompleteLogs) {
   const std::string adsb_before = adsb_file_path;
   ui::script::Operator op;
-  op.set_idle_limit(1e12);  // the clock runs on its own; the flight's waits are not the operator's
+  op.set_idle_limit(1e12);  // the flight waits minutes on the program's clock
   op.answer_popup(1);
   {
     sys::testing::ScopedRewriteFault full(sys::testing::RewriteFault::Write);
@@ -81,7 +85,8 @@ TEST_F(DynamicTest, DatedCopiesThatCannotBeWrittenNameTheCompleteLogs) {
   EXPECT_FALSE(data_lines(read_file(adsb)).empty());
   EXPECT_NE(read_file(nmea).size(), 0u);
   EXPECT_EQ(std::string(adsb_file_path), adsb_before);
-  EXPECT_FALSE(std::filesystem::exists(dynamic_log_folder() + "adsb_log_07_04_2026_09_30_00.ads"));
+  for (const auto& e : std::filesystem::directory_iterator(dynamic_log_folder()))
+    EXPECT_FALSE(e.path().filename().string().starts_with("adsb_log_")) << e.path();
 }
 
 TEST_F(DynamicTest, AStreamOfOnlyVtgAbortsAndTheTrailerStillFollowsTheLines) {
@@ -134,18 +139,16 @@ TEST_F(DynamicTest, ASetUpThatFailsShowsWhyClosesWhatItOpenedAndLeavesTheTabIdle
 
 TEST_F(DynamicTest, ScenarioWithAbortSetBeforeItSkipsTheWaitAndSendsOneRoutePointDeletion) {
   ASSERT_GE(PellamGen_init(1, "Pellam", "", "", "ETHERNET", address_.c_str(), ""), 0);
-  sys::VirtualClock virtual_clock{0.0};
-  sys::ScopedClock scoped(virtual_clock);
+  const double before = clock_.seconds();
   abort_flag = 1;
   setup_dynamic_scenario();
   wait_until_sent("GPS:SET:DIGITALNOISE");
   // Only the commands' own 0.1 s pauses passed, not the 10 s after the defaults.
-  EXPECT_LT(virtual_clock.seconds(), 10.0);
+  EXPECT_LT(clock_.seconds() - before, 10.0);
   EXPECT_EQ(sent("GPS:FILE:SETT:DEF"), 1);
   EXPECT_EQ(sent("GPS:ROUT:DEL"), 1);
   EXPECT_EQ(sent("GPS:ROUT:ADD:POINT"), 4);
   EXPECT_EQ(sent("GPS:SET:RFLV"), 1);
-  sys::set_clock(&clock_);
 }
 
 // A generator that answers the almanac and reference queries with empty texts: nothing
@@ -153,8 +156,6 @@ TEST_F(DynamicTest, ScenarioWithAbortSetBeforeItSkipsTheWaitAndSendsOneRoutePoin
 TEST_F(DynamicTest, EmptyKeptGeneratorSettingsAreNotWrittenBack) {
   for (const char* kept : {"GPS:FILE:ALM", "GPS:SET:EREF", "GPS:SET:RSRC", "GPS:SET:TSRC"}) pellam_.set_setting(kept, "");
   ASSERT_GE(PellamGen_init(1, "Pellam", "", "", "ETHERNET", address_.c_str(), ""), 0);
-  sys::VirtualClock virtual_clock{0.0};
-  sys::ScopedClock scoped(virtual_clock);
   abort_flag = 1;  // no 10 s wait after the defaults
   setup_dynamic_scenario();
   abort_flag = 0;
@@ -163,7 +164,6 @@ TEST_F(DynamicTest, EmptyKeptGeneratorSettingsAreNotWrittenBack) {
   for (const char* write : {"GPS:FILE:ALM:LOAD", "GPS:SET:EREF", "GPS:SET:RSRC", "GPS:SET:TSRC"})
     EXPECT_EQ(sent(write), 0) << write;
   EXPECT_EQ(error_shown(), 0) << text(panels.ERRORMSG, ERRORMSG_DESC);
-  sys::set_clock(&clock_);
 }
 
 // The route of a flight from 40° N 100° W due east: 3 kts for 20 min, then 20 nmi at
@@ -231,11 +231,9 @@ TEST_F(DynamicTest, MoreThanAReadWaitingOnTheNmeaPortComesInTwoReadsAndEverySent
   const std::size_t at = stream.find("$GPGGA");
   ASSERT_TRUE(at < 1022 && at + gga.size() > 1022);  // the GGA sentence straddles the first read's end
   pellam_.nmea_device().send(stream);
+  ASSERT_TRUE(pace_.catch_up());  // the line carries it
   long waiting = 0;
-  for (int i = 0; i < 2000 && waiting < static_cast<long>(stream.size()); ++i) {
-    PellamGen_read_Bytes_Available(2, &waiting);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  PellamGen_read_Bytes_Available(2, &waiting);
   ASSERT_EQ(waiting, static_cast<long>(stream.size()));
 
   NmeaWatch watch;
@@ -255,12 +253,8 @@ void short_route() {
   generator_settings.test_distance_nmi = 3;
 }
 
-// Flights on a clock five times real time, not fifty, so that the simulated links' real
-// time stays small beside the instruments' own pace (0.1 s a command; the generator's
-// NMEA link answers within 5 ms of its 0.1 s wait), also on a loaded machine.
 class ShortFlight : public DynamicTest {
  protected:
-  explicit ShortFlight(double clock_scale = 5.0) : DynamicTest(clock_scale) {}
   void SetUp() override {
     DynamicTest::SetUp();
     short_route();
@@ -288,11 +282,11 @@ TEST_F(ShortFlight, TheFixLampFollowsTheLoggedTypeCodes) {
   calder_.set_history_source([&] {
     return std::vector<sim::CalderRecord>{{positions ? gnss_position : identification, 1000.0, true, 5, 1}};
   });
-  ui::script::Operator op;
-  op.set_idle_limit(1e12);
+  // The technician watches the lamp wherever the program processes events.
+  LineWatch watch;
   double switched_at = 0, red_after = -1;
-  std::function<void()> watch_lamp;
-  watch_lamp = [&] {
+  watch.on_pump = [&] {
+    if (red_after >= 0) return;
     const int colour = attribute(panels.INST_SETUP, INST_SETUP_GPSFIX, ui::CtrlAttr::OnColor);
     if (acquisition_idle_flag == 0 && positions && colour == 0x00FF00 &&
         label(panels.INST_SETUP, INST_SETUP_GPSFIX) == "GPS Position Fix" &&
@@ -301,13 +295,9 @@ TEST_F(ShortFlight, TheFixLampFollowsTheLoggedTypeCodes) {
       switched_at = clock_.seconds();
     } else if (acquisition_idle_flag == 0 && !positions && colour == 0xFF0000) {
       red_after = clock_.seconds() - switched_at;
-      return;
     }
-    op.call(watch_lamp);
   };
-  op.call(watch_lamp);
-  const auto result = op.run(start);
-  ASSERT_TRUE(result.ok) << result.message;
+  start();
   ASSERT_FALSE(positions) << "never green with the GNSS message; " << diagnostic();
   EXPECT_GT(red_after, 9.0);  // the lamp is looked at every tenth loop pass
   EXPECT_LT(red_after, 16.0);
@@ -318,7 +308,7 @@ TEST_F(ShortFlight, StopDoesNothingDuringTheSetUpAndEndsTheFirstSquitterWaitAtOn
   calder_.set_history_source([] { return std::vector<sim::CalderRecord>{}; });  // no aircraft heard
   app_settings.dynamic_intervention = 0;
   ui::script::Operator op;
-  op.set_idle_limit(1e12);  // the clock runs on its own; the waits are not the operator's
+  op.set_idle_limit(1e12);  // the flight waits minutes on the program's clock
   struct {
     std::string button, led;
     int idle = -1, asking = -1;
@@ -360,7 +350,7 @@ TEST_F(ShortFlight, ReturnAnswersTheAirborneQuestion) {
   calder_.set_history_source([] { return std::vector<sim::CalderRecord>{}; });  // no aircraft heard
   app_settings.dynamic_intervention = 0;
   ui::script::Operator op;
-  op.set_idle_limit(1e12);  // the clock runs on its own; the waits are not the operator's
+  op.set_idle_limit(1e12);  // the flight waits minutes on the program's clock
   int asking_after_return = -1;
   op.wait_for(ui::script::panel(panels.DYNAINTER))
       .key(ui::script::panel(panels.DYNAINTER), ui::kKeyEnter)
@@ -393,12 +383,11 @@ TEST_F(ShortFlight, NoSquitterInFifteenSecondsIsReportedAndTheFlightGoesOn) {
 
 class SilentBrask : public BraskFlight {
  protected:
-  SilentBrask() : BraskFlight(5.0) {}
   void SetUp() override {
     BraskFlight::SetUp();
     short_route();
   }
-  int hear(int, int) override { return 0; }
+  std::vector<sim::BraskSquitter> heard() override { return {}; }
 };
 
 TEST_F(SilentBrask, NoSquitterInFifteenSecondsIsReportedAndTheFlightGoesOn) {
@@ -416,6 +405,8 @@ TEST_F(ShortFlight, TheEleventhFailedHistoryReadEndsTheTestWithItsStatusShown) {
   calder_.fault_query(":I:VARNL:HIST:DATA?", sim::CalderSim::Fault::kSilence, 1000);
   comm_debug_enabled = 1;
   LineWatch watch;
+  // Every other reply waits before its read: a short cap only shortens the silent reads.
+  io::testing::ScopedTimeoutLimit silent(20);
   start();
   EXPECT_EQ(diagnostic(), "Diagnostic Message:  Calder error 24.");
   EXPECT_EQ(watch.count("Diagnostic Message:  Calder error 24."), 1);
@@ -453,24 +444,21 @@ TEST_F(ShortFlight, AFailedLogWriteShowsItsPopupAtOnceAndEndsTheTest) {
   const std::string popup =
       "ERROR: Unable To Write File Data: Error While Writing To File!\nFile Write Error, Stored File Data May Be "
       "Corrupt!\n";
-  ui::script::Operator op;
+  // The technician looks at the tab while the first popup is up, then answers it and the
+  // trailer's (the disk stays full).
+  LineWatch watch;
+  ui::script::Operator op(&watch);
   op.set_idle_limit(1e12);
   struct {
     bool seen = false;
     int idle = -1;
     std::string led;
   } at_popup;
-  std::function<void()> look_at_popup;
-  look_at_popup = [&] {
-    if (op.popups_seen().empty()) {
-      op.call(look_at_popup);
-      return;
-    }
-    at_popup = {true, acquisition_idle_flag, label(panels.INST_SETUP, INST_SETUP_LED)};
-    // This write's popup, then the trailer's (the disk stays full).
-    op.answer_popup(1).answer_popup(1);
+  watch.on_pump = [&] {
+    if (!at_popup.seen && !op.popups_seen().empty())
+      at_popup = {true, acquisition_idle_flag, label(panels.INST_SETUP, INST_SETUP_LED)};
   };
-  op.call(look_at_popup);
+  op.answer_popup(1).answer_popup(1);
   {
     FileSizeLimit full(kLimit);
     const auto result = op.run(start);
@@ -510,20 +498,12 @@ TEST_F(ShortFlight, AFailedLogWriteShowsItsPopupAtOnceAndEndsTheTest) {
 }
 
 TEST_F(ShortFlight, AbortDuringTheScenarioEndsItsWaitDeletesOneRoutePointAndUnwindsTheTest) {
-  ui::script::Operator op;
-  op.set_idle_limit(1e12);
   // The program is told to quit while it waits for the generator's defaults to load.
-  std::function<void()> quit_when_defaults_load;
-  quit_when_defaults_load = [&] {
-    if (sent("GPS:FILE:SETT:DEF") == 0) {
-      op.call(quit_when_defaults_load);
-      return;
-    }
-    abort_flag = 1;
+  LineWatch watch;
+  watch.on_pump = [this] {
+    if (sent("GPS:FILE:SETT:DEF") > 0) abort_flag = 1;
   };
-  op.call(quit_when_defaults_load);
-  const auto result = op.run(start);
-  ASSERT_TRUE(result.ok) << result.message;
+  start();
   ASSERT_EQ(abort_flag, 1) << diagnostic() << " / " << text(panels.ERRORMSG, ERRORMSG_DESC);
 
   EXPECT_EQ(sent("GPS:ROUT:DEL"), 1);
@@ -534,29 +514,16 @@ TEST_F(ShortFlight, AbortDuringTheScenarioEndsItsWaitDeletesOneRoutePointAndUnwi
   expect_closed_and_idle();
   // (The loop ended on the quit's abort flag, which leaves acquisition_idle_flag as the
   // loop set it; the program is on its way out.)
-  EXPECT_EQ(std::string(adsb_file_path), dynamic_log_folder() + "adsb_log_07_04_2026_09_30_00.ads");
+  EXPECT_EQ(std::string(adsb_file_path), dynamic_log_folder() + dated_name_now("adsb_log_", ".ads"));
   EXPECT_TRUE(read_file(adsb_file_path).ends_with(data_file_trailer(TrailerKind::Dynamic)));
 }
 
 // Numbered squitters (the number in the last eight digits) due at twice an aircraft's
 // rate (DO-260B: about 6.5 a second) on the test's clock, from the first call on.
-class NumberedSquitters {
+class NumberedSquitters : public SquitterTimer {
  public:
   static constexpr double kRate = 13.0;
-  explicit NumberedSquitters(sys::Clock& clock) : clock_(clock) {}
-  // The numbers due by now that were not handed out yet.
-  std::vector<int> due() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    const double now = clock_.seconds();
-    if (start_ < 0) start_ = now;
-    std::vector<int> out;
-    for (const int last = static_cast<int>((now - start_) * kRate); next_ <= last; ++next_) out.push_back(next_);
-    return out;
-  }
-  int handed_out() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return next_;
-  }
+  explicit NumberedSquitters(sys::Clock& clock) : SquitterTimer(clock, kRate) {}
   static std::string hex(int n) {
     char t[16];
     std::snprintf(t, sizeof t, "%08X", n);
@@ -579,21 +546,13 @@ class NumberedSquitters {
     }
     return last;
   }
-
- private:
-  sys::Clock& clock_;
-  std::mutex mutex_;
-  double start_ = -1;
-  int next_ = 0;
 };
 
-// The Calder's history hands out every squitter due, four a read. The clock runs at twice
-// real time only: the loop must read more than three times a second of the test's time, and a
-// faster clock would ask that many reads of a sanitized build on a loaded machine, which the
-// program never meets on an instrument.
+// The Calder's history hands out every squitter due, four a read. The test's clock moves
+// only as the program waits, so the loop keeps up when its own pace does: more than three
+// reads a second of its waits, which no stall of this machine changes.
 class CalderRate : public ShortFlight {
  protected:
-  CalderRate() : ShortFlight(2.0) {}
   void SetUp() override {
     ShortFlight::SetUp();
     calder_.set_history_source([this] {
@@ -634,22 +593,19 @@ TEST_F(CalderRate, AtTwiceTheAircraftsRateNoSquitterIsLostDoubledOrReorderedOnce
 // loses some.
 class BraskRate : public BraskFlight {
  protected:
-  BraskRate() : BraskFlight(5.0) {}
   void SetUp() override {
     BraskFlight::SetUp();
     short_route();
-    // Heard when the history is asked, so that only the program's pace counts.
-    brask_.set_hearing([this] {
-      std::vector<sim::BraskSquitter> heard;
-      for (int n : squitters_.due()) {
-        char time[32];
-        std::snprintf(time, sizeof time, "%.4f", NumberedSquitters::time_s(n));
-        heard.push_back({NumberedSquitters::hex(n), time, n % 2 == 0, 5, 1});
-      }
-      return heard;
-    });
   }
-  int hear(int, int) override { return 0; }
+  std::vector<sim::BraskSquitter> heard() override {
+    std::vector<sim::BraskSquitter> out;
+    for (int n : squitters_.due()) {
+      char time[32];
+      std::snprintf(time, sizeof time, "%.4f", NumberedSquitters::time_s(n));
+      out.push_back({NumberedSquitters::hex(n), time, n % 2 == 0, 5, 1});
+    }
+    return out;
+  }
   NumberedSquitters squitters_{clock_};
 };
 

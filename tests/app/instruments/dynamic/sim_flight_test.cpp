@@ -1,7 +1,8 @@
 // Dynamic flights of the simulated ramp's compliant aircraft end to end, with either test
 // set: the generator flies about two minutes at 250 kt, the aircraft squitters what its GPS
 // said 0.25 s earlier, and the program's own compliance run and latency page judge the logs
-// (the driver library's own codec). On a clock ten times real time.
+// (the driver library's own codec). On the program's virtual clock, which the simulators
+// and the world follow.
 #include <string>
 #include <vector>
 
@@ -36,7 +37,6 @@ void expect_back_on_the_ramp(const sim::SimWorld& world, double now) {
 
 class CalderSimulatedFlight : public DynamicTest {
  protected:
-  CalderSimulatedFlight() : DynamicTest(10.0) {}
   void SetUp() override {
     DynamicTest::SetUp();
 #define VARNEL_BIND(name) driver.name = &::name;
@@ -57,8 +57,6 @@ TEST_F(CalderSimulatedFlight, PassesEveryItemAndTheLatencyIsTheAircrafts) {
 // The Brask hears the world instead of the bench's scripted squitters.
 class BraskSimulatedFlight : public BraskFlight {
  protected:
-  BraskSimulatedFlight() : BraskFlight(10.0) {}
-  int hear(int, int) override { return 0; }
   void SetUp() override {
     BraskFlight::SetUp();
     world_.set_latency(kSimLatency);

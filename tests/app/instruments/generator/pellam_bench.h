@@ -1,6 +1,6 @@
 // A simulated Pellam generator: its command port on 5025 at a loopback address of this
-// process's own and its NMEA output on a pseudo-terminal registered as a COM port, with a
-// virtual clock whose delays also give the simulator a moment of real time.
+// process's own and its NMEA output on a pseudo-terminal registered as a COM port, on a
+// virtual clock that the simulator keeps pace with (every reply waits before its read).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 #include "platform/io/session.h"
 #include "platform/io/testing.h"
 #include "platform/sys/clock.h"
+#include "tools/sim/pace.h"
 #include "tools/sim/pellam_sim.h"
 #include "tools/sim/pty_port.h"
 #include "tools/sim/tcp_server.h"
@@ -27,9 +28,11 @@ class PellamBench : public ::testing::Test {
   static constexpr int kNmeaCom = 6;
 
   void SetUp() override {
-    clock_.set_real_pause(0.02);
     sys::set_clock(&clock_);
     ASSERT_TRUE(links_.ok());
+    pace_.add(*links_.command);
+    pace_.add(*links_.nmea);
+    pace_.add([this] { sim_.tick(); });
     sim_.set_address(address_);
     for (InstrumentSlot& s : pellam_slots) s = {};
     pellam_link = {kNmeaCom, 4800, 8, 0, 1, 0};
@@ -42,6 +45,7 @@ class PellamBench : public ::testing::Test {
     for (InstrumentSlot& s : pellam_slots) s = {};
     comm_debug_enabled = 0;
     sys::set_clock(nullptr);
+    EXPECT_EQ(pace_.hangs(), 0);  // no simulator stayed busy past the bound
   }
 
   void open_command() { ASSERT_EQ(PellamGen_init(1, "Pellam", "", "", "ETHERNET", address_.c_str(), ""), 0); }
@@ -50,9 +54,9 @@ class PellamBench : public ::testing::Test {
   }
   io::Session command_session() const { return pellam_slots[0].session; }
   // Commands the simulator received since the last call, once at least `expected` have
-  // arrived.
+  // arrived (the bound ends a hang).
   std::vector<std::string> sent(std::size_t expected = 0) {
-    sim_.command_device().transcript().wait_received(seen_ + expected, std::chrono::milliseconds(2000));
+    sim_.command_device().transcript().wait_received(seen_ + expected, std::chrono::seconds(60));
     std::vector<std::string> all = sim_.commands();
     std::vector<std::string> fresh(all.begin() + static_cast<long>(seen_), all.end());
     seen_ = all.size();
@@ -65,6 +69,7 @@ class PellamBench : public ::testing::Test {
   sim::PellamSim sim_{[this] { return sim_seconds_.load(); }};
   std::string address_ = sim::unique_loopback_address();
   sim::PellamLinks links_{sim_, kNmeaCom, address_};
+  sim::SimPace pace_{clock_};
   std::size_t seen_ = 0;
 };
 

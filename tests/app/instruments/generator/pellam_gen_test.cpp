@@ -1,8 +1,6 @@
 // The generator's two-slot wrapper and the one stop-and-close of the generator.
-#include <chrono>
 #include <cstring>
 #include <string>
-#include <thread>
 
 #include "app/shell/shell_callbacks.h"
 #include "tests/app/instruments/generator/pellam_bench.h"
@@ -122,8 +120,6 @@ TEST_F(Release, StopsARunningSimulationAndClosesBothSlots) {
   sim_.set_running(true);
   generator_running_flag = 1;
   release_generator();
-  // The stop toggle has no reply: the simulator acts on it in its own time.
-  for (int i = 0; i < 400 && sim_.running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_FALSE(sim_.running());
   EXPECT_EQ(generator_running_flag, 0);
   EXPECT_EQ(pellam_slots[0].session, 0u);

@@ -1,5 +1,6 @@
 // The static window with the simulated Calder (COM 7) and a simulated Pellam generator:
-// command port 5025 at a loopback address of this process's own, NMEA output on COM 6.
+// command port 5025 at a loopback address of this process's own, NMEA output on COM 6;
+// both keep pace with the program's virtual clock.
 #pragma once
 
 #include <atomic>
@@ -23,8 +24,10 @@ class GeneratorBench : public StaticBench {
 
   void SetUp() override {
     StaticBench::SetUp();
-    clock_.set_real_pause(0.01);
     ASSERT_TRUE(links_.ok());
+    pace_.add(*links_.command);
+    pace_.add(*links_.nmea);
+    pace_.add([this] { pellam_.tick(); });
     pellam_.set_address(address_);
     for (InstrumentSlot& s : pellam_slots) s = {};
     generator_running_flag = 0;
@@ -53,25 +56,20 @@ class GeneratorBench : public StaticBench {
     return n;
   }
   bool generator_got(const std::string& command) const { return generator_count(command) > 0; }
-  // Commands without a reply may still be on their way to the simulator when the program
-  // goes on: true once `done` holds, false after 10 s.
-  template <class Done>
-  static bool eventually(Done done) {
-    for (int i = 0; i < 1000; ++i) {
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return done();
-  }
   // Once the program has closed the command port: the simulator has taken in everything
-  // sent on every connection.
+  // sent on every connection (it sees a close on its own thread, as nothing was written:
+  // the bound ends a hang).
   bool command_port_drained() {
-    return eventually([this] {
-      int open = 0;
+    const auto open = [this] {
+      int n = 0;
       for (const std::string& e : pellam_.command_device().transcript().events())
-        open += e == "CONNECT" ? 1 : e == "DISCONNECT" ? -1 : 0;
-      return open == 0;
-    });
+        n += e == "CONNECT" ? 1 : e == "DISCONNECT" ? -1 : 0;
+      return n;
+    };
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (open() != 0 && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return open() == 0;
   }
 
   std::atomic<double> sim_seconds_{0.0};

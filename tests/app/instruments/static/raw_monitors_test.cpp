@@ -41,7 +41,7 @@ TEST_F(RawMonitors, AnIdleDumpRunsUntilStoppedAndStoresNothing) {
   EXPECT_EQ(label(panels.CALDER, CALDER_DATA_DUMP), "ADS-B Data Dump Start");
   EXPECT_TRUE(stored(".ads").empty());
   EXPECT_EQ(diagnostic(), "");
-  EXPECT_EQ(last_command("SYST:SER:FCON XON"), "SYST:SER:FCON XON");
+  EXPECT_EQ(last_command(), "SYST:SER:FCON XON");
 }
 
 TEST_F(RawMonitors, ALineThenSilenceEndsTheDumpAndOffersTheFile) {
@@ -74,7 +74,7 @@ class FullLineOperator : public ui::script::Operator {
       std::string shown;
       ui::get_value(panels.CALDER, CALDER_TEXTBOX, shown);
       const long wanted = static_cast<long>(std::min<std::size_t>(1000, stream_ - std::min(stream_, shown.size())));
-      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);  // ends a hang
       long waiting = 0;
       while (AtcCalder_read_Bytes_Available(1, &waiting) >= 0 && waiting < wanted &&
              std::chrono::steady_clock::now() < until)

@@ -1,11 +1,10 @@
 // A static query of the simulated ramp as the technician runs it: ADS-B Query or UAT Query
 // on the Calder page, OK on "Set the UUT to Airborne." and on "Set the UUT to Ground.", and
-// the surface section watched until the antenna line ends the capture.
+// the capture to its antenna line.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 
 #include "app/core/panels.h"
@@ -27,16 +26,7 @@ inline void run_sim_static_query(int control) {
       ui::get_panel_attribute(panels.INTERVENT, ui::PanelAttr::Visible, visible);
     }
   };
-  const auto capture = [] {
-    std::string text;
-    ui::get_value(panels.CALDER, CALDER_TEXTBOX, text);
-    return text;
-  };
-  std::function<void()> watch;
-  watch = [&] {
-    if (capture().find("[ANTENNA]") == std::string::npos) op.call(watch);
-  };
-  op.press(intervention, INTERVENT_OK).call(gone).press(intervention, INTERVENT_OK).call(watch);
+  op.press(intervention, INTERVENT_OK).call(gone).press(intervention, INTERVENT_OK);
   const auto r = op.run([control] {
     if (control == CALDER_ADSB_QUERY)
       adsb_data_query(panels.CALDER, control, ui::kEventCommit, nullptr, 0, 0);
@@ -44,6 +34,10 @@ inline void run_sim_static_query(int control) {
       uat_data_query(panels.CALDER, control, ui::kEventCommit, nullptr, 0, 0);
   });
   ASSERT_TRUE(r.ok) << r.message;
+  EXPECT_TRUE(op.done());
+  std::string capture;
+  ui::get_value(panels.CALDER, CALDER_TEXTBOX, capture);
+  EXPECT_NE(capture.find("[ANTENNA]"), std::string::npos) << capture;
 }
 
 }  // namespace varnel

@@ -1,6 +1,7 @@
 // The static tests of the simulated ramp's compliant aircraft end to end: the scripted
 // operator runs an ADS-B Query and a UAT Query against the simulated Calder hearing the
-// simulated aircraft (on a clock twenty times real time), loads the aircraft's setup file
+// simulated aircraft (on the program's virtual clock, which the Calder and the aircraft
+// follow), loads the aircraft's setup file
 // shipped beside the program, and the analysis (the driver library's own codec) judges the
 // captures.
 #include <string>
@@ -12,7 +13,6 @@
 #include "app/core/setup_file.h"
 #include "app/static_analysis/static_analysis.h"
 #include "app/ui/data_uir.h"
-#include "tests/app/instruments/scaled_clock.h"
 #include "tests/app/instruments/static/sim_query.h"
 #include "tests/app/instruments/static/static_bench.h"
 #include "tools/sim/world.h"
@@ -29,13 +29,6 @@ class SimulatedRamp : public StaticBench {
 #undef VARNEL_BIND
     world_.attach(sim_);  // in place of the bench's scripted history
     abort_flag = 0;
-    // Time flows for the simulators as for the program: a command that is not answered
-    // reaches the test set at its own moment, not after the program's next wait.
-    sys::set_clock(&scaled_);
-  }
-  void TearDown() override {
-    sys::set_clock(&clock_);
-    StaticBench::TearDown();
   }
   // Both queries, then File > User-defined Setup > Load... of the shipped setup file, which
   // runs the analysis.
@@ -75,8 +68,7 @@ class SimulatedRamp : public StaticBench {
 
   std::string adsb_text_;
   bool adsb_on_ground_ = false;
-  ScaledClock scaled_{20.0};
-  sim::SimWorld world_{[this] { return scaled_.seconds(); }, nullptr};
+  sim::SimWorld world_{[this] { return clock_.seconds(); }, nullptr};
 };
 
 TEST_F(SimulatedRamp, TheCompliantAircraftPassesBothLinksAirborneAndOnTheGround) {

@@ -1,12 +1,13 @@
-// The static window under the scripted operator with a simulated Calder on COM 7 and a
+// The static window under the scripted operator with a simulated Calder on COM 7 that
+// keeps pace with the program's virtual clock (every reply waits before its read), and a
 // stand-in for the codec's register decoder: an ME field "TTNN..." decodes as type code TT
 // with NIC NN (hex), NN "FF" giving "NA" and "EE" no NIC at all.
 #pragma once
 
 #include <cstdio>
 #include <mutex>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/core/error_panel.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/script/operator.h"
 #include "tests/app/shell/window_fixture.h"
 #include "tools/sim/calder_sim.h"
+#include "tools/sim/pace.h"
 #include "tools/sim/pty_port.h"
 
 namespace varnel {
@@ -58,6 +60,7 @@ class StaticBench : public WindowFixture {
     driver.Quorvin2_Parse_MS_MB_Field_GICB = &fake_parse;
     weak_seen_at = -1;
     for (InstrumentSlot& s : calder_slots) s = {};
+    pace_.add(port_);
     sim_.attach_port(&port_);
     sim_.set_history_source([this] {
       std::lock_guard<std::mutex> lock(feed_mutex_);
@@ -80,6 +83,7 @@ class StaticBench : public WindowFixture {
     copy_text(uat_file_path, kNoFile);
     progress_state = {};
     WindowFixture::TearDown();
+    EXPECT_EQ(pace_.hangs(), 0);  // no simulator stayed busy past the bound
   }
 
   // Each history read serves the next squitter; the last one repeats.
@@ -103,17 +107,10 @@ class StaticBench : public WindowFixture {
     for (int i = 0; i < 3; ++i) sim_.queue_payload(i, sim::CalderSim::payload_reply(true, 8, false));
   }
 
-  // The last command the simulator received, once it is `command` or 2 s have passed
-  // (settings are not answered, so they may still be on their way).
-  std::string last_command(const std::string& command) {
-    std::string last;
-    for (int i = 0; i < 200; ++i) {
-      const auto all = sim_.commands();
-      last = all.empty() ? std::string{} : all.back();
-      if (last == command) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return last;
+  // The last command the simulator received (the pace let it take in every command sent).
+  std::string last_command() {
+    const auto all = sim_.commands();
+    return all.empty() ? std::string{} : all.back();
   }
 
   static std::string textbox() { return text(panels.CALDER, CALDER_TEXTBOX); }
@@ -125,11 +122,12 @@ class StaticBench : public WindowFixture {
     return out;
   }
 
-  // A simulator answers at once, so the cap only bounds a slow reply on a loaded machine;
-  // a wait on a silent port puts a short cap of its own around it.
+  // Replies wait before their reads, so the cap only bounds a silent port; a wait on one
+  // puts a shorter cap of its own around it.
   io::testing::ScopedTimeoutLimit limit_{1000};
   sim::CalderSim sim_;
   sim::PtyPort port_{sim_.device(), kCom};
+  sim::SimPace pace_{clock_};
   std::mutex feed_mutex_;
   std::vector<std::string> feed_;
   std::size_t next_ = 0;

@@ -40,10 +40,9 @@ TEST_F(StaticGenerator, ScenarioAtTheReferenceAndContinueThenStop) {
                         "GPS:SIM:LONG -100.0000000000", "GPS:SET:STYP STATIC", "GPS:SET:RFPORT DIRECT",
                         "GPS:SET:DIGITALNOISE ON", "GPS:SET:RFLV -130", "GPS:SETUP:CLOCK GPSRX",
                         "GPS:SET:CHAN:DUAL:GPS 10", "GPS:SET:CHAN:DUAL:SBAS 2", "GPS:SET:CHAN:SINGLE 10"})
-    EXPECT_TRUE(eventually([&] { return generator_got(c); })) << c;
-  EXPECT_TRUE(eventually([this] { return generator_count("GPS:SIM:TRUN") >= 2; }));
+    EXPECT_TRUE(generator_got(c)) << c;
   EXPECT_EQ(generator_count("GPS:SIM:TRUN"), 2);  // stopped, then started
-  EXPECT_TRUE(eventually([this] { return pellam_.running(); }));
+  EXPECT_TRUE(pellam_.running());
   EXPECT_EQ(generator_running_flag, 1);
   EXPECT_NE(pellam_slots[0].session, 0u);
   EXPECT_NE(pellam_slots[1].session, 0u);
@@ -72,7 +71,7 @@ TEST_F(StaticGenerator, UserClockAndCouplerPort) {
   ASSERT_TRUE(run(PELLAMPOPUP_STOP).ok);
   for (const char* c : {"GPS:SETUP:CLOCK USER", "GPS:SETUP:DATE \"03/05/2021\"", "GPS:SETUP:TIME \"14:07:09\"",
                         "GPS:SET:RFPORT COUPLER", "GPS:SET:DIGITALNOISE OFF"})
-    EXPECT_TRUE(eventually([&] { return generator_got(c); })) << c;
+    EXPECT_TRUE(generator_got(c)) << c;
 }
 
 TEST_F(StaticGenerator, ALinkWithoutAnAddressEndsTheRun) {

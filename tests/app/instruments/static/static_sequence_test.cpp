@@ -77,7 +77,7 @@ TEST_F(StaticTest, AdsbQueryStoresTheCaptureAndRestoresTheOperatorsSettings) {
 
   EXPECT_EQ(sim_.resets(), 1);
   EXPECT_EQ(sim_.setting(":XPDR:CLOS:ANT"), "2.5");
-  EXPECT_EQ(last_command("SYST:SER:FCON XON"), "SYST:SER:FCON XON");
+  EXPECT_EQ(last_command(), "SYST:SER:FCON XON");
   EXPECT_EQ(calder_slots[0].session, 0u);
   EXPECT_STREQ(app_settings.atc_generator, "Calder");
   EXPECT_EQ(attribute(panels.CALDER, CALDER_GPSFIX, ui::CtrlAttr::OnColor), 0xFF0000);
@@ -93,7 +93,7 @@ TEST_F(StaticTest, AbortInTheAirborneWindowStoresNothing) {
   EXPECT_TRUE(stored(".ads").empty());
   EXPECT_EQ(diagnostic(), "Diagnostic Message:  Acquisition was aborted.");
   EXPECT_EQ(setup_cancel_flag, 0);
-  EXPECT_EQ(last_command("SYST:SER:FCON XON"), "SYST:SER:FCON XON");
+  EXPECT_EQ(last_command(), "SYST:SER:FCON XON");
   EXPECT_EQ(calder_slots[0].session, 0u);
   EXPECT_STREQ(adsb_file_path, "None");
 }
@@ -326,7 +326,7 @@ TEST_F(Prepare, TwoFailedOptionReadsReleaseTheCalder) {
   sim_.fault_query("*OPT?", Fault::kSilence, 3);  // the gain write back reads the options first
   EXPECT_EQ(prepare(), PrepareResult::kFailed);
   EXPECT_EQ(calder_slots[0].session, 0u);
-  EXPECT_EQ(last_command("SYST:SER:FCON XON"), "SYST:SER:FCON XON");
+  EXPECT_EQ(last_command(), "SYST:SER:FCON XON");
 }
 
 }  // namespace
