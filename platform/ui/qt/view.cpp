@@ -888,7 +888,8 @@ class View : public QObject, public Driver {
     get_panel_attribute(h, PanelAttr::Height, height);
     get_panel_attribute(h, PanelAttr::Width, width);
     get_panel_attribute(h, PanelAttr::Visible, visible);
-    get_panel_attribute(h, PanelAttr::Dimmed, dimmed);
+    // A page of a dimmed tab or panel is drawn dimmed whole, as the model refuses it input.
+    get_panel_attribute(h, PanelAttr::ShownDimmed, dimmed);
     get_panel_attribute(h, PanelAttr::BackColor, back);
     std::string title;
     get_panel_attribute(h, PanelAttr::Title, title);
@@ -1281,7 +1282,8 @@ class View : public QObject, public Driver {
     }
   }
 
-  // A control takes input unless it or its own panel is dimmed.
+  // A control takes input unless it or its own panel is dimmed (the panel itself, or a tab
+  // page of a dimmed tab or panel).
   void enable_control(int h, int id, ControlView& cv) {
     int dimmed = 0;
     get_attribute(h, id, CtrlAttr::Dimmed, dimmed);
@@ -1290,14 +1292,19 @@ class View : public QObject, public Driver {
     cv.body->setEnabled(on);
     if (cv.caption) cv.caption->setEnabled(on);
     // The program's own colours hold in every palette group, so a disabled widget would look
-    // like an enabled one: fade it instead, caption and all. A text box's viewport paints on
-    // its own when it scrolls or its text changes, past an effect on the box (the screen then
-    // shows the new lines over a faded copy of the old ones), so the box fades its viewport
-    // and scroll bars.
+    // like an enabled one: fade it instead, caption and all. The viewport of a text box or a
+    // table paints on its own when it scrolls or its text or cells change, past an effect on
+    // the box (the screen then shows the new lines over a faded copy of the old ones, or a
+    // table drawn as if it took input), so these fade their viewport, scroll bars and the
+    // table's headings; a table's drop-down cells lie in its viewport.
     std::vector<QWidget*> parts{cv.body};
-    if (cv.kind == ControlKind::TextBox) {
+    if (cv.kind == ControlKind::TextBox || cv.kind == ControlKind::Table) {
       auto* t = static_cast<QAbstractScrollArea*>(cv.body);
       parts = {t->viewport(), t->verticalScrollBar(), t->horizontalScrollBar()};
+      if (auto* table = qobject_cast<QTableView*>(cv.body)) {
+        parts.push_back(table->horizontalHeader());
+        parts.push_back(table->verticalHeader());
+      }
     }
     parts.push_back(cv.caption);
     for (QWidget* w : parts) {

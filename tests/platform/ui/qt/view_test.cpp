@@ -766,6 +766,85 @@ TEST_F(UiView, ControlsOfADimmedPanelLookDimmed) {
   EXPECT_EQ(button_pixels(), normal);
 }
 
+// A page of a dimmed tab, or of a tab control on a dimmed panel, is dimmed whole: its table
+// and the table's drop-down cells take no input and look dimmed, and as before once the lock
+// is gone. A cell that changes while the table is dimmed is drawn dimmed like the rest (a
+// table's viewport paints on its own, past a fade of the table): the screen then shows what
+// it shows when the same change comes before the dimming.
+TEST_F(UiView, ATableOnAPageOfADimmedTabLooksDimmedWhole) {
+  const int demo = filled_demo();
+  const int tab = ui::tab_convert_canvas(demo, DEMO_CANVAS);
+  ui::tab_set_bounds(tab, ui::kTabBoundsExterior, 0, 0, 580, 700);
+  const int page = ui::load_panel(demo, "demo.uir", DEMO);
+  ui::tab_add_page(tab, page);
+  ui::set_cell_value(page, DEMO_TABLE, {2, 1}, "A1B2C3 (50331303)");
+  ui::display_panel(page);
+  ui::process_system_events();
+  auto* table = widget_of<QTableWidget>(page, DEMO_TABLE);
+  ASSERT_NE(table, nullptr);
+  QWidget* ring = table->cellWidget(1, 1);  // the VFR Code drop-down
+  ASSERT_NE(ring, nullptr);
+  auto settle = [&] {
+    ui::Bitmap shown;
+    ui::get_panel_display_bitmap(demo, shown);
+    ui::process_system_events();
+  };
+  auto on_screen = [table] {
+    const QPixmap window = QGuiApplication::primaryScreen()->grabWindow(table->window()->winId());
+    return window.copy(QRect(table->mapTo(table->window(), QPoint(0, 0)), table->size()))
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+  };
+  // The same picture, but for the roundings of a blend.
+  auto alike = [](const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return false;
+    for (int y = 0; y < a.height(); ++y)
+      for (int x = 0; x < a.width(); ++x) {
+        const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+        if (std::abs(qRed(p) - qRed(q)) > 8 || std::abs(qGreen(p) - qGreen(q)) > 8 || std::abs(qBlue(p) - qBlue(q)) > 8)
+          return false;
+      }
+    return true;
+  };
+  auto change = [&](const char* text) {
+    ui::set_cell_value(page, DEMO_TABLE, {3, 2}, text);
+    settle();
+  };
+  settle();
+  const QImage normal = on_screen();
+  struct Case {
+    const char* what;
+    std::function<void(int)> dim;
+  };
+  const Case cases[] = {
+      {"the page's tab", [&](int on) { ui::tab_set_tab_attribute(tab, page, ui::TabAttr::Dimmed, on); }},
+      {"the panel of the tab control", [&](int on) { ui::set_panel_attribute(demo, ui::PanelAttr::Dimmed, on); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    change("changed");
+    const QImage changed = on_screen();
+    c.dim(1);
+    settle();
+    EXPECT_FALSE(table->isEnabled());
+    EXPECT_FALSE(ring->isEnabled());
+    const QImage changed_dimmed = on_screen();
+    EXPECT_FALSE(alike(changed_dimmed, changed)) << "drawn as if it took input";
+    c.dim(0);
+    change("");
+    EXPECT_TRUE(alike(on_screen(), normal));
+    c.dim(1);
+    settle();
+    change("changed");
+    EXPECT_TRUE(alike(on_screen(), changed_dimmed)) << "a cell changed while dimmed";
+    c.dim(0);
+    change("");
+    EXPECT_TRUE(table->isEnabled());
+    EXPECT_TRUE(ring->isEnabled());
+    EXPECT_TRUE(alike(on_screen(), normal));
+  }
+}
+
 // A text box scrolled by the operator and then dimmed (a dialog over the window) shows on
 // screen what it holds at that place, faded: not its new lines over a faded copy of the lines
 // it showed when it was dimmed before, nor over those of a place it moved from while dimmed.
