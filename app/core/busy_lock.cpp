@@ -56,8 +56,6 @@ int waited_on = 0;
 DialogWait::DialogWait(int panel) : previous_(waited_on) { waited_on = panel; }
 DialogWait::~DialogWait() { waited_on = previous_; }
 
-int waiting_dialog() { return waited_on; }
-
 bool dialog_waits() {
   if (waited_on == 0) return false;
   int visible = 0;

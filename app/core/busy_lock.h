@@ -26,8 +26,6 @@ class DialogWait {
   int previous_;
 };
 
-// The dialog waited on now, 0 when none.
-int waiting_dialog();
 // True when a dialog waits: it is shown in front again and keeps the keyboard, and the
 // caller opens nothing and takes no lock.
 bool dialog_waits();
