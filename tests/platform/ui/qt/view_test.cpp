@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFrame>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -766,9 +767,9 @@ TEST_F(UiView, ControlsOfADimmedPanelLookDimmed) {
   EXPECT_EQ(button_pixels(), normal);
 }
 
-// A page of a dimmed tab, or of a tab control on a dimmed panel, is dimmed whole: its table
-// and the table's drop-down cells take no input and look dimmed, and as before once the lock
-// is gone. A cell that changes while the table is dimmed is drawn dimmed like the rest (a
+// A page of a dimmed tab, or of a tab control on a dimmed panel, is dimmed whole: its table,
+// the table's headings and its drop-down cells take no input and look dimmed, and as before
+// once the lock is gone. A cell that changes while the table is dimmed is drawn dimmed like the rest (a
 // table's viewport paints on its own, past a fade of the table): the screen then shows what
 // it shows when the same change comes before the dimming.
 TEST_F(UiView, ATableOnAPageOfADimmedTabLooksDimmedWhole) {
@@ -778,12 +779,16 @@ TEST_F(UiView, ATableOnAPageOfADimmedTabLooksDimmedWhole) {
   const int page = ui::load_panel(demo, "demo.uir", DEMO);
   ui::tab_add_page(tab, page);
   ui::set_cell_value(page, DEMO_TABLE, {2, 1}, "A1B2C3 (50331303)");
+  ui::set_cell_value(page, DEMO_TABLE, {2, 2}, "Pass");
   ui::display_panel(page);
   ui::process_system_events();
   auto* table = widget_of<QTableWidget>(page, DEMO_TABLE);
   ASSERT_NE(table, nullptr);
   QWidget* ring = table->cellWidget(1, 1);  // the VFR Code drop-down
   ASSERT_NE(ring, nullptr);
+  // Where the drop-down and the column headings are drawn in the table.
+  const QRect ring_area(ring->mapTo(table, QPoint(0, 0)), ring->size());
+  const QRect headings_area = table->horizontalHeader()->geometry();
   auto settle = [&] {
     ui::Bitmap shown;
     ui::get_panel_display_bitmap(demo, shown);
@@ -805,6 +810,15 @@ TEST_F(UiView, ATableOnAPageOfADimmedTabLooksDimmedWhole) {
           return false;
       }
     return true;
+  };
+  auto darkest = [](const QImage& image, const QRect& area) {
+    int least = 255;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      for (int x = area.left(); x <= area.right(); ++x) {
+        const QRgb p = image.pixel(x, y);
+        least = std::min(least, (qRed(p) + qGreen(p) + qBlue(p)) / 3);
+      }
+    return least;
   };
   auto change = [&](const char* text) {
     ui::set_cell_value(page, DEMO_TABLE, {3, 2}, text);
@@ -830,6 +844,11 @@ TEST_F(UiView, ATableOnAPageOfADimmedTabLooksDimmedWhole) {
     EXPECT_FALSE(ring->isEnabled());
     const QImage changed_dimmed = on_screen();
     EXPECT_FALSE(alike(changed_dimmed, changed)) << "drawn as if it took input";
+    // Their black text ("Pass", "Field") fades to grey.
+    for (const QRect& area : {ring_area, headings_area}) {
+      EXPECT_LT(darkest(changed, area), 60);
+      EXPECT_GT(darkest(changed_dimmed, area), 90) << (area == ring_area ? "the drop-down" : "the headings");
+    }
     c.dim(0);
     change("");
     EXPECT_TRUE(alike(on_screen(), normal));
