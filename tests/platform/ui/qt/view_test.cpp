@@ -864,6 +864,48 @@ TEST_F(UiView, ATableOnAPageOfADimmedTabLooksDimmedWhole) {
   }
 }
 
+// The tab strip of a dimmed panel draws its tabs as dimmed ones, as light as a tab dimmed
+// on its own beside a panel that is not, not only faded (black faded stays darker).
+TEST_F(UiView, TheTabStripOfADimmedPanelDrawsItsTabsAsDimmedOnes) {
+  const int demo = filled_demo();
+  const int tab = ui::tab_convert_canvas(demo, DEMO_CANVAS);
+  const int page1 = ui::load_panel(demo, "demo.uir", PAGE1);
+  const int page2 = ui::load_panel(demo, "demo.uir", PAGE2);
+  ui::tab_add_page(tab, page1);
+  ui::tab_add_page(tab, page2);
+  ui::tab_set_tab_attribute(tab, page1, ui::TabAttr::Label, "  Data  ");
+  ui::tab_set_tab_attribute(tab, page2, ui::TabAttr::Label, "  Report  ");
+  ui::process_system_events();
+  varnel::ui::qt::TabStrip* strip = nullptr;
+  for (QWidget* w : QApplication::allWidgets())  // TabStrip has no meta-object of its own
+    if (!strip) strip = dynamic_cast<varnel::ui::qt::TabStrip*>(w);
+  ASSERT_NE(strip, nullptr);
+  // The darkest grey of the labels on the screen (the tabs' outlines are 120).
+  const auto labels = [&] {
+    ui::Bitmap shown;
+    ui::get_panel_display_bitmap(demo, shown);
+    ui::process_system_events();
+    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(strip->window()->winId()).toImage();
+    int least = 255;
+    for (const QRect& r : strip->tab_rects())
+      for (int y = r.top() + 4; y < r.bottom() - 2; ++y)
+        for (int x = r.left() + 2; x < r.right() - 2; ++x) {
+          const QRgb p = screen.pixel(strip->mapTo(strip->window(), QPoint(x, y)));
+          least = std::min(least, (qRed(p) + qGreen(p) + qBlue(p)) / 3);
+        }
+    return least;
+  };
+  EXPECT_LT(labels(), 60);
+  for (int page : {page1, page2}) ui::tab_set_tab_attribute(tab, page, ui::TabAttr::Dimmed, 1);
+  const int tabs_dimmed = labels();
+  EXPECT_GT(tabs_dimmed, 120);
+  for (int page : {page1, page2}) ui::tab_set_tab_attribute(tab, page, ui::TabAttr::Dimmed, 0);
+  ui::set_panel_attribute(demo, ui::PanelAttr::Dimmed, 1);
+  EXPECT_GE(labels(), tabs_dimmed);
+  ui::set_panel_attribute(demo, ui::PanelAttr::Dimmed, 0);
+  EXPECT_LT(labels(), 60);
+}
+
 // A text box scrolled by the operator and then dimmed (a dialog over the window) shows on
 // screen what it holds at that place, faded: not its new lines over a faded copy of the lines
 // it showed when it was dimmed before, nor over those of a place it moved from while dimmed.
