@@ -124,11 +124,16 @@ bool pick_antenna_offset(int panel) {
   gps_antenna_picker_table = panel;
   reset_gps_antenna_buttons();
   set_ui_busy(1);
-  ui::display_panel(panels.GPSANTLON);
-  while (gps_antenna_picker_result == 0 && abort_flag == 0) ui::wait_for_events();
-  ui::hide_panel(panels.GPSANTLON);
+  {
+    const DialogWait waiting(panels.GPSANTLON);
+    ui::display_panel(panels.GPSANTLON);
+    while (gps_antenna_picker_result == 0 && abort_flag == 0) ui::wait_for_events();
+    ui::hide_panel(panels.GPSANTLON);
+  }
+  // The release of the lock processes events, and the next entry may open in them.
+  const bool done = gps_antenna_picker_result == 1;
   set_ui_busy(0);
-  return gps_antenna_picker_result == 1;
+  return done;
 }
 
 bool enter_number(int panel, const NumericEntry& e, const CellText& text) {
@@ -153,6 +158,9 @@ bool run_entry(int panel, int row) {
   const bool has_entry = (table == Table::Address && (row == 1 || row == 3 || row == 4)) ||
                          (table == Table::Physical && row == 3) || numeric != nullptr;
   if (!has_entry) return false;
+  // A cell clicked while an entry waits (a second click on the same cell) opens nothing and
+  // leaves the lock to the entry that took it.
+  if (dialog_waits()) return false;
   if (table == Table::Physical) return pick_antenna_offset(panel);
 
   set_ui_busy(1);

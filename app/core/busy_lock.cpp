@@ -49,4 +49,19 @@ void set_dynamic_ui_busy(int on) {
   ui::process_system_events();
 }
 
+namespace {
+int waited_on = 0;
+}  // namespace
+
+DialogWait::DialogWait(int panel) : previous_(waited_on) { waited_on = panel; }
+DialogWait::~DialogWait() { waited_on = previous_; }
+
+bool dialog_waits() {
+  if (waited_on == 0) return false;
+  int visible = 0;
+  if (ui::get_panel_attribute(waited_on, ui::PanelAttr::Visible, visible) == ui::kOk && visible)
+    ui::display_panel(waited_on);
+  return true;
+}
+
 }  // namespace varnel

@@ -9,4 +9,25 @@ void set_ui_busy(int on);
 // Dynamic mode: the same for its set.
 void set_dynamic_ui_busy(int on);
 
+// The dialogs the program waits on with a flag (the entry keypads, the antenna offset
+// picker, "User Intervention", the generator question) stand one at a time. A second one
+// opened from a callback while the first waits would end on the first's flag, take the one
+// keypad slot, or release the lock under the first when it closes, leaving the first on the
+// screen with nothing waiting on it.
+class DialogWait {
+ public:
+  // Marks the panel as the dialog waited on for this scope.
+  explicit DialogWait(int panel);
+  ~DialogWait();
+  DialogWait(const DialogWait&) = delete;
+  DialogWait& operator=(const DialogWait&) = delete;
+
+ private:
+  int previous_;
+};
+
+// True when a dialog waits: it is shown in front again and keeps the keyboard, and the
+// caller opens nothing and takes no lock.
+bool dialog_waits();
+
 }  // namespace varnel

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/sys/textfile.h"
 
@@ -59,6 +60,10 @@ bool read_error_log_file(const std::string& err_path);
 // analysis's findings, and the viewer shows what this analysis left in error_log_text
 // instead: never an earlier run's "No errors" after a run that judged nothing.
 void begin_error_log();
+// An analysis that ends early (a compliance test that ends with a message, or is cancelled)
+// writes no error log: the viewer then opens with one line that says so and why (the
+// message, or the cancel), above what the analysis left in error_log_text.
+void error_log_not_written(std::string_view why);
 // At the end of every analysis: writes the mode's error_log.err (nothing when no data file
 // of the mode is loaded) and points the operator at it when it lists failed items. A log
 // or backup that cannot be written is said on the diagnostic line.

@@ -1,6 +1,6 @@
 #include <cerrno>
 #include <cstring>
-#include <set>
+#include <map>
 #include <string>
 
 #include "app/core/busy_lock.h"
@@ -23,8 +23,9 @@ bool is_none(const char* path) { return std::string(path) == kNoFile; }
 
 std::string error_log_path() { return mode_log_folder() + kErrorLogFileName; }
 
-// The error_log.err files whose mode's last analysis began and did not write them.
-std::set<std::string> unwritten_logs;
+// The error_log.err files whose mode's last analysis began and did not write them, with
+// why when the analysis ended early (empty otherwise).
+std::map<std::string, std::string> unwritten_logs;
 
 void fill_viewer(const char* text) {
   const int viewer = panels.error_log_panel;
@@ -68,8 +69,10 @@ void write_log_file(const std::string& err_path, bool with_causes) {
 
 void begin_error_log() {
   clear_error_log_text();
-  unwritten_logs.insert(error_log_path());
+  unwritten_logs[error_log_path()].clear();
 }
+
+void error_log_not_written(std::string_view why) { unwritten_logs[error_log_path()] = why; }
 
 void write_error_log() {
   const bool dynamic = app_settings.app_mode == 1;
@@ -106,11 +109,16 @@ int display_error_log(int panel, int control, int event, void*, int, int) {
     ui::display_panel(panels.DYNAREAD);
   }
   // The viewer says why it is empty, not only the main window's status line.
-  const int read_error = unwritten_logs.count(error_log_path()) != 0 ? 0 : read_error_log();
-  if (read_error == 0)
-    fill_viewer(error_log_text);
-  else
+  const auto unwritten = unwritten_logs.find(error_log_path());
+  const int read_error = unwritten != unwritten_logs.end() ? 0 : read_error_log();
+  if (read_error != 0)
     fill_viewer(("Unable to open '" + error_log_path() + "': " + std::strerror(read_error) + ".").c_str());
+  else if (unwritten != unwritten_logs.end() && !unwritten->second.empty())
+    fill_viewer(("The last analysis wrote no error log: " + unwritten->second +
+                 (error_log_text[0] != '\0' ? "\n" : "") + error_log_text)
+                    .c_str());
+  else
+    fill_viewer(error_log_text);
   if (dynamic_button) {
     ui::hide_panel(panels.DYNAREAD);
     set_dynamic_ui_busy(0);

@@ -49,7 +49,10 @@ int open_dialog(int parent, int resource, bool any_parent) {
   return p;
 }
 
-void wait_until(const int32_t& done) {
+// While the dialog waits no second one opens (busy_lock.h); once its wait ends, a click
+// that the release of the lock lets through may open the next one.
+void wait_until(int panel, const int32_t& done) {
+  const DialogWait waiting(panel);
   while (!done && !abort_flag) ui::wait_for_events();
 }
 
@@ -216,6 +219,7 @@ void text_drop_last(int panel) {
 
 int numeric_entry_dialog(int parent, const char* label, int decimals, double* value, double maximum, double preset1,
                          double preset2, double preset3, double preset4, double minimum, int show_sign_list) {
+  if (dialog_waits()) return 0;
   keypad_first_key = 1;
   popup_done_flag = 0;
   const int panel = open_dialog(parent, KEYPAD, false);
@@ -251,7 +255,7 @@ int numeric_entry_dialog(int parent, const char* label, int decimals, double* va
   ui::set_active_ctrl(panel, KEYPAD_BTN_DONE);
   keypad_accepted = 0;
   popup_done_flag = 0;
-  wait_until(popup_done_flag);
+  wait_until(panel, popup_done_flag);
 
   if (keypad_accepted == 1 && value) {
     numeric.text = field_text(panel, KEYPAD_VALUE);
@@ -261,9 +265,11 @@ int numeric_entry_dialog(int parent, const char* label, int decimals, double* va
     ui::get_ctrl_index(panel, KEYPAD_SPHERE, index);
     numeric_entry_result(numeric, visible != 0 && index == 1, *value);
   }
+  // The release of the lock processes events, and the next keypad may open in them.
+  const int accepted = keypad_accepted;
   close_dialog(parent, false);
   popup_done_flag = 0;
-  return keypad_accepted;
+  return accepted;
 }
 
 int numKey(int panel, int control, int event, void*, int event_data1, int) {
@@ -313,6 +319,7 @@ int keypad_press(int panel, int event, void*, int key, int) {
 // ---- Hex/octal keypad -------------------------------------------------------------------
 
 int hex_octal_entry_dialog(int parent, const char* label, char* text, std::size_t capacity) {
+  if (dialog_waits()) return 0;
   hexoct_done = 0;
   hexoct_accepted = 0;
   keypad_first_key = 1;
@@ -336,14 +343,15 @@ int hex_octal_entry_dialog(int parent, const char* label, char* text, std::size_
   }
   ui::display_panel(panel);
   ui::set_active_ctrl(panel, HEXOCTKPD_BTN_DONE);
-  wait_until(hexoct_done);
+  wait_until(panel, hexoct_done);
 
   if (hexoct_accepted == 1) {
     hexoct.text = field_text(panel, HEXOCTKPD_VALUE);
     copy_bounded(text, capacity, hex_octal_result(hexoct));
   }
+  const int accepted = hexoct_accepted;
   close_dialog(parent, true);
-  return hexoct_accepted;
+  return accepted;
 }
 
 int kpddata_press(int panel, int control, int event, void*, int, int) {
@@ -397,6 +405,7 @@ int kpddata_keypress(int panel, int event, void*, int key, int) {
 // ---- Position keypad --------------------------------------------------------------------
 
 int position_entry_dialog(int parent, const char* label, double* value, int axis) {
+  if (dialog_waits()) return 0;
   keypad_accepted = 0;
   popup_done_flag = 0;
   keypad_first_key = 1;
@@ -434,11 +443,12 @@ int position_entry_dialog(int parent, const char* label, double* value, int axis
 
   ui::display_panel(panel);
   ui::set_active_ctrl(panel, GPS_KEYPAD_BTN_DONE);
-  wait_until(popup_done_flag);
+  wait_until(panel, popup_done_flag);
   if (keypad_accepted == 1 && value) *value = position.working;
+  const int accepted = keypad_accepted;
   close_dialog(parent, true);
   popup_done_flag = 0;
-  return keypad_accepted;
+  return accepted;
 }
 
 int gps_entry_select(int panel, int control, int event, void*, int, int) {
@@ -519,6 +529,7 @@ int gps_press(int panel, int event, void*, int key, int) {
 // ---- Text keypad ------------------------------------------------------------------------
 
 int text_entry_dialog(int parent, char* text, std::size_t capacity, int size, const char* label) {
+  if (dialog_waits()) return 0;
   keypad_accepted = 0;
   popup_done_flag = 0;
   keypad_first_key = 1;
@@ -530,16 +541,17 @@ int text_entry_dialog(int parent, char* text, std::size_t capacity, int size, co
   ui::set_value(panel, KPDTXT_TITLE, label ? label : "");
   ui::display_panel(panel);
   ui::set_active_ctrl(panel, KPDTXT_BTN_DUMMY);
-  wait_until(popup_done_flag);
+  wait_until(panel, popup_done_flag);
   if (keypad_accepted == 1) {
     std::string entry = field_text(panel, KPDTXT_STR_VAL);
     const std::size_t keep = size < 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(size), kTextEntryMax);
     if (entry.size() > keep) entry.resize(keep);
     copy_bounded(text, capacity, entry);
   }
+  const int accepted = keypad_accepted;
   close_dialog(parent, true);
   popup_done_flag = 0;
-  return keypad_accepted;
+  return accepted;
 }
 
 int KpdText_key(int panel, int control, int event, void*, int, int) {

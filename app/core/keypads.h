@@ -2,7 +2,8 @@
 // Each shows its panel as a top-level window centred on the screen (a child of a small
 // calling page would be clipped), locks the main window, waits (processing events) until
 // closed or abort_flag, and returns 1 accepted, 0 cancelled, -1 when its panel cannot be
-// loaded. At most one is open at a time.
+// loaded. At most one is open at a time: called while a dialog waits (busy_lock.h), a keypad
+// opens nothing, leaves the lock and the waiting dialog's state alone and returns 0.
 #pragma once
 
 #include <cstddef>

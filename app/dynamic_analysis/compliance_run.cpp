@@ -91,6 +91,7 @@ int start_compliance_test(int panel, int control, int event, void*, int, int) {
       std::snprintf(message, sizeof message, "Diagnostic Message:  %s", result);
       ui::set_value(panels.DYNA_MAIN, DYNA_MAIN_TEXTMSG, message);
     }
+    error_log_not_written(result != nullptr ? result : "Cancel was pressed.");
     end_run();
     return 0;
   }

@@ -91,9 +91,10 @@ std::string input::refusal(int panel, int control) {
   Panel* p = find_panel(panel);
   if (!p) return "no panel " + std::to_string(panel);
   if (!effectively_visible(*p)) return describe_panel(panel) + " is not displayed";
-  // Dimming stops at the panel: a dialog shown over a dimmed window, as its child, still
-  // takes input, and a child page is dimmed on its own.
+  // Dimming reaches a panel's tab pages, never its other children: a dialog shown over a
+  // dimmed window, as its child, still takes input.
   if (p->dimmed) return describe_panel(panel) + " is dimmed";
+  if (shown_dimmed(*p)) return describe_panel(panel) + " is a page of a dimmed tab or panel";
   if (!m.modal_stack.empty() && !inside(panel, m.modal_stack.back()))
     return describe_panel(m.modal_stack.back()) + " is in front of " + describe_panel(panel);
   if (control == 0) return {};

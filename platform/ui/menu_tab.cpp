@@ -196,6 +196,29 @@ bool tab_page_dimmed(int tab, int page) {
   TabPageState* pg = t ? page_state_of(*t, page) : nullptr;
   return !pg || pg->dimmed;
 }
+
+bool shown_dimmed(const Panel& p) {
+  for (const Panel* cur = &p; cur;) {
+    if (cur->dimmed) return true;
+    if (cur->page_of == 0) return false;
+    TabControl* t = tab_of(cur->page_of);
+    if (!t) return false;
+    const TabPageState* pg = page_state_of(*t, cur->handle);
+    if (pg && pg->dimmed) return true;
+    cur = find_panel(t->panel);
+  }
+  return false;
+}
+
+void notify_pages_below(int panel) {
+  for (auto& [id, t] : model().tabs) {
+    if (t.panel != panel) continue;
+    for (const TabPageState& pg : t.pages) {
+      notify(Change::Panel, pg.panel);
+      notify_pages_below(pg.panel);
+    }
+  }
+}
 }  // namespace detail
 
 int tab_convert_canvas(int panel, int canvas_control) {
@@ -233,6 +256,7 @@ int tab_add_page(int tab, int page_panel) {
   p->page_of = tab;
   p->top = t->top + kTabRowHeight;
   p->left = t->left;
+  notify_pages_below(page_panel);  // their dimming now follows the tab's
   if (t->pages.size() == 1) {
     show_page(*t, page_panel);
   } else {
@@ -253,6 +277,7 @@ int tab_remove_page(int tab, int page_panel) {
     p->page_of = 0;
     p->visible = false;
     notify(Change::Panel, page_panel);
+    notify_pages_below(page_panel);
   }
   if (t->active == page_panel) {
     t->active = 0;
@@ -269,7 +294,12 @@ int tab_set_tab_attribute(int tab, int page_panel, TabAttr attr, int value) {
   if (!pg) return kErrNotAPage;
   switch (attr) {
     case TabAttr::Color: pg->color = value; break;
-    case TabAttr::Dimmed: pg->dimmed = value != 0; break;
+    case TabAttr::Dimmed:
+      pg->dimmed = value != 0;
+      // The page is dimmed with its tab, and the pages inside it.
+      notify(Change::Panel, page_panel);
+      notify_pages_below(page_panel);
+      break;
     default: return kErrInvalidAttribute;
   }
   notify(Change::Tab, tab);

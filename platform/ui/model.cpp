@@ -472,7 +472,10 @@ int set_panel_attribute(int panel, PanelAttr attr, int value) {
       break;
     case PanelAttr::Visible:
       return value ? display_panel(panel) : hide_panel(panel);
-    case PanelAttr::Dimmed: p->dimmed = value != 0; break;
+    case PanelAttr::Dimmed:
+      p->dimmed = value != 0;
+      notify_pages_below(panel);
+      break;
     case PanelAttr::BackColor: p->back_color = value; break;
     case PanelAttr::ActiveControl: return set_active_ctrl(panel, value);
     default: return kErrInvalidAttribute;
@@ -500,6 +503,7 @@ int get_panel_attribute(int panel, PanelAttr attr, int& value) {
     case PanelAttr::Width: value = p->width; break;
     case PanelAttr::Visible: value = p->visible ? 1 : 0; break;
     case PanelAttr::Dimmed: value = p->dimmed ? 1 : 0; break;
+    case PanelAttr::ShownDimmed: value = shown_dimmed(*p) ? 1 : 0; break;
     case PanelAttr::BackColor: value = p->back_color; break;
     case PanelAttr::ActiveControl: value = p->active_control; break;
     case PanelAttr::Parent: value = p->parent; break;

@@ -234,6 +234,13 @@ int process_events(Idle idle);
 // Shows page on its tab control (no event); previous gets the page shown before.
 int switch_tab_page(int tab, int page, int& previous);
 bool tab_page_dimmed(int tab, int page);
+// A panel takes no input and is drawn dimmed when it is dimmed itself, or when it is a tab
+// page whose tab is dimmed or whose tab control stands on such a panel: a dimmed page is
+// dimmed whole, with the pages inside it. Any other child panel (a dialog, a popup shown
+// over a page) has only its own Dimmed attribute.
+bool shown_dimmed(const Panel& p);
+// Tells the views that the pages below the panel (their dimming follows it) changed.
+void notify_pages_below(int panel);
 // Calls the panel's callback (events.cpp).
 void deliver_panel_event(int panel, int event, int d1, int d2);
 

@@ -121,7 +121,10 @@ enum class PanelAttr {
   Height,        // int, client area
   Width,         // int
   Visible,       // int 0/1 (read; writing it displays or hides)
-  Dimmed,        // int 0/1: no operator input reaches the panel's controls or menu bar; child panels have their own
+  Dimmed,        // int 0/1: no operator input reaches the panel's controls or menu bar, nor its tab pages
+                 // and theirs (a dimmed page is dimmed whole); other child panels have their own
+  ShownDimmed,   // int 0/1 (read only): the panel takes no input and is drawn dimmed: it is dimmed, or
+                 // it is a tab page whose tab is dimmed or whose tab control stands on such a panel
   BackColor,     // int
   ActiveControl, // int control ID
   Parent,        // int handle, 0 for top-level (read only)

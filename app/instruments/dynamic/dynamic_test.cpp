@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/core/busy_lock.h"
 #include "app/core/driver_binding.h"
 #include "app/core/error_panel.h"
 #include "app/core/helpers.h"
@@ -218,10 +219,13 @@ void ask_airborne() {
   ui::hide_panel(panels.initializing_popup);
   // Return answers OK, as on any question with the keyboard in it.
   ui::set_active_ctrl(panels.DYNAINTER, DYNAINTER_OK);
-  ui::display_panel(panels.DYNAINTER);
-  popup_done_flag = 0;
-  while (!popup_done_flag && !abort_flag) ui::wait_for_events();
-  ui::hide_panel(panels.DYNAINTER);
+  {
+    const DialogWait waiting(panels.DYNAINTER);
+    ui::display_panel(panels.DYNAINTER);
+    popup_done_flag = 0;
+    while (!popup_done_flag && !abort_flag) ui::wait_for_events();
+    ui::hide_panel(panels.DYNAINTER);
+  }
   ui::get_value(panels.DYNAINTER, DYNAINTER_CHECKBOX, app_settings.dynamic_intervention);
 }
 

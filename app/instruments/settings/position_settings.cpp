@@ -73,7 +73,7 @@ int dynamic_longitude_entry(int panel, int control, int event, void*, int, int) 
 }
 
 int altitude_reference_updated(int panel, int control, int event, void*, int, int) {
-  if (event != ui::kEventCommit) return 0;
+  if (event != ui::kEventCommit || dialog_waits()) return 0;
   set_ui_busy(1);
   const std::string label = label_of(panel, control);
   double value = label.empty() ? KEYPAD_BLANK : std::strtod(label.c_str(), nullptr);

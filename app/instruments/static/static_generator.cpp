@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/core/busy_lock.h"
 #include "app/core/error_panel.h"
 #include "app/core/helpers.h"
 #include "app/core/panels.h"
@@ -145,10 +146,13 @@ void cancel_release_generator() {
 
 void ask_generator_continue() {
   ui::hide_panel(panels.initializing_popup);
-  ui::display_panel(panels.PELLAMPOPUP);
-  generator_popup_result = 0;
-  while (!abort_flag && generator_popup_result == 0) ui::wait_for_events();
-  ui::hide_panel(panels.PELLAMPOPUP);
+  {
+    const DialogWait waiting(panels.PELLAMPOPUP);
+    ui::display_panel(panels.PELLAMPOPUP);
+    generator_popup_result = 0;
+    while (!abort_flag && generator_popup_result == 0) ui::wait_for_events();
+    ui::hide_panel(panels.PELLAMPOPUP);
+  }
   if (generator_popup_result == 2) release_generator();
 }
 

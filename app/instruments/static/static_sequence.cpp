@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/core/busy_lock.h"
 #include "app/core/error_panel.h"
 #include "app/core/folders.h"
 #include "app/core/helpers.h"
@@ -252,6 +253,7 @@ void intervention(const char* instruction) {
   ui::set_panel_position(panels.INTERVENT, kInterventionTop, kInterventionLeft);
   // Return answers OK, as on any question with the keyboard in it.
   ui::set_active_ctrl(panels.INTERVENT, INTERVENT_OK);
+  const DialogWait waiting(panels.INTERVENT);
   ui::display_panel(panels.INTERVENT);
   popup_done_flag = 0;
   popup_skip_flag = 0;

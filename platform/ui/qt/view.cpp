@@ -118,10 +118,34 @@ void tip_cell(QTableWidget* t, QTableWidgetItem* item, int column) {
   if (item->toolTip() != tip) item->setToolTip(tip);
 }
 
+// Drawn over a dimmed table, as a child of it above its viewport, headings and scroll bars:
+// the panel's colour at the share that a faded control lets through of what lies under it,
+// so the table looks as a faded control does. A fade (a graphics effect) on the table or its
+// viewport does not hold: the viewport, the headings and the drop-down cells paint on their
+// own, past an effect on any widget above them; a widget above them is painted again over
+// whatever of them changes.
+class Veil : public QWidget {
+ public:
+  explicit Veil(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+  void set_colour(QColor c) {
+    c.setAlphaF(1.0 - kDimmedOpacity);
+    if (c == colour_) return;
+    colour_ = c;
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), colour_); }
+
+ private:
+  QColor colour_;
+};
+
 struct ControlView {
   ControlKind kind = ControlKind::TextMessage;
   QWidget* body = nullptr;
   QLabel* caption = nullptr;
+  Veil* veil = nullptr;  // tables: over the table while it is dimmed
   int tab = 0;
   // Text boxes: the model's text a wrapping box shows (a LiveTextBox keeps its own), and the
   // marks of the text shown.
@@ -888,7 +912,8 @@ class View : public QObject, public Driver {
     get_panel_attribute(h, PanelAttr::Height, height);
     get_panel_attribute(h, PanelAttr::Width, width);
     get_panel_attribute(h, PanelAttr::Visible, visible);
-    get_panel_attribute(h, PanelAttr::Dimmed, dimmed);
+    // A page of a dimmed tab or panel is drawn dimmed whole, as the model refuses it input.
+    get_panel_attribute(h, PanelAttr::ShownDimmed, dimmed);
     get_panel_attribute(h, PanelAttr::BackColor, back);
     std::string title;
     get_panel_attribute(h, PanelAttr::Title, title);
@@ -1281,7 +1306,8 @@ class View : public QObject, public Driver {
     }
   }
 
-  // A control takes input unless it or its own panel is dimmed.
+  // A control takes input unless it or its own panel is dimmed (the panel itself, or a tab
+  // page of a dimmed tab or panel).
   void enable_control(int h, int id, ControlView& cv) {
     int dimmed = 0;
     get_attribute(h, id, CtrlAttr::Dimmed, dimmed);
@@ -1293,11 +1319,14 @@ class View : public QObject, public Driver {
     // like an enabled one: fade it instead, caption and all. A text box's viewport paints on
     // its own when it scrolls or its text changes, past an effect on the box (the screen then
     // shows the new lines over a faded copy of the old ones), so the box fades its viewport
-    // and scroll bars.
+    // and scroll bars. A table is veiled (Veil).
     std::vector<QWidget*> parts{cv.body};
     if (cv.kind == ControlKind::TextBox) {
       auto* t = static_cast<QAbstractScrollArea*>(cv.body);
       parts = {t->viewport(), t->verticalScrollBar(), t->horizontalScrollBar()};
+    } else if (cv.kind == ControlKind::Table) {
+      parts = {};
+      veil_table(h, cv, !on);
     }
     parts.push_back(cv.caption);
     for (QWidget* w : parts) {
@@ -1310,6 +1339,20 @@ class View : public QObject, public Driver {
         w->setGraphicsEffect(fade);
       }
     }
+  }
+
+  void veil_table(int h, ControlView& cv, bool dimmed) {
+    if (!dimmed) {
+      if (cv.veil) cv.veil->hide();
+      return;
+    }
+    if (!cv.veil) cv.veil = new Veil(cv.body);
+    int back = kPanelGray;
+    get_panel_attribute(h, PanelAttr::BackColor, back);
+    cv.veil->set_colour(rgb(back));
+    cv.veil->setGeometry(cv.body->rect());
+    cv.veil->raise();
+    cv.veil->show();
   }
 
   // A table the operator cannot edit (results, verdicts) shows no current cell: nothing in it

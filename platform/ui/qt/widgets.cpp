@@ -347,7 +347,8 @@ void TabStrip::paintEvent(QPaintEvent*) {
     p.setPen(QColor(120, 120, 120));
     p.setBrush(rgb(pages[i].color));
     p.drawRect(r.adjusted(0, 0, -1, 0));
-    p.setPen(pages[i].dimmed ? QColor(150, 150, 150) : rgb(label_colour));
+    // The strip of a dimmed panel shows every tab as a dimmed one.
+    p.setPen(pages[i].dimmed || !isEnabled() ? QColor(150, 150, 150) : rgb(label_colour));
     p.drawText(r, Qt::AlignCenter, from_1252(pages[i].label));
   }
 }

@@ -144,6 +144,81 @@ TEST_F(TableEntry, AddressCallSignAndModeACode) {
   EXPECT_FALSE(reran());
 }
 
+// The keypads open on screen now, dead or alive.
+int open_keypads() {
+  int n = 0;
+  for (int p : ui::top_level_panels()) {
+    int resource = 0;
+    std::string file;
+    ui::get_panel_attribute(p, ui::PanelAttr::ResourceId, resource);
+    ui::get_panel_attribute(p, ui::PanelAttr::FileName, file);
+    n += file == kDataUir && (resource == KEYPAD || resource == HEXOCTKPD || resource == GPS_KEYPAD || resource == KPDTXT);
+  }
+  return n;
+}
+
+int shown_dimmed(int p) {
+  int v = -1;
+  ui::get_panel_attribute(p, ui::PanelAttr::ShownDimmed, v);
+  return v;
+}
+
+// A cell clicked again while its keypad waits opens no second keypad: the click is refused,
+// as on everything on the data pages under the lock (tables, their drop-downs such as "UAT
+// In", the verdict table), and a commit that reaches the table anyway opens nothing and
+// leaves the lock on. Cancel leaves no keypad, and the page takes input again.
+TEST_F(TableEntry, ACellClickedTwiceOpensOneKeypadAndCancelLeavesNone) {
+  const struct {
+    int page;
+    int row;
+    PanelRef keypad;
+    int cancel;
+  } cases[] = {
+      {panels.ADDRESS, 3, kTextPad, KPDTXT_BTN_CANCEL},
+      {panels.ADDR_GND, 1, kHexPad, HEXOCTKPD_BTN_CANCEL},
+      {panels.POSITION, 4, kKeypad, KEYPAD_BTN_CANCEL},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.row);
+    set(c.page, c.row, "");
+    const std::string before = get(c.page, 5);
+    int keypads_meanwhile = -1, active = -1, keypad = -2, locked = -1;
+    use(c.page, {2, c.row}, [&](ui::script::Operator& op) {
+      op.wait_for(c.keypad).call([&] {
+        const int ground = c.page == panels.ADDR_GND ? 1 : 0;
+        EXPECT_EQ(ui::input::click_cell(c.page, kDataTableControl, {2, c.row}), ui::kErrInputRefused);
+        EXPECT_EQ(ui::input::enter_cell(c.page, kDataTableControl, {2, 5}, "Capable"), ui::kErrInputRefused);
+        EXPECT_EQ(ui::input::click_cell(panels.ADSB, ADSB_AC20165TABLE, {1, 1}), ui::kErrInputRefused);
+        EXPECT_EQ(ui::input::select_tab(ground ? tabs.ground_tabs : tabs.airborne_tabs, ground ? panels.QUAL_GND : panels.QUALITY),
+                  ui::kErrInputRefused);
+        EXPECT_EQ(ui::input::select_tab(tabs.data_tabs, ground ? panels.DATAAIR : panels.DATAGND), ui::kErrInputRefused);
+        // The commit of a second click, had it come through.
+        ui::set_active_cell(c.page, kDataTableControl, {2, c.row});
+        update_table(c.page, kDataTableControl, ui::kEventCommit, nullptr, 0, 0);
+        keypads_meanwhile = open_keypads();
+        active = ui::get_active_panel();
+        keypad = panels.keypad_dialog;
+        locked = shown_dimmed(c.page);
+      });
+      op.press(c.keypad, c.cancel);
+    });
+    EXPECT_EQ(keypads_meanwhile, 1);
+    EXPECT_EQ(active, keypad) << "the keypad keeps the keyboard";
+    EXPECT_EQ(locked, 1);
+    EXPECT_EQ(open_keypads(), 0);
+    EXPECT_EQ(panels.keypad_dialog, 0);
+    EXPECT_EQ(shown_dimmed(c.page), 0);
+    EXPECT_EQ(get(c.page, 5), before);
+  }
+  // Free again: the drop-down takes a choice, and the analysis runs on it.
+  arm();
+  use(panels.ADDRESS, {2, 5}, [](ui::script::Operator& op) {
+    op.enter_cell(panel(panels.ADDRESS), kDataTableControl, {2, 5}, "Capable");
+  });
+  EXPECT_EQ(get(panels.ADDRESS, 5), "Capable");
+  EXPECT_TRUE(reran());
+}
+
 TEST_F(TableEntry, AntennaPickerWritesOnDoneOnly) {
   arm();
   set(panels.PHYSICAL, 3, "2m");

@@ -192,8 +192,8 @@ TEST_F(ComplianceRun, AMessageEndsTheRunWithNothingWritten) {
 }
 
 // A run that ends with a message writes no error log, so the file on disk is an earlier
-// analysis's: after "No valid ADS-B data found!!!" the viewer shows what the run left in
-// memory (nothing), not that file's "No errors"; a complete run's file shows again.
+// analysis's: after "No valid ADS-B data found!!!" the viewer says in one line that the run
+// wrote none and why, not that file's "No errors"; a complete run's file shows again.
 TEST_F(ComplianceRun, AfterARunThatFoundNoDataTheViewerShowsNoEarlierRunsLog) {
   const std::string earlier = "Aircraft Tested: A4B2C6\r\nNo errors";
   write_file("dynamic_log/error_log.err", earlier);
@@ -211,7 +211,7 @@ TEST_F(ComplianceRun, AfterARunThatFoundNoDataTheViewerShowsNoEarlierRunsLog) {
   copy_text(adsb_file_path, path("rising.ads"));
   start();
   ASSERT_EQ(message(), "Diagnostic Message:  No valid ADS-B data found!!!");
-  EXPECT_EQ(viewer(), "");
+  EXPECT_EQ(viewer(), "The last analysis wrote no error log: No valid ADS-B data found!!!");
   EXPECT_EQ(read_file("dynamic_log/error_log.err"), earlier);  // the run wrote nothing
 
   write_flight("flight.ads");
@@ -230,6 +230,11 @@ TEST_F(ComplianceRun, CancelBetweenPassesEndsSilently) {
   EXPECT_EQ(tbl1(2, 2), "earlier");
   EXPECT_TRUE(nothing_written());
   EXPECT_EQ(progress_state.handle, 0);
+  // The viewer says why no error log was written, above what the passes before it found.
+  display_error_log(panels.DYNA_MAIN, DYNA_MAIN_ERRLOGBTN, ui::kEventCommit, nullptr, 0, 0);
+  std::string shown;
+  ui::get_value(panels.error_log_panel, DYNAERRLOG_TEXTBOX, shown);
+  EXPECT_EQ(shown.rfind("The last analysis wrote no error log: Cancel was pressed.", 0), 0u) << shown;
 }
 
 TEST_F(ComplianceRun, OnlyTheStartButtonsCommitRuns) {

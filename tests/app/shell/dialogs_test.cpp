@@ -1,11 +1,17 @@
 // The entry keypads and the antenna picker under the scripted operator.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "app/core/antenna_picker.h"
 #include "app/core/busy_lock.h"
+#include "app/capture/table_entry.h"
 #include "app/core/keypads.h"
+#include "app/instruments/instrument_callbacks.h"
+#include "app/instruments/static/static_generator.h"
+#include "app/instruments/static/static_sequence.h"
 #include "app/shell/shell_callbacks.h"
 #include "platform/ui/script/operator.h"
 #include "tests/app/shell/window_fixture.h"
@@ -269,6 +275,79 @@ TEST_F(Dialogs, AntennaPickerChoosesOneClass) {
 
   pick({GPSANTLON_DONE}, 0);  // reopened: all unselected, Done writes the last choice
   EXPECT_EQ(cell(), "6m");
+}
+
+// Every dialog the program waits on with a flag stands alone: while one waits, none of
+// them opens anew from a callback (a keypad, an entry of the data tables), the waiting one
+// stays in front with the keyboard and keeps its lock, and its own button still ends it.
+// A second keypad would end on the first one's flag or take its slot, and its release of
+// the lock would leave the first on the screen with the main window free under it.
+TEST_F(Dialogs, WhileADialogWaitsNoOtherOpens) {
+  register_capture_callbacks();
+  register_instrument_callbacks();
+  char text[20] = "";
+  double value = 0;
+  const auto commit_cell = [](int page, int row) {
+    ui::set_active_cell(page, kDataTableControl, {2, row});
+    update_table(page, kDataTableControl, ui::kEventCommit, nullptr, 0, 0);
+  };
+  struct Opener {
+    const char* what;
+    std::function<int()> open;  // a keypad's result; 0 for the table entries
+  };
+  const std::vector<Opener> openers = {
+      {"numeric keypad", [&] { return numeric_entry_dialog(panels.ADSB, "Altitude (ft)", 0, &value, 999, 1, 2, 3, 4, 0, 0); }},
+      {"hex/octal keypad", [&] { return hex_octal_entry_dialog(panels.ADSB, "Mode S Address", text); }},
+      {"position keypad", [&] { return position_entry_dialog(panels.ADSB, "Latitude", &value, 0); }},
+      {"text keypad", [&] { return text_entry_dialog(panels.ADSB, text, 8, "Flight ID"); }},
+      {"address entry", [&] { commit_cell(panels.ADDRESS, 1); return 0; }},
+      {"antenna offset picker", [&] { commit_cell(panels.PHYSICAL, 3); return 0; }},
+  };
+  struct Waiting {
+    const char* what;
+    ui::script::PanelRef dialog;
+    int close;
+    std::function<void()> open;
+  };
+  const std::vector<Waiting> waiting = {
+      {"numeric keypad", panel(kDataUir, KEYPAD), KEYPAD_BTN_CANCEL, openers[0].open},
+      {"hex/octal keypad", panel(kDataUir, HEXOCTKPD), HEXOCTKPD_BTN_CANCEL, openers[1].open},
+      {"position keypad", panel(kDataUir, GPS_KEYPAD), GPS_KEYPAD_BTN_CANCEL, openers[2].open},
+      {"text keypad", panel(kDataUir, KPDTXT), KPDTXT_BTN_CANCEL, openers[3].open},
+      {"antenna offset picker", panel(panels.GPSANTLON), GPSANTLON_CANCEL, openers[5].open},
+      {"User Intervention", panel(panels.INTERVENT), INTERVENT_OK, [] { intervention("Set the UUT to Airborne."); }},
+      {"generator question", panel(panels.PELLAMPOPUP), PELLAMPOPUP_CONTINUE, [] { ask_generator_continue(); }},
+  };
+  const auto visible = [](int p) {
+    int v = 0;
+    ui::get_panel_attribute(p, ui::PanelAttr::Visible, v);
+    return v;
+  };
+  for (const Waiting& w : waiting) {
+    SCOPED_TRACE(w.what);
+    ui::script::Operator op;
+    op.wait_for(w.dialog).call([&] {
+      const int dialog = ui::script::resolve(w.dialog);
+      const int keypad = panels.keypad_dialog;
+      const int locked = dimmed(panels.ADSB);
+      for (const Opener& o : openers) {
+        SCOPED_TRACE(o.what);
+        ui::set_active_panel(panels.ADSB);  // as a click on the main window would
+        EXPECT_EQ(o.open(), 0);
+        EXPECT_EQ(panels.keypad_dialog, keypad);
+        EXPECT_EQ(visible(panels.GPSANTLON), dialog == panels.GPSANTLON ? 1 : 0);
+        EXPECT_EQ(dimmed(panels.ADSB), locked);
+        EXPECT_EQ(ui::get_active_panel(), dialog) << "the waiting dialog keeps the keyboard";
+        EXPECT_EQ(visible(dialog), 1);
+      }
+    });
+    op.press(w.dialog, w.close);
+    const auto run = op.run(w.open);
+    ASSERT_TRUE(run.ok) << run.message;
+    EXPECT_EQ(panels.keypad_dialog, 0);
+    for (int p : {panels.GPSANTLON, panels.INTERVENT, panels.PELLAMPOPUP}) EXPECT_EQ(visible(p), 0) << p;
+    EXPECT_EQ(dimmed(panels.ADSB), 0);
+  }
 }
 
 }  // namespace

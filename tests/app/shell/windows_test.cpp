@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QWidget>
@@ -18,6 +19,7 @@
 #include <functional>
 #include <string>
 
+#include "app/capture/table_entry.h"
 #include "app/core/error_log.h"
 #include "app/core/error_panel.h"
 #include "app/core/keypads.h"
@@ -341,6 +343,90 @@ TEST_F(Windows, NumericEntryKeepsTheKeyboardAndStaysInFrontWhenTheMainWindowIsCl
       },
       [] { ui::input::press(panels.keypad_dialog, KEYPAD_BTN_DONE); });
   EXPECT_EQ(position_reference.altitude_ft, 42) << "the digits did not reach the keypad";
+  discard(0);
+}
+
+// A User Defined cell clicked again on the screen while its keypad is up: the keypad dims the
+// data page under it, so the clicks open nothing. One "Text Entry" window is on the screen,
+// and none after Cancel (a second keypad once stayed on the screen, dead).
+TEST_F(Windows, ACellClickedTwiceShowsOneKeypadAndCancelLeavesNone) {
+  if (!testing::WindowManagerDisplay::operate("version")) GTEST_SKIP() << "xdotool is not installed";
+  register_capture_callbacks();
+  build(0);
+  QWidget* main = window_of(panels.ADSB);
+  ASSERT_NE(main, nullptr);
+  const std::string main_id = std::to_string(main->winId());
+  ui::tab_set_attribute(tabs.main_tabs, ui::TabCtrlAttr::ActivePage, panels.DATAPNL);
+  ui::tab_set_attribute(tabs.data_tabs, ui::TabCtrlAttr::ActivePage, panels.DATAAIR);
+  ui::tab_set_attribute(tabs.airborne_tabs, ui::TabCtrlAttr::ActivePage, panels.ADDRESS);
+  settle();
+  QTableWidget* table = nullptr;
+  for (QWidget* w : main->findChildren<QWidget*>())
+    if (w->property("varnel_control").toInt() == kDataTableControl && w->parentWidget() &&
+        w->parentWidget()->property("varnel_panel").toInt() == panels.ADDRESS)
+      table = qobject_cast<QTableWidget*>(w);
+  ASSERT_NE(table, nullptr);
+  // The Call Sign / Flight ID cell of the User Defined column.
+  const QPoint cell = table->viewport()->mapTo(main, table->visualRect(table->model()->index(2, 1)).center());
+  const auto click_cell = [&](const std::string& clicks) {
+    testing::WindowManagerDisplay::operate("mousemove --window " + main_id + " " + std::to_string(cell.x()) + " " +
+                                           std::to_string(cell.y()) + " " + clicks);
+  };
+  const auto text_entry_windows = [] {
+    int n = 0;
+    for (unsigned long id : testing::WindowManagerDisplay::stacking())
+      n += testing::WindowManagerDisplay::title(id) == "Text Entry";
+    return n;
+  };
+  const auto pump = [](const std::function<bool()>& done, int rounds = 400) {
+    for (int i = 0; i < rounds && !done(); ++i) {
+      QCoreApplication::processEvents();
+      ui::process_system_events();
+      ::usleep(10000);
+    }
+  };
+  // A second keypad would wait for an answer that never comes: the bound ends every wait.
+  QTimer bound;
+  bool bound_hit = false;
+  bound.setSingleShot(true);
+  QObject::connect(&bound, &QTimer::timeout, [&] {
+    bound_hit = true;
+    abort_flag = 1;
+  });
+  bound.start(30000);
+  int shown_meanwhile = -1;
+  bool answered = false;
+  while_open([&] {
+        click_cell("click 1");
+        pump([&] { return answered; }, 2000);
+      },
+      [] { return panels.keypad_dialog; },
+      [&] {
+        const unsigned long keypad_id = id_of(panels.keypad_dialog);
+        pump([&] { return testing::WindowManagerDisplay::active() == keypad_id; });
+        int presses = 0;
+        EventCount pressed(QEvent::MouseButtonPress, presses);
+        main->windowHandle()->installEventFilter(&pressed);
+        // Clicked again, and again: a press on the main window while the keypad takes the
+        // keyboard back does not always make a click of it.
+        click_cell("click --repeat 3 --delay 300 1");
+        pump([&] { return presses >= 3; });
+        main->windowHandle()->removeEventFilter(&pressed);
+        ASSERT_EQ(presses, 3) << "the clicks never reached the main window";
+        pump([] { return false; }, 30);  // the click has its way, if it has one
+        shown_meanwhile = text_entry_windows();
+      },
+      [&] {
+        ui::input::press(panels.keypad_dialog, KPDTXT_BTN_CANCEL);
+        answered = true;
+      });
+  bound.stop();
+  EXPECT_FALSE(bound_hit) << "a keypad was still waiting";
+  abort_flag = 0;
+  pump([&] { return text_entry_windows() == 0; });
+  EXPECT_EQ(shown_meanwhile, 1);
+  EXPECT_EQ(text_entry_windows(), 0);
+  EXPECT_EQ(panels.keypad_dialog, 0);
   discard(0);
 }
 

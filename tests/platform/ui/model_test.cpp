@@ -435,6 +435,95 @@ TEST_F(UiModel, DimmingAPanelLeavesItsChildPanelsAlone) {
   }
 }
 
+// A busy lock dims a window and the tabs of its tab controls. A page of a dimmed tab, or of
+// a tab control on a dimmed panel, is dimmed whole, with the pages inside it: its tables,
+// rings and buttons take no input until the lock goes. A dialog shown over a page (a child
+// that is no page) keeps its own state, as over a dimmed window.
+struct PagesRecorder : ui::Driver {
+  std::vector<int> panels;
+  void changed(ui::Change what, int handle, int, int) override {
+    if (what == ui::Change::Panel) panels.push_back(handle);
+  }
+};
+
+TEST_F(UiModel, ThePagesOfADimmedTabOrPanelAreDimmedWhole) {
+  // demo > page (a tab of demo's tab control) > inner (a tab of the page's own tab control);
+  // a dialog shown over demo, and one over the page.
+  const int tab = ui::tab_convert_canvas(demo, DEMO_CANVAS);
+  const int page = ui::load_panel(demo, "demo.uir", DEMO);
+  const int other = ui::load_panel(demo, "demo.uir", PAGE1);
+  ASSERT_EQ(ui::tab_add_page(tab, page), ui::kOk);
+  ASSERT_EQ(ui::tab_add_page(tab, other), ui::kOk);
+  const int inner_tab = ui::tab_convert_canvas(page, DEMO_CANVAS);
+  const int inner = ui::load_panel(page, "demo.uir", DEMO);
+  ASSERT_EQ(ui::tab_add_page(inner_tab, inner), ui::kOk);
+  const int dialog = ui::load_panel(demo, "demo.uir", MODAL);
+  const int page_dialog = ui::load_panel(page, "demo.uir", MODAL);
+  ui::display_panel(dialog);
+  ui::display_panel(page_dialog);
+  ui::process_system_events();
+
+  // What the operator does on a panel of the demo kind: a button, a drop-down, a table cell.
+  const auto takes_input = [](int p) {
+    const bool button = ui::input::press(p, DEMO_OK) == ui::kOk;
+    const bool ring = ui::input::choose_ring_index(p, DEMO_RING, 1) == ui::kOk;
+    const bool cell = ui::input::click_cell(p, DEMO_TABLE, {2, 2}) == ui::kOk;
+    const bool ring_cell = ui::input::enter_cell(p, DEMO_TABLE, {2, 2}, "Pass") == ui::kOk;
+    EXPECT_TRUE(button == ring && ring == cell && cell == ring_cell) << "panel " << p;
+    ui::process_system_events();
+    return button;
+  };
+  const auto dialog_takes_input = [](int p) { return ui::input::press(p, MODAL_DONE) == ui::kOk; };
+  const auto shown_dimmed = [](int p) {
+    int v = -1;
+    EXPECT_EQ(ui::get_panel_attribute(p, ui::PanelAttr::ShownDimmed, v), ui::kOk);
+    return v;
+  };
+  struct Step {
+    const char* what;
+    int demo_dimmed, page_tab_dimmed, page_dimmed, inner_tab_dimmed;
+    bool demo_takes, page_takes, inner_takes;
+  };
+  const Step steps[] = {
+      {"nothing dimmed", 0, 0, 0, 0, true, true, true},
+      {"the window", 1, 0, 0, 0, false, false, false},
+      {"the page's tab", 0, 1, 0, 0, true, false, false},
+      {"the page itself", 0, 0, 1, 0, true, false, false},
+      {"the inner page's tab", 0, 0, 0, 1, true, true, false},
+      {"all undimmed again", 0, 0, 0, 0, true, true, true},
+  };
+  PagesRecorder recorder;
+  ui::set_driver(&recorder);
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    recorder.panels.clear();
+    ui::set_panel_attribute(demo, ui::PanelAttr::Dimmed, s.demo_dimmed);
+    ui::tab_set_tab_attribute(tab, page, ui::TabAttr::Dimmed, s.page_tab_dimmed);
+    ui::set_panel_attribute(page, ui::PanelAttr::Dimmed, s.page_dimmed);
+    ui::tab_set_tab_attribute(inner_tab, inner, ui::TabAttr::Dimmed, s.inner_tab_dimmed);
+    // The views hear of every page whose dimming may have changed.
+    for (int p : {page, inner}) EXPECT_NE(std::count(recorder.panels.begin(), recorder.panels.end(), p), 0) << p;
+    EXPECT_EQ(takes_input(demo), s.demo_takes);
+    EXPECT_EQ(takes_input(page), s.page_takes);
+    EXPECT_EQ(takes_input(inner), s.inner_takes);
+    EXPECT_EQ(shown_dimmed(page), s.page_takes ? 0 : 1);
+    EXPECT_EQ(shown_dimmed(inner), s.inner_takes ? 0 : 1);
+    EXPECT_EQ(shown_dimmed(dialog), 0);
+    EXPECT_EQ(shown_dimmed(page_dialog), 0);
+    EXPECT_TRUE(dialog_takes_input(dialog));
+    EXPECT_TRUE(dialog_takes_input(page_dialog));
+    // A page of a dimmed tab cannot be chosen; the inner tab control lies on the page.
+    EXPECT_EQ(ui::input::select_tab(inner_tab, inner) == ui::kOk, s.page_takes && s.inner_takes);
+    // The own attribute stays what the program set.
+    int own = -1;
+    ui::get_panel_attribute(page, ui::PanelAttr::Dimmed, own);
+    EXPECT_EQ(own, s.page_dimmed);
+    ui::process_system_events();
+  }
+  ui::set_driver(nullptr);
+  EXPECT_EQ(ui::set_panel_attribute(page, ui::PanelAttr::ShownDimmed, 1), ui::kErrInvalidAttribute);
+}
+
 TEST_F(UiModel, KeysGoToTheActiveControlThenThePanelThenShortcuts) {
   ui::set_active_ctrl(demo, DEMO_STRING);
   for (int key : {int{'D'}, int{'E'}, ui::kKeyBackspace, int{'F'}}) ASSERT_EQ(ui::input::key(demo, key), ui::kOk);

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFrame>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -764,6 +765,145 @@ TEST_F(UiView, ControlsOfADimmedPanelLookDimmed) {
   ui::set_panel_attribute(demo, ui::PanelAttr::Dimmed, 0);
   ui::process_system_events();
   EXPECT_EQ(button_pixels(), normal);
+}
+
+// A page of a dimmed tab, or of a tab control on a dimmed panel, is dimmed whole: its table,
+// the table's headings and its drop-down cells take no input and look dimmed, and as before
+// once the lock is gone. A cell that changes while the table is dimmed is drawn dimmed like the rest (a
+// table's viewport paints on its own, past a fade of the table): the screen then shows what
+// it shows when the same change comes before the dimming.
+TEST_F(UiView, ATableOnAPageOfADimmedTabLooksDimmedWhole) {
+  const int demo = filled_demo();
+  const int tab = ui::tab_convert_canvas(demo, DEMO_CANVAS);
+  ui::tab_set_bounds(tab, ui::kTabBoundsExterior, 0, 0, 580, 700);
+  const int page = ui::load_panel(demo, "demo.uir", DEMO);
+  ui::tab_add_page(tab, page);
+  ui::set_cell_value(page, DEMO_TABLE, {2, 1}, "A1B2C3 (50331303)");
+  ui::set_cell_value(page, DEMO_TABLE, {2, 2}, "Pass");
+  ui::display_panel(page);
+  ui::process_system_events();
+  auto* table = widget_of<QTableWidget>(page, DEMO_TABLE);
+  ASSERT_NE(table, nullptr);
+  QWidget* ring = table->cellWidget(1, 1);  // the VFR Code drop-down
+  ASSERT_NE(ring, nullptr);
+  // Where the drop-down and the column headings are drawn in the table.
+  const QRect ring_area(ring->mapTo(table, QPoint(0, 0)), ring->size());
+  const QRect headings_area = table->horizontalHeader()->geometry();
+  auto settle = [&] {
+    ui::Bitmap shown;
+    ui::get_panel_display_bitmap(demo, shown);
+    ui::process_system_events();
+  };
+  auto on_screen = [table] {
+    const QPixmap window = QGuiApplication::primaryScreen()->grabWindow(table->window()->winId());
+    return window.copy(QRect(table->mapTo(table->window(), QPoint(0, 0)), table->size()))
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+  };
+  // The same picture, but for the roundings of a blend.
+  auto alike = [](const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return false;
+    for (int y = 0; y < a.height(); ++y)
+      for (int x = 0; x < a.width(); ++x) {
+        const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+        if (std::abs(qRed(p) - qRed(q)) > 8 || std::abs(qGreen(p) - qGreen(q)) > 8 || std::abs(qBlue(p) - qBlue(q)) > 8)
+          return false;
+      }
+    return true;
+  };
+  auto darkest = [](const QImage& image, const QRect& area) {
+    int least = 255;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      for (int x = area.left(); x <= area.right(); ++x) {
+        const QRgb p = image.pixel(x, y);
+        least = std::min(least, (qRed(p) + qGreen(p) + qBlue(p)) / 3);
+      }
+    return least;
+  };
+  auto change = [&](const char* text) {
+    ui::set_cell_value(page, DEMO_TABLE, {3, 2}, text);
+    settle();
+  };
+  settle();
+  const QImage normal = on_screen();
+  struct Case {
+    const char* what;
+    std::function<void(int)> dim;
+  };
+  const Case cases[] = {
+      {"the page's tab", [&](int on) { ui::tab_set_tab_attribute(tab, page, ui::TabAttr::Dimmed, on); }},
+      {"the panel of the tab control", [&](int on) { ui::set_panel_attribute(demo, ui::PanelAttr::Dimmed, on); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    change("changed");
+    const QImage changed = on_screen();
+    c.dim(1);
+    settle();
+    EXPECT_FALSE(table->isEnabled());
+    EXPECT_FALSE(ring->isEnabled());
+    const QImage changed_dimmed = on_screen();
+    EXPECT_FALSE(alike(changed_dimmed, changed)) << "drawn as if it took input";
+    // Their black text ("Pass", "Field") fades to grey.
+    for (const QRect& area : {ring_area, headings_area}) {
+      EXPECT_LT(darkest(changed, area), 60);
+      EXPECT_GT(darkest(changed_dimmed, area), 90) << (area == ring_area ? "the drop-down" : "the headings");
+    }
+    c.dim(0);
+    change("");
+    EXPECT_TRUE(alike(on_screen(), normal));
+    c.dim(1);
+    settle();
+    change("changed");
+    EXPECT_TRUE(alike(on_screen(), changed_dimmed)) << "a cell changed while dimmed";
+    c.dim(0);
+    change("");
+    EXPECT_TRUE(table->isEnabled());
+    EXPECT_TRUE(ring->isEnabled());
+    EXPECT_TRUE(alike(on_screen(), normal));
+  }
+}
+
+// The tab strip of a dimmed panel draws its tabs as dimmed ones, as light as a tab dimmed
+// on its own beside a panel that is not, not only faded (black faded stays darker).
+TEST_F(UiView, TheTabStripOfADimmedPanelDrawsItsTabsAsDimmedOnes) {
+  const int demo = filled_demo();
+  const int tab = ui::tab_convert_canvas(demo, DEMO_CANVAS);
+  const int page1 = ui::load_panel(demo, "demo.uir", PAGE1);
+  const int page2 = ui::load_panel(demo, "demo.uir", PAGE2);
+  ui::tab_add_page(tab, page1);
+  ui::tab_add_page(tab, page2);
+  ui::tab_set_tab_attribute(tab, page1, ui::TabAttr::Label, "  Data  ");
+  ui::tab_set_tab_attribute(tab, page2, ui::TabAttr::Label, "  Report  ");
+  ui::process_system_events();
+  varnel::ui::qt::TabStrip* strip = nullptr;
+  for (QWidget* w : QApplication::allWidgets())  // TabStrip has no meta-object of its own
+    if (!strip) strip = dynamic_cast<varnel::ui::qt::TabStrip*>(w);
+  ASSERT_NE(strip, nullptr);
+  // The darkest grey of the labels on the screen (the tabs' outlines are 120).
+  const auto labels = [&] {
+    ui::Bitmap shown;
+    ui::get_panel_display_bitmap(demo, shown);
+    ui::process_system_events();
+    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(strip->window()->winId()).toImage();
+    int least = 255;
+    for (const QRect& r : strip->tab_rects())
+      for (int y = r.top() + 4; y < r.bottom() - 2; ++y)
+        for (int x = r.left() + 2; x < r.right() - 2; ++x) {
+          const QRgb p = screen.pixel(strip->mapTo(strip->window(), QPoint(x, y)));
+          least = std::min(least, (qRed(p) + qGreen(p) + qBlue(p)) / 3);
+        }
+    return least;
+  };
+  EXPECT_LT(labels(), 60);
+  for (int page : {page1, page2}) ui::tab_set_tab_attribute(tab, page, ui::TabAttr::Dimmed, 1);
+  const int tabs_dimmed = labels();
+  EXPECT_GT(tabs_dimmed, 120);
+  for (int page : {page1, page2}) ui::tab_set_tab_attribute(tab, page, ui::TabAttr::Dimmed, 0);
+  ui::set_panel_attribute(demo, ui::PanelAttr::Dimmed, 1);
+  EXPECT_GE(labels(), tabs_dimmed);
+  ui::set_panel_attribute(demo, ui::PanelAttr::Dimmed, 0);
+  EXPECT_LT(labels(), 60);
 }
 
 // A text box scrolled by the operator and then dimmed (a dialog over the window) shows on
