@@ -223,7 +223,7 @@ class Progress:
         if self.signal:
             return CRASHED, f"crashed ({self.signal})"
         if self.sanitizer:
-            return CRASHED, "crashed (a sanitizer's report, in the test's output)"
+            return CRASHED, "a sanitizer's report ended its process (see the test's output)"
         return CRASHED, "ended its process" + (f" (CTest: {ctest_status})" if ctest_status else "")
 
 
