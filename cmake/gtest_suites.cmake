@@ -19,7 +19,8 @@
 set(VARNEL_GTEST_SUITES_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 # varnel_gtest_list(TARGET): the build of the GoogleTest program TARGET lists its cases into
-# TARGET.gtest-list of the current binary folder.
+# TARGET.gtest-list of the current binary folder, the folder its tests run in, where
+# scripts/run-ctest.py looks for the list by the program's file name (the target's name).
 function(varnel_gtest_list target)
   set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${target}.gtest-list")
   add_custom_command(TARGET ${target} POST_BUILD
