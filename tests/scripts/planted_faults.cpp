@@ -24,7 +24,8 @@ TEST(PlantedAbort, Aborts) { std::abort(); }
 TEST(PlantedAbort, ComesAfterTheAbort) {}
 
 TEST(PlantedNull, Dereferences) {
-  int* volatile pointer = nullptr;  // volatile: the compiler cannot see it is null
+  // Volatile: the compiler neither sees that it is null nor leaves the store out.
+  volatile int* volatile pointer = nullptr;
   *pointer = 1;
 }
 TEST(PlantedNull, ComesAfterTheDereference) {}
