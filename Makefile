@@ -16,6 +16,8 @@ RUN_DIR := build/release
 TEST_DIR := build/test
 # What starts Qt programs runs with a runtime folder of the user's own, as the scripts give it.
 RUNTIME := sh "$(CURDIR)/scripts/with-runtime-dir.sh"
+# --timeout is a case's time: the test programs' watchdog ends a case that runs longer
+# (scripts/run-ctest.py hands it on), and CTest's limit of a suite is only the outer bound.
 CTEST_ARGS = --output-on-failure -j $(JOBS) --timeout 300
 
 .PHONY: deps test-deps run run-sim build test-build test test-root bench clean

@@ -1,9 +1,20 @@
 # Read by CTest for each GoogleTest program (the file varnel_gtest_suites generates sets the
 # varnel_* variables first): a test for each suite of the program's case list, and one for
 # each case of the root list, which its suite leaves out.
+#
+# A case has VARNEL_CASE_TIMEOUT seconds (scripts/run-ctest.py sets it from CTest's --timeout;
+# 300 where it is not set): the test program's watchdog (tests/test_main.cpp) ends a case that
+# runs longer, and so do the stretches before the first case and after the last. CTest's
+# limit of a test is only the outer bound, that time for each of its cases and for the two
+# stretches: it ends a process the watchdog could not.
 cmake_policy(PUSH)
 cmake_policy(SET CMP0057 NEW)  # if(... IN_LIST ...)
 include("${CMAKE_CURRENT_LIST_DIR}/../tests/root/root_tests.cmake")
+set(varnel_case_limit 300)
+if("$ENV{VARNEL_CASE_TIMEOUT}" MATCHES "^[1-9][0-9]*$")
+  set(varnel_case_limit "$ENV{VARNEL_CASE_TIMEOUT}")
+endif()
+math(EXPR varnel_one_case_timeout "3 * ${varnel_case_limit}")
 
 if(NOT EXISTS "${varnel_list_file}")
   # Not built (or its listing failed): CTest shows the one test as failing to start.
@@ -29,7 +40,8 @@ foreach(varnel_case IN LISTS varnel_cases)
     add_test("${varnel_case}" "${varnel_executable}" "--gtest_filter=${varnel_case}"
       "--gtest_output=xml:${varnel_reports}/${varnel_report}.xml")
     set_tests_properties("${varnel_case}" PROPERTIES WORKING_DIRECTORY "${varnel_working_directory}"
-      LABELS root SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]" ${varnel_properties})
+      LABELS root SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]" TIMEOUT ${varnel_one_case_timeout}
+      ${varnel_properties})
   else()
     math(EXPR "varnel_count_${varnel_suite}" "${varnel_count_${varnel_suite}} + 1")
   endif()
@@ -45,11 +57,7 @@ foreach(varnel_suite IN LISTS varnel_suites)
     list(JOIN "varnel_root_${varnel_suite}" ":" varnel_left_out)
     string(APPEND varnel_filter "-${varnel_left_out}")
   endif()
-  # Each case has five minutes, as when a case ran alone; a hang still ends within 20.
-  math(EXPR varnel_timeout "${varnel_count} * 300")
-  if(varnel_timeout GREATER 1200)
-    set(varnel_timeout 1200)
-  endif()
+  math(EXPR varnel_timeout "(${varnel_count} + 2) * ${varnel_case_limit}")
   # A suite's skipped cases do not make the suite a skipped test: scripts/run-ctest.py lists
   # them from the report.
   string(REPLACE "/" "_" varnel_report "${varnel_suite}")

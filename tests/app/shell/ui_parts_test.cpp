@@ -1,9 +1,7 @@
 // The error panel, the busy locks and the helpers that work on the user interface.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <csignal>
 #include <filesystem>
 #include <functional>
 
@@ -19,6 +17,7 @@
 #include "platform/sys/write_door.h"
 #include "platform/ui/script/operator.h"
 #include "tests/app/shell/window_fixture.h"
+#include "tests/platform/sys/file_size_limit.h"
 
 namespace varnel {
 namespace {
@@ -148,18 +147,12 @@ class ConfigWriteFailure : public WindowFixture {};
 TEST_F(ConfigWriteFailure, AFailedWriteKeepsTheOldFileAndShowsThePopup) {
   const std::string old_text = "[APP MODE]\r\nApp Mode=1\r\n";
   write_file("varnel.cfg", old_text);
-  struct rlimit saved{};
-  getrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, SIG_IGN);
   ui::script::Operator op;
   op.answer_popup(1);
   std::string result;
   const auto run = op.run([&] {
-    struct rlimit small = saved;
-    small.rlim_cur = 512;  // the file is several kilobytes
-    setrlimit(RLIMIT_FSIZE, &small);
+    const testing::FileSizeLimit small(512);  // the file is several kilobytes
     result = write_config_file();
-    setrlimit(RLIMIT_FSIZE, &saved);
   });
   ASSERT_TRUE(run.ok) << run.message;
   EXPECT_EQ(result, "ERROR: Unable To Write File Data");

@@ -33,7 +33,10 @@ std::string list_text() {
   int n = 0;
   for (const TXTest* t = gTXEngine.firstTest; t; t = t->next, ++n) {
     if (!text.empty()) text += ' ';
-    text += t == gTXEngine.currTest ? "[" + std::string(t->testName) + "]" : std::string(t->testName);
+    // Appended piece by piece: GCC's -Wrestrict takes "[" + std::string(...) for an overlapping copy.
+    if (t == gTXEngine.currTest) text += '[';
+    text += t->testName;
+    if (t == gTXEngine.currTest) text += ']';
     if (t->next && t->next->prev != t) return "broken links";
   }
   if (n != gTXEngine.numTests) return "count " + std::to_string(gTXEngine.numTests) + " for " + std::to_string(n);

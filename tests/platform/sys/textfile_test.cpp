@@ -173,12 +173,26 @@ TEST(TextFile, RewriteThroughASymlinkReplacesTheFileItResolvesTo) {
   EXPECT_EQ(entries(d.path / "links"), 5u);
 }
 
+namespace {
+// The process's umask for a case, put back however the case ends: the next case starts clean.
+class ScopedUmask {
+ public:
+  explicit ScopedUmask(mode_t mask) : old_(::umask(mask)) {}
+  ~ScopedUmask() { ::umask(old_); }
+  ScopedUmask(const ScopedUmask&) = delete;
+  ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+ private:
+  mode_t old_;
+};
+}  // namespace
+
 TEST(TextFile, RewriteKeepsTheModeOfAFileAndGivesANewOneTheUmasks) {
   TempDir d;
   const auto kept = d.file("kept");
   ASSERT_TRUE(rewrite_file(kept, std::string("a")));
   ASSERT_EQ(::chmod(kept.c_str(), 0640), 0);
-  const mode_t old_mask = ::umask(0077);
+  const ScopedUmask umask_of_the_case(0077);
   EXPECT_TRUE(rewrite_file(kept, std::string("b")));
   EXPECT_EQ(mode_of(kept), 0640u);
   for (const mode_t mask : {mode_t{022}, mode_t{027}, mode_t{002}}) {
@@ -187,7 +201,6 @@ TEST(TextFile, RewriteKeepsTheModeOfAFileAndGivesANewOneTheUmasks) {
     ASSERT_TRUE(rewrite_file(fresh, std::string("c")));
     EXPECT_EQ(mode_of(fresh), 0666u & ~mask) << mask;
   }
-  ::umask(old_mask);
 }
 
 TEST(TextFile, RewriteRefusesAFileItsOwnerMayNotWriteAsAFailedOpen) {
@@ -859,7 +872,7 @@ TEST(TextFile, RewriteOfTheTextAFileHoldsLeavesItAsItIsButRefusesAsEver) {
 TEST(TextFile, EveryWriterWritesWhatThisUserMayWriteAndKeepsItsOwnerGroupAndMode) {
   if (!varnel::testing::can_act_as_other_user())
     GTEST_SKIP() << "not run: files of other owners and acting as another user need root";
-  const mode_t old_mask = ::umask(022);
+  const ScopedUmask umask_of_the_case(022);
   for (const Writer& w : kWriters) {
     SCOPED_TRACE(w.name);
     {
@@ -879,7 +892,6 @@ TEST(TextFile, EveryWriterWritesWhatThisUserMayWriteAndKeepsItsOwnerGroupAndMode
       check_owner_table(d.path, cases, *results);
     }
   }
-  ::umask(old_mask);
 }
 
 // A file with another hard link, or with extended attributes (ACLs, security labels,
@@ -1245,10 +1257,27 @@ std::string in_place_step(const char* step, const FileResult& result, const std:
                           const std::string& expected) {
   std::string held;
   read_file(path, held, 1 << 20);
-  return std::string(step) + " " + (result ? "1" : "0 " + std::to_string(result.error())) + " " +
-         (held == expected ? "="
-                           : "[" + held.substr(0, 40) + "... " + std::to_string(held.size()) + " bytes]") +
-         "\n";
+  // Appended piece by piece: GCC's -Wrestrict takes "0 " + std::to_string(...) for an
+  // overlapping copy.
+  std::string line = step;
+  if (result) {
+    line += " 1 ";
+  } else {
+    line += " 0 ";
+    line += std::to_string(result.error());
+    line += ' ';
+  }
+  if (held == expected) {
+    line += '=';
+  } else {
+    line += '[';
+    line += held.substr(0, 40);
+    line += "... ";
+    line += std::to_string(held.size());
+    line += " bytes]";
+  }
+  line += '\n';
+  return line;
 }
 }  // namespace
 

@@ -219,7 +219,10 @@ TEST_F(DynamicPortSearch, ATestSetSearchOverThreeAnd40ShowsTheInvalidPortOncePer
   EXPECT_EQ(diagnostic(), "kept");
 }
 
-TEST_F(BraskFlight, AutoOnTheTestSetRingFindsTheBraskAtItsFirstBaudRate) {
+// A suite of its own: the flight's suite is in dynamic_test_test.cpp.
+class BraskPortSearch : public BraskFlight {};
+
+TEST_F(BraskPortSearch, AutoOnTheTestSetRingFindsTheBraskAtItsFirstBaudRate) {
   io::testing::ScopedTimeoutLimit quick(100);
   app_settings.app_mode = 1;
   ui::set_value(panels.INST_SETUP, INST_SETUP_BAUDRATE, 9600);

@@ -229,8 +229,6 @@ TEST_F(LiveBox, ABoxDownToOneLineMeasuresItAnew) {
   EXPECT_EQ(box.horizontalScrollBar()->maximum(), 0) << "emptied";
 }
 
-}  // namespace
-
 // Assistive technology reads the box as it reads a read-only text box: a read-only editable
 // text with its whole text (CRs show nothing), characters by offset, the caret and the
 // selection, also after the oldest lines went.
@@ -272,3 +270,5 @@ TEST_F(LiveBox, AssistiveTechnologyReadsItAsAReadOnlyTextBox) {
   EXPECT_EQ(t->characterCount(), QString("second\nthird").size());
   EXPECT_EQ(t->text(7, 12), "third");
 }
+
+}  // namespace

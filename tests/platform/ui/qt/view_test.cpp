@@ -1196,8 +1196,6 @@ TEST_F(UiView, WithoutAViewThereIsNoBitmap) {
   ui::set_driver(view);
 }
 
-}  // namespace
-
 // Tab bounds come from the panel definition; long labels must still fit inside them.
 TEST_F(UiView, TabLabelsFitTheStripTheyAreGiven) {
   const int demo = filled_demo();
@@ -1218,3 +1216,5 @@ TEST_F(UiView, TabLabelsFitTheStripTheyAreGiven) {
   // Each label still gets room of its own, wider ones more.
   EXPECT_GT(rects[2].width(), rects[1].width());
 }
+
+}  // namespace
