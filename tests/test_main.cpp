@@ -2,7 +2,8 @@
 // its configuration, cache and data folders inside: Qt's file dialogs, for one, keep their
 // history in the configuration folder, and a test run must leave the user's home as it was.
 // The home is a fresh folder in the build folder, gone when the run ends; it sits there
-// directly, in no shared folder that a run as root could make and keep from the user.
+// directly, in no shared folder that a run as root could make and keep from the user (root
+// in another user's build folder has it in the temporary folder, see home_base).
 //
 // The cases of a suite share one process, so a case that crashes or hangs takes the cases
 // after it with it, and GoogleTest's report is never written. Two things let the test
@@ -45,11 +46,22 @@ extern "C" void __sanitizer_set_death_callback(void (*callback)(void)) __attribu
 
 namespace {
 
+// Root running the tests in another user's build folder (sudo make test-root) gets its home
+// in the temporary folder instead: the code under test takes no folder of another user's tree
+// as root's own, and would otherwise fall back to root's real home and leave its state
+// folder there.
+std::filesystem::path home_base(const std::filesystem::path& build_folder) {
+  struct stat st {};
+  if (::geteuid() != 0 || (::stat(build_folder.c_str(), &st) == 0 && st.st_uid == 0)) return build_folder;
+  const char* tmp = std::getenv("TMPDIR");
+  return tmp && tmp[0] == '/' ? tmp : "/tmp";
+}
+
 class OwnHome {
  public:
   explicit OwnHome(const std::filesystem::path& build_folder) {
     std::error_code ec;
-    std::string tmpl = (build_folder / "test-home.XXXXXX").string();
+    std::string tmpl = (home_base(build_folder) / "test-home.XXXXXX").string();
     if (mkdtemp(tmpl.data()) == nullptr) return;  // made 0700
     dir_ = tmpl;
     const std::pair<const char*, const char*> folders[] = {
