@@ -216,8 +216,17 @@ TEST_F(InPlace, TheNextStartReportsOnlyCopiesWhoseFileMayHoldNeitherText) {
 // The number of system calls the child entered before it ended or was killed; -1 when the
 // child cannot be traced. Where numbers is given, it gets the number of each system call
 // entered (SYS_*), -1 where the system cannot tell it.
+// Where a kill lands: at the kill_at-th system call the child enters, counted from 0; or,
+// given an anchor (a system call's number and how many of them come before it), at the
+// kill_at-th call after that anchor, so that calls a loaded machine adds or leaves out
+// before it (the runtime's own) do not move the kill to another step of the rewrite.
+struct Anchor {
+  long number = -1;
+  int nth = 0;  // 1: the first call of that number
+};
+
 int rewrite_in_child(const std::string& path, const std::string& new_text, int kill_at, Sync sync = Sync::No,
-                     std::vector<long>* numbers = nullptr) {
+                     std::vector<long>* numbers = nullptr, Anchor anchor = {}) {
   const pid_t child = ::fork();
   if (child == 0) {
     if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) ::_exit(3);
@@ -233,7 +242,7 @@ int rewrite_in_child(const std::string& path, const std::string& new_text, int k
   int status = 0;
   if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFSTOPPED(status)) return -1;
   ::ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
-  int entered = 0;
+  int entered = 0, anchors = 0, after_anchor = -1;
   bool in_call = false;
   for (int signal = 0;;) {
     if (::ptrace(PTRACE_SYSCALL, child, nullptr, signal) != 0) break;
@@ -245,12 +254,16 @@ int rewrite_in_child(const std::string& path, const std::string& new_text, int k
     }
     in_call = !in_call;
     if (!in_call) continue;
-    if (numbers) {
+    if (numbers || anchor.number >= 0) {
       __ptrace_syscall_info info{};
       const long got = ::ptrace(PTRACE_GET_SYSCALL_INFO, child, sizeof info, &info);
-      numbers->push_back(got > 0 && info.op == PTRACE_SYSCALL_INFO_ENTRY ? static_cast<long>(info.entry.nr) : -1);
+      const long number = got > 0 && info.op == PTRACE_SYSCALL_INFO_ENTRY ? static_cast<long>(info.entry.nr) : -1;
+      if (numbers) numbers->push_back(number);
+      if (after_anchor >= 0) ++after_anchor;
+      if (number == anchor.number && ++anchors == anchor.nth) after_anchor = 0;
     }
-    if (entered++ == kill_at) break;
+    if (anchor.number >= 0 ? after_anchor == kill_at : entered == kill_at) break;
+    ++entered;
   }
   ::kill(child, SIGKILL);
   ::waitpid(child, &status, 0);
@@ -434,11 +447,14 @@ TEST_F(InPlace, AKillOnceTheNewTextIsWholeIsSettledWithoutAReport) {
     ASSERT_EQ(slurp(file_), *new_text);
     const auto cut = std::find(numbers.rbegin(), numbers.rend(), static_cast<long>(SYS_ftruncate));
     ASSERT_NE(cut, numbers.rend()) << "the rewrite never cut the file";
-    for (int kill_at = static_cast<int>(numbers.rend() - cut); kill_at < calls; ++kill_at, ++kills) {
-      SCOPED_TRACE("killed at system call " + std::to_string(kill_at) + " of " + std::to_string(calls) +
-                   (new_text == &longer ? ", a longer text" : ", a shorter text"));
+    // The kills are counted from that cut in each run: the calls before it may differ.
+    const Anchor at_cut{SYS_ftruncate, static_cast<int>(std::count(numbers.begin(), cut.base(), static_cast<long>(SYS_ftruncate)))};
+    const int after_cut = static_cast<int>(cut - numbers.rbegin());
+    for (int kill_at = 1; kill_at <= after_cut; ++kill_at, ++kills) {
+      SCOPED_TRACE("killed at system call " + std::to_string(kill_at) + " after the cut, of " +
+                   std::to_string(after_cut) + (new_text == &longer ? ", a longer text" : ", a shorter text"));
       put(file_, old_text);
-      rewrite_in_child(file_, *new_text, kill_at, Sync::Yes);
+      rewrite_in_child(file_, *new_text, kill_at, Sync::Yes, nullptr, at_cut);
       ASSERT_EQ(slurp(file_), *new_text);
       copies_left += in_state().empty() ? 0 : 1;
       EXPECT_TRUE(left_kept_texts().empty()) << "a file that holds its whole new text is reported";
