@@ -382,7 +382,9 @@ TEST_F(ExternalModule, ALoadRemovesOnlyWhatKilledLoadsLeft) {
       fs::create_symlink(e.target, path);
     if (e.stays) expected.push_back(e.path + (e.target == "/" ? "/" : e.target.empty() ? "" : " -> " + e.target));
   }
-  if (as_root) ASSERT_EQ(::lchown((tmp + "/" + gone + "th31rs").c_str(), 65534, 65534), 0);
+  if (as_root) {
+    ASSERT_EQ(::lchown((tmp + "/" + gone + "th31rs").c_str(), 65534, 65534), 0);
+  }
   std::sort(expected.begin(), expected.end());
   const std::vector<std::string> outside_before = listing(outside);
 
