@@ -475,8 +475,11 @@ TEST(InPlaceStaging, AFiveMegabyteWriteInPlaceSucceedsWithAOneMegabyteTmp) {
   if (::geteuid() != 0) GTEST_SKIP() << "not run: mounting a small /tmp needs root";
   const char* home = std::getenv("HOME");
   ASSERT_TRUE(home && home[0] == '/');
-  // The file and the state folder are in the tests' home (in the build folder), not in /tmp.
-  std::string dir = std::string(home) + "/varnel_staging_XXXXXX";
+  // The file and the state folder are in the tests' home (in the build folder), not in /tmp;
+  // where that home lies under /tmp (a clone there, or root's home for a run in another
+  // user's build folder), the small file system would cover it, and they go to /var/tmp.
+  const std::string base = std::string_view(home).starts_with("/tmp/") ? "/var/tmp" : home;
+  std::string dir = base + "/varnel_staging_XXXXXX";
   ASSERT_NE(::mkdtemp(dir.data()), nullptr);
   const std::string file = dir + "/large.cfg", link = dir + "/link.cfg";
   put(file, "old text\r\n");
@@ -492,6 +495,7 @@ TEST(InPlaceStaging, AFiveMegabyteWriteInPlaceSucceedsWithAOneMegabyteTmp) {
         struct statvfs tmp {};
         if (::statvfs("/tmp", &tmp) != 0 || tmp.f_blocks * tmp.f_frsize > 1024 * 1024) return "/tmp is not small";
         ::setenv("TMPDIR", "/tmp", 1);
+        ::setenv("XDG_STATE_HOME", (dir + "/state").c_str(), 1);
         std::string out;
         const FileResult rewritten = rewrite_file(file, large);
         out += "rewrite " + (rewritten ? std::string("1") : "0 " + rewritten.reason()) + "\n";
