@@ -49,6 +49,9 @@ TARGETS = [
     ("bench_latency/BM_FourSteps", "cpu_time", "<", 50.0, "ms"),
     ("bench_compliance/BM_CompliancePasses", "cpu_time", "<", 500.0, "ms"),
     ("bench_acquisition/BM_AcquisitionIteration/*", "lines_per_cpu_second", ">=", 200000.0, "/s"),
+    # An exchange with an instrument that answers at once, by its wall time: the I/O layer never
+    # sleeps in a read (about 0.03 to 0.07 ms of each), and a stall in every read misses it.
+    ("bench_io/BM_IoExchange/*", "real_time", "<", 1.0, "ms"),
     # The four performance report pages saved as a PDF: at most 0.3 s of CPU, at most 2.5 MB.
     ("bench_report/BM_PdfExport/graphs:0", "cpu_time", "<=", 300.0, "ms"),
     ("bench_report/BM_PdfExport/graphs:0", "pdf_megabytes", "<=", 2.5, "MB"),
@@ -70,6 +73,8 @@ MEASURES = {
     "bench_es/BM_Es260b": "extended-squitter decoding (DO-260B) over a corpus of the common message types",
     "bench_es/BM_EsAdsr": "the same corpus decoded as ADS-R messages",
     "bench_es/BM_EsTisb": "the same corpus decoded as TIS-B messages",
+    "bench_io/BM_IoExchange": "a short query written and its short reply read through the I/O layer, from a "
+    "simulated instrument that answers at once: serial (a pseudo-terminal), TCP and VXI-11 (wall time)",
     "bench_latency/BM_LoadAndFourSteps": "loading a 10-hour test's ADS-B and NMEA logs and the latency computation",
     "bench_latency/BM_FourSteps": "the latency computation's four steps alone",
     "bench_report/BM_PdfExport": "the PDF export: graphs:0 the four performance report pages, graphs:1 the "
