@@ -15,8 +15,8 @@ using namespace std::chrono_literals;
 
 constexpr int kPaceExchanges = 1000;
 // With the sanitizers the thousand exchanges took 0.05 s (serial, TCP) to 0.26 s (VXI-11 over
-// the system's RPC library) on a quiet machine, and no more than that plus the 0.4 s a loaded
-// host freezes the process now and then on two cores shared with twelve busy loops.
+// the system's RPC library) on a quiet machine, and up to 0.55 s beside the flights on two
+// cores shared with twelve busy loops, the process frozen for 0.4 s every 1.5 s.
 constexpr auto kPaceBound = 10s;
 constexpr auto kReadTimeoutMs = static_cast<AttrValue>(varnel::testing::kHangBound.count());
 

@@ -19,8 +19,8 @@ using namespace std::chrono_literals;
 
 constexpr int kPaceReads = 1000;
 // With the sanitizers the thousand reads took 0.5 s (Calder) and 0.7 s (Brask, ten records a
-// read) on a quiet machine, and up to 1.3 s on two cores shared with twelve busy loops with
-// the process frozen for 0.4 s now and then, as a loaded host does.
+// read) on a quiet machine, and up to 1.5 s beside other flights on two cores shared with
+// twelve busy loops, the process frozen for 0.4 s every 1.5 s as a loaded host does.
 constexpr auto kPaceBound = 15s;
 
 // Counts the history reads the test set answered, and the wall time from the first to the
@@ -57,10 +57,11 @@ class ReadCount {
   std::chrono::steady_clock::duration took_{};
 };
 
-// A route long enough for the thousand reads: the technician stops the acquisition once the
-// test set answered them (or the bound ran out), as a technician presses Stop.
+// A route far longer than the thousand reads.
 void long_route() { generator_settings.delay_time_min = 30; }
 
+// Starts the acquisition and presses Stop, as a technician does, once the test set answered
+// the thousand reads or the bound ran out.
 void fly_and_stop_after_the_reads(ReadCount& count) {
   LineWatch watch;
   bool pressed = false;
