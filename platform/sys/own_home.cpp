@@ -114,10 +114,10 @@ bool own_place(const std::string& path) {
   if (path.empty() || path.front() != '/' || !follow_own_links(path, folder, whole)) return false;
   // The homes that end the look up: the account's, and $HOME where it is this user's own.
   std::vector<struct stat> homes;
-  for (const std::string& home : {account_home(), std::string(std::getenv("HOME") ? std::getenv("HOME") : "")}) {
+  const std::string account = account_home();
+  for (const std::string& home : {account, std::string(std::getenv("HOME") ? std::getenv("HOME") : "")}) {
     struct stat st{};
-    if (!home.empty() && (home == account_home() || own_home(home)) && ::stat(home.c_str(), &st) == 0)
-      homes.push_back(st);
+    if (!home.empty() && (home == account || own_home(home)) && ::stat(home.c_str(), &st) == 0) homes.push_back(st);
   }
   const uid_t user = ::geteuid();
   for (bool first = true;; first = false, folder = parent_of(folder)) {
