@@ -135,7 +135,8 @@ bool own_place(const std::string& path) {
 std::string own_home_environment() {
   std::string changed;
   const char* home = std::getenv("HOME");
-  if (home && !own_home(home)) {
+  // A home that is not there (the account's own, not made yet) is left as it is named.
+  if (home && !own_home(home) && account_home() != home) {
     const std::string old = home;
     struct stat st{};
     const std::string cookie = old + "/.Xauthority";
