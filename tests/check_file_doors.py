@@ -45,6 +45,10 @@ ALLOWED = [
     ("platform/sys/private_folder.cpp", "folder",
      "the private folder (mkdtemp, removed at the end when empty) and the state folder with its "
      "missing parents: each made 0700 and taken only as this user's own, closed to others"),
+    ("platform/sys/private_folder.cpp", "mode",
+     "the state folder and its missing parents get exactly 0700 whatever the umask, and a folder of "
+     "the program's that an earlier run left without its owner's rights gets them back (only "
+     "this user's own folders, not links; nothing else of the mode changes)"),
 ]
 
 WRITE_FLAGS = re.compile(r"\bO_(WRONLY|RDWR|CREAT|TRUNC|APPEND|TMPFILE)\b")

@@ -14,6 +14,7 @@
 #include "app/shell/shell_callbacks.h"
 #include "app/static_analysis/report_output.h"
 #include "app/ui/panel_files.h"
+#include "platform/sys/own_home.h"
 #include "platform/sys/shared_library.h"
 #include "platform/ui/ui.h"
 
@@ -56,6 +57,10 @@ std::string check_program_folder(bool entered) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before anything reads the environment (Qt keeps its dialogs' settings under
+  // $XDG_CONFIG_HOME): the process writes only in its own home, also when started with
+  // another user's (su without -, sudo -E).
+  varnel::sys::own_home_environment();
   varnel::store_route_defaults();
   const bool entered = varnel::enter_program_folder();
   static varnel::sys::SharedLibrary library;

@@ -173,7 +173,7 @@ std::string refusal_text(int error, std::size_t max_bytes) {
 std::string kind_refusal_text(const FileResult& result) {
   const Refusal why = result.refusal();
   return why == Refusal::Folder || why == Refusal::NotRegular || why == Refusal::Link ||
-                 why == Refusal::SharedFile
+                 why == Refusal::SharedFile || why == Refusal::StateFolder
              ? result.reason()
              : std::string();
 }
@@ -188,6 +188,7 @@ int FileResult::error() const {
     case Refusal::Link:
     case Refusal::SharedFile:
       return EACCES;
+    case Refusal::StateFolder:
     case Refusal::None:
       break;
   }
@@ -206,6 +207,8 @@ std::string FileResult::reason() const {
       return "it is reached through " + named_ + ", another user's link in a shared folder";
     case Refusal::SharedFile:
       return "it is " + named_ + ", another user's file in a shared folder";
+    case Refusal::StateFolder:
+      return "its old text cannot be kept" + (named_.empty() ? std::string() : " in " + named_) + ": " + why_;
     case Refusal::None:
       break;
   }

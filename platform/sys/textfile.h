@@ -44,9 +44,10 @@ class LineReader {
 };
 
 // Why a file was refused for what it is, for who may write it, for the link it is reached
-// through or for whose it is where it sits, before anything of it was opened for writing or
-// changed.
-enum class Refusal { None, Folder, NotRegular, NoWrite, Link, SharedFile };
+// through, for whose it is where it sits, or, for a write in place, because the state folder
+// that keeps its old text meanwhile cannot be used, before anything of it was opened for
+// writing or changed.
+enum class Refusal { None, Folder, NotRegular, NoWrite, Link, SharedFile, StateFolder };
 
 // What a file operation came to, with its reason carried as a value rather than in errno
 // (which any later call may change): success, a refusal, or the system's error number.
@@ -70,14 +71,24 @@ class FileResult {
     result.named_ = std::move(file);
     return result;
   }
+  // A write in place whose old text cannot be kept: the state folder (its path, empty where
+  // no home gives one) cannot be used, why says for what ("it is another user's"), error is
+  // the system's number for it (EPERM, ENOENT, or what making it failed with).
+  static FileResult refused_state_folder(std::string folder, std::string why, int error) {
+    FileResult result(error != 0 ? error : EIO, Refusal::StateFolder);
+    result.named_ = std::move(folder);
+    result.why_ = std::move(why);
+    return result;
+  }
   explicit operator bool() const { return error_ == 0 && refusal_ == Refusal::None; }
   Refusal refusal() const { return refusal_; }
   // The system's error number; for a refusal the one the system would give (EISDIR, EINVAL,
-  // EACCES); 0 on success.
+  // EACCES; for the state folder the one it was given); 0 on success.
   int error() const;
   // For a message: "it is a folder", "it is not a regular file", for a refused link "it is
   // reached through " the link ", another user's link in a shared folder", for a refused
-  // file "it is " the file ", another user's file in a shared folder", or the system's text
+  // file "it is " the file ", another user's file in a shared folder", for the state folder
+  // "its old text cannot be kept in " the folder ": " and why, or the system's text
   // ("Permission denied", "No space left on device"); empty on success.
   std::string reason() const;
 
@@ -85,7 +96,8 @@ class FileResult {
   FileResult(int error, Refusal why) : error_(error), refusal_(why) {}
   int error_ = 0;
   Refusal refusal_ = Refusal::None;
-  std::string named_;  // the link or file a refusal names
+  std::string named_;  // the link, file or folder a refusal names
+  std::string why_;    // why the state folder cannot be used
 };
 
 // Opens a file the program reads by name. The open does not wait (a FIFO without a writer,
@@ -106,9 +118,10 @@ bool read_file(const std::string& path, std::string& out, std::size_t max_bytes)
 // system's text.
 std::string refusal_text(int error, std::size_t max_bytes);
 
-// The reason a file was refused for what it is, for the link it is reached through or for
-// whose it is in a shared folder, for a message: "it is a folder", "it is not a regular
-// file", or the refused link or file named (see FileResult::reason); empty for anything else.
+// The reason a file was refused for what it is, for the link it is reached through, for
+// whose it is in a shared folder or for a state folder that cannot keep its old text, for a
+// message: "it is a folder", "it is not a regular file", or the refused link, file or state
+// folder named (see FileResult::reason); empty for anything else.
 std::string kind_refusal_text(const FileResult& result);
 
 }  // namespace varnel::sys

@@ -97,25 +97,33 @@ using detail::sync_folder;
 using detail::Target;
 using detail::with_errno;
 
+// A shared folder, for both guards below: a sticky one that others may write, its group or
+// everyone. A member of the folder's group can plant a link or a file there as well as
+// anyone, so the kernel's narrower rule for links (everyone may write) is not kept.
+bool shared_folder(const struct stat& folder) {
+  return (folder.st_mode & S_ISVTX) && (folder.st_mode & (S_IWGRP | S_IWOTH));
+}
+
 // The kernel's guard for links in shared folders (fs.protected_symlinks), kept whether or
 // not this system turns it on, since the door opens the file it judged without letting the
-// kernel follow anything: in a sticky folder that others may write, a link is followed only
-// when it is this process's user's own or the folder owner's. Anyone else's link there may
-// have been planted to turn a write of this user onto a file of its choosing.
+// kernel follow anything, and widened to folders that only their group may write: in a
+// shared folder, a link is followed only when it is this process's user's own or the
+// folder owner's. Anyone else's link there may have been planted to turn a write of this
+// user onto a file of its choosing.
 bool may_follow(const struct stat& link, const struct stat& folder) {
-  if ((folder.st_mode & (S_ISVTX | S_IWOTH)) != (S_ISVTX | S_IWOTH)) return true;
+  if (!shared_folder(folder)) return true;
   return link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
 }
 
 // The kernel's guard for files in shared folders (fs.protected_regular), kept in its strict
-// form (2) whether or not this system turns it on: in a sticky folder that others (its group
-// or everyone) may write, only a file of this process's user or of the folder's owner is
+// form (2) whether or not this system turns it on: in a shared folder (sticky, its group or
+// everyone may write), only a file of this process's user or of the folder's owner is
 // written. Anyone else who may make names there may have put the file there for this user to
 // write: a hard link to a file of their own, say, which would then hold this user's text for
 // them to read. The sticky bit already keeps the file's place from anyone but its owner, the
 // folder's owner and root, so a rename over it is refused as well.
 bool may_write_in(const struct stat& file, const struct stat& folder) {
-  if (!(folder.st_mode & S_ISVTX) || !(folder.st_mode & (S_IWGRP | S_IWOTH))) return true;
+  if (!shared_folder(folder)) return true;
   return file.st_uid == ::geteuid() || file.st_uid == folder.st_uid;
 }
 

@@ -84,9 +84,9 @@ bool folder_accepts_files(const std::string& folder);
 // this process may not write, judged as the system judges its writes, except that root,
 // whom the bits do not stop, is refused a file without any write bit. A missing file may
 // be written (created). Symlinks are followed as the kernel follows them with its guard for
-// shared folders on (fs.protected_symlinks), whether or not the system has it on: in a
-// sticky folder that others may write, only a link of this process's user or of the
-// folder's owner is followed; any other link met on the way (in a folder of the path, as the
+// shared folders on (fs.protected_symlinks), whether or not the system has it on, and in the
+// same folders as files below: in a sticky folder that its group or everyone may write, only
+// a link of this process's user or of the folder's owner is followed; any other link met on the way (in a folder of the path, as the
 // last name, or where a link leads) is refused (Refusal::Link, naming it). Files there are
 // judged as the kernel judges them with its guard for files in shared folders on
 // (fs.protected_regular, in its strict form), whether or not the system has it on: in a

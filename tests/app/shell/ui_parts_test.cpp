@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 
@@ -178,6 +179,38 @@ TEST_F(ConfigWriteFailure, AFolderThatIsGoneGivesTheOpenError) {
   ASSERT_EQ(op.popups_seen().size(), 1u);
   EXPECT_NE(op.popups_seen()[0].find("ERROR: Unable To Open File"), std::string::npos);
   EXPECT_NE(op.popups_seen()[0].find("No Data Will Be Recorded,  Program Will ABORT!"), std::string::npos);
+}
+
+// A settings file written in place (it has a second hard link) whose old text cannot be
+// kept, because the state folder is open to others: the file stays as it was, and the popup
+// names that folder and says why.
+TEST_F(ConfigWriteFailure, AWriteInPlaceThatCannotKeepItsOldTextNamesTheStateFolder) {
+  const std::string old_text = "[APP MODE]\r\nApp Mode=1\r\n";
+  write_file("varnel.cfg", old_text);
+  std::filesystem::create_hard_link(dir_ / "varnel.cfg", dir_ / "varnel.lnk");
+  const std::filesystem::path state = dir_ / "state";
+  std::filesystem::create_directories(state / "varnel");
+  std::filesystem::permissions(state / "varnel", std::filesystem::perms(0755));
+  const char* old_state = std::getenv("XDG_STATE_HOME");
+  const std::string kept_state = old_state ? old_state : "";
+  ::setenv("XDG_STATE_HOME", state.c_str(), 1);
+  ui::script::Operator op;
+  op.answer_popup(1);
+  std::string result;
+  const auto run = op.run([&] { result = write_config_file(); });
+  if (old_state)
+    ::setenv("XDG_STATE_HOME", kept_state.c_str(), 1);
+  else
+    ::unsetenv("XDG_STATE_HOME");
+  std::filesystem::remove_all(state);
+  std::filesystem::remove(dir_ / "varnel.lnk");
+  ASSERT_TRUE(run.ok) << run.message;
+  EXPECT_NE(result, "PASS");
+  ASSERT_EQ(op.popups_seen().size(), 1u);
+  EXPECT_TRUE(op.popups_seen()[0].ends_with("\nIts old text cannot be kept in " + (state / "varnel").string() +
+                                            ": other users may enter it."))
+      << op.popups_seen()[0];
+  EXPECT_EQ(read_file("varnel.cfg"), old_text);
 }
 
 // Every record writer, under every way a rewrite can fail (root included): the old file

@@ -130,27 +130,28 @@ TEST_F(InPlace, TheStateFolderIsMadePrivateAndTakenOnlyAsThisUsersOwn) {
   const struct {
     const char* name;
     std::function<void()> lay_out;
-    int error;  // 0: taken
+    int error;        // 0: taken
+    const char* why;  // what the refusal says of the folder
   } cases[] = {
-      {"missing, parents too", [] {}, 0},
+      {"missing, parents too", [] {}, 0, ""},
       {"a link to a private folder",
        [&] {
          fs::create_directories(base);
          fs::create_directory_symlink(dir_ + "/elsewhere", base + "/varnel");
        },
-       EPERM},
+       EPERM, "it is a link"},
       {"open to others",
        [&] {
          fs::create_directories(base + "/varnel");
          fs::permissions(base + "/varnel", fs::perms(0755));
        },
-       EPERM},
+       EPERM, "other users may enter it"},
       {"a file in its place",
        [&] {
          fs::create_directories(base);
          put(base + "/varnel", "");
        },
-       EPERM},
+       EPERM, "it is not a folder"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -160,7 +161,11 @@ TEST_F(InPlace, TheStateFolderIsMadePrivateAndTakenOnlyAsThisUsersOwn) {
     const std::string folder = state_folder(result);
     EXPECT_EQ(result.error(), c.error);
     EXPECT_EQ(folder, c.error == 0 ? state() : "");
-    EXPECT_EQ(rewrite_file(file_, std::string("new")).error(), c.error);
+    // The write in place says which folder failed and why, as the messages show it.
+    const FileResult written = rewrite_file(file_, std::string("new"));
+    EXPECT_EQ(written.error(), c.error);
+    EXPECT_EQ(kind_refusal_text(written),
+              c.error == 0 ? "" : "its old text cannot be kept in " + dir_ + "/state/varnel: " + c.why);
     EXPECT_EQ(slurp(file_), c.error == 0 ? "new" : "old");
     put(file_, "old");
     for (const std::string& made : {base, state()}) {
@@ -634,6 +639,97 @@ TEST(StateFolder, RootWithAnotherUsersHomeMakesNothingThereAndThatUserStillWrite
     }
   }
   fs::remove_all(home);
+}
+
+// The modes of the folders from the home down to the state folder, "<mode> <path>" a line
+// each, in octal, the home's own left out ("missing" for one that is not there).
+std::string state_modes(const std::string& home) {
+  std::string out;
+  for (const char* below : {"/.local", "/.local/state", "/.local/state/varnel"}) {
+    struct stat st {};
+    char mode[8] = "missing";
+    if (::lstat((home + below).c_str(), &st) == 0) std::snprintf(mode, sizeof mode, "%04o", st.st_mode & 07777u);
+    out += std::string(mode) + " " + below + "\n";
+  }
+  return out;
+}
+
+// A user without ~/.local who saves in place under umask 0177, then under 022: both saves
+// succeed, and the folders made are exactly 0700 (the umask cuts nothing of them). Folders of
+// the program that an earlier run left without their owner's rights (~/.local at 0600, as
+// that umask used to leave it) get those rights back at the next save, nothing else of their
+// mode changed. Run as another user where the tests run as root, whom missing rights would
+// not stop.
+TEST(StateFolder, ATightUmaskLeavesUsableFoldersAndAnEarlierRunsAreMended) {
+  const bool as_other = varnel::testing::can_act_as_other_user();
+  const auto results = varnel::testing::in_child_process(
+      [as_other] { return !as_other || varnel::testing::become_other_user(); },
+      [&]() -> std::string {
+        char pattern[] = "/tmp/varnel_umask_home_XXXXXX";
+        if (!::mkdtemp(pattern)) return "no home";
+        const std::string home = pattern, file = home + "/settings.cfg";
+        ::setenv("HOME", home.c_str(), 1);
+        ::unsetenv("XDG_STATE_HOME");
+        put(file, "old text\r\n");
+        ::link(file.c_str(), (home + "/settings.lnk").c_str());  // a second link: written in place
+        std::string out;
+        const auto save = [&](const std::string& text) {
+          const FileResult written = rewrite_file(file, text);
+          out += "save " + (written ? std::string("1") : "0 " + written.reason()) + "\n";
+          out += std::string("text ") + (slurp(home + "/settings.lnk") == text ? "=" : "!=") + "\n";
+        };
+        ::umask(0177);
+        save("under 0177\r\n");
+        out += state_modes(home);
+        ::umask(022);
+        save("under 022\r\n");
+        out += state_modes(home);
+        // What the umask used to leave: each folder in turn without its owner's rights.
+        for (const auto& [below, mode] : {std::pair<const char*, mode_t>{"/.local", 0600},
+                                          {"/.local/state", 0400},
+                                          {"/.local/state/varnel", 0300},
+                                          {"/.local", 0640}}) {
+          ::chmod((home + below).c_str(), mode);
+          save(std::string("mended ") + below + "\r\n");
+          out += state_modes(home);
+        }
+        fs::remove_all(home);
+        return out;
+      });
+  ASSERT_TRUE(results.has_value()) << "the child process failed";
+  const std::string saved = "save 1\ntext =\n", made = "0700 /.local\n0700 /.local/state\n0700 /.local/state/varnel\n";
+  EXPECT_EQ(*results, saved + made + saved + made + saved + made + saved + made + saved + made + saved +
+                          "0740 /.local\n0700 /.local/state\n0700 /.local/state/varnel\n");
+}
+
+// A home below another user's folder (uid 65534 with its home in a folder of a third user,
+// as an automounter or /home/<group>/<user> lays homes out) is its user's own: a save in
+// place succeeds, its state folder made in that home.
+TEST(StateFolder, AHomeBelowAnotherUsersFolderKeepsItsOwnersCopies) {
+  using varnel::testing::kOtherUser;
+  if (!varnel::testing::can_act_as_other_user()) GTEST_SKIP() << "not run: acting as another user needs root";
+  char pattern[] = "/tmp/varnel_below_XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const std::string top = pattern, above = top + "/group", home = above + "/home65534";
+  ASSERT_EQ(::chmod(top.c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir(above.c_str(), 0755), 0);
+  ASSERT_EQ(::chown(above.c_str(), 1000, 1000), 0);  // a third user's
+  ASSERT_EQ(::mkdir(home.c_str(), 0700), 0);
+  ASSERT_EQ(::chown(home.c_str(), kOtherUser, kOtherUser), 0);
+  const auto as_them = varnel::testing::in_child_process(varnel::testing::become_other_user, [&] {
+    ::setenv("HOME", home.c_str(), 1);
+    ::unsetenv("XDG_STATE_HOME");
+    const std::string file = home + "/settings.cfg";
+    put(file, "old text\r\n");
+    ::link(file.c_str(), (home + "/settings.lnk").c_str());
+    const FileResult written = rewrite_file(file, std::string("new text\r\n"));
+    FileResult found;
+    return "written " + (written ? std::string("1") : "0 " + written.reason()) + "\ntext " + slurp(home + "/settings.lnk") +
+           "state folder " + state_folder(found, Missing::Leave) + "\n";
+  });
+  fs::remove_all(top);
+  ASSERT_TRUE(as_them.has_value()) << "the child acting as another user failed";
+  EXPECT_EQ(*as_them, "written 1\ntext new text\r\nstate folder " + home + "/.local/state/varnel/\n");
 }
 
 }  // namespace

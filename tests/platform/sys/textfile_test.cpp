@@ -939,11 +939,17 @@ struct GuardedFolder {
   gid_t group;
   mode_t mode;
 };
-// Root's folder, root's sticky one and another user's sticky one, for the links.
+// Root's folder, root's sticky one, another user's sticky one, another user's sticky one
+// that only its group may write, and root's one that everyone may write but is not sticky,
+// for the links.
 const GuardedFolder kLinkFolders[] = {
     {"safe", 0, 0, 0755},
     {"sticky", 0, 0, 01777},
-    {"theirs", varnel::testing::kOtherUser, varnel::testing::kOtherUser, 01777}};
+    {"theirs", varnel::testing::kOtherUser, varnel::testing::kOtherUser, 01777},
+    {"group", varnel::testing::kOtherUser, varnel::testing::kOtherUser, 01770},
+    {"open", 0, 0, 0777}};
+// A third user, a member of the group of the folder "group" (its links get that group).
+constexpr uid_t kGroupMember = varnel::testing::kOtherUser - 1;
 
 // Makes the folders in d; the path of d, "/"-ended and with no link in it.
 template <std::size_t N>
@@ -963,8 +969,10 @@ std::string lay_out_folders(const TempDir& d, const GuardedFolder (&folders)[N])
 // writer's own or the folder owner's, as the kernel's guard for shared folders
 // (fs.protected_symlinks) would follow it, whether or not that guard is on: root writes
 // through no link another user planted there, on any hop of a chain, as the last name, as a
-// folder of the path or to a file still to be made, and the refusal names the link. Every
-// writer, the streams of open_file and the rule itself (may_write) hold to it.
+// folder of the path or to a file still to be made, and the refusal names the link. A sticky
+// folder that only its group may write is as shared for links as it is for files (a member
+// can plant a link as well as a file there); outside a sticky folder links are followed.
+// Every writer, the streams of open_file and the rule itself (may_write) hold to it.
 TEST(TextFile, NoWriterFollowsAnotherUsersLinkInASharedFolder) {
   if (!varnel::testing::can_act_as_other_user()) GTEST_SKIP() << "not run: links of another user need root";
   const uid_t other = varnel::testing::kOtherUser;
@@ -974,7 +982,7 @@ TEST(TextFile, NoWriterFollowsAnotherUsersLinkInASharedFolder) {
   const auto link = [&](const char* name, const std::string& to, uid_t owner) {
     const std::string at = base + name;
     EXPECT_EQ(::symlink(to.c_str(), at.c_str()), 0) << name;
-    EXPECT_EQ(::lchown(at.c_str(), owner, owner), 0) << name;
+    EXPECT_EQ(::lchown(at.c_str(), owner, owner == kGroupMember ? other : owner), 0) << name;
     return at;
   };
   const std::string planted = link("sticky/planted", secret, other);
@@ -990,6 +998,11 @@ TEST(TextFile, NoWriterFollowsAnotherUsersLinkInASharedFolder) {
       {"to a file still to be made", link("sticky/dangling", made, other), base + "sticky/dangling"},
       {"the writer's own link", link("sticky/mine", secret, 0), ""},
       {"the folder owner's link", link("theirs/owners", secret, other), ""},
+      {"a group member's link where only the folder's group may write", link("group/member", secret, kGroupMember),
+       base + "group/member"},
+      {"the folder owner's link where only its group may write", link("group/owners", secret, other), ""},
+      {"the writer's own link where only the folder's group may write", link("group/mine", secret, 0), ""},
+      {"another user's link in a folder without the sticky bit", link("open/theirs", secret, other), ""},
   };
   std::vector<Writer> writers(std::begin(kWriters), std::end(kWriters));
   writers.push_back(stream_writer("open_file wb", "wb"));
@@ -1111,7 +1124,7 @@ TEST(TextFile, NoWriterWritesAnotherUsersFileInASharedFolder) {
 
 // Removal, the folder probe, the removal of leftovers and the making of a folder reach their
 // folder as the writers do: through no link another user planted in a sticky folder that
-// others may write, so root removes nothing, makes no probe and no folder where such a link
+// others (everyone, or its group) may write, so root removes nothing, makes no probe and no folder where such a link
 // leads. Root's own link there and the folder owner's link are followed.
 TEST(TextFile, RemovalAndProbesFollowNoOtherUsersLinkInASharedFolder) {
   if (!varnel::testing::can_act_as_other_user()) GTEST_SKIP() << "not run: links of another user need root";
@@ -1128,6 +1141,7 @@ TEST(TextFile, RemovalAndProbesFollowNoOtherUsersLinkInASharedFolder) {
       {"another user's link", "sticky/dir", other, false},
       {"the writer's own link", "sticky/mine", 0, true},
       {"the folder owner's link", "theirs/dir", other, true},
+      {"a group member's link where only the folder's group may write", "group/dir", kGroupMember, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
