@@ -24,6 +24,12 @@ void dim_menus(std::initializer_list<int> menus, int on) {
 
 }  // namespace
 
+void dim_static_commands(int on) {
+  dim_menus({MENUBAR_MODE, MENUBAR_FILE, MENUBAR_COMPLIANCE, MENUBAR_SETTING, MENUBAR_HELP}, on);
+  ui::set_attribute(panels.ADSB, ADSB_CLRDATA, ui::CtrlAttr::Dimmed, on);
+  ui::set_attribute(panels.ADSB, ADSB_ERRLOGBTN, ui::CtrlAttr::Dimmed, on);
+}
+
 void set_ui_busy(int on) {
   const PanelHandles& p = panels;
   dim_panels({p.ADSB}, on);
@@ -32,9 +38,7 @@ void set_ui_busy(int on) {
   dim_tabs(tabs.ground_tabs, {p.ADDR_GND, p.PHYS_GND, p.POS_GND, p.QUAL_GND}, on);
   dim_tabs(tabs.instrument_tabs, {p.CALDER, p.BRASK, p.PELLAM}, on);
   dim_tabs(tabs.report_tabs, {p.SUMMARY}, on);
-  dim_menus({MENUBAR_MODE, MENUBAR_FILE, MENUBAR_COMPLIANCE, MENUBAR_SETTING, MENUBAR_HELP}, on);
-  ui::set_attribute(p.ADSB, ADSB_CLRDATA, ui::CtrlAttr::Dimmed, on);
-  ui::set_attribute(p.ADSB, ADSB_ERRLOGBTN, ui::CtrlAttr::Dimmed, on);
+  dim_static_commands(on);
   dim_panels({p.REPORTPNL, p.DATAPNL, p.REPORT, p.DATAAIR, p.DATAGND}, on);
   ui::process_system_events();
 }

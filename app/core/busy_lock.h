@@ -6,6 +6,10 @@ namespace varnel {
 
 // Static mode: 1 dims, 0 undims every item of the set.
 void set_ui_busy(int on);
+// The static main window's ways out of what runs: its five menus (the mode change among
+// them), Clear Data and the error-log button; 1 dims, 0 undims, no events processed. Part
+// of set_ui_busy's set; the static tests hold it for their whole run.
+void dim_static_commands(int on);
 // Dynamic mode: the same for its set.
 void set_dynamic_ui_busy(int on);
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "app/core/busy_lock.h"
 #include "app/core/panels.h"
 #include "app/core/varnel.h"
 #include "app/instruments/generator/pellam_gen.h"
@@ -53,6 +54,10 @@ void set_static_setup_busy(int dim) {
                {CALDER_COMMPORT, CALDER_BAUDRATE, CALDER_RFPORT, CALDER_STATAUTOCONFIG, CALDER_ADSB_QUERY,
                 CALDER_UAT_QUERY},
                dim);
+  // Nothing may lead out of a run or reach under it: the mode change would cut the capture
+  // short; Clear Data and a file opened would empty or replace what the run is to show; the
+  // error log, the about box and the report's output free the pages when they close.
+  dim_static_commands(dim);
   if (!generator_running_flag) {
     dim_controls(p.CALDER, {CALDER_POSITIONSOURC}, dim);
     dim_controls(p.PELLAM,

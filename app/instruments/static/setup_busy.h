@@ -11,7 +11,9 @@ int abort_test_cb(int panel, int control, int event, void* callback_data, int ev
 // the popup is cut to the text's height.
 void show_dynamic_initializing(bool with_abort);
 
-// 1 dims, 0 undims; each call sets the state outright (no nesting count).
+// 1 dims, 0 undims; each call sets the state outright (no nesting count). The static lock
+// also takes the static main window's menus, Clear Data and error-log button
+// (dim_static_commands).
 void set_static_setup_busy(int dim);
 int set_dynamic_setup_busy(int on);
 

@@ -134,7 +134,6 @@ void run_static_steps(const StaticLinkRow& row, int panel) {
   progress_state.progress_total = 120;
   progress_state.progress_step = 0;
   copy_text(app_settings.atc_generator, kCalderModel);
-  close_block_flag = 0;
   setup_cancel_flag = 0;
   start_static_progress();
   show_static_diagnostic("");
@@ -225,17 +224,27 @@ void run_static_steps(const StaticLinkRow& row, int panel) {
   if (cancel_check()) return;
   capture_antenna();
 
-  store_static_capture(row);
+  // The program's own abort (a quit or a mode change) ends every wait at once, so what the
+  // run holds then is cut short. Stored under the normal name it would read back as a whole
+  // capture, its missing registers as the aircraft's own findings: it is dropped, as the
+  // operator's Abort drops it.
+  if (abort_flag)
+    show_static_diagnostic("Diagnostic Message:  Acquisition was aborted.");
+  else
+    store_static_capture(row);
   release_calder();
   if (generator_is_source() && generator_running_flag) ask_generator_continue();
   common_exit();
 }
 
 // The capture text belongs to one run: whatever an aborted or failed run left in it must
-// not reach the next run's file.
+// not reach the next run's file. The window ignores its close box for the whole run, on
+// every way out of it cleared again.
 void run_static_test(const StaticLinkRow& row, int panel) {
   clear_capture_text();
+  close_block_flag = 1;
   run_static_steps(row, panel);
+  close_block_flag = 0;
   clear_capture_text();
 }
 

@@ -86,6 +86,24 @@ TEST_F(UiParts, StaticBusyLockDimsItsSetAndUndimsEverything) {
   EXPECT_EQ(panel_dimmed(panels.REPORT), 0);
 }
 
+// The part of the static lock that a static test holds for its whole run takes the ways out
+// of the window and nothing the operator needs meanwhile: the instrument page with its
+// popups stays usable and undimmed.
+TEST_F(UiParts, StaticCommandsLockTakesTheMenusAndTheTwoButtonsOnly) {
+  ASSERT_EQ(build_static_window(), 1);
+  dim_static_commands(1);
+  for (int m : {MENUBAR_MODE, MENUBAR_FILE, MENUBAR_COMPLIANCE, MENUBAR_SETTING, MENUBAR_HELP})
+    EXPECT_EQ(menu_dimmed(m), 1) << m;
+  for (int c : {ADSB_CLRDATA, ADSB_ERRLOGBTN}) EXPECT_EQ(attribute(panels.ADSB, c, ui::CtrlAttr::Dimmed), 1) << c;
+  EXPECT_EQ(panel_dimmed(panels.ADSB), 0);
+  EXPECT_EQ(tab_dimmed(tabs.main_tabs, panels.INSTPNL), 0);
+  EXPECT_EQ(tab_dimmed(tabs.instrument_tabs, panels.CALDER), 0);
+  dim_static_commands(0);
+  for (int m : {MENUBAR_MODE, MENUBAR_FILE, MENUBAR_COMPLIANCE, MENUBAR_SETTING, MENUBAR_HELP})
+    EXPECT_EQ(menu_dimmed(m), 0) << m;
+  for (int c : {ADSB_CLRDATA, ADSB_ERRLOGBTN}) EXPECT_EQ(attribute(panels.ADSB, c, ui::CtrlAttr::Dimmed), 0) << c;
+}
+
 TEST_F(UiParts, DynamicBusyLockDimsWholePanelsEvenUnseenGraphPages) {
   write_file("varnel.cfg", "[APP MODE]\r\nApp Mode=1\r\n");
   app_settings.app_mode = 1;

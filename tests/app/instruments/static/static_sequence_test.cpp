@@ -1,12 +1,16 @@
 // The static 1090ES and UAT tests end to end on the simulated Calder, and the preparation
 // of the Calder around them.
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/capture/adsb_capture.h"
 #include "app/capture/data_tables.h"
 #include "app/core/data_file.h"
 #include "app/core/folders.h"
+#include "app/instruments/generator/pellam_gen.h"
 #include "app/instruments/static/calder_prepare.h"
 #include "tests/app/instruments/static/static_bench.h"
 
@@ -48,6 +52,20 @@ class StaticTest : public StaticBench {
     for (int i = 0; i < n; ++i) s += reply + "\n";
     return s;
   }
+  // The ways out of a run: 1 when the five menus, Clear Data and the error-log button are
+  // all dimmed, 0 when all are usable, -1 when they differ.
+  static int ways_out_dimmed() {
+    std::vector<int> states;
+    for (int menu : {MENUBAR_MODE, MENUBAR_FILE, MENUBAR_COMPLIANCE, MENUBAR_SETTING, MENUBAR_HELP}) {
+      int d = -1;
+      ui::get_menu_attribute(panels.menu_bar, menu, ui::MenuAttr::Dimmed, d);
+      states.push_back(d);
+    }
+    for (int c : {ADSB_CLRDATA, ADSB_ERRLOGBTN}) states.push_back(attribute(panels.ADSB, c, ui::CtrlAttr::Dimmed));
+    for (int d : states)
+      if (d != states[0]) return -1;
+    return states[0];
+  }
   const std::string reg_ = sim::CalderSim::register_reply(true, 11259375, "58C382D690C8AC", 39.5, -77.25);
   // The cap a test of a silent Calder puts around its wait (the bench's is generous).
   static constexpr std::uint32_t kSilenceMs = 40;
@@ -83,6 +101,96 @@ TEST_F(StaticTest, AdsbQueryStoresTheCaptureAndRestoresTheOperatorsSettings) {
   EXPECT_EQ(attribute(panels.CALDER, CALDER_GPSFIX, ui::CtrlAttr::OnColor), 0xFF0000);
   EXPECT_EQ(attribute(panels.CALDER, CALDER_ADSB_QUERY, ui::CtrlAttr::Dimmed), 0);
   EXPECT_EQ(progress_state.handle, 0);
+}
+
+// While "Set the UUT to Airborne." waits, nothing of the window leads out of the query: the
+// close box is ignored, and no menu item (the mode change among them), Clear Data or the
+// error-log button takes input. The query then ends with its whole capture and the window
+// is free again.
+TEST_F(StaticTest, WhileTheQueryWaitsOnTheOperatorNothingLeadsOutOfIt) {
+  ui::script::Operator op;
+  op.wait_for(kIntervent)
+      .call([] {
+        EXPECT_EQ(ui::input::close_panel(panels.ADSB), ui::kOk);  // the close box itself still answers
+        ui::process_system_events();
+        EXPECT_EQ(panels.close_popup, 0);
+        EXPECT_EQ(panel_visible(panels.INTERVENT), 1);
+        for (int item : {MENUBAR_MODE_STATIC, MENUBAR_MODE_DYNAMIC, MENUBAR_FILE_USERDEFINED_OPEN,
+                         MENUBAR_FILE_USERDEFINED_SAVE, MENUBAR_FILE_OPEN_OPEN, MENUBAR_FILE_OPEN_SAVE,
+                         MENUBAR_FILE_UAT_OPEN, MENUBAR_FILE_UAT_SAVE, MENUBAR_COMPLIANCE_PRINT,
+                         MENUBAR_COMPLIANCE_SAVE, MENUBAR_SETTING_POSITIONFORMAT_DD_MM_MMM, MENUBAR_HELP_OPS_MANUAL,
+                         MENUBAR_HELP_ABOUT})
+          EXPECT_EQ(ui::input::choose_menu_item(panels.menu_bar, item), ui::kErrInputRefused) << item;
+        for (int control : {ADSB_CLRDATA, ADSB_ERRLOGBTN})
+          EXPECT_EQ(ui::input::press(panels.ADSB, control), ui::kErrInputRefused) << control;
+        ui::process_system_events();
+        EXPECT_EQ(abort_flag, 0);
+        EXPECT_EQ(close_block_flag, 1);
+      })
+      .press(kIntervent, INTERVENT_OK)
+      .press(kIntervent, INTERVENT_OK);
+  const auto r = run(op);
+  ASSERT_TRUE(r.ok) << r.message;
+  EXPECT_EQ(app_settings.app_mode, 0);
+  const std::string whole = "UF4," + sim::CalderSim::uf4_reply(true, 2500) + "\n[AIRBORNE]\n" + replies(reg_, 11) +
+                            "[SURFACE]\n" + replies(reg_, 11) + "[ANTENNA]\nANT,Top\n";
+  const auto files = stored(".ads");
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(read_file("static_log/" + files[0]), data_file_content(whole, TrailerKind::Static));
+
+  EXPECT_EQ(ways_out_dimmed(), 0);
+  EXPECT_EQ(close_block_flag, 0);
+  EXPECT_EQ(ui::input::close_panel(panels.ADSB), ui::kOk);
+  ui::process_system_events();
+  EXPECT_NE(panels.close_popup, 0);  // asked again, as before the query
+}
+
+// The window is held from the start of a run and freed on every way out of it.
+TEST_F(StaticTest, EveryWayOutOfAQueryFreesTheWindow) {
+  const struct {
+    const char* exit;
+    bool failed_option_read;
+    std::function<void(ui::script::Operator&)> operate;
+  } cases[] = {
+      {"the end", false,
+       [](ui::script::Operator& op) { op.press(kIntervent, INTERVENT_OK).press(kIntervent, INTERVENT_OK); }},
+      {"Abort in the airborne window", false,
+       [this](ui::script::Operator& op) {
+         op.press(kIntervent, INTERVENT_OK).call(pass(20.0)).press(kInitPopup, STATICINIT_ABORT);
+       }},
+      {"a failed capability read", true, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.exit);
+    sim_.device().transcript().clear();
+    sim_.clear_replies();
+    good_aircraft();
+    std::optional<io::testing::ScopedTimeoutLimit> quick;
+    if (c.failed_option_read) {
+      sim_.fault_query("*OPT?", Fault::kSilence, 3);  // the gain write back reads the options first
+      quick.emplace(kSilenceMs);
+    }
+    int held = -1, blocked = -1;
+    ui::script::Operator op;
+    if (c.operate) {
+      op.wait_for(kIntervent).call([&] {
+        held = ways_out_dimmed();
+        blocked = close_block_flag;
+      });
+      c.operate(op);
+    }
+    const auto r = run(op);
+    ASSERT_TRUE(r.ok) << r.message;
+    if (c.operate) {
+      EXPECT_EQ(held, 1);
+      EXPECT_EQ(blocked, 1);
+    } else {
+      EXPECT_EQ(last_command(), "SYST:SER:FCON XON");  // ended at the capability read
+    }
+    EXPECT_EQ(ways_out_dimmed(), 0);
+    EXPECT_EQ(close_block_flag, 0);
+    EXPECT_EQ(attribute(panels.CALDER, CALDER_ADSB_QUERY, ui::CtrlAttr::Dimmed), 0);
+  }
 }
 
 TEST_F(StaticTest, AbortInTheAirborneWindowStoresNothing) {
@@ -217,21 +325,47 @@ TEST_F(StaticTest, AFailedAntennaQueryLeavesTheAntennaHeaderLast) {
   EXPECT_EQ(read_file("static_log/" + stored(".ads")[0]), data_file_content("[ANTENNA]\n", TrailerKind::Static));
 }
 
-// The program's abort (quit, mode change) is no abort of the run: with a silent aircraft
-// every wait ends at once, no register is read, and what was captured is stored.
-TEST_F(StaticTest, TheProgramsAbortEndsEveryWaitAndStillStoresWhatWasCaptured) {
-  feed({});
-  ui::script::Operator op;
-  op.call(pass(3.0)).call([] { abort_flag = 1; });
-  const auto r = run(op);
-  abort_flag = 0;
-  ASSERT_TRUE(r.ok) << r.message;
-  const std::string expected =
-      "UF4," + sim::CalderSim::uf4_reply(true, 2500) + "\n[AIRBORNE]\n[SURFACE]\n[ANTENNA]\nANT,Top\n";
-  EXPECT_EQ(textbox(), expected);
-  for (const std::string& c : sim_.commands()) EXPECT_NE(c.rfind("ADSB:MON:BD", 0), 0u) << c;
-  ASSERT_EQ(stored(".ads").size(), 1u);
-  EXPECT_EQ(calder_slots[0].session, 0u);
+// The program's own abort (a quit, a mode change) ends every wait at once; whatever moment
+// it reaches, the capture it cuts short is not stored: read back, it would pass as a whole
+// one with the missing registers as the aircraft's findings. The lock keeps both out of
+// reach during a run; this is the run's own guard should the flag come all the same.
+TEST_F(StaticTest, TheProgramsAbortEndsEveryWaitAndStoresNoCutCapture) {
+  const std::string uf4 = "UF4," + sim::CalderSim::uf4_reply(true, 2500) + "\n";
+  const struct {
+    const char* moment;
+    int control;
+    bool fix;  // the aircraft reports a fix, so the run reaches "Set the UUT to Airborne."
+    std::string shown;
+  } cases[] = {
+      {"in the GPS-fix wait", CALDER_ADSB_QUERY, false, uf4 + "[AIRBORNE]\n[SURFACE]\n[ANTENNA]\nANT,Top\n"},
+      {"in the airborne window", CALDER_ADSB_QUERY, true, uf4 + "[AIRBORNE]\n[SURFACE]\n[ANTENNA]\nANT,Top\n"},
+      {"in the UAT airborne window", CALDER_UAT_QUERY, true, "[AIRBORNE]\n[SURFACE]\n[ANTENNA]\nANT,Top\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.moment);
+    sim_.device().transcript().clear();
+    sim_.clear_replies();
+    good_aircraft();
+    if (c.fix)
+      feed_nics(11, {{8, 1}});
+    else
+      feed({});
+    ui::script::Operator op;
+    if (c.fix) op.press(kIntervent, INTERVENT_OK);
+    op.call(pass(c.fix ? 20.0 : 3.0)).call([] { abort_flag = 1; });
+    const auto r = run(op, c.control);
+    abort_flag = 0;
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(textbox(), c.shown);
+    for (const std::string& command : sim_.commands()) EXPECT_NE(command.rfind("ADSB:MON:BD", 0), 0u) << command;
+    EXPECT_TRUE(stored(".ads").empty());
+    EXPECT_TRUE(stored(".uat").empty());
+    EXPECT_STREQ(adsb_file_path, "None");
+    EXPECT_STREQ(uat_file_path, "None");
+    EXPECT_EQ(diagnostic(), "Diagnostic Message:  Acquisition was aborted.");
+    EXPECT_EQ(last_command(), "SYST:SER:FCON XON");
+    EXPECT_EQ(calder_slots[0].session, 0u);
+  }
 }
 
 // What the sequence stores, the capture import reads back.
