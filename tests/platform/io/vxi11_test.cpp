@@ -297,7 +297,7 @@ TEST(IoVxi11CrossCheck, PyvisaPyTalksToTheSimulator) {
   device.on("*IDN?", sim::reply("SIM,VXI11,42,1.0\n"));
   device.set_status_byte(0x12);
   std::string command = std::string(VARNEL_PYTHON3) + " " + PYVISA_CLIENT + " " +
-                        std::to_string(server.portmapper_port()) + " 2>&1";
+                        std::to_string(server.portmapper_port()) + " " + std::to_string(kReplyTimeoutMs) + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
   std::string output;
