@@ -352,13 +352,14 @@ int open_at(const std::string& path, speed_t speed) {
 std::string read_line(int fd) {
   std::string out;
   char b[256];
-  const auto end = std::chrono::steady_clock::now() + kHangBound;
-  while (out.find('\n') == std::string::npos && std::chrono::steady_clock::now() < end) {
+  varnel::testing::wait_until([&] {
     pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, 100) <= 0) continue;
-    const ssize_t n = ::read(fd, b, sizeof b);
-    if (n > 0) out.append(b, static_cast<std::size_t>(n));
-  }
+    if (::poll(&p, 1, 0) > 0) {
+      const ssize_t n = ::read(fd, b, sizeof b);
+      if (n > 0) out.append(b, static_cast<std::size_t>(n));
+    }
+    return out.find('\n') != std::string::npos;
+  });
   return out;
 }
 

@@ -23,14 +23,15 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/fixtures/hang_bound.h"
+
 namespace varnel::sim {
 
 using Millis = std::chrono::milliseconds;
 
-// How long a test waits for what a simulated instrument does before calling it a hang: far
-// beyond what it takes in a sanitized build on a shared core that stalls now and then. Waits
-// end at the event, so the bound costs nothing.
-inline constexpr Millis kHangBound{60000};
+// How long a test waits for what a simulated instrument does before calling it a hang: the
+// tests' one bound. Waits end at the event, so the bound costs nothing.
+inline constexpr Millis kHangBound = varnel::testing::kHangBound;
 
 // What the device does with one command: wait, send bytes, maybe drop the link.
 struct Response {

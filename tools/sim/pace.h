@@ -21,7 +21,7 @@ class TcpServer;
 class SimPace {
  public:
   // What a catch-up waits for one instrument at most: it ends a hang, not a slow machine.
-  static constexpr Millis kBound{30000};
+  static constexpr Millis kBound = kHangBound;
 
   explicit SimPace(sys::VirtualClock& clock);
   ~SimPace();

@@ -112,22 +112,18 @@ bool PtyPort::wait_readable(Millis timeout) {
 }
 
 bool PtyPort::wait_idle(Millis bound) {
-  const auto end = std::chrono::steady_clock::now() + bound;
-  for (;;) {
-    {
-      std::lock_guard<std::mutex> lock(line_mutex_);
-      if (master_ < 0) return true;
-      // busy_ is looked at after the line: bytes gone from it were taken by the thread,
-      // which was busy before it took them. An answer longer than the line holds waits for
-      // the client to read: that is as far as the device can go.
-      if (!detail::input_waiting(master_) && (!busy_ || (writing_ && !detail::room_to_write(master_)))) {
-        detail::input_waiting(slave_keep_);
-        return true;
-      }
+  return varnel::testing::wait_until([&] {
+    std::lock_guard<std::mutex> lock(line_mutex_);
+    if (master_ < 0) return true;
+    // busy_ is looked at after the line: bytes gone from it were taken by the thread,
+    // which was busy before it took them. An answer longer than the line holds waits for
+    // the client to read: that is as far as the device can go.
+    if (!detail::input_waiting(master_) && (!busy_ || (writing_ && !detail::room_to_write(master_)))) {
+      detail::input_waiting(slave_keep_);
+      return true;
     }
-    if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
+    return false;
+  }, bound, std::chrono::microseconds(200));
 }
 
 void PtyPort::write_all(const std::string& bytes) {

@@ -45,31 +45,23 @@ void TcpServer::drop_connection() {
 }
 
 bool TcpServer::wait_delivered(Millis timeout) {
-  const auto until = std::chrono::steady_clock::now() + timeout;
-  while (true) {
+  bool lost = false;
+  const bool ended = varnel::testing::wait_until([&] {
     int unacknowledged = 0;
-    {
-      std::lock_guard<std::mutex> lock(conn_mutex_);
-      if (conn_ < 0 || ::ioctl(conn_, SIOCOUTQ, &unacknowledged) != 0) return false;
-    }
-    if (unacknowledged == 0) return true;
-    if (std::chrono::steady_clock::now() >= until) return false;
-    std::this_thread::sleep_for(Millis{1});
-  }
+    std::lock_guard<std::mutex> lock(conn_mutex_);
+    lost = conn_ < 0 || ::ioctl(conn_, SIOCOUTQ, &unacknowledged) != 0;
+    return lost || unacknowledged == 0;
+  }, timeout);
+  return ended && !lost;
 }
 
 bool TcpServer::wait_idle(Millis bound) {
-  const auto end = std::chrono::steady_clock::now() + bound;
-  for (;;) {
-    {
-      std::lock_guard<std::mutex> lock(conn_mutex_);
-      // busy_ is looked at last: what is gone from the sockets was taken by the thread,
-      // which was busy before it took it.
-      if (!detail::input_waiting(listen_) && !detail::input_waiting(conn_) && !busy_) return true;
-    }
-    if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
+  return varnel::testing::wait_until([&] {
+    std::lock_guard<std::mutex> lock(conn_mutex_);
+    // busy_ is looked at last: what is gone from the sockets was taken by the thread,
+    // which was busy before it took it.
+    return !detail::input_waiting(listen_) && !detail::input_waiting(conn_) && !busy_;
+  }, bound, std::chrono::microseconds(200));
 }
 
 void TcpServer::send_unsolicited(const std::string& bytes) {

@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTimer>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "app/shell/shell_callbacks.h"
 #include "platform/ui/qt/view.h"
 #include "tests/app/shell/view_fixture.h"
+#include "tools/fixtures/hang_bound.h"
 
 namespace varnel {
 namespace {
@@ -156,10 +158,10 @@ TEST_F(Keyboard, ReturnAnswersTheInterventionPopupWithTheFocusedButton) {
     // Each key goes to the widget with the focus once the popup holds it; the wait is given
     // up after a while, so a popup that never answers fails the test instead of hanging it.
     std::size_t next = 0;
-    int ticks = 0;
+    const auto hang = std::chrono::steady_clock::now() + varnel::testing::kHangBound;
     QTimer keys;
     QObject::connect(&keys, &QTimer::timeout, [&] {
-      if (++ticks > 3000) abort_flag = 1;
+      if (std::chrono::steady_clock::now() >= hang) abort_flag = 1;
       if (panel_of(focus()) == panels.INTERVENT && panel_visible(panels.INTERVENT) == 1 && next < c.keys.size())
         send(focus(), c.keys[next++]);
     });

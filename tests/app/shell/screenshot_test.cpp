@@ -21,6 +21,7 @@
 #include <QTextLayout>
 #include <QTimer>
 #include <QWindow>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -41,6 +42,7 @@
 #include "platform/ui/qt/widgets.h"
 #include "tests/app/shell/view_fixture.h"
 #include "tests/platform/ui/qt/modal_answer.h"
+#include "tools/fixtures/hang_bound.h"
 
 namespace varnel {
 namespace {
@@ -606,13 +608,13 @@ TEST_F(Screenshot, EscapeAnswersCancelOnTheTextKeypadAndThePrintDialogs) {
     // once the keypad holds it (given up after a while, so a keypad that never takes the
     // keys fails the test instead of waiting for ever).
     auto* escape = new QTimer();
-    int tries = 0;
-    QObject::connect(escape, &QTimer::timeout, [escape, &tries] {
+    const auto hang = std::chrono::steady_clock::now() + varnel::testing::kHangBound;
+    QObject::connect(escape, &QTimer::timeout, [escape, hang] {
       QWidget* focus = QApplication::focusWidget();
       bool keypad = false;
       for (QWidget* w = focus; w && panels.keypad_dialog > 0; w = w->parentWidget())
         keypad = keypad || w->property("varnel_panel").toInt() == panels.keypad_dialog;
-      if (!keypad && ++tries < 300) return;
+      if (!keypad && std::chrono::steady_clock::now() < hang) return;
       escape->stop();
       escape->deleteLater();
       if (keypad)

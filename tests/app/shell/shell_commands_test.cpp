@@ -16,6 +16,7 @@
 #include "app/shell/shell_callbacks.h"
 #include "platform/ui/script/operator.h"
 #include "tests/app/shell/window_fixture.h"
+#include "tools/fixtures/hang_bound.h"
 
 namespace varnel {
 namespace {
@@ -481,8 +482,8 @@ TEST_F(ShellCommands, OperationsManualStartsTheLauncherOfTheProgramFolder) {
   write_file("help.bat", "#!/bin/sh\necho started > \"$(dirname \"$0\")/manual started\"\n");
   std::filesystem::permissions("help.bat", std::filesystem::perms::owner_all);
   operations_manual(panels.menu_bar, MENUBAR_HELP_OPS_MANUAL, nullptr, panels.ADSB);
-  // The launcher runs on its own: its mark is waited for (a minute ends a hang).
-  for (int i = 0; i < 6000 && !std::filesystem::exists("manual started"); ++i) usleep(10000);
+  // The launcher runs on its own: its mark is waited for.
+  varnel::testing::wait_until([] { return std::filesystem::exists("manual started"); });
   EXPECT_TRUE(std::filesystem::exists("manual started"));
   std::filesystem::remove("help.bat");
   operations_manual(panels.menu_bar, MENUBAR_HELP_OPS_MANUAL, nullptr, panels.ADSB);  // missing: no message

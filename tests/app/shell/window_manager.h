@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/fixtures/hang_bound.h"
+
 namespace varnel::testing {
 
 class WindowManagerDisplay {
@@ -88,7 +90,7 @@ class WindowManagerDisplay {
       }
       ::usleep(50000);
     }
-    return "openbox did not take display :" + number + " within " + std::to_string(kStartBound.count()) +
+    return "openbox did not take display :" + number + " within " + std::to_string(std::chrono::ceil<std::chrono::seconds>(kStartBound).count()) +
            " s" + log_text();
   }
 
@@ -179,7 +181,7 @@ class WindowManagerDisplay {
   }
 
   // Under a loaded machine both start within seconds; the bound only ends a start that hangs.
-  static constexpr std::chrono::seconds kStartBound{60};
+  static constexpr std::chrono::milliseconds kStartBound = varnel::testing::kHangBound;
   pid_t server_ = -1, wm_ = -1;
   int log_ = -1;
 };

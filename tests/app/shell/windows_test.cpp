@@ -30,6 +30,7 @@
 #include "platform/ui/driver.h"
 #include "tests/app/shell/view_fixture.h"
 #include "tests/app/shell/window_manager.h"
+#include "tools/fixtures/hang_bound.h"
 
 namespace varnel {
 namespace {
@@ -115,11 +116,11 @@ class Windows : public ViewFixture {
   static void while_open(const std::function<void()>& open, const std::function<int()>& panel,
                          const std::function<void()>& look, const std::function<void()>& answer) {
     bool seen = false;
-    int ticks = 0;
+    const auto hang = std::chrono::steady_clock::now() + varnel::testing::kHangBound;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
       if (seen) return;
-      if (++ticks > 6000) {  // a minute of 10 ms ticks ends a hang
+      if (std::chrono::steady_clock::now() >= hang) {
         abort_flag = 1;
         return;
       }
@@ -244,11 +245,10 @@ TEST_F(Windows, AWindowThatWillNotBeOnTheScreenIsNotWaitedFor) {
   const auto minimise = [](QWidget* w) {
     ASSERT_NE(w, nullptr);
     w->showMinimized();
-    for (int i = 0; i < 3000 && (!(w->windowState() & Qt::WindowMinimized) || w->windowHandle()->isExposed());
-         ++i) {
+    varnel::testing::wait_until([w] {
       QCoreApplication::processEvents();
-      ::usleep(10000);
-    }
+      return (w->windowState() & Qt::WindowMinimized) && !w->windowHandle()->isExposed();
+    }, varnel::testing::kHangBound, std::chrono::milliseconds(10));
     ASSERT_FALSE(w->windowHandle()->isExposed()) << "the window manager never minimised it";
   };
   ui::display_panel(panels.initializing_popup);
@@ -281,13 +281,12 @@ TEST_F(Windows, NumericEntryKeepsTheKeyboardAndStaysInFrontWhenTheMainWindowIsCl
   ui::tab_set_attribute(tabs.main_tabs, ui::TabCtrlAttr::ActivePage, panels.DATAPNL);
   ui::tab_set_attribute(tabs.airborne_tabs, ui::TabCtrlAttr::ActivePage, panels.POSITION);
   settle();
-  // Lets the window system's answers come in, until `done` or a bound (rounds of 10 ms) that
-  // ends a hang.
-  const auto pump_until = [](const std::function<bool()>& done, int rounds = 3000) {
-    for (int i = 0; i < rounds && !done(); ++i) {
+  // Lets the window system's answers come in, until `done` (the bound ends a hang).
+  const auto pump_until = [](const std::function<bool()>& done) {
+    varnel::testing::wait_until([&] {
       QCoreApplication::processEvents();
-      ::usleep(10000);
-    }
+      return done();
+    }, varnel::testing::kHangBound, std::chrono::milliseconds(10));
   };
   while_open(
       [] {
@@ -378,12 +377,14 @@ TEST_F(Windows, ACellClickedTwiceShowsOneKeypadAndCancelLeavesNone) {
       n += testing::WindowManagerDisplay::title(id) == "Text Entry";
     return n;
   };
-  const auto pump = [](const std::function<bool()>& done, int rounds = 400) {
-    for (int i = 0; i < rounds && !done(); ++i) {
+  // Lets the window system's answers come in, until `done` or `bound`.
+  const auto pump = [](const std::function<bool()>& done,
+                       std::chrono::milliseconds bound = varnel::testing::kHangBound) {
+    varnel::testing::wait_until([&] {
       QCoreApplication::processEvents();
       ui::process_system_events();
-      ::usleep(10000);
-    }
+      return done();
+    }, bound, std::chrono::milliseconds(10));
   };
   // A second keypad would wait for an answer that never comes: the bound ends every wait.
   QTimer bound;
@@ -393,12 +394,12 @@ TEST_F(Windows, ACellClickedTwiceShowsOneKeypadAndCancelLeavesNone) {
     bound_hit = true;
     abort_flag = 1;
   });
-  bound.start(30000);
+  bound.start(static_cast<int>(varnel::testing::kHangBound.count()));
   int shown_meanwhile = -1;
   bool answered = false;
   while_open([&] {
         click_cell("click 1");
-        pump([&] { return answered; }, 2000);
+        pump([&] { return answered; });
       },
       [] { return panels.keypad_dialog; },
       [&] {
@@ -413,7 +414,7 @@ TEST_F(Windows, ACellClickedTwiceShowsOneKeypadAndCancelLeavesNone) {
         pump([&] { return presses >= 3; });
         main->windowHandle()->removeEventFilter(&pressed);
         ASSERT_EQ(presses, 3) << "the clicks never reached the main window";
-        pump([] { return false; }, 30);  // the click has its way, if it has one
+        pump([] { return false; }, std::chrono::milliseconds(300));  // the click has its way, if it has one
         shown_meanwhile = text_entry_windows();
       },
       [&] {
@@ -482,7 +483,7 @@ TEST(WindowManager, AWindowManagerThatEndsFailsTheStartWithItsMessages) {
   std::filesystem::remove_all(folder);
   EXPECT_NE(why.find("ended (status 3) before it took the display"), std::string::npos) << why;
   EXPECT_NE(why.find("openbox: cannot take this display"), std::string::npos) << why;
-  EXPECT_LT(took, std::chrono::seconds(30)) << "the start waited for a window manager that had ended";
+  EXPECT_LT(took, varnel::testing::kHangBound) << "the start waited for a window manager that had ended";
 }
 
 }  // namespace

@@ -14,13 +14,14 @@
 #include <thread>
 
 #include "driver/testsys/abort_flag.h"
+#include "tools/fixtures/hang_bound.h"
 
 namespace quorvin::testing {
 
 inline void raise_abort_flag() { std::atomic_ref<int>(test_exec_abort_flag).store(1); }
 
 // Seconds the call took after the abort was raised, -1 when it ended before (the call ends
-// within 60 s of the abort or the test program ends).
+// after the abort, or the test program ends at the bound that ends a hang).
 inline double ends_on_abort(const std::function<void()>& call,
                             std::chrono::milliseconds raise_after = std::chrono::milliseconds(300)) {
   auto done = std::make_shared<std::promise<void>>();
@@ -32,8 +33,8 @@ inline double ends_on_abort(const std::function<void()>& call,
   if (ended.wait_for(raise_after) == std::future_status::ready) return -1.0;
   raise_abort_flag();
   const auto raised = std::chrono::steady_clock::now();
-  if (ended.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
-    std::fprintf(stderr, "FAILED: the call did not end within 60 s of the abort\n");
+  if (ended.wait_for(varnel::testing::kHangBound) != std::future_status::ready) {
+    std::fprintf(stderr, "FAILED: the call did not end after the abort\n");
     std::fflush(stderr);
     std::_Exit(1);
   }

@@ -377,7 +377,7 @@ TEST_F(TpsDatabase, AnEndlessReadEndsByItsBudgetWithoutAnAbort) {
     op.messages.clear();
     long result = -1;
     {
-      const varnel::testing::EndsWithin guard(std::chrono::seconds(60), c.what);
+      const varnel::testing::EndsWithin guard(c.what);
       result = c.call();
     }
     EXPECT_EQ(result, c.over_budget);

@@ -310,7 +310,7 @@ TEST_F(SwitchLayer, AHostileConnectionTableIsRefusedQuickly) {
     ASSERT_TRUE(maps.write_map_sql("map_piu.mdb", c.schema));
     op.messages.clear();
     auto loading = std::async(std::launch::async, [this] { load(); });
-    if (loading.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+    if (loading.wait_for(varnel::testing::kHangBound) != std::future_status::ready) {
       test_exec_abort_flag = 1;  // stop it, or the test never ends
       loading.wait();
       test_exec_abort_flag = 0;

@@ -21,6 +21,7 @@
 #include "tests/driver/testsys/recording_operator.h"
 #include "tests/platform/sys/fifo_guard.h"
 #include "tests/platform/sys/file_size_limit.h"
+#include "tools/fixtures/hang_bound.h"
 
 namespace quorvin {
 namespace {
@@ -498,8 +499,10 @@ class UnsyncableFile : public BinaryFile {
     std::vector<char*> env;
     for (std::string& s : strings) env.push_back(s.data());
     env.push_back(nullptr);
-    char sleep_name[] = "sleep", seconds[] = "60";
-    char* argv[] = {sleep_name, seconds, nullptr};
+    // It outlives the wait for its environment and the load.
+    char sleep_name[] = "sleep";
+    std::string seconds = std::to_string(2 * std::chrono::ceil<std::chrono::seconds>(varnel::testing::kHangBound).count());
+    char* argv[] = {sleep_name, seconds.data(), nullptr};
     if (::posix_spawn(&child, "/bin/sleep", nullptr, nullptr, argv, env.data()) != 0) return {};
     return "/proc/" + std::to_string(child) + "/environ";
   }
@@ -529,18 +532,16 @@ TEST_F(UnsyncableFile, ASequenceLoadsFromAFileSystemWithoutSync) {
   std::vector<unsigned char> expected = saved;
   expected.push_back(0);
   // The spawn returns once the exec has begun; the new environment is in place a moment later
-  // (waited for up to a bound that only ends a hang, well within the server's minute).
+  // (the bound only ends a hang).
   std::vector<unsigned char> got;
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (true) {
+  varnel::testing::wait_until([&] {
     got.clear();
     std::FILE* f = std::fopen(served.c_str(), "rb");
-    ASSERT_NE(f, nullptr);
+    if (f == nullptr) return false;
     for (int c; (c = std::fgetc(f)) != EOF;) got.push_back(static_cast<unsigned char>(c));
     std::fclose(f);
-    if (got == expected || std::chrono::steady_clock::now() >= until) break;
-    ::usleep(10000);
-  }
+    return got == expected;
+  }, varnel::testing::kHangBound, std::chrono::milliseconds(10));
   ASSERT_EQ(got, expected);
   TX_RestartEngine();
   EXPECT_EQ(TX_LoadSequence(served.c_str(), nullptr), 0);

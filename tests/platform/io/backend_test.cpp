@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "tests/platform/io/io_bench.h"
+#include "tools/fixtures/time_out_length.h"
 
 namespace varnel::io::test {
 namespace {
@@ -12,8 +13,6 @@ using namespace std::chrono_literals;
 using sim::reply;
 
 constexpr AttrValue kShortTimeoutMs = 60;
-// Far below the reply time-out, far above what a short time-out takes on a busy machine.
-constexpr auto kWellBeforeTheReplyTimeOut = 10s;
 
 class IoBackendTest : public ::testing::TestWithParam<Back> {
  protected:
@@ -98,13 +97,10 @@ TEST_P(IoBackendTest, ReadEndsAtCountTermCharOrMessageEnd) {
 TEST_P(IoBackendTest, SilenceEndsInTheTimeOutWithinItsTime) {
   ASSERT_EQ(set_attribute(s_, kAttrTimeout, kShortTimeoutMs), kSuccess);
   ASSERT_EQ(write_text(s_, "NOTHING?\n"), kSuccess);
-  auto start = std::chrono::steady_clock::now();
   Status st;
-  EXPECT_EQ(read_text(s_, 64, &st), "");
-  auto took = std::chrono::steady_clock::now() - start;
+  const auto took = varnel::testing::time_call([&] { EXPECT_EQ(read_text(s_, 64, &st), ""); });
   EXPECT_EQ(st, kErrorTimeout);
-  EXPECT_GE(took, 50ms);
-  EXPECT_LT(took, kWellBeforeTheReplyTimeOut);  // not the session's earlier time-out
+  EXPECT_TRUE(varnel::testing::lasted_its_time_out(took, std::chrono::milliseconds(kShortTimeoutMs)));
 }
 
 TEST_P(IoBackendTest, ReplyLongerThanTheCountNeverOverrunsTheBuffer) {
@@ -132,11 +128,10 @@ TEST_P(IoBackendTest, GarbageWithoutLineEndFillsOnlyTheCount) {
 TEST_P(IoBackendTest, ClosedPeerEndsTheReadAtOnce) {
   device().on("BYE", sim::disconnect());
   ASSERT_EQ(write_text(s_, "BYE\n"), kSuccess);
-  auto start = std::chrono::steady_clock::now();
   Status st;
-  read_text(s_, 64, &st);
+  const auto took = varnel::testing::time_call([&] { read_text(s_, 64, &st); });
   EXPECT_EQ(st, kErrorConnLost);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, kWellBeforeTheReplyTimeOut);
+  EXPECT_TRUE(varnel::testing::ended_at_once(took));  // not by the reply time-out
   // And it stays lost, for writes too.
   read_text(s_, 64, &st);
   EXPECT_EQ(st, kErrorConnLost);

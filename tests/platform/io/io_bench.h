@@ -102,13 +102,10 @@ inline std::string read_text(Session s, std::uint32_t count, Status* status) {
 
 // Waits until the device saw the event; false after the time-out.
 inline bool wait_event(const sim::LineDevice& device, const std::string& event, std::chrono::milliseconds timeout) {
-  auto until = std::chrono::steady_clock::now() + timeout;
-  while (true) {
-    std::vector<std::string> events = device.transcript().events();
-    if (std::find(events.begin(), events.end(), event) != events.end()) return true;
-    if (std::chrono::steady_clock::now() >= until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  return varnel::testing::wait_until([&] {
+    const std::vector<std::string> events = device.transcript().events();
+    return std::find(events.begin(), events.end(), event) != events.end();
+  }, timeout);
 }
 
 inline Status write_text(Session s, const std::string& text) {

@@ -1,4 +1,6 @@
-"""Talks to the VXI-11 instrument simulator through pyvisa-py; exit 77 when pyvisa is missing."""
+"""Talks to the VXI-11 instrument simulator through pyvisa-py; exit 77 when pyvisa is missing.
+
+Arguments: the simulator's port mapper port, the I/O time-out in milliseconds."""
 import sys
 
 try:
@@ -13,8 +15,9 @@ rpc.PMAP_PORT = int(sys.argv[1])
 
 rm = pyvisa.ResourceManager("@py")
 inst = rm.open_resource("TCPIP::127.0.0.1::inst0::INSTR")
-# Replies end the waits at once; the time-out only ends a hang on a busy machine.
-inst.timeout = 60000
+# Replies end the waits at once; the time-out, the tests' hang bound in milliseconds, only
+# ends a hang.
+inst.timeout = int(sys.argv[2])
 inst.read_termination = "\n"
 inst.write_termination = "\n"
 print("IDN " + inst.query("*IDN?"))

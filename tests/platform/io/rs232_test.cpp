@@ -2,6 +2,7 @@
 #include "platform/io/rs232.h"
 
 #include "tests/platform/io/io_bench.h"
+#include "tools/fixtures/time_out_length.h"
 
 namespace varnel::io::test {
 namespace {
@@ -57,9 +58,12 @@ TEST_F(IoRs232Test, ReadReturnsWhatCameBeforeTheTimeOut) {
   EXPECT_EQ(rs232::last_error(), rs232::kRs232Timeout);
   EXPECT_EQ(std::string(buf, 10), "WRT:0100\r\n");
   EXPECT_EQ(buf[12], '#');
-  // A silent card: nothing, and no error beyond the time-out.
-  EXPECT_EQ(rs232::com_read(kCom, buf, 12), 0);
+  // A silent card: nothing after the time-out set, and no error beyond it.
+  int got = -1;
+  const auto took = varnel::testing::time_call([&] { got = rs232::com_read(kCom, buf, 12); });
+  EXPECT_EQ(got, 0);
   EXPECT_EQ(rs232::last_error(), rs232::kRs232Timeout);
+  EXPECT_TRUE(varnel::testing::lasted_its_time_out(took, std::chrono::milliseconds(100)));
 }
 
 TEST_F(IoRs232Test, ReadStopsAtTheCountAndFlushDropsTheRest) {

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "tests/platform/io/io_bench.h"
+#include "tools/fixtures/time_out_length.h"
 #include "tools/sim/tcp_relay.h"
 
 namespace varnel::io::test {
@@ -189,7 +190,8 @@ TEST_P(IoVxi11FaultTest, ReplyStalledInsideItsRecordLeavesTheStreamInStep) {
 }
 
 TEST_P(IoVxi11FaultTest, FailedLinkRequestKeepsTheOpenTimeOutAndIsNotDestroyed) {
-  constexpr AttrValue kOpenTimeoutMs = 400;
+  constexpr AttrValue kOpenTimeoutMs = 600;
+  // Unanswered, the instrument answers only well after three times the open's time-out.
   const struct {
     const char* name;
     const char* device;
@@ -197,7 +199,7 @@ TEST_P(IoVxi11FaultTest, FailedLinkRequestKeepsTheOpenTimeOutAndIsNotDestroyed) 
     Status expected;
   } cases[] = {
       {"refused", "inst7", 0ms, kErrorRsrcNotFound},
-      {"unanswered", "inst0", 1500ms, kErrorTimeout},
+      {"unanswered", "inst0", 2000ms, kErrorTimeout},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -209,7 +211,14 @@ TEST_P(IoVxi11FaultTest, FailedLinkRequestKeepsTheOpenTimeOutAndIsNotDestroyed) 
     Session s = 0;
     std::string resource = std::string("TCPIP::127.0.0.1::") + c.device + "::INSTR";
     // Unanswered, the open gives up by its own time-out, before the instrument's late answer.
-    EXPECT_EQ(io::open(rm_, resource, kNoLock, kOpenTimeoutMs, &s), c.expected);
+    Status st = kSuccess;
+    const auto took = varnel::testing::time_call([&] { st = io::open(rm_, resource, kNoLock, kOpenTimeoutMs, &s); });
+    EXPECT_EQ(st, c.expected);
+    if (c.expected == kErrorTimeout) {
+      EXPECT_TRUE(varnel::testing::lasted_its_time_out(took, std::chrono::milliseconds(kOpenTimeoutMs)));
+    } else {
+      EXPECT_TRUE(varnel::testing::ended_at_once(took));
+    }
     // Once the instrument has seen the connection end, it has seen every call on it: no
     // destroy_link, so the open waited for no answer to one either.
     ASSERT_TRUE(wait_event(device, "DISCONNECT", sim::kHangBound));
@@ -288,7 +297,7 @@ TEST(IoVxi11CrossCheck, PyvisaPyTalksToTheSimulator) {
   device.on("*IDN?", sim::reply("SIM,VXI11,42,1.0\n"));
   device.set_status_byte(0x12);
   std::string command = std::string(VARNEL_PYTHON3) + " " + PYVISA_CLIENT + " " +
-                        std::to_string(server.portmapper_port()) + " 2>&1";
+                        std::to_string(server.portmapper_port()) + " " + std::to_string(kReplyTimeoutMs) + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
   std::string output;

@@ -1,6 +1,6 @@
 // A guard for a call that must end on the test's own thread (no abort, nothing else to end
-// it): should the call not end within a time far beyond its budget, the test program ends
-// at once with a message, so a regression fails instead of hanging. The guard only
+// it): should the call not end within the bound that ends a hang, the test program ends at
+// once with a message, so a regression fails instead of hanging. The guard only
 // watches; it never touches the call.
 #pragma once
 
@@ -12,16 +12,18 @@
 #include <string>
 #include <thread>
 
+#include "tools/fixtures/hang_bound.h"
+
 namespace varnel::testing {
 
 class EndsWithin {
  public:
-  EndsWithin(std::chrono::seconds limit, std::string what)
-      : what_(std::move(what)), guard_([this, limit] {
+  explicit EndsWithin(std::string what)
+      : what_(std::move(what)), guard_([this] {
           std::unique_lock<std::mutex> lock(mutex_);
-          if (!ended_.wait_for(lock, limit, [this] { return done_; })) {
+          if (!ended_.wait_for(lock, kHangBound, [this] { return done_; })) {
             std::fprintf(stderr, "FAILED: %s did not end within %lld s\n", what_.c_str(),
-                         static_cast<long long>(limit.count()));
+                         static_cast<long long>(std::chrono::ceil<std::chrono::seconds>(kHangBound).count()));
             std::fflush(stderr);
             std::_Exit(1);
           }

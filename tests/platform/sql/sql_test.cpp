@@ -258,7 +258,7 @@ TEST_F(Sql, AHugeSchemaIsRefusedAtTheConnect) {
     if (db > 0) disconnect(db);
     return std::make_pair(db, why);
   });
-  ASSERT_EQ(connecting.wait_for(std::chrono::seconds(120)), std::future_status::ready) << "the schema read did not end";
+  ASSERT_EQ(connecting.wait_for(varnel::testing::kHangBound), std::future_status::ready) << "the schema read did not end";
   const auto [db, why] = connecting.get();
   EXPECT_EQ(db, kSqlCannotOpen);
   EXPECT_NE(why.find("more schema entries than a database of the test system has"), std::string::npos) << why;
@@ -310,7 +310,7 @@ TEST_F(Sql, EveryStatementEndsByItsBudgetOnOneThread) {
       << last_error_text();
   const std::string no_rows = std::string(kEndless) + "select n from r where n < 0";
   {
-    const varnel::testing::EndsWithin guard(std::chrono::seconds(60), "a read under the real budget");
+    const varnel::testing::EndsWithin guard("a read under the real budget");
     const int st = activate(db, no_rows);
     ASSERT_GT(st, 0);
     EXPECT_EQ(fetch_next(st), kSqlOverBound);
@@ -319,7 +319,7 @@ TEST_F(Sql, EveryStatementEndsByItsBudgetOnOneThread) {
               "stopped.");
   }
   const testing::ScopedStatementBudget budget(std::chrono::milliseconds(300));
-  const varnel::testing::EndsWithin guard(std::chrono::seconds(60), "reads under a budget of 300 ms");
+  const varnel::testing::EndsWithin guard("reads under a budget of 300 ms");
   int st = activate(db, no_rows);
   EXPECT_EQ(record_count(st, 1 << 30), kSqlOverBound);
   EXPECT_NE(last_error_text().find("longer than 300 ms"), std::string::npos) << last_error_text();
@@ -356,7 +356,7 @@ std::uintmax_t size_or_zero(const std::string& path) {
 // end the statements.
 TEST_F(Sql, TemporaryStorageAndTheLogAreBounded) {
   const testing::ScopedStatementBudget budget(std::chrono::milliseconds(3600000));
-  const varnel::testing::EndsWithin guard(std::chrono::seconds(240), "the bounded writes");
+  const varnel::testing::EndsWithin guard("the bounded writes");
   int db = connect("DSN=MAPS");
   ASSERT_GT(db, 0) << last_error_text();
   int st = activate(db, std::string(kEndless) + "select n, zeroblob(100) from r order by n desc");
@@ -464,7 +464,7 @@ TEST_F(Sql, APrepareEndsByTheStatementBudget) {
   constexpr auto kStep = std::chrono::milliseconds(1);
   constexpr long long kFewLooks = 4;
   {
-    const varnel::testing::EndsWithin guard(std::chrono::seconds(120), "a prepare under the real budget");
+    const varnel::testing::EndsWithin guard("a prepare under the real budget");
     const testing::ScopedStatementClock clock(kStep);
     const ResidentGrowth memory;
     EXPECT_EQ(activate(db, "select * from Module"), kSqlOverBound);
@@ -477,7 +477,7 @@ TEST_F(Sql, APrepareEndsByTheStatementBudget) {
   }
   // Where far less memory is taken by the time the budget is spent.
   const testing::ScopedStatementBudget budget(std::chrono::milliseconds(300));
-  const varnel::testing::EndsWithin guard(std::chrono::seconds(120), "prepares under a budget of 300 ms");
+  const varnel::testing::EndsWithin guard("prepares under a budget of 300 ms");
   for (const char* sql : {"select * from Conditions", "insert into Results values(1)"}) {
     SCOPED_TRACE(sql);
     const testing::ScopedStatementClock clock(kStep);
@@ -514,7 +514,7 @@ TEST_F(Sql, AStatementStopsAtTheMemoryBound) {
 TEST_F(Sql, WithoutALogADatabaseFileGrowsByABoundedStep) {
   // The budget lengthened, so that the bound, not the time, ends the statement.
   const testing::ScopedStatementBudget budget(std::chrono::milliseconds(3600000));
-  const varnel::testing::EndsWithin guard(std::chrono::seconds(240), "the bounded growth");
+  const varnel::testing::EndsWithin guard("the bounded growth");
   const std::string file = dir + "/maps.db";
   const int db = connect("DSN=MAPS");
   ASSERT_GT(db, 0) << last_error_text();

@@ -3,18 +3,20 @@
 #include <chrono>
 
 #include "platform/sys/clock.h"
+#include "tools/fixtures/time_out_length.h"
 
 namespace varnel::sys {
 
 TEST(Clock, VirtualDelayAdvancesWithoutSleeping) {
   VirtualClock vc(100.0, {2026, 12, 31, 23, 59, 30});
   ScopedClock use(vc);
-  const auto wall = std::chrono::steady_clock::now();
-  delay_seconds(60.0);
-  delay_seconds(45.0);
-  delay_seconds(-3.0);  // negative waits do nothing
+  const auto took = varnel::testing::time_call([] {
+    delay_seconds(60.0);
+    delay_seconds(45.0);
+    delay_seconds(-3.0);  // negative waits do nothing
+  });
   EXPECT_DOUBLE_EQ(timer_seconds(), 205.0);
-  EXPECT_LT(std::chrono::steady_clock::now() - wall, std::chrono::seconds(30));  // not the 105 s
+  EXPECT_TRUE(varnel::testing::ended_at_once(took));  // none of the 105 s
   // 105 s after 23:59:30 on New Year's Eve.
   EXPECT_EQ(date_text(), "01-01-2027");
   EXPECT_EQ(time_text(), "00:01:15");

@@ -13,15 +13,16 @@
 #include <future>
 #include <string>
 
+#include "tools/fixtures/hang_bound.h"
+
 namespace varnel::testing {
 
 inline bool make_fifo(const std::string& path) { return ::mkfifo(path.c_str(), 0600) == 0; }
 
-// True when read (or write) returned by itself, within a bound that only ends a hang (a
-// sanitized build on a shared core that stalls now and then takes a moment to open a file).
+// True when read (or write) returned by itself (the bound only ends a hang).
 inline bool returns_without_waiting(const std::string& fifo, const std::function<void()>& read) {
   auto done = std::async(std::launch::async, read);
-  if (done.wait_for(std::chrono::seconds(30)) == std::future_status::ready) return true;
+  if (done.wait_for(kHangBound) == std::future_status::ready) return true;
   int reader = -1;
   while (done.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
     const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/sys/process.h"
+#include "tools/fixtures/hang_bound.h"
 
 namespace varnel::sys {
 
@@ -107,12 +108,11 @@ TEST(StartDetached, RunsTheProgramWithArgumentsInItsFolderWithoutAShell) {
   const auto out = dir / "out.txt";
   // The program runs on its own: its file is waited for, up to a bound that only ends a hang.
   std::string text;
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (text.empty() && std::chrono::steady_clock::now() < until) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  varnel::testing::wait_until([&] {
     std::ifstream in(out);
     std::getline(in, text);
-  }
+    return !text.empty();
+  }, varnel::testing::kHangBound, std::chrono::milliseconds(10));
   EXPECT_EQ(text, "a b;$(x)");
   std::filesystem::remove_all(dir);
 }

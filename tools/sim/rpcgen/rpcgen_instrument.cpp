@@ -20,6 +20,7 @@
 
 #include "platform/io/rpc.h"
 #include "platform/io/testing.h"
+#include "tools/fixtures/hang_bound.h"
 #include "tools/sim/stream_util.h"
 #include "vxi11_core.h"  // made by rpcgen
 
@@ -39,7 +40,7 @@ namespace rpc = io::rpc;
 // is one per network namespace, as the loopback rpcbind is.
 constexpr char kTurnName[] = "varnel-vxi11-rpcbind";
 // Each holder keeps the turn for one test; waiting longer means a holder that does not end.
-constexpr auto kTurnWait = std::chrono::seconds(120);
+constexpr auto kTurnWait = varnel::testing::kHangBound;
 constexpr std::uint16_t kRpcbindPort = 111;
 
 RpcgenInstrument* g_instrument = nullptr;
@@ -88,11 +89,8 @@ bool start_rpcbind(std::string* why) {
   int status = 0;
   ::waitpid(pid, &status, 0);
   // It answers in a moment; the bound only ends a wait for one that never does.
-  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (std::chrono::steady_clock::now() < until) {
-    if (rpcbind_answers()) return true;
-    ::usleep(20000);
-  }
+  if (varnel::testing::wait_until(rpcbind_answers, varnel::testing::kHangBound, std::chrono::milliseconds(20)))
+    return true;
   *why = "rpcbind was started but does not answer";
   return false;
 }
@@ -108,21 +106,20 @@ int take_turn(std::string* why) {
     *why = std::string("no socket for the turn on rpcbind: ") + std::strerror(errno);
     return -1;
   }
-  const auto until = std::chrono::steady_clock::now() + kTurnWait;
-  while (::bind(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0) {
-    if (errno != EADDRINUSE) {
-      *why = std::string("no turn on rpcbind: ") + std::strerror(errno);
-    } else if (std::chrono::steady_clock::now() >= until) {
-      *why = "another process kept the turn on rpcbind (the abstract socket @" + std::string(kTurnName) +
-             ") for " + std::to_string(kTurnWait.count()) + " s";
-    } else {
-      ::usleep(10000);
-      continue;
-    }
-    ::close(fd);
-    return -1;
+  int error = EADDRINUSE;
+  const bool bound = varnel::testing::wait_until([&] {
+    error = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), len) == 0 ? 0 : errno;
+    return error != EADDRINUSE;
+  }, kTurnWait, std::chrono::milliseconds(10));
+  if (bound && error == 0) return fd;
+  if (error != EADDRINUSE) {
+    *why = std::string("no turn on rpcbind: ") + std::strerror(error);
+  } else {
+    *why = "another process kept the turn on rpcbind (the abstract socket @" + std::string(kTurnName) +
+           ") for " + std::to_string(std::chrono::ceil<std::chrono::seconds>(kTurnWait).count()) + " s";
   }
-  return fd;
+  ::close(fd);
+  return -1;
 }
 
 std::set<int> connection_fds(int listen_fd) {

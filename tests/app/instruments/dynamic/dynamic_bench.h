@@ -219,9 +219,7 @@ class DynamicTest : public WindowFixture {
   // Commands without a reply may still be on their way when the program goes on (the
   // bound ends a hang).
   void wait_until_sent(const std::string& head) const {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (sent(head) == 0 && std::chrono::steady_clock::now() < end)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    varnel::testing::wait_until([&] { return sent(head) > 0; });
     ASSERT_GT(sent(head), 0) << head;
   }
   // The name a dated copy of a log gets at the clock's present moment, worked out from the

@@ -56,7 +56,7 @@ class PellamBench : public ::testing::Test {
   // Commands the simulator received since the last call, once at least `expected` have
   // arrived (the bound ends a hang).
   std::vector<std::string> sent(std::size_t expected = 0) {
-    sim_.command_device().transcript().wait_received(seen_ + expected, std::chrono::seconds(60));
+    sim_.command_device().transcript().wait_received(seen_ + expected, sim::kHangBound);
     std::vector<std::string> all = sim_.commands();
     std::vector<std::string> fresh(all.begin() + static_cast<long>(seen_), all.end());
     seen_ = all.size();

@@ -66,10 +66,8 @@ class GeneratorBench : public StaticBench {
         n += e == "CONNECT" ? 1 : e == "DISCONNECT" ? -1 : 0;
       return n;
     };
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (open() != 0 && std::chrono::steady_clock::now() < end)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return open() == 0;
+    return varnel::testing::wait_until([&] { return open() == 0; }, varnel::testing::kHangBound,
+                                       std::chrono::milliseconds(10));
   }
 
   std::atomic<double> sim_seconds_{0.0};

@@ -74,11 +74,9 @@ class FullLineOperator : public ui::script::Operator {
       std::string shown;
       ui::get_value(panels.CALDER, CALDER_TEXTBOX, shown);
       const long wanted = static_cast<long>(std::min<std::size_t>(1000, stream_ - std::min(stream_, shown.size())));
-      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);  // ends a hang
       long waiting = 0;
-      while (AtcCalder_read_Bytes_Available(1, &waiting) >= 0 && waiting < wanted &&
-             std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      varnel::testing::wait_until(
+          [&] { return AtcCalder_read_Bytes_Available(1, &waiting) < 0 || waiting >= wanted; });
     }
     Operator::idle(seconds);
   }

@@ -14,8 +14,11 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <chrono>
 #include <functional>
 #include <utility>
+
+#include "tools/fixtures/hang_bound.h"
 
 namespace varnel::testing {
 
@@ -33,11 +36,10 @@ class ModalAnswer {
 
  private:
   // Polls a shown dialog may take to come to the front (a display without window activation
-  // never brings it), and polls an answered one may take to close: 3 s and 10 s on a quiet
-  // machine. Counted in polls, which the dialog's own event loop runs, so that a busy machine
-  // that runs the loop slowly gives the dialog as many turns, not fewer.
+  // never brings it): 3 s on a quiet machine. Counted in polls, which the dialog's own event
+  // loop runs, so that a busy machine that runs the loop slowly gives the dialog as many
+  // turns, not fewer. An answered one that does not close meets the bound that ends a hang.
   static constexpr int kSettlePolls = 300;
-  static constexpr int kClosePolls = 1000;
 
   void check() {
     QWidget* modal = QApplication::activeModalWidget();
@@ -48,10 +50,11 @@ class ModalAnswer {
     if (!answered_) {
       if (!modal->isActiveWindow() && ++shown_polls_ < kSettlePolls) return;
       answered_ = true;
+      answered_at_ = std::chrono::steady_clock::now();
       act_(modal);
       return;
     }
-    if (++polls_since_answer_ < kClosePolls) return;
+    if (std::chrono::steady_clock::now() - answered_at_ < kHangBound) return;
     ADD_FAILURE() << "a modal dialog (" << modal->windowTitle().toStdString()
                   << ") is still open after it was answered; closing it";
     if (auto* dialog = qobject_cast<QDialog*>(modal))
@@ -63,7 +66,7 @@ class ModalAnswer {
   std::function<void(QWidget*)> act_;
   QTimer poll_;
   int shown_polls_ = 0;
-  int polls_since_answer_ = 0;
+  std::chrono::steady_clock::time_point answered_at_;
   bool answered_ = false;
 };
 

@@ -50,6 +50,7 @@
 #include "tests/platform/ui/demo_uir.h"
 #include "tests/platform/ui/qt/click.h"
 #include "tests/platform/ui/qt/modal_answer.h"
+#include "tools/fixtures/hang_bound.h"
 
 namespace ui = varnel::ui;
 namespace fs = std::filesystem;
@@ -1015,11 +1016,10 @@ TEST_P(UiViewTextBox, ATextBoxFollowsEveryEditOfItsText) {
       ui::append_text_box(demo, DEMO_TEXTBOX, "fast " + std::to_string(i) + "\n");
       ui::process_system_events();
     }
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);  // ends a hang only
-    while (shown_text(box) != model_text() && std::chrono::steady_clock::now() < until) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    varnel::testing::wait_until([&] {
       ui::process_system_events();
-    }
+      return shown_text(box) == model_text();
+    }, varnel::testing::kHangBound, std::chrono::milliseconds(5));
     EXPECT_EQ(shown_text(box), model_text()) << (before.empty() ? "fed fast" : "after a long catch-up");
     EXPECT_EQ(box->verticalScrollBar()->value(), box->verticalScrollBar()->maximum());
   }
