@@ -204,18 +204,18 @@ Record read_record(int folder, const std::string& name) {
   if (fd < 0) return errno == ENOENT ? cut : Record{};
   std::string buffer(kMostRecord + 1, '\0');
   std::size_t length = 0;
-  bool read = true;
+  bool failed = false;
   for (ssize_t n; length < buffer.size() && (n = ::read(fd, buffer.data() + length, buffer.size() - length)) != 0;) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      read = false;
+      failed = true;
       break;
     }
     length += static_cast<std::size_t>(n);
   }
   ::close(fd);
   const std::string_view text(buffer.data(), length);
-  if (!read || length > kMostRecord) return {};
+  if (failed || length > kMostRecord) return {};
   if (text.empty()) return cut;
   if (text.starts_with(kMarker) || kMarker.starts_with(text)) return read_present_form(text);
   if (text.find('\0') != std::string_view::npos) return {};
