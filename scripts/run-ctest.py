@@ -110,7 +110,7 @@ class Test:
 
     @property
     def progress(self):
-        return self.report[: -len(".xml")] + ".progress" if self.report.endswith(".xml") else None
+        return self.report[: -len(".xml")] + ".progress" if self.report and self.report.endswith(".xml") else None
 
     def runs(self, case):
         """Whether GoogleTest's --gtest_filter of the test lets the case run."""
