@@ -18,7 +18,12 @@ crashed or was cut by time, and the cases after it did not run. A test of anothe
 judged from CTest's JUnit file.
 
 CTest's --timeout is a case's time: the script hands it to the test programs, whose watchdog
-ends a case that runs longer, as VARNEL_CASE_TIMEOUT.
+ends a case that runs longer, as VARNEL_CASE_TIMEOUT, and to the listing of the tests, whose
+time limits follow from it.
+
+A test program removes the home it made for its run (tests/test_main.cpp) as it ends; one
+that a crash or a kill ended has left it, and its progress file names it ("home <folder>"):
+once CTest is done, the script removes each such home that is still there.
 """
 import collections
 import fnmatch
@@ -27,6 +32,7 @@ import os
 import re
 import shlex
 import shutil
+import stat
 import subprocess
 import sys
 import xml.etree.ElementTree as ET
@@ -37,6 +43,8 @@ FAILED_TEST = re.compile(r"^\s*\d+ - (.+) \((.+)\)\s*$")
 # GoogleTest's skip: "<file>:<line>: Skipped", the reason, then "[  SKIPPED ] <test>".
 SKIP_START = re.compile(r"^.*:\d+: Skipped\s*$")
 SKIP_END = re.compile(r"^\[  SKIPPED \] (\S+)")
+# The folder a test program makes for its home (tests/test_main.cpp).
+HOME_NAME = re.compile(r"^test-home\.[A-Za-z0-9]{6}$")
 MAX_REASON = 300
 
 # What became of a case; the order of the count.
@@ -102,7 +110,7 @@ class Test:
 
     @property
     def progress(self):
-        return self.report[: -len(".xml")] + ".progress" if self.report.endswith(".xml") else None
+        return self.report[: -len(".xml")] + ".progress" if self.report and self.report.endswith(".xml") else None
 
     def runs(self, case):
         """Whether GoogleTest's --gtest_filter of the test lets the case run."""
@@ -124,13 +132,15 @@ class Test:
         return " ".join(words)
 
 
-def listed_tests(build_dir):
+def listed_tests(build_dir, environment):
     """({name: Test} of the tests CTest knows in build_dir, or None; [names two tests share]).
-    Configuring refuses a suite name two programs give a suite (cmake/gtest_suites.cmake); a
-    build folder not configured since one was written still has them."""
+    Listed in the environment the tests run in: their time limits follow VARNEL_CASE_TIMEOUT
+    (cmake/gtest_suites_ctest.cmake). Configuring refuses a suite name two programs give a
+    suite (cmake/gtest_suites.cmake); a build folder not configured since one was written still
+    has them."""
     try:
         listing = subprocess.run(["ctest", "--show-only=json-v1"], cwd=build_dir, capture_output=True,
-                                 text=True, errors="replace", check=True)
+                                 text=True, errors="replace", check=True, env=environment)
         entries = json.loads(listing.stdout).get("tests", [])
     except (OSError, subprocess.CalledProcessError, ValueError):
         return None, []
@@ -179,6 +189,20 @@ def read_report(path):
         else:
             cases.append((full, PASSED, ""))
     return cases
+
+
+def remove_left_home(progress_lines):
+    """Removes the home the progress file names where its process left it: a folder of a test
+    home's name, this user's, not a link."""
+    folder = next((line[len("home "):] for line in progress_lines if line.startswith("home ")), None)
+    if not folder or not os.path.isabs(folder) or not HOME_NAME.match(os.path.basename(folder)):
+        return
+    try:
+        st = os.lstat(folder)
+    except OSError:
+        return  # removed as its process ended
+    if stat.S_ISDIR(st.st_mode) and st.st_uid == os.geteuid():
+        shutil.rmtree(folder, ignore_errors=True)
 
 
 def read_lines(path):
@@ -293,7 +317,7 @@ def main():
                 environment["VARNEL_CASE_TIMEOUT"] = str(max(1, round(float(ctest_args[n + 1]))))
             except ValueError:
                 pass
-    tests, shared = listed_tests(build_dir)
+    tests, shared = listed_tests(build_dir, environment)
     # A passed (or skipped) test's output is cut at 1 kB by default; the reason may come later.
     command = ["ctest", *ctest_args, "--test-output-size-passed", "65536", "--output-junit", junit]
     held = []
@@ -306,6 +330,9 @@ def main():
                 sys.stdout.write(line)
                 sys.stdout.flush()
     code = ctest.returncode
+    for test in (tests or {}).values():
+        if test.progress:
+            remove_left_home(read_lines(test.progress) or [])
     ctest_status = {}
     for line in held:
         failed = FAILED_TEST.match(line)

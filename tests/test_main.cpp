@@ -3,15 +3,17 @@
 // history in the configuration folder, and a test run must leave the user's home as it was.
 // The home is a fresh folder in the build folder, gone when the run ends; it sits there
 // directly, in no shared folder that a run as root could make and keep from the user (root
-// in another user's build folder has it in the temporary folder, see home_base).
+// in another user's build folder has it in the temporary folder, see home_base). A process
+// that a crash or a kill ends keeps no destructor's promise: its progress file names the
+// home, and the test command removes it.
 //
 // The cases of a suite share one process, so a case that crashes or hangs takes the cases
 // after it with it, and GoogleTest's report is never written. Two things let the test
 // command's summary (scripts/run-ctest.py) name them all the same:
 // - a progress file beside the report (<report>.progress, when --gtest_output names an XML
-//   file): a line as each case starts ("start Suite.Case") and ends ("end Suite.Case passed",
-//   "failed" or "skipped"), and, as the process dies, the fatal signal ("signal SIGSEGV") or
-//   a sanitizer's report ("sanitizer");
+//   file): first the home ("home <folder>"), then a line as each case starts ("start
+//   Suite.Case") and ends ("end Suite.Case passed", "failed" or "skipped"), and, as the
+//   process dies, the fatal signal ("signal SIGSEGV") or a sanitizer's report ("sanitizer");
 // - a watchdog: a case still running after VARNEL_CASE_TIMEOUT seconds (300 unless set; 0
 //   switches it off, for a debugger) is named on stderr and in the progress file
 //   ("timeout Suite.Case 300") and the process aborts. What runs before the first case and
@@ -82,6 +84,7 @@ class OwnHome {
   OwnHome& operator=(const OwnHome&) = delete;
 
   bool ok() const { return ok_; }
+  const std::filesystem::path& dir() const { return dir_; }
 
  private:
   std::filesystem::path dir_;
@@ -348,6 +351,7 @@ int main(int argc, char** argv) {
   // A death test's child runs its one statement; its end is not the parent's case's.
   if (GTEST_FLAG_GET(internal_run_death_test).empty()) {
     open_progress_file();
+    if (home.dir().native().find('\n') == std::string::npos) progress_line("home " + home.dir().string());
     note_how_the_process_ends();
     the_watchdog = new Watchdog(case_time_limit());
     ::testing::TestEventListeners& listeners = ::testing::UnitTest::GetInstance()->listeners();

@@ -151,6 +151,28 @@ void set_led(int panel, int control, const char* label) {
   set_label(panel, control, label);
 }
 
+// A path as a message shows it: a name may hold any byte but NUL, and a line break or
+// another control byte in it would break the message's lines, so each shows as "<LF>",
+// "<CR>" or "<0xNN>".
+std::string shown_path(std::string_view path) {
+  std::string shown;
+  for (const char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\n') {
+      shown += "<LF>";
+    } else if (c == '\r') {
+      shown += "<CR>";
+    } else if (byte < 0x20 || byte == 0x7F) {
+      char code[8];
+      std::snprintf(code, sizeof code, "<0x%02X>", byte);
+      shown += code;
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
 // Copies of old texts that writes in place left because they did not end (the process was
 // killed, or putting the old text back failed): the user is told once per copy in this run
 // which file may hold neither text and where its old text is. The copies stay until the
@@ -160,7 +182,9 @@ void report_interrupted_writes() {
   std::string files;
   for (const sys::KeptText& kept : sys::left_kept_texts()) {
     if (!told.insert(kept.copy).second) continue;
-    files += "\n\n" + kept.file + "\nIts old text: " + kept.copy;
+    files += "\n\n" + (kept.file.empty() ? std::string("(its record does not hold the file's name whole)")
+                                          : shown_path(kept.file)) +
+             "\nIts old text: " + shown_path(kept.copy);
   }
   if (files.empty()) return;
   ui::message_popup(

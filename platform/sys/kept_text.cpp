@@ -30,10 +30,20 @@ constexpr std::string_view kRecord = ".path";
 // A staging file's name where the file system makes no unnamed file: this stem and six
 // letters or digits.
 constexpr std::string_view kStaging = ".staging.";
+// The record's first two lines: "/" alone, then "path " and the path's length in bytes, which
+// that many bytes and a line end follow. A name may hold any byte but NUL, a line end too, so
+// the path is read by its length, never up to a line end. The records of the older forms
+// start with the path itself; the "/" alone is no file a write in place has, so an older
+// program keeps such a copy and reports it rather than take another file for its own.
+constexpr std::string_view kMarker = "/\npath ";
 // The record's lines after the path, each a key, a space and a value.
 constexpr std::string_view kLengthKey = "length ";
 constexpr std::string_view kHashKey = "fnv1a64 ";
 constexpr std::size_t kHashDigits = 16;
+// A record holds an absolute path: the working folder's and a path given relative to it, each
+// shorter than PATH_MAX.
+constexpr std::size_t kMostPath = 2 * PATH_MAX;
+constexpr std::size_t kMostRecord = kMostPath + 128;
 // A file's name keeps this much in its copy's name, so that the copy's and the record's
 // names stay within NAME_MAX.
 constexpr std::size_t kNamePart = 200;
@@ -58,6 +68,15 @@ std::string absolute(const std::string& path) {
   return folder + path;
 }
 
+// The head of the file's name that its copy's name keeps, a control byte (a line end among
+// them) as '_': the name shows whole in the report, and the user can type it.
+std::string copy_name(const std::string& file) {
+  std::string name = file.substr(file.rfind('/') + 1).substr(0, kNamePart);
+  for (char& c : name)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '_';
+  return name;
+}
+
 // The 64-bit FNV-1a hash of bytes [0, length) of fd, read from offset 0, in hash; false when
 // they cannot all be read.
 bool hash_text(int fd, off_t length, std::uint64_t& hash) {
@@ -75,63 +94,132 @@ bool hash_text(int fd, off_t length, std::uint64_t& hash) {
   return true;
 }
 
-// What a record holds: the file's path, and what the new text is where the record says it
-// (a record of the older form holds the path alone).
+// What a record holds: whether it is whole, the file's path where it holds it whole, and what
+// the new text is where the record says it (a record of the oldest form holds the path
+// alone).
 struct Record {
-  std::string file;  // empty when it is not a whole record
+  bool cut = false;  // cut short while it was written: the file was not yet touched
+  std::string file;  // empty where the record does not hold the path whole
   bool knows_new_text = false;
   off_t length = 0;
   std::uint64_t hash = 0;
 };
 
-// The value of a record's line "<key><digits>\n" at the start of text, in value; the rest of
-// text after its line end in text. False when text does not start with such a line.
-bool take_field(std::string_view& text, std::string_view key, int base, std::uint64_t& value) {
-  const std::size_t end = text.find('\n');
-  if (end == std::string_view::npos || !text.starts_with(key)) return false;
+// How a part of a record reads: whole, cut short by its end, or not what it should be.
+enum class Part { Whole, Cut, Other };
+
+// The line "<key><digits>\n" at the start of text, its value in value, text moved past it.
+Part take_field(std::string_view& text, std::string_view key, int base, std::uint64_t& value) {
+  if (text.size() < key.size()) return key.starts_with(text) ? Part::Cut : Part::Other;
+  if (!text.starts_with(key)) return Part::Other;
+  const std::size_t end = text.find('\n', key.size());
   const std::string_view digits = text.substr(key.size(), end - key.size());
-  if (digits.empty() || digits.size() > kHashDigits + 4) return false;
+  if (digits.size() > kHashDigits + 4) return Part::Other;
   const auto [stop, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
-  if (error != std::errc() || stop != digits.data() + digits.size()) return false;
+  if (stop != digits.data() + digits.size()) return Part::Other;  // not digits of base alone
+  if (end == std::string_view::npos) return Part::Cut;
+  if (digits.empty() || error != std::errc()) return Part::Other;
   text.remove_prefix(end + 1);
-  return true;
+  return Part::Whole;
 }
 
-// What the record name holds: an absolute path without NUL and its line end, then the new
-// text's length and hash, a line each. A whole record ends with a line end (one cut short by
-// a kill while it was written does not); one with only its path, or with lines after it that
-// are not these two, is taken as of the older form. file is empty when it is not a whole
-// record.
+// The new text's length and hash, the record's last two lines, from text (which holds them
+// and nothing more) into record.
+Part take_fields(std::string_view text, Record& record) {
+  std::uint64_t length = 0, hash = 0;
+  Part part = take_field(text, kLengthKey, 10, length);
+  if (part == Part::Whole) part = take_field(text, kHashKey, 16, hash);
+  if (part != Part::Whole) return part;
+  if (!text.empty() || length > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()))
+    return Part::Other;
+  record.knows_new_text = true;
+  record.length = static_cast<off_t>(length);
+  record.hash = hash;
+  return Part::Whole;
+}
+
+// A record of the present form (text starts with kMarker or is cut within it). Cut short
+// anywhere, it is a record cut while it was written; one that is neither whole nor cut names
+// no file where its path cannot be read back whole, and the path alone where its fields are
+// not whole (then it counts as the oldest form).
+Record read_present_form(std::string_view text) {
+  Record cut;
+  cut.cut = true;
+  const Record unknown;
+  if (text.size() <= kMarker.size()) return cut;
+  text.remove_prefix(kMarker.size());
+  std::uint64_t size = 0;
+  const std::size_t end = text.find('\n');
+  const std::string_view digits = text.substr(0, end);
+  const auto [stop, error] = std::from_chars(digits.data(), digits.data() + digits.size(), size);
+  if (stop != digits.data() + digits.size() || digits.size() > 5) return unknown;
+  if (end == std::string_view::npos) return cut;
+  if (digits.empty() || error != std::errc() || size == 0 || size >= kMostPath) return unknown;
+  text.remove_prefix(end + 1);
+  const std::string_view path = text.substr(0, size);
+  if (path.find('\0') != std::string_view::npos) return unknown;
+  if (text.size() <= size) return cut;
+  if (text[size] != '\n') return unknown;
+  text.remove_prefix(size + 1);
+  Record record;
+  record.file = std::string(path);
+  switch (take_fields(text, record)) {
+    case Part::Cut:
+      return cut;
+    case Part::Other:
+      record.knows_new_text = false;
+      break;
+    case Part::Whole:
+      break;
+  }
+  return record;
+}
+
+// A record of an older form: the path and a line end, then (in the newer of the two) the new
+// text's length and hash, a line each. They are read from the end, so that a name holding a
+// line end reads back whole; a record that does not end with a line end was cut while it was
+// written. What ends otherwise than in the two fields is the path alone.
+Record read_older_form(std::string_view text) {
+  Record record;
+  if (text.back() != '\n') {
+    record.cut = true;
+    return record;
+  }
+  std::string_view path = text.substr(0, text.size() - 1);
+  const std::size_t hash_line = path.rfind('\n');
+  const std::size_t length_line = hash_line == std::string_view::npos || hash_line == 0
+                                      ? std::string_view::npos
+                                      : path.rfind('\n', hash_line - 1);
+  if (length_line != std::string_view::npos && take_fields(text.substr(length_line + 1), record) == Part::Whole)
+    path = path.substr(0, length_line);
+  record.file = std::string(path);
+  return record;
+}
+
+// What the record name holds. A record that cannot be read, or holds a NUL, names no file.
 Record read_record(int folder, const std::string& name) {
+  Record cut;
+  cut.cut = true;
   const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return {};
-  char buffer[PATH_MAX + 64];
+  if (fd < 0) return errno == ENOENT ? cut : Record{};
+  std::string buffer(kMostRecord + 1, '\0');
   std::size_t length = 0;
-  for (ssize_t n; length < sizeof buffer && (n = ::read(fd, buffer + length, sizeof buffer - length)) != 0;) {
+  bool failed = false;
+  for (ssize_t n; length < buffer.size() && (n = ::read(fd, buffer.data() + length, buffer.size() - length)) != 0;) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      length = 0;
+      failed = true;
       break;
     }
     length += static_cast<std::size_t>(n);
   }
   ::close(fd);
-  std::string_view text(buffer, length);
-  const std::size_t end = text.find('\n');
-  if (length == sizeof buffer || end == std::string_view::npos || end < 1 || end >= PATH_MAX ||
-      text.front() != '/' || text.back() != '\n' || text.find('\0') != std::string_view::npos)
-    return {};
-  Record record;
-  record.file = std::string(text.substr(0, end));
-  text.remove_prefix(end + 1);
-  std::uint64_t new_length = 0, hash = 0;
-  if (take_field(text, kLengthKey, 10, new_length) && take_field(text, kHashKey, 16, hash) && text.empty() &&
-      new_length <= static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) {
-    record.knows_new_text = true;
-    record.length = static_cast<off_t>(new_length);
-    record.hash = hash;
-  }
-  return record;
+  const std::string_view text(buffer.data(), length);
+  if (failed || length > kMostRecord) return {};
+  if (text.empty()) return cut;
+  if (text.starts_with(kMarker) || kMarker.starts_with(text)) return read_present_form(text);
+  if (text.find('\0') != std::string_view::npos) return {};
+  return read_older_form(text);
 }
 
 // True when the record's file is a regular file that holds exactly the new text it names.
@@ -204,8 +292,11 @@ std::vector<KeptText> left_kept_texts() {
       ::close(c);
       continue;
     }
+    // A record that does not hold its path whole is no reason to remove anything: its copy
+    // is reported without the file's name.
     const Record held = read_record(fd, record);
-    if (held.file.empty() || holds_the_copy(held.file, c) || holds_the_new_text(held)) {
+    if (held.cut || (!held.file.empty() && held.file.front() == '/' &&
+                     (holds_the_copy(held.file, c) || holds_the_new_text(held)))) {
       ::unlinkat(fd, record.c_str(), 0);
       ::unlinkat(fd, copy.c_str(), 0);
     } else if (kept.size() < kMostReported) {
@@ -240,7 +331,7 @@ FileResult OldTextCopy::open(const std::string& path) {
   const std::string folder = state_folder(result);
   if (folder.empty()) return result;
   file_ = absolute(path);
-  const std::string name = file_.substr(file_.rfind('/') + 1).substr(0, kNamePart);
+  const std::string name = copy_name(file_);
   for (int attempt = 0; attempt < 10; ++attempt) {
     std::string copy = folder + name + ".XXXXXX" + std::string(kCopy);
     const int fd = ::mkostemps(copy.data(), static_cast<int>(kCopy.size()), O_CLOEXEC);
@@ -276,8 +367,9 @@ FileResult OldTextCopy::seal(int new_text, off_t length, bool sync) {
   if (record < 0) return FileResult::failed(errno);
   char digits[kHashDigits + 1];
   std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(hash));
-  const std::string text = file_ + "\n" + std::string(kLengthKey) + std::to_string(length) + "\n" +
-                           std::string(kHashKey) + digits + "\n";
+  const std::string text = std::string(kMarker) + std::to_string(file_.size()) + "\n" + file_ + "\n" +
+                           std::string(kLengthKey) + std::to_string(length) + "\n" + std::string(kHashKey) +
+                           digits + "\n";
   FileResult result;
   errno = 0;
   if (::write(record, text.data(), text.size()) != static_cast<ssize_t>(text.size()))

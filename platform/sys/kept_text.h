@@ -2,14 +2,17 @@
 // state folder (state_folder) from before the first byte of the new text goes over it until
 // the file holds a whole text again, and what a kill left of such copies.
 //
-// In the state folder, a copy is "<file's name>.<six letters or digits>.old", holding the
-// old text byte for byte, and its record "<the same>.path" holds the absolute path of the
-// file and a line end, then the new text's length ("length <decimal>") and its 64-bit
-// FNV-1a hash ("fnv1a64 <16 hex digits>"), a line each. The record is made only once the
-// copy is whole (and synced), before the first byte of the new text goes to the file, and
-// removed before the copy, so a copy with its record names a file that may be neither
-// text; the next start tells a file that holds its old or its whole new text from one that
-// holds neither. The writer holds a lock (flock) on its copy while it writes, so no look at
+// In the state folder, a copy is "<file's name, a control byte as '_'>.<six letters or
+// digits>.old", holding the old text byte for byte, and its record "<the same>.path" holds a
+// line "/" alone, a line "path <the path's length in bytes>", that many bytes of the file's
+// absolute path (any byte but NUL, a line end too) and a line end, then the new text's length
+// ("length <decimal>") and its 64-bit FNV-1a hash ("fnv1a64 <16 hex digits>"), a line each.
+// Records of the older forms (the path and a line end, alone or followed by those two lines)
+// are still read, from their end, so that a path holding a line end reads back whole. The
+// record is made only once the copy is whole (and synced), before the first byte of the new
+// text goes to the file, and removed before the copy, so a copy with its record names a file
+// that may be neither text; the next start tells a file that holds its old or its whole new
+// text from one that holds neither. The writer holds a lock (flock) on its copy while it writes, so no look at
 // the folder takes a write under way for a leftover.
 #pragma once
 
@@ -24,7 +27,8 @@ namespace varnel::sys {
 
 // A copy of a file's old text that a write in place left behind.
 struct KeptText {
-  std::string file;  // the file that was written, absolute
+  std::string file;  // the file that was written, absolute; empty where its record does not
+                     // hold its path whole
   std::string copy;  // the copy of its old text, absolute
 };
 
@@ -35,8 +39,10 @@ struct KeptText {
 // lose is removed on the way: a copy without a whole record (the file was not yet touched),
 // a record without its copy, a copy whose file holds exactly its text again or exactly the
 // new text its record names (a write killed once the new text was in), and an unused
-// staging file. A record of the older form, the path alone, names no new text: its file is
-// reported unless it holds the old text. A missing state folder is not made (none is left).
+// staging file. A record of the oldest form, the path alone, names no new text: its file is
+// reported unless it holds the old text. A record that does not hold its path whole (neither
+// whole nor cut short while it was written) removes nothing: its copy is reported without
+// the file. A missing state folder is not made (none is left).
 std::vector<KeptText> left_kept_texts();
 
 // An unnamed file in the state folder, open to read and write, that holds the new text of a

@@ -1,12 +1,14 @@
 // Cases that end their test process in each way a case can: by a crash (an abort, a null
 // pointer's dereference) and by a hang the watchdog cuts, each with a case behind it that
-// never runs; cases that pass, fail and skip as usual; and one that leaves its umask changed,
+// never runs, and by a stop of the whole process, watchdog and all, that only CTest's time
+// limit ends; cases that pass, fail and skip as usual; and one that leaves its umask changed,
 // which fails it, with the case after it starting clean. Never among the project's tests:
 // run_ctest_test.py runs them under a CTest of their own and reads the test command's summary.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 
 namespace {
@@ -35,6 +37,8 @@ TEST(PlantedHang, Pauses) {
   for (;;) pause();
 }
 TEST(PlantedHang, ComesAfterThePause) {}
+
+TEST(PlantedStop, Stops) { raise(SIGSTOP); }
 
 TEST(PlantedPlain, Passes) {}
 TEST(PlantedPlain, Fails) { ADD_FAILURE() << "planted failure"; }

@@ -5,10 +5,13 @@ usage: run_ctest_test.py RUN_CTEST_SCRIPT PLANTED_RUN_FOLDER
 
 Runs scripts/run-ctest.py on the planted program's CTest folder with a case time of a few
 seconds, and checks that its summary names each case that crashed, with its signal, the case
-the watchdog cut, the cases their process never ran, the failed cases (one of them failed for
-the umask it left changed, and the case after it passes) and the skipped one, each failed suite
-with the program that runs it, and counts them all; CTest's summary stays last.
+the watchdog cut, the case CTest cut with the time limit that applied (that of the case time
+given, not of the default), the cases their process never ran, the failed cases (one of them
+failed for the umask it left changed, and the case after it passes) and the skipped one, each
+failed suite with the program that runs it, and counts them all; CTest's summary stays last.
+No home of the planted program's processes is left, those that crashed or were cut included.
 """
+import glob
 import os
 import re
 import subprocess
@@ -32,10 +35,12 @@ EXPECTED_FAILED = {
         "PlantedNull.ComesAfterTheDereference: did not run: its process ended in PlantedNull.Dereferences",
         "PlantedNull.ComesLast: did not run: its process ended in PlantedNull.Dereferences",
     ],
+    # A suite's limit is its cases and two more times the case time (cmake/gtest_suites_ctest.cmake).
+    "PlantedStop": [f"PlantedStop.Stops: cut by CTest's time limit of {3 * CASE_SECONDS} s"],
     "PlantedPlain": ["PlantedPlain.Fails: failed", "PlantedPlain.LeavesItsUmaskChanged: failed"],
 }
-EXPECTED_COUNT = ("13 GoogleTest cases in 4 CTest tests: 3 passed, 1 skipped, 2 failed, 2 crashed, "
-                  "1 cut by time, 4 did not run.")
+EXPECTED_COUNT = ("14 GoogleTest cases in 5 CTest tests: 3 passed, 1 skipped, 2 failed, 2 crashed, "
+                  "2 cut by time, 4 did not run.")
 
 
 def failed_tests(lines):
@@ -79,6 +84,15 @@ def main():
         problems.append("the skipped case is not listed with its reason")
     if EXPECTED_COUNT not in lines:
         problems.append(f"no count line {EXPECTED_COUNT!r}")
+    homes = []
+    for progress in glob.glob(os.path.join(run_folder, "Testing", "gtest", "*.progress")):
+        with open(progress, encoding="utf-8", errors="replace") as f:
+            homes += [line.rstrip("\n")[len("home "):] for line in f if line.startswith("home ")]
+    if len(homes) != len(EXPECTED_FAILED):
+        problems.append(f"{len(homes)} progress files name their home, not {len(EXPECTED_FAILED)}")
+    left = [home for home in homes if os.path.lexists(home)]
+    if left:
+        problems.append(f"homes left: {left}")
     summary = [n for n, line in enumerate(lines) if re.match(r"^\d+% tests passed", line)]
     count = lines.index(EXPECTED_COUNT) if EXPECTED_COUNT in lines else len(lines)
     if not summary or summary[0] < count or not any("The following tests FAILED:" in l for l in lines[summary[0]:]):

@@ -262,6 +262,36 @@ TEST_F(StartUp, AnInterruptedWriteInPlaceIsReportedOnceWithItsFileAndCopy) {
   std::filesystem::remove(record);
 }
 
+// A name holding a line break (legal, as is any byte but NUL) and other control bytes keeps
+// the message's lines whole: each shows as "<LF>", "<CR>" or "<0xNN>". A copy whose record
+// does not hold its file's name whole is reported all the same, without the name.
+TEST_F(StartUp, AnInterruptedWriteOfANameWithALineBreakShowsOnOneLine) {
+  sys::FileResult made;
+  const std::string state = sys::state_folder(made);
+  ASSERT_FALSE(state.empty()) << made.reason();
+  const std::string file = (dir_ / "var\nnel\r\x01.cfg").string();
+  const std::string copy = state + "var_nel__.cfg.Ab34z9.old", record = state + "var_nel__.cfg.Ab34z9.path";
+  const std::string unnamed = state + "unnamed.cfg.Cd56z9.old", unnamed_record = state + "unnamed.cfg.Cd56z9.path";
+  write_file(file, "[Settings]\r\nNEW TEXT WRITTEN PART");
+  write_file(copy, "[Settings]\r\nold text whole\r\n");
+  write_file(record, "/\npath " + std::to_string(file.size()) + "\n" + file + "\nlength 6\nfnv1a64 85944171f73967e8\n");
+  write_file(unnamed, "[Settings]\r\nold text whole\r\n");
+  write_file(unnamed_record, "/\npath 9999x\n" + file + "\nlength 6\nfnv1a64 85944171f73967e8\n");
+  ui::script::Operator op;
+  op.answer_popup(1);
+  ui::script::RunResult result = op.run([] { ASSERT_EQ(build_static_window(), 1); });
+  ASSERT_TRUE(result.ok) << result.message;
+  ASSERT_EQ(op.popups_seen().size(), 1u);
+  EXPECT_THAT(op.popups_seen()[0], ::testing::HasSubstr("\n\n" + dir_.string() + "/var<LF>nel<CR><0x01>.cfg\nIts old text: " +
+                                                        copy + "\n\n"));
+  EXPECT_THAT(op.popups_seen()[0],
+              ::testing::HasSubstr("\n\n(its record does not hold the file's name whole)\nIts old text: " + unnamed));
+  for (const std::string& path : {copy, record, unnamed, unnamed_record}) {
+    EXPECT_TRUE(std::filesystem::exists(path)) << path;
+    std::filesystem::remove(path);
+  }
+}
+
 TEST(ComparePorts, OrdersAscendingWithoutOverflow) {
   int32_t ports[] = {12, 3, 255, 7, 1};
   std::qsort(ports, 5, sizeof ports[0], compare_ints);

@@ -397,15 +397,17 @@ TEST_F(ExternalModule, ALoadRemovesOnlyWhatKilledLoadsLeft) {
   EXPECT_EQ(listing(outside), outside_before);
 }
 
+// Umasks tighter than 077, which leave the view's folder without its owner's rights.
+constexpr mode_t kSpoilingMasks[] = {0177, 0277, 0777};
+
 // A umask tighter than 077 leaves the view's folder without its owner's rights: the load
-// fails, and the folder goes with it. Another user than root may not even open the folder.
+// fails, and the folder goes with it.
 TEST_F(ExternalModule, AViewFolderTheUmaskSpoiledIsRemoved) {
   const std::string tmp = own_tmp();
   const std::string module = install_with_run_path(folder + "/uses.so", "$ORIGIN");
   ASSERT_FALSE(module.empty());
   install(MODULE_HELPER, folder + "/libmodule_helper.so");
-  const mode_t masks[] = {0177, 0277, 0777};
-  for (const mode_t mask : masks) {
+  for (const mode_t mask : kSpoilingMasks) {
     SCOPED_TRACE(mask);
     const mode_t before = ::umask(mask);
     const int code = sys::load_external_module(module);
@@ -413,10 +415,15 @@ TEST_F(ExternalModule, AViewFolderTheUmaskSpoiledIsRemoved) {
     EXPECT_EQ(code, sys::kModuleNotLoaded);
     EXPECT_EQ(listing(tmp), std::vector<std::string>{});
   }
-  if (!varnel::testing::can_act_as_other_user()) {
-    std::printf("skipped case \"another user\": only root can act as another user\n");
-    return;
-  }
+}
+
+// The same for another user than root, who may not even open such a folder; with the umask
+// of most, that user's load goes through.
+TEST_F(ExternalModule, AViewFolderTheUmaskSpoiledIsRemovedForAnotherUser) {
+  if (!varnel::testing::can_act_as_other_user()) GTEST_SKIP() << "not run: only root can act as another user";
+  const std::string module = install_with_run_path(folder + "/uses.so", "$ORIGIN");
+  ASSERT_FALSE(module.empty());
+  install(MODULE_HELPER, folder + "/libmodule_helper.so");
   // The modules may be read by that user (root's folders, written by nobody else); the
   // folder for its views is its own.
   for (const std::string& path : {root, folder}) chmod(path.c_str(), 0755);
@@ -432,13 +439,11 @@ TEST_F(ExternalModule, AViewFolderTheUmaskSpoiledIsRemoved) {
     const int id = sys::load_external_module(module);
     return std::to_string(id >= 0 ? 0 : id);
   });
-  if (usual == std::to_string(sys::kModuleBadPath)) {
-    std::printf("skipped case \"another user\": the scratch folder is out of the other user's reach\n");
-    return;
-  }
+  if (usual == std::to_string(sys::kModuleBadPath))
+    GTEST_SKIP() << "not run: the scratch folder is out of the other user's reach";
   EXPECT_EQ(usual, "0");
   EXPECT_EQ(listing(theirs), std::vector<std::string>{});
-  for (const mode_t mask : masks) {
+  for (const mode_t mask : kSpoilingMasks) {
     SCOPED_TRACE(mask);
     const auto code = varnel::testing::as_other_user([&] {
       ::setenv("TMPDIR", theirs.c_str(), 1);

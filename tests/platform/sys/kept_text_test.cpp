@@ -64,6 +64,14 @@ class InPlace : public ::testing::Test {
     fs::remove_all(dir_);
   }
   std::string state() const { return dir_ + "/state/varnel/"; }
+  // The file name in the test's folder, holding text, with a second hard link so that every
+  // rewrite writes it in place; its path.
+  std::string in_place_file(const std::string& name, const std::string& text) {
+    const std::string path = dir_ + "/" + name;
+    put(path, text);
+    if (fs::hard_link_count(path) < 2) fs::create_hard_link(path, dir_ + "/.link" + std::to_string(++links_));
+    return path;
+  }
   // The names in the state folder, sorted.
   std::vector<std::string> in_state() const {
     std::vector<std::string> names;
@@ -75,6 +83,7 @@ class InPlace : public ::testing::Test {
 
   std::string dir_, file_;
   std::optional<std::string> old_state_;
+  int links_ = 0;
 };
 
 // A failure once the new text began to go over the old one puts the old text back whatever
@@ -277,60 +286,72 @@ int rewrite_in_child(const std::string& path, const std::string& new_text, int k
 
 // Rewrites in place killed (kill -9) at each system call the rewrite makes, once to a longer
 // text and once to a shorter one: every kill leaves the old text, the new text, or a file
-// with a named copy of the old text that the next start reports; a copy whose file holds
-// either text whole is removed without a report, a reported one once the user removed it,
-// and nothing else stays behind.
+// with a named copy of the old text that the next start reports under the file's own name;
+// a copy whose file holds either text whole is removed without a report, a reported one once
+// the user removed it, and nothing else stays behind. So too for a name holding a line break
+// ("a<LF>b.txt") beside a file "a" that holds the old text: a record read up to the line
+// break would take "a" for the file, and remove the copy of a torn file without a word.
 TEST_F(InPlace, AKilledInPlaceRewriteLeavesTheOldTextTheNewOrANamedCopyOfTheOld) {
   std::string old_text, longer;
   for (int i = 0; i < 1500; ++i) old_text += "old line " + std::to_string(i) + " of the settings\r\n";
   for (int i = 0; i < 4500; ++i) longer += "NEW LINE " + std::to_string(i) + " OF THE SETTINGS\r\n";
   const std::string shorter = longer.substr(0, old_text.size() / 2);
-  struct Count {
-    int old_text = 0, new_text = 0, copy_and_old = 0, copy_and_new = 0, copy_and_neither = 0;
-  } seen;
-  int kills = 0;
-  for (const std::string* new_text : std::initializer_list<const std::string*>{&longer, &shorter}) {
-    put(file_, old_text);
-    const int calls = rewrite_in_child(file_, *new_text, -1);
-    if (calls < 0) GTEST_SKIP() << "not run: a child process cannot be traced here";
-    ASSERT_EQ(slurp(file_), *new_text);
-    ASSERT_GT(calls, 0);
-    for (int kill_at = 0; kill_at < calls; ++kill_at, ++kills) {
-      SCOPED_TRACE("killed at system call " + std::to_string(kill_at) + " of " + std::to_string(calls) +
-                   (new_text == &longer ? ", a longer text" : ", a shorter text"));
-      put(file_, old_text);
-      rewrite_in_child(file_, *new_text, kill_at);
-      std::string held;
-      ASSERT_TRUE(read_file(file_, held, 1 << 20));
-      const bool copy_left = !in_state().empty();
-      const std::vector<KeptText> kept = left_kept_texts();
-      if (held == old_text) {
-        ++(copy_left ? seen.copy_and_old : seen.old_text);
-        EXPECT_TRUE(kept.empty()) << "a copy whose file holds its text again is no news";
-      } else if (held == *new_text) {
-        ++(copy_left ? seen.copy_and_new : seen.new_text);
-        EXPECT_TRUE(kept.empty()) << "a copy whose file holds its whole new text is no news";
-      } else {
-        ++seen.copy_and_neither;
-        ASSERT_EQ(kept.size(), 1u) << "a file that holds neither text (" << held.size()
-                                   << " bytes) and no copy";
-        EXPECT_EQ(kept[0].file, file_);
-        std::string copy;
-        EXPECT_TRUE(read_file(kept[0].copy, copy, 1 << 20));
-        EXPECT_EQ(copy, old_text);
-        fs::remove(kept[0].copy);  // the user dealt with it
+  const struct {
+    std::string name;
+    std::string beside;  // a file beside it that holds the old text; empty: none
+  } files[] = {{"linked.cfg", ""}, {"a\nb.txt", "a"}};
+  for (const auto& f : files) {
+    SCOPED_TRACE("the file \"" + f.name + "\"");
+    const std::string file = in_place_file(f.name, old_text);
+    if (!f.beside.empty()) put(dir_ + "/" + f.beside, old_text);
+    struct Count {
+      int old_text = 0, new_text = 0, copy_and_old = 0, copy_and_new = 0, copy_and_neither = 0;
+    } seen;
+    int kills = 0;
+    for (const std::string* new_text : std::initializer_list<const std::string*>{&longer, &shorter}) {
+      put(file, old_text);
+      const int calls = rewrite_in_child(file, *new_text, -1);
+      if (calls < 0) GTEST_SKIP() << "not run: a child process cannot be traced here";
+      ASSERT_EQ(slurp(file), *new_text);
+      ASSERT_GT(calls, 0);
+      for (int kill_at = 0; kill_at < calls; ++kill_at, ++kills) {
+        SCOPED_TRACE("killed at system call " + std::to_string(kill_at) + " of " + std::to_string(calls) +
+                     (new_text == &longer ? ", a longer text" : ", a shorter text"));
+        put(file, old_text);
+        rewrite_in_child(file, *new_text, kill_at);
+        std::string held;
+        ASSERT_TRUE(read_file(file, held, 1 << 20));
+        const bool copy_left = !in_state().empty();
+        const std::vector<KeptText> kept = left_kept_texts();
+        if (held == old_text) {
+          ++(copy_left ? seen.copy_and_old : seen.old_text);
+          EXPECT_TRUE(kept.empty()) << "a copy whose file holds its text again is no news";
+        } else if (held == *new_text) {
+          ++(copy_left ? seen.copy_and_new : seen.new_text);
+          EXPECT_TRUE(kept.empty()) << "a copy whose file holds its whole new text is no news";
+        } else {
+          ++seen.copy_and_neither;
+          ASSERT_EQ(kept.size(), 1u) << "a file that holds neither text (" << held.size()
+                                     << " bytes) and no copy";
+          EXPECT_EQ(kept[0].file, file);
+          std::string copy;
+          EXPECT_TRUE(read_file(kept[0].copy, copy, 1 << 20));
+          EXPECT_EQ(copy, old_text);
+          fs::remove(kept[0].copy);  // the user dealt with it
+        }
+        EXPECT_TRUE(left_kept_texts().empty());
+        EXPECT_TRUE(in_state().empty()) << in_state().front();
       }
-      EXPECT_TRUE(left_kept_texts().empty());
-      EXPECT_TRUE(in_state().empty()) << in_state().front();
     }
+    std::printf(
+        "%d kills: old text %d, old text and a copy %d, new text %d, new text and a copy %d, "
+        "neither text and a copy %d\n",
+        kills, seen.old_text, seen.copy_and_old, seen.new_text, seen.copy_and_new, seen.copy_and_neither);
+    // The kills reached the copy of the new text into the file.
+    EXPECT_GT(seen.copy_and_neither, 0);
+    EXPECT_EQ(fs::hard_link_count(file), 2u);
+    if (!f.beside.empty()) EXPECT_EQ(slurp(dir_ + "/" + f.beside), old_text);
   }
-  std::printf(
-      "%d kills: old text %d, old text and a copy %d, new text %d, new text and a copy %d, "
-      "neither text and a copy %d\n",
-      kills, seen.old_text, seen.copy_and_old, seen.new_text, seen.copy_and_new, seen.copy_and_neither);
-  // The kills reached the copy of the new text into the file.
-  EXPECT_GT(seen.copy_and_neither, 0);
-  EXPECT_EQ(fs::hard_link_count(file_), 2u);
 }
 
 // A look for the copies a kill left finds none where the state folder is missing, and makes
@@ -349,9 +370,10 @@ TEST_F(InPlace, ALookForLeftCopiesMakesNoStateFolder) {
 }
 
 // The record a write in place keeps beside the copy, before its first byte goes to the file:
-// the file's path, then the new text's length and its 64-bit FNV-1a hash (the published
-// test vectors of FNV-1a: "" cbf29ce484222325, "a" af63dc4c8601ec8c, "foobar"
-// 85944171f73967e8), a line each.
+// a line "/", a line "path" with the path's length in bytes, the file's path and a line end,
+// then the new text's length and its 64-bit FNV-1a hash (the published test vectors of
+// FNV-1a: "" cbf29ce484222325, "a" af63dc4c8601ec8c, "foobar" 85944171f73967e8), a line
+// each.
 TEST_F(InPlace, TheRecordNamesTheNewTextsLengthAndHash) {
   FileResult made;
   ASSERT_EQ(state_folder(made), state());
@@ -372,104 +394,230 @@ TEST_F(InPlace, TheRecordNamesTheNewTextsLengthAndHash) {
     const std::vector<std::string> names = in_state();
     ASSERT_EQ(names.size(), 2u);
     ASSERT_TRUE(names[1].ends_with(".path")) << names[1];
-    EXPECT_EQ(slurp(state() + names[1]), file_ + "\nlength " + std::to_string(text.size()) + "\nfnv1a64 " + hash + "\n");
+    EXPECT_EQ(slurp(state() + names[1]), "/\npath " + std::to_string(file_.size()) + "\n" + file_ + "\nlength " +
+                                            std::to_string(text.size()) + "\nfnv1a64 " + hash + "\n");
     for (const std::string& name : names) fs::remove(state() + name);
   }
 }
 
-// What the next start does with a copy whose record names the new text, laid out by hand
-// (hashes as above): a file that holds the old text or exactly the whole new one is settled
-// without a word, copy and record removed; one that holds anything else, the same length
-// included, is reported. A record of the older form (the path alone) and one whose further
-// lines are not whole fields are taken as before: reported unless the file holds the old
-// text. A record without its last line end was cut while it was written (the file was not
-// yet touched) and goes.
+// A record keeps every name as it was written (any byte but NUL): a copy sealed for the file,
+// as a kill leaves it, is reported under the file's own path while the file holds neither
+// text, and settled without a word once it holds either, whatever bytes the name holds. A
+// file named by the name's first line, beside it, holds the old text, as a reading up to a
+// line end would take for the file. The copy's name keeps the file's name, a control byte
+// as '_', so that the report shows it whole.
+TEST_F(InPlace, TheRecordKeepsEveryNameAsWritten) {
+  std::string high;  // 0x80 to 0xFF
+  for (int byte = 0x80; byte <= 0xFF; ++byte) high += static_cast<char>(byte);
+  const std::string names[] = {
+      "a\nb.txt",
+      "a\rb.txt",
+      "a\r\nb.txt",
+      "\n",
+      "\nleading line break",
+      "trailing line break\n",
+      "  leading and trailing spaces  ",
+      "path 7",
+      "\npath 3\nabc",
+      "x\nlength 6\nfnv1a64 85944171f73967e8",
+      "tab\tand\x7f\x01 bytes",
+      high,
+      std::string(NAME_MAX - 4, 'n') + "\n\r\n\n",  // NAME_MAX bytes
+      std::string(NAME_MAX - 1, 'n') + "\n",
+  };
+  const std::string old_text = "old text\r\n", new_text = "foobar";
+  put(dir_ + "/new.txt", new_text);
+  const int new_fd = ::open((dir_ + "/new.txt").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(new_fd, 0);
+  for (const std::string& name : names) {
+    SCOPED_TRACE("the name \"" + name + "\" of " + std::to_string(name.size()) + " bytes");
+    ASSERT_LE(name.size(), static_cast<std::size_t>(NAME_MAX));
+    const std::string file = in_place_file(name, old_text);
+    const std::string first_line = name.substr(0, name.find('\n'));
+    if (!first_line.empty() && first_line != name) put(dir_ + "/" + first_line, old_text);
+    for (const std::string& held : {std::string("NEW TEXText\r\n"), new_text, old_text}) {
+      {
+        OldTextCopy copy;
+        ASSERT_TRUE(copy.open(file));
+        ASSERT_EQ(::write(copy.fd(), old_text.data(), old_text.size()), static_cast<ssize_t>(old_text.size()));
+        ASSERT_TRUE(copy.seal(new_fd, static_cast<off_t>(new_text.size()), false));
+        // Sealed and not dropped: it stays, as after a kill.
+      }
+      put(file, held);
+      const std::vector<KeptText> kept = left_kept_texts();
+      if (held == old_text || held == new_text) {
+        EXPECT_TRUE(kept.empty()) << "a file that holds a whole text is reported";
+        EXPECT_TRUE(in_state().empty()) << in_state().front();
+        continue;
+      }
+      ASSERT_EQ(kept.size(), 1u);
+      EXPECT_TRUE(kept[0].file == file) << "read back as \"" << kept[0].file << "\"";
+      EXPECT_EQ(slurp(kept[0].copy), old_text);
+      const std::string copy_name = fs::path(kept[0].copy).filename().string();
+      EXPECT_TRUE(std::none_of(copy_name.begin(), copy_name.end(),
+                               [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }))
+          << copy_name;
+      fs::remove(kept[0].copy);  // the user dealt with it
+      EXPECT_TRUE(left_kept_texts().empty());
+    }
+    if (!first_line.empty() && first_line != name) EXPECT_EQ(slurp(dir_ + "/" + first_line), old_text);
+  }
+  ::close(new_fd);
+}
+
+// What the next start does with a copy and its record, laid out by hand (hashes as above),
+// for records of the present form and of the two older ones (the path and a line end, alone
+// or followed by the new text's length and hash). Where the record names the new text, a
+// file that holds the old text or exactly the whole new one is settled without a word, copy
+// and record removed; one that holds anything else, the same length included, is reported.
+// A record of the path alone is reported unless the file holds the old text, and so is one
+// whose fields are not whole. A name holding a line break reads back whole in each form,
+// beside a file of its first line that holds the old text. A record cut short while it was
+// written (the file was not yet touched) goes with its copy; one whose path cannot be read
+// back whole removes nothing, and is reported without a name.
 TEST_F(InPlace, TheNextStartSettlesAFileThatHoldsEitherTextWholeAndReportsTheRest) {
   FileResult made;
   ASSERT_EQ(state_folder(made), state());
-  const std::string foobar = "length 6\nfnv1a64 85944171f73967e8\n";
+  const std::string old_text = "old text\r\n", foobar = "length 6\nfnv1a64 85944171f73967e8\n";
+  const auto present = [](const std::string& fields) {
+    return [fields](const std::string& path) {
+      return "/\npath " + std::to_string(path.size()) + "\n" + path + "\n" + fields;
+    };
+  };
+  const auto older = [](const std::string& fields) {
+    return [fields](const std::string& path) { return path + "\n" + fields; };
+  };
+  enum Reported { No, AsTheFile, AsWhatTheRecordHolds, WithoutAName };
   const struct {
     const char* name;
     std::optional<std::string> file;  // what the file holds; nothing: no file
-    std::string fields;               // the record's lines after the path
-    bool reported;
+    std::function<std::string(const std::string&)> record;  // of the file's path
+    Reported reported;
+    std::string file_name = "";  // empty: "file<case>.cfg"
   } cases[] = {
-      {"the whole new text", "foobar", foobar, false},
-      {"the old text", "old text\r\n", foobar, false},
-      {"an empty new text", "", "length 0\nfnv1a64 cbf29ce484222325\n", false},
-      {"another text of the new text's length", "foobaz", foobar, true},
-      {"the new text and the old text's tail", "foobarxt\r\n", foobar, true},
-      {"the new text cut short", "foob", foobar, true},
-      {"the new text, without a file", std::nullopt, foobar, true},
-      {"the older form, the new text", "foobar", "", true},
-      {"the older form, the old text", "old text\r\n", "", false},
-      {"a length that is no number", "foobar", "length six\nfnv1a64 85944171f73967e8\n", true},
-      {"a field missing", "foobar", "length 6\n", true},
-      {"a line after the fields", "foobar", foobar + "more\n", true},
-      {"cut in its fields", "foobar", "length 6\nfnv1a64 859441", false},
+      {"the whole new text", "foobar", present(foobar), No},
+      {"the old text", old_text, present(foobar), No},
+      {"an empty new text", "", present("length 0\nfnv1a64 cbf29ce484222325\n"), No},
+      {"another text of the new text's length", "foobaz", present(foobar), AsTheFile},
+      {"the new text and the old text's tail", "foobarxt\r\n", present(foobar), AsTheFile},
+      {"the new text cut short", "foob", present(foobar), AsTheFile},
+      {"the new text, without a file", std::nullopt, present(foobar), AsTheFile},
+      {"a line break in the name, the new text cut short", "foob", present(foobar), AsTheFile, "a\nb.cfg"},
+      {"a line break in the name, the new text", "foobar", present(foobar), No, "c\nd.cfg"},
+      {"fields not whole, the old text", old_text, present("length six\nfnv1a64 85944171f73967e8\n"), No},
+      {"fields not whole, the new text", "foobar", present("length six\nfnv1a64 85944171f73967e8\n"), AsTheFile},
+      {"a line after the fields", "foobar", present(foobar + "more\n"), AsTheFile},
+      {"cut in its fields", "foobar", present("length 6\nfnv1a64 859441"), No},
+      {"cut after its path", "foobar", present(""), No},
+      {"cut in its path", "foobar",
+       [](const std::string& path) { return "/\npath " + std::to_string(path.size()) + "\n" + path.substr(0, 9); },
+       No},
+      {"cut in its path's length", "foobar", [](const std::string&) { return std::string("/\npath 1"); }, No},
+      {"a path length one short, the old text", old_text,
+       [&](const std::string& path) {
+         return "/\npath " + std::to_string(path.size() - 1) + "\n" + path + "\n" + foobar;
+       },
+       WithoutAName},
+      {"a path length that is no number, the old text", old_text,
+       [&](const std::string& path) { return "/\npath 4O\n" + path + "\n" + foobar; }, WithoutAName},
+      {"a NUL in its path, the old text", old_text,
+       [&](const std::string& path) {
+         return "/\npath " + std::to_string(path.size() + 1) + "\n" + path + std::string(1, '\0') + "\n" + foobar;
+       },
+       WithoutAName},
+      {"the older form, the new text", "foobar", older(foobar), No},
+      {"the older form, the old text", old_text, older(foobar), No},
+      {"the older form, another text", "foobaz", older(foobar), AsTheFile},
+      {"the older form, a line break in the name, the new text cut short", "foob", older(foobar), AsTheFile,
+       "e\nf.cfg"},
+      {"the older form, a length that is no number", "foobar", older("length six\nfnv1a64 85944171f73967e8\n"),
+       AsWhatTheRecordHolds},
+      {"the older form, a field missing", "foobar", older("length 6\n"), AsWhatTheRecordHolds},
+      {"the older form, cut in its fields", "foobar", older("length 6\nfnv1a64 859441"), No},
+      {"the oldest form, the new text", "foobar", older(""), AsTheFile},
+      {"the oldest form, the old text", old_text, older(""), No},
+      {"the oldest form, a line break in the name, the old text", old_text, older(""), No, "g\nh.cfg"},
+      {"the oldest form, a line break in the name, the new text", "foobar", older(""), AsTheFile, "i\nj.cfg"},
+      {"a NUL in the older form", old_text,
+       [&](const std::string& path) { return path + std::string(1, '\0') + "\n" + foobar; }, WithoutAName},
   };
-  std::map<std::string, std::string> copies;  // the copy's path, for each file reported
+  std::map<std::string, std::string> expected;  // the file reported, for each copy reported
+  const auto key = [&](std::size_t i) { return state() + "file" + std::to_string(i) + ".cfg.a1B2c" + std::to_string(i % 10); };
   for (std::size_t i = 0; i < std::size(cases); ++i) {
-    const std::string file = dir_ + "/file" + std::to_string(i) + ".cfg";
-    const std::string key = state() + "file" + std::to_string(i) + ".cfg.a1B2c" + std::to_string(i % 10);
-    if (cases[i].file) put(file, *cases[i].file);
-    put(key + ".old", "old text\r\n");
-    put(key + ".path", file + "\n" + cases[i].fields);
-    if (cases[i].reported) copies[file] = key + ".old";
+    const auto& c = cases[i];
+    const std::string file = dir_ + "/" + (c.file_name.empty() ? "file" + std::to_string(i) + ".cfg" : c.file_name);
+    if (c.file) put(file, *c.file);
+    // A file named by the name's first line, beside it, holds the old text.
+    if (const std::size_t line_end = c.file_name.find('\n'); line_end != std::string::npos)
+      put(dir_ + "/" + c.file_name.substr(0, line_end), old_text);
+    put(key(i) + ".old", old_text);
+    const std::string record = c.record(file);
+    put(key(i) + ".path", record);
+    if (c.reported == AsTheFile) expected[key(i) + ".old"] = file;
+    if (c.reported == AsWhatTheRecordHolds) expected[key(i) + ".old"] = record.substr(0, record.size() - 1);
+    if (c.reported == WithoutAName) expected[key(i) + ".old"] = "";
   }
   const std::vector<KeptText> kept = left_kept_texts();
   std::map<std::string, std::string> found;
-  for (const KeptText& k : kept) found[k.file] = k.copy;
+  for (const KeptText& k : kept) found[k.copy] = k.file;
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].name);
-    const std::string file = dir_ + "/file" + std::to_string(i) + ".cfg";
-    EXPECT_EQ(found.count(file), cases[i].reported ? 1u : 0u);
-    const std::string key = state() + "file" + std::to_string(i) + ".cfg.a1B2c" + std::to_string(i % 10);
-    EXPECT_EQ(fs::exists(key + ".old"), cases[i].reported);
-    EXPECT_EQ(fs::exists(key + ".path"), cases[i].reported);
+    const bool reported = cases[i].reported != No;
+    EXPECT_EQ(found.count(key(i) + ".old"), reported ? 1u : 0u);
+    if (reported && found.count(key(i) + ".old"))
+      EXPECT_TRUE(found[key(i) + ".old"] == expected[key(i) + ".old"])
+          << "reported as \"" << found[key(i) + ".old"] << "\"";
+    EXPECT_EQ(fs::exists(key(i) + ".old"), reported);
+    EXPECT_EQ(fs::exists(key(i) + ".path"), reported);
   }
-  EXPECT_EQ(found, copies);
+  EXPECT_EQ(found, expected);
 }
 
 // Rewrites in place, with their syncs, killed (kill -9) at each system call from the one
 // after the cut of the file to the new text's length to the end, to a longer and to a
 // shorter text: from that cut on, the file holds its whole new text, and whatever the kill
 // left of the copy and its record, the next start settles it without a word and leaves
-// nothing in the state folder.
+// nothing in the state folder. So too for a name holding a line break ("a<LF>b.txt", with no
+// file "a"), which a record read up to the line break would report falsely, as "a".
 TEST_F(InPlace, AKillOnceTheNewTextIsWholeIsSettledWithoutAReport) {
   std::string old_text, longer;
   for (int i = 0; i < 600; ++i) old_text += "old line " + std::to_string(i) + " of the settings\r\n";
   for (int i = 0; i < 900; ++i) longer += "NEW LINE " + std::to_string(i) + " OF THE SETTINGS\r\n";
   const std::string shorter = longer.substr(0, old_text.size() / 3);
-  int kills = 0, copies_left = 0;
-  for (const std::string* new_text : std::initializer_list<const std::string*>{&longer, &shorter}) {
-    put(file_, old_text);
-    std::vector<long> numbers;
-    const int calls = rewrite_in_child(file_, *new_text, -1, Sync::Yes, &numbers);
-    if (calls < 0) GTEST_SKIP() << "not run: a child process cannot be traced here";
-    if (std::count(numbers.begin(), numbers.end(), -1L) == static_cast<long>(numbers.size()))
-      GTEST_SKIP() << "not run: the system does not tell a traced process's system calls apart";
-    ASSERT_EQ(slurp(file_), *new_text);
-    const auto cut = std::find(numbers.rbegin(), numbers.rend(), static_cast<long>(SYS_ftruncate));
-    ASSERT_NE(cut, numbers.rend()) << "the rewrite never cut the file";
-    // The kills are counted from that cut in each run: the calls before it may differ.
-    const Anchor at_cut{SYS_ftruncate, static_cast<int>(std::count(numbers.begin(), cut.base(), static_cast<long>(SYS_ftruncate)))};
-    const int after_cut = static_cast<int>(cut - numbers.rbegin());
-    for (int kill_at = 1; kill_at <= after_cut; ++kill_at, ++kills) {
-      SCOPED_TRACE("killed at system call " + std::to_string(kill_at) + " after the cut, of " +
-                   std::to_string(after_cut) + (new_text == &longer ? ", a longer text" : ", a shorter text"));
-      put(file_, old_text);
-      rewrite_in_child(file_, *new_text, kill_at, Sync::Yes, nullptr, at_cut);
-      ASSERT_EQ(slurp(file_), *new_text);
-      copies_left += in_state().empty() ? 0 : 1;
-      EXPECT_TRUE(left_kept_texts().empty()) << "a file that holds its whole new text is reported";
-      EXPECT_TRUE(in_state().empty()) << in_state().front();
+  for (const std::string name : {"linked.cfg", "a\nb.txt"}) {
+    SCOPED_TRACE("the file \"" + name + "\"");
+    const std::string file = in_place_file(name, old_text);
+    int kills = 0, copies_left = 0;
+    for (const std::string* new_text : std::initializer_list<const std::string*>{&longer, &shorter}) {
+      put(file, old_text);
+      std::vector<long> numbers;
+      const int calls = rewrite_in_child(file, *new_text, -1, Sync::Yes, &numbers);
+      if (calls < 0) GTEST_SKIP() << "not run: a child process cannot be traced here";
+      if (std::count(numbers.begin(), numbers.end(), -1L) == static_cast<long>(numbers.size()))
+        GTEST_SKIP() << "not run: the system does not tell a traced process's system calls apart";
+      ASSERT_EQ(slurp(file), *new_text);
+      const auto cut = std::find(numbers.rbegin(), numbers.rend(), static_cast<long>(SYS_ftruncate));
+      ASSERT_NE(cut, numbers.rend()) << "the rewrite never cut the file";
+      // The kills are counted from that cut in each run: the calls before it may differ.
+      const Anchor at_cut{SYS_ftruncate,
+                          static_cast<int>(std::count(numbers.begin(), cut.base(), static_cast<long>(SYS_ftruncate)))};
+      const int after_cut = static_cast<int>(cut - numbers.rbegin());
+      for (int kill_at = 1; kill_at <= after_cut; ++kill_at, ++kills) {
+        SCOPED_TRACE("killed at system call " + std::to_string(kill_at) + " after the cut, of " +
+                     std::to_string(after_cut) + (new_text == &longer ? ", a longer text" : ", a shorter text"));
+        put(file, old_text);
+        rewrite_in_child(file, *new_text, kill_at, Sync::Yes, nullptr, at_cut);
+        ASSERT_EQ(slurp(file), *new_text);
+        copies_left += in_state().empty() ? 0 : 1;
+        EXPECT_TRUE(left_kept_texts().empty()) << "a file that holds its whole new text is reported";
+        EXPECT_TRUE(in_state().empty()) << in_state().front();
+      }
     }
+    std::printf("%d kills after the cut, %d of them before the copy was removed\n", kills, copies_left);
+    // The kills reached the window between the sync and the removal of the copy.
+    EXPECT_GT(copies_left, 0);
+    EXPECT_EQ(fs::hard_link_count(file), 2u);
   }
-  std::printf("%d kills after the cut, %d of them before the copy was removed\n", kills, copies_left);
-  // The kills reached the window between the sync and the removal of the copy.
-  EXPECT_GT(copies_left, 0);
-  EXPECT_EQ(fs::hard_link_count(file_), 2u);
 }
 
 // A large write in place (5 MB) with a small /tmp (1 MB, mounted in a private mount
