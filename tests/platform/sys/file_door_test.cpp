@@ -292,10 +292,11 @@ TEST_F(FileDoor, APrivateFolderIsMadeInTheRuntimeFolderOnlyWhereThatIsPrivate) {
       {"another user's", 0700, false, true, false},
       {"no runtime folder", 0, false, false, false},
   };
+  const char* not_run = nullptr;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.other && !varnel::testing::can_act_as_other_user()) {
-      std::printf("skipped case \"%s\": only root can give a folder to another user\n", c.name);
+      not_run = c.name;
       continue;
     }
     std::filesystem::remove_all(runtime);
@@ -334,6 +335,7 @@ TEST_F(FileDoor, APrivateFolderIsMadeInTheRuntimeFolderOnlyWhereThatIsPrivate) {
   });
   ASSERT_TRUE(kept.has_value());
   EXPECT_EQ(slurp(*kept + "tmp_debug.txt"), "transcript");
+  if (not_run) GTEST_SKIP() << "case \"" << not_run << "\" not run: only root can give a folder to another user";
 }
 
 }  // namespace
