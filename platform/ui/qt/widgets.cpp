@@ -163,15 +163,21 @@ QPointF unit(QPointF d) { return d / std::hypot(d.x(), d.y()); }
 // length. Together they cover what the path's stroke covers: each segment with flat ends,
 // the bevel that joins it to the next (the pen's join), and square caps at the two ends.
 // A dashed line keeps its pattern running from one segment into the next.
-void draw_wide_line(QPainter& p, QPen pen, const std::vector<QPointF>& points) {
-  std::vector<QPointF> line;  // without repeated points: they have no direction to join
+void draw_wide_line(QPainter& p, QPen pen, const std::vector<QPointF>& points, const QRectF& area) {
+  // Without repeated points (they have no direction to join) and, as a path leaves them
+  // out, without points that are not finite or beyond any drawing.
+  std::vector<QPointF> line;
   line.reserve(points.size());
-  for (const QPointF& q : points)
+  std::size_t finite = 0;
+  for (const QPointF& q : points) {
+    if (!(std::abs(q.x()) < 1e128) || !(std::abs(q.y()) < 1e128)) continue;
+    ++finite;
     if (line.empty() || q != line.back()) line.push_back(q);
+  }
   if (line.empty()) return;
-  if (line.size() < 2) {
-    QPainterPath path(points.front());
-    for (std::size_t i = 1; i < points.size(); ++i) path.lineTo(points[i]);
+  if (line.size() < 2) {  // one point, perhaps repeated: as the path draws it
+    QPainterPath path(line.front());
+    if (finite > 1) path.lineTo(line.front());
     p.drawPath(path);
     return;
   }
@@ -202,10 +208,13 @@ void draw_wide_line(QPainter& p, QPen pen, const std::vector<QPointF>& points) {
   p.save();
   p.setPen(pen);
   p.drawLines(lines.data(), static_cast<int>(lines.size()));
-  // The bevels lie on the outer side of each turn, between the two segments' corners.
+  // The bevels lie on the outer side of each turn, between the two segments' corners; those
+  // of points outside the area drawn in cannot show.
+  const QRectF shown = area.adjusted(-half, -half, half, half);
   p.setPen(Qt::NoPen);
   p.setBrush(pen.brush());
   for (std::size_t i = 1; i < segments; ++i) {
+    if (!shown.contains(line[i])) continue;
     const QPointF a = direction(i - 1), b = direction(i);
     const qreal turn = a.x() * b.y() - a.y() * b.x();
     if (turn == 0.0) continue;
@@ -312,7 +321,7 @@ void GraphWidget::paintEvent(QPaintEvent*) {
       std::vector<QPointF> line;
       line.reserve(n);
       for (std::size_t i = 0; i < n; ++i) line.push_back(at(i));
-      draw_wide_line(p, pen, line);
+      draw_wide_line(p, pen, line, area);
     }
   }
 }

@@ -31,6 +31,7 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -259,11 +260,13 @@ TEST_F(UiView, ThePaperImageIsThePanelDrawnThreeTimesAsFine) {
 // A plot's line is as wide on paper as on screen: a thin line one of the panel's pixels, a
 // thick one two, each drawn three pixels for one on paper. Where the line turns back, its
 // stroke ends at the point (the pen's bevel), as it does on screen, and reaches no further.
+// A point that is not a number is left out, the line going on to the next.
 struct PlotLineCase {
   const char* name;
   bool paper;
   ui::PlotStyle style;
   double width;  // expected, in the bitmap's pixels
+  bool not_a_number = false;  // a point with a y that is not a number at x = 10
 };
 void PrintTo(const PlotLineCase& c, std::ostream* os) { *os << c.name; }
 class UiViewPlotLine : public UiView, public ::testing::WithParamInterface<PlotLineCase> {};
@@ -272,6 +275,8 @@ const PlotLineCase kPlotLineCases[] = {
     {"ThickOnScreen", false, ui::PlotStyle::ThickLine, 2.0},
     {"ThinOnPaper", true, ui::PlotStyle::ThinLine, 3.0},
     {"ThickOnPaper", true, ui::PlotStyle::ThickLine, 6.0},
+    {"NotANumberOnScreen", false, ui::PlotStyle::ThinLine, 1.0, true},
+    {"NotANumberOnPaper", true, ui::PlotStyle::ThinLine, 3.0, true},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, UiViewPlotLine, ::testing::ValuesIn(kPlotLineCases),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -280,7 +285,8 @@ TEST_P(UiViewPlotLine, IsAsWideOnPaperAsOnScreen) {
   const PlotLineCase& c = GetParam();
   const int demo = ui::load_panel(0, "demo.uir", DEMO);
   // Level at 3, an upright jump to 7 at x = 20, level at 7 with a spike up to 9 at x = 31.
-  const std::vector<double> x{0, 20, 20, 30, 31, 32, 40}, y{3, 3, 7, 7, 9, 7, 7};
+  std::vector<double> x{0, 20, 20, 30, 31, 32, 40}, y{3, 3, 7, 7, 9, 7, 7};
+  if (c.not_a_number) x.insert(x.begin() + 1, 10), y.insert(y.begin() + 1, std::nan(""));
   ASSERT_GT(ui::plot_xy(demo, DEMO_GRAPH, x.data(), y.data(), x.size(), ui::kRed, c.style), 0);
   ui::set_axis_scaling(demo, DEMO_GRAPH, ui::Axis::X, ui::AxisScaling::Manual, 0, 40);
   ui::set_axis_scaling(demo, DEMO_GRAPH, ui::Axis::LeftY, ui::AxisScaling::Manual, 0, 10);
