@@ -1,18 +1,24 @@
-// The Report menu's PDF exports on the Qt view (offscreen): the four performance report pages
-// filled as a long test fills them (99-character summary fields, every other result column
-// red), and the three latency graph pages with a graph each, drawn
-// for paper and made into a document in memory. Targets: the four report pages in at most
-// 0.3 s of CPU, and their document at most 2.5 MB (counter pdf_megabytes); the graphs' export
-// is measured alongside.
+// The Report menu's PDF exports on the Qt view (offscreen), each page drawn for paper and the
+// pages made into a document in memory: the four performance report pages filled as a long
+// test fills them (99-character summary fields, every other result column red), and the
+// three latency graph pages with their six series drawn by the latency page's own code. A
+// flight's measured values swing across the graph from one point to the next, so every
+// series here is noise and crosses the plot at almost every point, two such lines a page
+// (a flight's average latency is flat: the bench asks more). Targets: the four report pages
+// in at most 0.3 s of CPU, their document at most 2.5 MB (counter pdf_megabytes); the three
+// graph pages in at most 1 s of CPU at 600 and at 4,500 points a series.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/core/panels.h"
 #include "app/core/varnel.h"
+#include "app/dynamic_analysis/latency.h"
+#include "app/dynamic_analysis/latency_page.h"
 #include "app/dynamic_analysis/report_export.h"
 #include "app/shell/mode_loop.h"
 #include "app/shell/shell_callbacks.h"
@@ -56,17 +62,28 @@ void fill_report_pages() {
   }
 }
 
-// A line of 600 points on each of the three graphs.
-void draw_latency_graphs() {
+// The six series of a flight of n points, each value drawn at random between its bounds
+// (the same values every run), then drawn as a latency run ends.
+void plot_noisy_flight(std::size_t n) {
   using namespace varnel;
-  std::vector<double> x(600), y(600);
-  for (std::size_t i = 0; i < x.size(); ++i) {
-    x[i] = static_cast<double>(i);
-    y[i] = 0.5 + 0.4 * static_cast<double>(i % 50) / 50.0;
+  std::uint32_t state = 12345;
+  auto noise = [&state](double lo, double hi) {
+    state = state * 1664525u + 1013904223u;
+    return lo + (hi - lo) * static_cast<double>(state >> 8) / static_cast<double>(1u << 24);
+  };
+  struct Bounds {
+    LatencySeries* series;
+    double lo, hi;
+  };
+  const Bounds series[] = {{&position_error_series, 0.0, 400.0}, {&velocity_series, 120.0, 180.0},
+                           {&latency_series, 0.1, 1.4},          {&average_latency_series, 0.5, 0.9},
+                           {&along_track_series, -250.0, 250.0}, {&cross_track_series, -60.0, 60.0}};
+  for (const Bounds& b : series) {
+    b.series->clear();
+    for (std::size_t i = 0; i < n; ++i) b.series->add(noise(b.lo, b.hi));
   }
-  const std::pair<int, int> graphs[] = {
-      {panels.INSTTIME, INSTTIME_GRAPH}, {panels.DISTANCE, DISTANCE_GRAPH}, {panels.PLOT2, PLOT2_GRAPH}};
-  for (auto [panel, graph] : graphs) ui::plot_xy(panel, graph, x.data(), y.data(), x.size(), 0xFF0000);
+  draw_latency_graphs();
+  for (int i = 0; i < 5; ++i) ui::process_system_events();
 }
 
 // The dynamic window, built once in a folder of its own, its pages filled.
@@ -82,22 +99,14 @@ bool dynamic_window() {
     varnel::abort_flag = 0;
     if (varnel::build_dynamic_window(1, nullptr) != 1) return false;
     fill_report_pages();
-    draw_latency_graphs();
     for (int i = 0; i < 5; ++i) ui::process_system_events();
     return true;
   }();
   return ok;
 }
 
-// One export's document made from its pages; state.range(0): 0 the report, 1 the graphs.
-void BM_PdfExport(benchmark::State& state) {
-  if (!dynamic_window()) return state.SkipWithError("the dynamic window did not build");
-  using varnel::panels;
-  const bool graphs = state.range(0) != 0;
-  const std::vector<int> pages =
-      graphs ? std::vector<int>{panels.INSTTIME, panels.DISTANCE, panels.PLOT2}
-             : std::vector<int>{panels.REP_PG1, panels.REP_PG2, panels.REP_PG3, panels.REP_PG4};
-  const varnel::PdfLayout& layout = graphs ? varnel::kLatencyPdfLayout : varnel::kReportPdfLayout;
+// One export's document made from its pages.
+void export_pages(benchmark::State& state, const std::vector<int>& pages, const varnel::PdfLayout& layout) {
   std::string pdf, reason;
   for (auto _ : state) {
     if (!varnel::write_panel_pdf(pages, layout, pdf, reason)) return state.SkipWithError(reason.c_str());
@@ -105,7 +114,30 @@ void BM_PdfExport(benchmark::State& state) {
   }
   state.counters["pdf_megabytes"] = static_cast<double>(pdf.size()) / 1e6;
 }
-BENCHMARK(BM_PdfExport)->Arg(0)->Arg(1)->ArgName("graphs")->Unit(benchmark::kMillisecond);
+
+// The four performance report pages.
+void BM_ReportPdf(benchmark::State& state) {
+  if (!dynamic_window()) return state.SkipWithError("the dynamic window did not build");
+  using varnel::panels;
+  export_pages(state, {panels.REP_PG1, panels.REP_PG2, panels.REP_PG3, panels.REP_PG4},
+               varnel::kReportPdfLayout);
+}
+BENCHMARK(BM_ReportPdf)->Unit(benchmark::kMillisecond);
+
+// The three latency graph pages; state.range(0): points a series.
+void BM_LatencyGraphsPdf(benchmark::State& state) {
+  if (!dynamic_window()) return state.SkipWithError("the dynamic window did not build");
+  using varnel::panels;
+  plot_noisy_flight(static_cast<std::size_t>(state.range(0)));
+  export_pages(state, {panels.INSTTIME, panels.DISTANCE, panels.PLOT2}, varnel::kLatencyPdfLayout);
+}
+// 2,125 points is the flight the export was first seen slow on.
+BENCHMARK(BM_LatencyGraphsPdf)
+    ->Arg(600)
+    ->Arg(2125)
+    ->Arg(4500)
+    ->ArgName("points")
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -53,8 +53,12 @@ TARGETS = [
     # sleeps in a read (about 0.03 to 0.07 ms of each), and a stall in every read misses it.
     ("bench_io/BM_IoExchange/*", "real_time", "<", 1.0, "ms"),
     # The four performance report pages saved as a PDF: at most 0.3 s of CPU, at most 2.5 MB.
-    ("bench_report/BM_PdfExport/graphs:0", "cpu_time", "<=", 300.0, "ms"),
-    ("bench_report/BM_PdfExport/graphs:0", "pdf_megabytes", "<=", 2.5, "MB"),
+    ("bench_report/BM_ReportPdf", "cpu_time", "<=", 300.0, "ms"),
+    ("bench_report/BM_ReportPdf", "pdf_megabytes", "<=", 2.5, "MB"),
+    # The three latency graph pages, two noisy series of 600 or 4,500 points a page: at most
+    # 1 s of CPU (a flight's measured values swing across the graph from point to point).
+    ("bench_report/BM_LatencyGraphsPdf/points:600", "cpu_time", "<=", 1000.0, "ms"),
+    ("bench_report/BM_LatencyGraphsPdf/points:4500", "cpu_time", "<=", 1000.0, "ms"),
 ]
 
 # One line for each benchmark: what it measures. Keyed by "program/benchmark" without the
@@ -77,8 +81,9 @@ MEASURES = {
     "simulated instrument that answers at once: serial (a pseudo-terminal), TCP and VXI-11 (wall time)",
     "bench_latency/BM_LoadAndFourSteps": "loading a 10-hour test's ADS-B and NMEA logs and the latency computation",
     "bench_latency/BM_FourSteps": "the latency computation's four steps alone",
-    "bench_report/BM_PdfExport": "the PDF export: graphs:0 the four performance report pages, graphs:1 the "
-    "three latency graph pages (CPU time and file size)",
+    "bench_report/BM_ReportPdf": "the four performance report pages as a PDF (CPU time and file size)",
+    "bench_report/BM_LatencyGraphsPdf": "the three latency graph pages as a PDF, two noisy series of 600, "
+    "2,125 or 4,500 points a page",
     "bench_static/BM_RunStaticAnalysis": "a whole static analysis run on the largest capture pair",
     "bench_static/BM_AnalyzeLoadedStores": "the static analysis with its report alone (CPU and wall time: it never sleeps)",
     "bench_testsys/BM_LoadFiveMaps": "loading five connection maps of 30,000 rows in all",

@@ -461,20 +461,34 @@ class View : public QObject, public Driver {
     QWidget* client = it->second.client;
     // Drawn afresh at the ratio asked for, whatever the screen's: text and lines are laid
     // out at that resolution rather than an image of the screen being enlarged. The panel is
-    // drawn once, straight into the bitmap's own pixels: an image for paper is some 13 MB,
-    // and a new image of it, converted and copied, costs many times the drawing in fresh
-    // memory alone, while a bitmap used for page after page keeps its memory.
+    // drawn once, in the bitmap's own memory: an image for paper is some 13 MB, and a new
+    // image of it, converted and copied, costs many times the drawing in fresh memory alone,
+    // while a bitmap used for page after page keeps its memory. It is drawn four bytes a
+    // pixel, the form Qt blends into fastest (an antialiased line costs some twenty times as
+    // much drawn into three), then packed to three in place.
     scale = std::clamp(scale, 1, 8);
     const QSize size = client->size() * scale;
     bitmap.scale = scale;
     bitmap.width = size.width();
     bitmap.height = size.height();
-    bitmap.rgb.resize(static_cast<std::size_t>(bitmap.width) * bitmap.height * 3);
-    QImage drawn(bitmap.rgb.data(), size.width(), size.height(), static_cast<qsizetype>(size.width()) * 3,
-                 QImage::Format_RGB888);
-    drawn.setDevicePixelRatio(scale);
-    drawn.fill(client->palette().color(QPalette::Window));
-    client->render(&drawn);
+    const std::size_t pixels = static_cast<std::size_t>(bitmap.width) * bitmap.height;
+    bitmap.rgb.resize(pixels * 4);
+    {
+      QImage drawn(bitmap.rgb.data(), size.width(), size.height(), static_cast<qsizetype>(size.width()) * 4,
+                   QImage::Format_RGB32);
+      drawn.setDevicePixelRatio(scale);
+      drawn.fill(client->palette().color(QPalette::Window));
+      client->render(&drawn);
+    }
+    std::uint8_t* rgb = bitmap.rgb.data();
+    for (std::size_t i = 0; i < pixels; ++i) {
+      QRgb c;
+      std::memcpy(&c, rgb + 4 * i, sizeof c);
+      rgb[3 * i] = static_cast<std::uint8_t>(qRed(c));
+      rgb[3 * i + 1] = static_cast<std::uint8_t>(qGreen(c));
+      rgb[3 * i + 2] = static_cast<std::uint8_t>(qBlue(c));
+    }
+    bitmap.rgb.resize(pixels * 3);
     return kOk;
   }
 

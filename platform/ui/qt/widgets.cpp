@@ -145,6 +145,89 @@ static void data_range(const std::vector<PlotState>& plots, int which, double& l
   if (lo == hi) lo -= 1.0, hi += 1.0;
 }
 
+namespace {
+
+// The pen's width in the pixels it is drawn in (three times its own for paper).
+qreal device_width(const QPainter& p, const QPen& pen) {
+  const QTransform& t = p.deviceTransform();
+  const qreal x = t.m11() * t.m11() + t.m21() * t.m21(), y = t.m12() * t.m12() + t.m22() * t.m22();
+  return pen.widthF() * std::sqrt(std::max(x, y));
+}
+
+QPointF unit(QPointF d) { return d / std::hypot(d.x(), d.y()); }
+
+// A line wider than a pixel, drawn one segment at a time. Stroked as one path, a line
+// through thousands of points has an outline that crosses each row of pixels about as
+// often as the line does, and filling it costs that for every row: a flight's swinging
+// values, drawn for paper, took many seconds a graph. Each segment alone costs its own
+// length. Together they cover what the path's stroke covers: each segment with flat ends,
+// the bevel that joins it to the next (the pen's join), and square caps at the two ends.
+// A dashed line keeps its pattern running from one segment into the next.
+void draw_wide_line(QPainter& p, QPen pen, const std::vector<QPointF>& points, const QRectF& area) {
+  // Without repeated points (they have no direction to join) and, as a path leaves them
+  // out, without points that are not finite or beyond any drawing.
+  std::vector<QPointF> line;
+  line.reserve(points.size());
+  std::size_t finite = 0;
+  for (const QPointF& q : points) {
+    if (!(std::abs(q.x()) < 1e128) || !(std::abs(q.y()) < 1e128)) continue;
+    ++finite;
+    if (line.empty() || q != line.back()) line.push_back(q);
+  }
+  if (line.empty()) return;
+  if (line.size() < 2) {  // one point, perhaps repeated: as the path draws it
+    QPainterPath path(line.front());
+    if (finite > 1) path.lineTo(line.front());
+    p.drawPath(path);
+    return;
+  }
+  const qreal half = pen.widthF() / 2;
+  const std::size_t segments = line.size() - 1;
+  auto direction = [&](std::size_t i) { return unit(line[i + 1] - line[i]); };
+  if (pen.style() != Qt::SolidLine) {
+    // Each dash ends as the pen's cap says, as along the path.
+    const qreal start = pen.dashOffset();
+    qreal along = 0.0;
+    for (std::size_t i = 0; i < segments; ++i) {
+      pen.setDashOffset(start + along / pen.widthF());
+      p.setPen(pen);
+      p.drawLine(QLineF(line[i], line[i + 1]));
+      along += QLineF(line[i], line[i + 1]).length();
+    }
+    return;
+  }
+  pen.setCapStyle(Qt::FlatCap);
+  std::vector<QLineF> lines;
+  lines.reserve(segments);
+  for (std::size_t i = 0; i < segments; ++i) {
+    QLineF l(line[i], line[i + 1]);
+    if (i == 0) l.setP1(l.p1() - direction(i) * half);
+    if (i + 1 == segments) l.setP2(l.p2() + direction(i) * half);
+    lines.push_back(l);
+  }
+  p.save();
+  p.setPen(pen);
+  p.drawLines(lines.data(), static_cast<int>(lines.size()));
+  // The bevels lie on the outer side of each turn, between the two segments' corners; those
+  // of points outside the area drawn in cannot show.
+  const QRectF shown = area.adjusted(-half, -half, half, half);
+  p.setPen(Qt::NoPen);
+  p.setBrush(pen.brush());
+  for (std::size_t i = 1; i < segments; ++i) {
+    if (!shown.contains(line[i])) continue;
+    const QPointF a = direction(i - 1), b = direction(i);
+    const qreal turn = a.x() * b.y() - a.y() * b.x();
+    if (turn == 0.0) continue;
+    const qreal side = turn > 0 ? -half : half;
+    const QPointF bevel[3] = {line[i], line[i] + QPointF(-a.y(), a.x()) * side,
+                              line[i] + QPointF(-b.y(), b.x()) * side};
+    p.drawConvexPolygon(bevel, 3);
+  }
+  p.restore();
+}
+
+}  // namespace
+
 GraphWidget::Ranges GraphWidget::ranges() const {
   std::vector<PlotState> plots;
   get_plots(panel_, control_, plots);
@@ -229,10 +312,16 @@ void GraphWidget::paintEvent(QPaintEvent*) {
     if (pl.style == PlotStyle::Points) {
       p.setBrush(rgb(pl.color));
       for (std::size_t i = 0; i < n; ++i) p.drawEllipse(at(i), 1.5, 1.5);
-    } else {
+    } else if (device_width(p, pen) <= 1.0) {
+      // A line a pixel wide (a thin one on screen) Qt draws pixel by pixel along the path.
       QPainterPath path(at(0));
       for (std::size_t i = 1; i < n; ++i) path.lineTo(at(i));
       p.drawPath(path);
+    } else {
+      std::vector<QPointF> line;
+      line.reserve(n);
+      for (std::size_t i = 0; i < n; ++i) line.push_back(at(i));
+      draw_wide_line(p, pen, line, area);
     }
   }
 }

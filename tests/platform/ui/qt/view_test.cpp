@@ -27,9 +27,11 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTimer>
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -254,6 +256,93 @@ TEST_F(UiView, ThePaperImageIsThePanelDrawnThreeTimesAsFine) {
   ASSERT_EQ(ui::get_panel_display_bitmap(demo, screen), ui::kOk);
   EXPECT_EQ(screen.scale, 1);
   EXPECT_EQ(screen.width, 700);
+}
+
+// A plot's line is as wide on paper as on screen: a thin line one of the panel's pixels, a
+// thick one two, each drawn three pixels for one on paper. Where the line turns back, its
+// stroke ends at the point (the pen's bevel), as it does on screen, and reaches no further.
+// A point that is not a number is left out, the line going on to the next.
+struct PlotLineCase {
+  const char* name;
+  bool paper;
+  ui::PlotStyle style;
+  double width;  // expected, in the bitmap's pixels
+  bool not_a_number = false;  // a point with a y that is not a number at x = 10
+};
+void PrintTo(const PlotLineCase& c, std::ostream* os) { *os << c.name; }
+class UiViewPlotLine : public UiView, public ::testing::WithParamInterface<PlotLineCase> {};
+const PlotLineCase kPlotLineCases[] = {
+    {"ThinOnScreen", false, ui::PlotStyle::ThinLine, 1.0},
+    {"ThickOnScreen", false, ui::PlotStyle::ThickLine, 2.0},
+    {"ThinOnPaper", true, ui::PlotStyle::ThinLine, 3.0},
+    {"ThickOnPaper", true, ui::PlotStyle::ThickLine, 6.0},
+    {"NotANumberOnScreen", false, ui::PlotStyle::ThinLine, 1.0, true},
+    {"NotANumberOnPaper", true, ui::PlotStyle::ThinLine, 3.0, true},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, UiViewPlotLine, ::testing::ValuesIn(kPlotLineCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(UiViewPlotLine, IsAsWideOnPaperAsOnScreen) {
+  const PlotLineCase& c = GetParam();
+  const int demo = ui::load_panel(0, "demo.uir", DEMO);
+  // Level at 3, an upright jump to 7 at x = 20, level at 7 with a spike up to 9 at x = 31.
+  std::vector<double> x{0, 20, 20, 30, 31, 32, 40}, y{3, 3, 7, 7, 9, 7, 7};
+  if (c.not_a_number) x.insert(x.begin() + 1, 10), y.insert(y.begin() + 1, std::nan(""));
+  ASSERT_GT(ui::plot_xy(demo, DEMO_GRAPH, x.data(), y.data(), x.size(), ui::kRed, c.style), 0);
+  ui::set_axis_scaling(demo, DEMO_GRAPH, ui::Axis::X, ui::AxisScaling::Manual, 0, 40);
+  ui::set_axis_scaling(demo, DEMO_GRAPH, ui::Axis::LeftY, ui::AxisScaling::Manual, 0, 10);
+  ui::display_panel(demo);
+  ui::process_system_events();
+  ui::Bitmap bitmap;
+  ASSERT_EQ(c.paper ? ui::get_panel_paper_bitmap(demo, bitmap) : ui::get_panel_display_bitmap(demo, bitmap),
+            ui::kOk);
+  // The graph as the panel file places it (400, 180, 280 x 180); over its black and grey,
+  // red minus green is the red line's coverage of a pixel.
+  const int s = bitmap.scale, left = 400 * s, top = 180 * s, width = 280 * s, height = 180 * s;
+  auto cover = [&](int gx, int gy) {
+    const auto* p = &bitmap.rgb[(static_cast<std::size_t>(top + gy) * bitmap.width + left + gx) * 3];
+    return (p[0] - p[1]) / 255.0;
+  };
+  // Most columns cross one level only, most rows the jump only: the median of their sums is
+  // the line's width across.
+  auto median_sum = [&](bool columns) {
+    std::vector<double> sums;
+    for (int i = 0; i < (columns ? width : height); ++i) {
+      double sum = 0.0;
+      for (int j = 0; j < (columns ? height : width); ++j) sum += columns ? cover(i, j) : cover(j, i);
+      if (sum > 0.1) sums.push_back(sum);
+    }
+    if (sums.empty()) return 0.0;
+    std::nth_element(sums.begin(), sums.begin() + sums.size() / 2, sums.end());
+    return sums[sums.size() / 2];
+  };
+  EXPECT_NEAR(median_sum(true), c.width, 0.25) << "across a level";
+  EXPECT_NEAR(median_sum(false), c.width, 0.25) << "across the jump";
+
+  // The level lines' middles, in a column at x = 10 and one at x = 36, place y = 9.
+  int column3 = -1, column7 = -1;
+  for (int gx = 0; gx < width; ++gx) {
+    double sum = 0.0;
+    for (int gy = 0; gy < height; ++gy) sum += cover(gx, gy);
+    if (sum > 0.1 && column3 < 0) column3 = gx;
+    if (sum > 0.1) column7 = gx;
+  }
+  ASSERT_GT(column7, column3);
+  auto middle = [&](int gx) {
+    double sum = 0.0, moment = 0.0;
+    for (int gy = 0; gy < height; ++gy) sum += cover(gx, gy), moment += cover(gx, gy) * (gy + 0.5);
+    return moment / sum;
+  };
+  // Columns a quarter and a tenth of the plot in from its two ends.
+  const int span = column7 - column3;
+  const double y3 = middle(column3 + span / 4), y7 = middle(column7 - span / 10);
+  const double y9 = y7 + (y7 - y3) / 2;
+  double above = 0.0;  // the red drawn above the spike's point, in pixels
+  for (int gy = 0; gy < height; ++gy)
+    for (int gx = 0; gx < width; ++gx) above += cover(gx, gy) * std::clamp(y9 - gy, 0.0, 1.0);
+  // A bevel across the tip covers at most half the square of half the width; a square end
+  // on each side would cover some half the square of the width.
+  EXPECT_LT(above, std::max(c.width * c.width / 4, 0.5)) << "point at row " << y9;
 }
 
 TEST_F(UiView, ClicksOnTheWidgetsComeBackAsModelEvents) {
