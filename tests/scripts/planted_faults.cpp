@@ -38,7 +38,13 @@ TEST(PlantedHang, Pauses) {
 }
 TEST(PlantedHang, ComesAfterThePause) {}
 
-TEST(PlantedStop, Stops) { raise(SIGSTOP); }
+TEST(PlantedStop, Stops) {
+  // In a process group of its own, so that no stop and continue sent to the group that ran
+  // the tests (job control, a loaded host's stalls) wakes it; stopped again should anything
+  // else continue it, so that it never runs on to its watchdog.
+  setpgid(0, 0);
+  for (;;) raise(SIGSTOP);
+}
 
 TEST(PlantedPlain, Passes) {}
 TEST(PlantedPlain, Fails) { ADD_FAILURE() << "planted failure"; }
