@@ -350,7 +350,9 @@ TEST_F(InPlace, AKilledInPlaceRewriteLeavesTheOldTextTheNewOrANamedCopyOfTheOld)
     // The kills reached the copy of the new text into the file.
     EXPECT_GT(seen.copy_and_neither, 0);
     EXPECT_EQ(fs::hard_link_count(file), 2u);
-    if (!f.beside.empty()) EXPECT_EQ(slurp(dir_ + "/" + f.beside), old_text);
+    if (!f.beside.empty()) {
+      EXPECT_EQ(slurp(dir_ + "/" + f.beside), old_text);
+    }
   }
 }
 
@@ -460,7 +462,9 @@ TEST_F(InPlace, TheRecordKeepsEveryNameAsWritten) {
       fs::remove(kept[0].copy);  // the user dealt with it
       EXPECT_TRUE(left_kept_texts().empty());
     }
-    if (!first_line.empty() && first_line != name) EXPECT_EQ(slurp(dir_ + "/" + first_line), old_text);
+    if (!first_line.empty() && first_line != name) {
+      EXPECT_EQ(slurp(dir_ + "/" + first_line), old_text);
+    }
   }
   ::close(new_fd);
 }
@@ -564,9 +568,10 @@ TEST_F(InPlace, TheNextStartSettlesAFileThatHoldsEitherTextWholeAndReportsTheRes
     SCOPED_TRACE(cases[i].name);
     const bool reported = cases[i].reported != No;
     EXPECT_EQ(found.count(key(i) + ".old"), reported ? 1u : 0u);
-    if (reported && found.count(key(i) + ".old"))
+    if (reported && found.count(key(i) + ".old")) {
       EXPECT_TRUE(found[key(i) + ".old"] == expected[key(i) + ".old"])
           << "reported as \"" << found[key(i) + ".old"] << "\"";
+    }
     EXPECT_EQ(fs::exists(key(i) + ".old"), reported);
     EXPECT_EQ(fs::exists(key(i) + ".path"), reported);
   }

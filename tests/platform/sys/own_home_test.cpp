@@ -39,7 +39,14 @@ std::string run(const Environment& given, const std::function<bool()>& prepare =
     std::string out = own_home_environment() + "--\n";
     for (const char* variable : kVariables) {
       const char* value = std::getenv(variable);
-      out += std::string(variable) + (value ? "=" + std::string(value) : std::string(" unset")) + "\n";
+      out += variable;
+      if (value) {
+        out += '=';
+        out += value;
+      } else {
+        out += " unset";
+      }
+      out += '\n';
     }
     return out;
   });
