@@ -10,22 +10,15 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/sys/path_names.h"
+
 namespace varnel::sys {
 
 // Named apart: the build joins this file with the door's, which has helpers of these names.
 namespace home_walk {
 namespace {
 
-// Puts the names of text onto todo, the first one last (todo is taken from its back).
-void push_names(std::vector<std::string>& todo, std::string_view text) {
-  const std::size_t before = todo.size();
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t slash = std::min(text.find('/', at), text.size());
-    if (slash > at) todo.emplace_back(text.substr(at, slash - at));
-    at = slash + 1;
-  }
-  std::reverse(todo.begin() + static_cast<std::ptrdiff_t>(before), todo.end());
-}
+using detail::push_names;
 
 // The folder a resolved absolute path sits in ("/" for "/").
 std::string parent_of(const std::string& folder) {

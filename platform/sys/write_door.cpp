@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/sys/kept_text.h"
+#include "platform/sys/path_names.h"
 
 namespace varnel::sys {
 
@@ -127,16 +128,7 @@ bool may_write_in(const struct stat& file, const struct stat& folder) {
   return file.st_uid == ::geteuid() || file.st_uid == folder.st_uid;
 }
 
-// Puts the names of text onto todo, the first one last (todo is taken from its back).
-void push_names(std::vector<std::string>& todo, std::string_view text) {
-  const std::size_t before = todo.size();
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t slash = std::min(text.find('/', at), text.size());
-    if (slash > at) todo.emplace_back(text.substr(at, slash - at));
-    at = slash + 1;
-  }
-  std::reverse(todo.begin() + static_cast<std::ptrdiff_t>(before), todo.end());
-}
+using detail::push_names;
 
 Fd open_folder_at(int at, const char* name) {
   return Fd(::openat(at, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));

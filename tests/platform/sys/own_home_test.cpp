@@ -96,6 +96,15 @@ void make_folder_of(const std::string& path, uid_t owner, mode_t mode) {
   ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
 }
 
+// A case of the tables below: the environment given, the changes own_home_environment
+// should report, and the environment after it.
+struct EnvironmentCase {
+  const char* name;
+  Environment given;
+  std::string changes;
+  Environment after;
+};
+
 // This user's own places are kept, a missing folder in its home included (it is made there
 // when needed); a relative $XDG_*_HOME, which names no place of anyone's, is unset.
 TEST(OwnHome, AnEnvironmentOfThisUsersOwnIsKept) {
@@ -104,12 +113,7 @@ TEST(OwnHome, AnEnvironmentOfThisUsersOwnIsKept) {
   const std::string home = s.path() + "/home";
   ASSERT_EQ(::mkdir(home.c_str(), 0700), 0);
   ASSERT_EQ(::mkdir((home + "/.config").c_str(), 0700), 0);
-  const struct {
-    const char* name;
-    Environment given;
-    std::string changes;
-    Environment after;
-  } cases[] = {
+  const EnvironmentCase cases[] = {
       {"own home and folders",
        {{"HOME", home}, {"XDG_CONFIG_HOME", home + "/.config"}, {"XDG_STATE_HOME", home + "/.local/state"}},
        "",
@@ -151,12 +155,7 @@ TEST(OwnHome, AnotherUsersHomeAndFoldersAreReplaced) {
   ASSERT_EQ(::symlink(mine.c_str(), their_link.c_str()), 0);
   ASSERT_EQ(::lchown(their_link.c_str(), kOtherUser, kOtherUser), 0);
   ASSERT_EQ(::symlink(mine.c_str(), my_link.c_str()), 0);
-  const struct {
-    const char* name;
-    Environment given;
-    std::string changes;
-    Environment after;
-  } cases[] = {
+  const EnvironmentCase cases[] = {
       {"root's own home", {{"HOME", mine}, {"XDG_CONFIG_HOME", mine + "/.config"}}, "",
        {{"HOME", mine}, {"XDG_CONFIG_HOME", mine + "/.config"}}},
       {"their home with a cookie", {{"HOME", their}},
