@@ -14,8 +14,6 @@
 
 namespace varnel::sys {
 
-// Named apart: the build joins this file with the door's, which has helpers of these names.
-namespace home_walk {
 namespace {
 
 using detail::push_names;
@@ -75,11 +73,6 @@ bool follow_own_links(const std::string& path, std::string& deepest, bool& whole
 bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 }  // namespace
-}  // namespace home_walk
-
-using home_walk::follow_own_links;
-using home_walk::parent_of;
-using home_walk::same_file;
 
 std::string account_home() {
   std::vector<char> buffer(16384);
