@@ -18,12 +18,12 @@ namespace {
 
 std::string g_folder;
 
-// A folder of this user's alone: not a link, owned by the effective user, closed to group
-// and others.
+// A folder of this user's alone: not a link, owned by the effective user, open to it and
+// closed to group and others.
 bool own_private_folder(const std::string& path) {
   struct stat st{};
   return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
-         (st.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+         (st.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO)) == S_IRWXU;
 }
 
 std::string base_folder() {
@@ -210,9 +210,10 @@ std::string private_folder() {
   std::string path = base_folder();
   if (path.back() != '/') path += '/';
   path += "varnel-XXXXXX";
-  // mkdtemp makes the folder itself, 0700, and fails rather than take an existing name.
+  // mkdtemp makes the folder itself and fails rather than take an existing name; its 0700
+  // is cut by the umask, which a tight one (0177) leaves without the owner's search right.
   if (!::mkdtemp(path.data())) return {};
-  if (!own_private_folder(path)) {
+  if (!set_mode(AT_FDCWD, path.c_str(), 0700) || !own_private_folder(path)) {
     ::rmdir(path.c_str());
     errno = EPERM;
     return {};

@@ -861,6 +861,15 @@ FileResult make_folder(std::string path, mode_t mode) {
   if (FileResult found = resolve(path, target, LastLink::Kept); !found) return with_errno(found);
   if (target.exists) return with_errno(FileResult::failed(EEXIST));
   if (::mkdirat(target.folder.get(), target.name.c_str(), mode) != 0) return with_errno(last_error());
+  // The umask may close the folder to group and others, not to its owner: a tight one (0177)
+  // would leave a folder this user can neither enter nor write in.
+  struct stat made{};
+  if (::fstatat(target.folder.get(), target.name.c_str(), &made, AT_SYMLINK_NOFOLLOW) != 0)
+    return with_errno(last_error());
+  const mode_t owner = mode & S_IRWXU;
+  if ((made.st_mode & owner) != owner &&
+      ::fchmodat(target.folder.get(), target.name.c_str(), (made.st_mode & 07777) | owner, AT_SYMLINK_NOFOLLOW) != 0)
+    return with_errno(last_error());
   return {};
 }
 

@@ -69,8 +69,9 @@ class NewFile {
 // folder on the way is refused (Refusal::Link), and nothing is removed where it leads.
 FileResult remove_file(const std::string& path);
 
-// Makes the folder path names (mode as for mkdir(2), the umask applies); a link as its last
-// name is not followed (EEXIST, as for anything standing there). The folders of the path are
+// Makes the folder path names (mode as for mkdir(2), the umask applies to group and others;
+// the owner's rights mode names are kept whatever the umask); a link as its last name is not
+// followed (EEXIST, as for anything standing there). The folders of the path are
 // reached as may_write reaches them, another user's link in a shared folder refused.
 FileResult make_folder(std::string path, mode_t mode);
 

@@ -1,6 +1,7 @@
 #include "app/core/helpers.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -281,6 +282,15 @@ TEST(ProgramFolders, AreCreatedWhereMissingAndKeptWhereThere) {
   for (const char* sub : {"static_log", "dynamic_log", "user_defined"})
     EXPECT_TRUE(std::filesystem::is_directory(dir / sub)) << sub;
   EXPECT_TRUE(std::filesystem::exists(dir / "static_log" / "keep.ads"));
+  // A tight umask closes new folders to group and others, never to their owner, who must
+  // write captures into them.
+  std::filesystem::remove_all(dir / "dynamic_log");
+  const mode_t before = ::umask(0177);
+  EXPECT_TRUE(varnel::ensure_program_folders());
+  ::umask(before);
+  struct stat st {};
+  ASSERT_EQ(::stat((dir / "dynamic_log").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
   // A plain file or a dangling link where a folder belongs cannot be replaced: reported,
   // naming that folder alone and why.
   std::filesystem::remove_all(dir / "user_defined");

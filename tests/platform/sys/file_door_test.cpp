@@ -338,5 +338,23 @@ TEST_F(FileDoor, APrivateFolderIsMadeInTheRuntimeFolderOnlyWhereThatIsPrivate) {
   if (not_run) GTEST_SKIP() << "case \"" << not_run << "\" not run: only root can give a folder to another user";
 }
 
+// A tight umask cuts mkdtemp's 0700 to a folder its owner cannot enter: the private folder
+// gets exactly 0700 whatever the umask, and takes files.
+TEST_F(FileDoor, APrivateFolderIsUsableWhateverTheUmask) {
+  const std::string tmp = at("tmp");
+  ASSERT_EQ(::mkdir(tmp.c_str(), 0777), 0);
+  const auto got = in_child([&] {
+    ::umask(0177);
+    ::unsetenv("XDG_RUNTIME_DIR");
+    ::setenv("TMPDIR", tmp.c_str(), 1);
+    const std::string folder = private_folder_checked();
+    if (folder.front() == '/') put(folder + "tmp_debug.txt", "transcript");
+    return folder;
+  });
+  ASSERT_TRUE(got.has_value());
+  ASSERT_EQ(got->substr(0, tmp.size() + 8), tmp + "/varnel-") << *got;
+  EXPECT_EQ(slurp(*got + "tmp_debug.txt"), "transcript");
+}
+
 }  // namespace
 }  // namespace varnel::sys
