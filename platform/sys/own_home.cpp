@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <mutex>
 #include <string_view>
 #include <vector>
 
@@ -75,13 +76,23 @@ bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == 
 }  // namespace
 
 std::string account_home() {
+  // Read once for each effective user the process runs as: a save in place looks for its
+  // state folder through the account's home several times, and every read of the account
+  // database is a dozen system calls (each one more place a killed save can stop).
+  static std::mutex lock;
+  static uid_t read_for = static_cast<uid_t>(-1);
+  static std::string home;
+  const uid_t user = ::geteuid();
+  const std::lock_guard<std::mutex> held(lock);
+  if (read_for == user) return home;
   std::vector<char> buffer(16384);
   passwd entry{};
   passwd* found = nullptr;
-  if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir &&
-      found->pw_dir[0] == '/')
-    return found->pw_dir;
-  return {};
+  // A failed read (no file handle left, say) is not kept: the next look reads again.
+  if (::getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found) != 0) return {};
+  home = found && found->pw_dir && found->pw_dir[0] == '/' ? found->pw_dir : "";
+  read_for = user;
+  return home;
 }
 
 bool own_home(const std::string& path) {
