@@ -57,9 +57,11 @@ std::string check_program_folder(bool entered) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Before anything reads the environment (Qt keeps its dialogs' settings under
-  // $XDG_CONFIG_HOME): the process writes only in its own home, also when started with
-  // another user's (su without -, sudo -E).
+  // Before anything makes a file or reads the environment (Qt keeps its dialogs' settings
+  // under $XDG_CONFIG_HOME): what the process makes stays usable by its owner whatever the
+  // umask, and it writes only in its own home, also when started with another user's (su
+  // without -, sudo -E).
+  varnel::sys::keep_owner_rights();
   varnel::sys::own_home_environment();
   varnel::store_route_defaults();
   const bool entered = varnel::enter_program_folder();

@@ -33,14 +33,15 @@ std::string joined(const std::string& folder, const std::string& name) {
 // when one is another user's (root's aside), they loop, or a name on the way is no folder.
 // deepest gets the deepest folder reached, with no link in it: the place itself where it
 // exists (whole then true), else the folder where what is missing would be made (a name this
-// process may not look at counts as missing: that folder is judged).
+// process may not look at counts as missing: that folder is judged, and whole is false).
 bool follow_own_links(const std::string& path, std::string& deepest, bool& whole) {
   whole = false;
   std::vector<std::string> todo;
   push_names(todo, path);
-  std::string at = "/";
+  std::string at(1, '/');
   int links = 0;
-  while (!todo.empty()) {
+  bool missing = false;
+  while (!missing && !todo.empty()) {
     const std::string name = std::move(todo.back());
     todo.pop_back();
     if (name == ".") continue;
@@ -52,23 +53,45 @@ bool follow_own_links(const std::string& path, std::string& deepest, bool& whole
     struct stat st{};
     if (::lstat(next.c_str(), &st) != 0) {
       if (errno != ENOENT && errno != EACCES) return false;
-      break;
+      missing = true;
+      continue;
     }
     if (S_ISLNK(st.st_mode)) {
       if ((st.st_uid != ::geteuid() && st.st_uid != 0) || ++links > 40) return false;
       char text[4096];
       const ssize_t n = ::readlink(next.c_str(), text, sizeof text);
       if (n <= 0 || static_cast<std::size_t>(n) == sizeof text) return false;
-      if (text[0] == '/') at = "/";
+      if (text[0] == '/') at.resize(1);  // back to the root, which at always begins with
       push_names(todo, std::string_view(text, static_cast<std::size_t>(n)));
       continue;
     }
     if (!S_ISDIR(st.st_mode)) return false;
     at = next;
   }
-  whole = todo.empty();
+  whole = !missing;
   deepest = at;
   return true;
+}
+
+// The names of an absolute path with "." and ".." taken as written (no link followed).
+std::vector<std::string> written_names(const std::string& path) {
+  std::vector<std::string> todo, names;
+  push_names(todo, path);
+  for (; !todo.empty(); todo.pop_back()) {
+    if (todo.back() == ".") continue;
+    if (todo.back() != "..") {
+      names.push_back(std::move(todo.back()));
+    } else if (!names.empty()) {
+      names.pop_back();
+    }
+  }
+  return names;
+}
+
+// Whether the absolute path place names folder or a place in it, as the two are written.
+bool written_in(const std::string& place, const std::string& folder) {
+  const std::vector<std::string> in = written_names(place), of = written_names(folder);
+  return in.size() >= of.size() && std::equal(of.begin(), of.end(), in.begin());
 }
 
 bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
@@ -129,12 +152,25 @@ bool own_place(const std::string& path) {
   }
 }
 
+mode_t keep_owner_rights() {
+  const mode_t asked = ::umask(0);
+  const mode_t kept = asked & 077;
+  ::umask(kept);
+  return kept;
+}
+
 std::string own_home_environment() {
   std::string changed;
   const char* home = std::getenv("HOME");
-  // A home that is not there (the account's own, not made yet) is left as it is named.
+  // The places the variables below may not lie in: the home replaced, whether it exists or
+  // not (an account whose home is not made yet, an automounted one not mounted): whatever the
+  // process made there would make that home, as this user's.
+  std::string replaced;
+  // A home that is not there is left as it is named only where it is the account's own,
+  // not made yet.
   if (home && !own_home(home) && account_home() != home) {
     const std::string old = home;
+    if (!old.empty() && old.front() == '/') replaced = old;
     struct stat st{};
     const std::string cookie = old + "/.Xauthority";
     if (!std::getenv("XAUTHORITY") && !old.empty() && old.front() == '/' && ::stat(cookie.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
@@ -146,7 +182,8 @@ std::string own_home_environment() {
   }
   for (const char* variable : {"XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
     const char* place = std::getenv(variable);
-    if (place && !own_place(place) && ::unsetenv(variable) == 0) changed += "unset " + std::string(variable) + "\n";
+    if (place && (!own_place(place) || (!replaced.empty() && written_in(place, replaced))) && ::unsetenv(variable) == 0)
+      changed += "unset " + std::string(variable) + "\n";
   }
   return changed;
 }

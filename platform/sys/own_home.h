@@ -4,6 +4,8 @@
 // $XDG_CONFIG_HOME, the program its state folder under $XDG_STATE_HOME or $HOME.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 
 namespace varnel::sys {
@@ -31,13 +33,22 @@ bool own_home(const std::string& path);
 // this user made there: root takes nothing of another user's home. An absolute path only.
 bool own_place(const std::string& path);
 
+// Takes out of the process's umask the bits that would take its owner's own rights from what
+// it makes (a umask of 0177 leaves Qt's ~/.config at 0600, and 0477 the program's kept copies
+// unreadable by the next start); the group and other bits the user asked for stay: 0177 and
+// 0477 become 0077, 022 stays. The program's main calls it first, so that whatever Qt or the
+// program makes is usable by its owner. Returns the umask now in force.
+mode_t keep_owner_rights();
+
 // Makes the environment name only this user's own places, before anything reads it (the
 // program's main calls it first): where $HOME is not this user's own (own_home), it becomes
 // the home the account database names, and $XAUTHORITY, where unset, first names the
 // .Xauthority file of the $HOME it replaces, when there is one, so that the X display still
-// opens (after su without -, its cookie is found through that file); then an
+// opens (after su without -, its cookie is found through that file); a $HOME that does not
+// exist is this user's own only where it is the account's home (not made yet); then an
 // $XDG_CONFIG_HOME, $XDG_STATE_HOME, $XDG_DATA_HOME or $XDG_CACHE_HOME that is not an
-// absolute path of this user's own (own_place) is unset, so that its default under the own $HOME applies to the process and to
+// absolute path of this user's own (own_place), or that lies in a $HOME replaced (as written;
+// that home may not exist, and the folder it would be made in may be this user's), is unset, so that its default under the own $HOME applies to the process and to
 // the programs it starts. Returns what it changed, one line each ("HOME=<new>",
 // "XAUTHORITY=<set>", "unset XDG_CONFIG_HOME"), for tests; empty when nothing was.
 std::string own_home_environment();

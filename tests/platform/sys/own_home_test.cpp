@@ -3,6 +3,7 @@
 // user's $XDG_*_HOME is unset; a home below another user's folder stays its user's own.
 #include "platform/sys/own_home.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <stdlib.h>
@@ -16,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/sys/kept_text.h"
 #include "tests/platform/sys/other_user.h"
 #include "tests/platform/sys/whole_file.h"
 
@@ -205,6 +207,122 @@ TEST(OwnHome, AHomeBelowAnotherUsersFolderIsItsOwnersOwn) {
   const std::string root_home = home_of(0);
   if (root_home.empty()) return;
   EXPECT_EQ(run(theirs), expect("HOME=" + root_home + "\nunset XDG_CONFIG_HOME\n", {{"HOME", root_home}}));
+}
+
+// A $HOME that does not exist is not this user's own unless the account names it (an
+// account whose home is not made yet, an automounted home not mounted, named by another
+// user's environment): it is replaced as a foreign one is, and the $XDG_*_HOME in it, however
+// spelled, is unset, so nothing the process makes there makes that home. For root the folder
+// it would be made in is root's own; for any other user it is that user's.
+TEST(OwnHome, AMissingHomeIsOwnOnlyWhereTheAccountNamesIt) {
+  Scratch s;
+  ASSERT_FALSE(s.path().empty());
+  const std::string homes = s.path() + "/home", missing = homes + "/their";
+  ASSERT_EQ(::mkdir(homes.c_str(), 0755), 0);
+  const std::string account = home_of(::geteuid());
+  ASSERT_NE(account, missing);
+  const std::string replaced = account.empty() ? "unset HOME\n" : "HOME=" + account + "\n";
+  const Environment account_env = account.empty() ? Environment{} : Environment{{"HOME", account}};
+  auto with = [&](Environment e, const std::pair<const char*, std::string>& more) {
+    e.push_back(more);
+    return e;
+  };
+  const EnvironmentCase cases[] = {
+      {"the missing home and its config folder",
+       {{"HOME", missing}, {"XDG_CONFIG_HOME", missing + "/.config"}},
+       replaced + "unset XDG_CONFIG_HOME\n",
+       account_env},
+      {"a folder in it spelled another way",
+       {{"HOME", missing + "/"}, {"XDG_STATE_HOME", homes + "/x/../their//.local/state"}},
+       replaced + "unset XDG_STATE_HOME\n",
+       account_env},
+      {"a folder of this user's beside it is kept",
+       {{"HOME", missing}, {"XDG_DATA_HOME", homes + "/their-data"}},
+       replaced,
+       with(account_env, {"XDG_DATA_HOME", homes + "/their-data"})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(run(c.given), expect(c.changes, c.after));
+  }
+  EXPECT_FALSE(own_home(missing));
+  EXPECT_TRUE(own_home(homes));
+  EXPECT_FALSE(fs::exists(missing));
+}
+
+// The umask in force, as the kernel shows it ("0077").
+std::string shown_umask() {
+  const std::string status = varnel::testing::slurp("/proc/self/status");
+  const std::size_t at = status.find("Umask:\t");
+  return at == std::string::npos ? "none" : status.substr(at + 7, status.find('\n', at) - at - 7);
+}
+
+// Whatever umask the user starts with, the owner keeps every right to what the process makes;
+// the group and other bits asked for stay. A folder made as Qt makes ~/.config (0777 less the
+// umask) is its owner's to use.
+TEST(OwnerRights, TheUmaskNeverTakesTheOwnersOwnRights) {
+  const struct {
+    mode_t given, kept;
+    const char* shown;
+  } cases[] = {{0177, 0077, "0077"}, {0477, 0077, "0077"}, {0777, 0077, "0077"}, {0700, 0000, "0000"},
+               {0022, 0022, "0022"}, {0027, 0027, "0027"}, {0077, 0077, "0077"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.given);
+    Scratch s;
+    ASSERT_FALSE(s.path().empty());
+    const auto seen = varnel::testing::in_child_process([] { return true; }, [&] {
+      ::umask(c.given);
+      const mode_t kept = keep_owner_rights();
+      const std::string config = s.path() + "/.config";
+      struct stat st{};
+      if (::mkdir(config.c_str(), 0777) != 0 || ::stat(config.c_str(), &st) != 0) return std::string("no folder");
+      return std::to_string(kept) + " " + shown_umask() + " " + std::to_string(st.st_mode & 07777);
+    });
+    EXPECT_EQ(seen.value_or("the child process failed"),
+              std::to_string(c.kept) + " " + c.shown + " " + std::to_string(0777 & ~c.kept));
+  }
+}
+
+// A save in place killed under a umask that would take the owner's read right from its copy
+// (0477, 0777): the copy of the old text and its record stay readable, so the next start
+// reports the torn file. Run as another user where the test is root, since root reads a file
+// whatever its mode.
+TEST(OwnerRights, ACopyKeptUnderAnyUmaskIsReportedAtTheNextStart) {
+  const bool as_other = varnel::testing::can_act_as_other_user();
+  for (const mode_t given : {mode_t{0477}, mode_t{0777}, mode_t{0177}}) {
+    SCOPED_TRACE(given);
+    const auto seen = varnel::testing::in_child_process(
+        [as_other] { return !as_other || varnel::testing::become_other_user(); },
+        [&]() -> std::string {
+          char pattern[] = "/tmp/varnel_owner_rights_XXXXXX";
+          if (!::mkdtemp(pattern)) return "no home";
+          const std::string home = pattern, file = home + "/settings.cfg", text = home + "/new.txt";
+          ::setenv("HOME", home.c_str(), 1);
+          ::unsetenv("XDG_STATE_HOME");
+          varnel::testing::put(file, "old text\r\n");
+          varnel::testing::put(text, "the new text\r\n");
+          ::umask(given);
+          keep_owner_rights();
+          // The save, up to its first bytes of new text over the old, and then the kill.
+          const pid_t save = ::fork();
+          if (save == 0) {
+            OldTextCopy old;
+            const int in = ::open(text.c_str(), O_RDONLY), out = ::open(file.c_str(), O_WRONLY);
+            if (in < 0 || out < 0 || !old.open(file) || ::write(old.fd(), "old text\r\n", 10) != 10 ||
+                !old.seal(in, 14, false) || ::pwrite(out, "the", 3, 0) != 3)
+              ::_exit(1);
+            ::_exit(0);
+          }
+          int status = 0;
+          if (save < 0 || ::waitpid(save, &status, 0) != save || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            return "the save failed";
+          std::string out;
+          for (const KeptText& kept : left_kept_texts()) out += (kept.file == file ? "the file" : kept.file) + "\n";
+          fs::remove_all(home);
+          return out;
+        });
+    EXPECT_EQ(seen.value_or("the child process failed"), "the file\n");
+  }
 }
 
 }  // namespace
