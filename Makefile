@@ -20,7 +20,7 @@ RUNTIME := sh "$(CURDIR)/scripts/with-runtime-dir.sh"
 # (scripts/run-ctest.py hands it on), and CTest's limit of a suite is only the outer bound.
 CTEST_ARGS = --output-on-failure -j $(JOBS) --timeout 300
 
-.PHONY: deps test-deps run run-sim build test-build test test-root bench clean
+.PHONY: deps test-deps run run-sim run-sim-as-owner build test-build test test-root bench bench-as-owner clean
 
 deps:
 	@sh scripts/install-deps.sh run
@@ -36,9 +36,16 @@ build: deps
 run: build
 	cd $(RUN_DIR)/bin && $(RUNTIME) ./varnel $(ARGS)
 
-# The program against simulated instruments (varnel-sim) instead of hardware; the script
-# gives the program its runtime folder itself.
-run-sim: build
+# The program against simulated instruments (varnel-sim) instead of hardware. As root (after
+# su -) in a clone of another user's, it installs as root and then builds and runs as the
+# clone's owner, as the two commands of the README do (scripts/as-invoking-user.sh), so the
+# build folder stays the owner's and the program does not run as root; the script gives the
+# program its runtime folder itself.
+run-sim:
+	@sh scripts/install-deps.sh run
+	@sh scripts/as-invoking-user.sh $(MAKE) --no-print-directory JOBS=$(JOBS) ARGS="$(ARGS)" run-sim-as-owner
+
+run-sim-as-owner: build
 	@sh scripts/run-sim.sh $(ARGS)
 
 # The tests' configuration: sanitizers on the code under test (see docs/architecture.md),
@@ -69,10 +76,15 @@ test-root:
 	@status=0; $(RUNTIME) python3 scripts/run-ctest.py $(TEST_DIR) -L '^root$$' $(CTEST_ARGS) || status=$$?; \
 	  chown -R --reference=$(TEST_DIR) $(TEST_DIR)/Testing; exit $$status
 
+# As run-sim: installs as root, then builds and runs as the clone's owner, so the benchmarks'
+# build and their results stay the owner's.
 bench: test-deps
+	@sh scripts/as-invoking-user.sh $(MAKE) --no-print-directory JOBS=$(JOBS) bench-as-owner
+
+bench-as-owner:
 	@cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVARNEL_BENCH=ON $(UNITY) >/dev/null
 	@cmake --build build/bench -j $(JOBS)
-	@$(RUNTIME) python3 scripts/bench.py build/bench
+	@python3 scripts/bench.py build/bench
 
 clean:
 	rm -rf build
