@@ -43,12 +43,15 @@ using varnel::testing::slurp;
 
 // A folder of the test's own, with the state folder ($XDG_STATE_HOME/varnel) inside it while
 // the test runs, and a file "linked.cfg" with a second hard link, which every rewrite writes
-// in place.
+// in place. The folder is in the test program's home, not in /tmp: a case that the watchdog
+// cuts, or a crash, never reaches its TearDown, and the test command removes that home.
 class InPlace : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/varnel_kept_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const char* home = std::getenv("HOME");
+    ASSERT_TRUE(home && home[0] == '/') << "the test program gives every run a home";
+    std::string pattern = std::string(home) + "/varnel_kept_XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
     if (const char* old = std::getenv("XDG_STATE_HOME")) old_state_ = old;
     ::setenv("XDG_STATE_HOME", (dir_ + "/state").c_str(), 1);
