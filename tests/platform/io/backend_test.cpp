@@ -308,8 +308,9 @@ class DeafPeer {
 // answers).
 TEST(IoWriteTimeOut, AWriteThePeerTakesNothingOfEndsInItsTimeOutWithinItsTime) {
   // Long enough that a write waiting for twice its time-out overruns it by more than a busy
-  // machine's allowance.
-  constexpr AttrValue kTimeOutMs = 1000;
+  // machine's allowance, also where that machine held the process for a quarter of the wait
+  // (the holds are taken out of the time judged, and the wait's own clock runs on in them).
+  constexpr AttrValue kTimeOutMs = 1500;
   static_assert(std::chrono::milliseconds(kTimeOutMs) > varnel::testing::kBusyAllowance);
   // More than the buffers of both ends of the line hold (a loopback TCP connection's grow to
   // tens of megabytes).
