@@ -326,9 +326,9 @@ OldTextCopy::~OldTextCopy() {
   ::close(fd_);
 }
 
-FileResult OldTextCopy::open(const std::string& path) {
+FileResult OldTextCopy::open(const std::string& path, const std::string& found) {
   FileResult result;
-  const std::string folder = state_folder(result);
+  const std::string folder = found.empty() ? state_folder(result) : found;
   if (folder.empty()) return result;
   file_ = absolute(path);
   const std::string name = copy_name(file_);
@@ -382,9 +382,10 @@ FileResult OldTextCopy::seal(int new_text, off_t length, bool sync) {
   return result;
 }
 
-int open_staging_file(FileResult& result) {
+int open_staging_file(FileResult& result, std::string* found) {
   const std::string folder = state_folder(result);
   if (folder.empty()) return -1;
+  if (found) *found = folder;
   int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (fd >= 0) return fd;
   // EISDIR: a kernel without O_TMPFILE; EOPNOTSUPP: a file system without it.

@@ -50,7 +50,9 @@ std::vector<KeptText> left_kept_texts();
 // text's copy, not on a small /tmp, and gone with its last descriptor, a kill included
 // (O_TMPFILE; where the file system has none, a named file removed at once, whose name the
 // next look at the folder removes should a kill come between). -1 with the reason in result.
-int open_staging_file(FileResult& result);
+// folder gets the state folder found, for the old text's copy of the same save: one look
+// for the folder a save, each look a score of system calls.
+int open_staging_file(FileResult& result, std::string* folder = nullptr);
 
 // The copy of one file's old text, for the write in place (write_door.cpp).
 class OldTextCopy {
@@ -63,8 +65,9 @@ class OldTextCopy {
   ~OldTextCopy();
 
   // Makes an empty copy for the file at path in the state folder, locked, to be filled
-  // through fd().
-  FileResult open(const std::string& path);
+  // through fd(): in folder, where the save found it already (open_staging_file), else in
+  // the one looked up here.
+  FileResult open(const std::string& path, const std::string& folder = {});
   int fd() const { return fd_; }
   // The copy is filled: synced (where sync), then its record written with the length and
   // hash of the new text (the first length bytes of new_text, read from offset 0), synced

@@ -533,7 +533,7 @@ FileResult put_text(int fd, int text, off_t length, Sync sync, bool restoring) {
 // either text whole.
 // A file system that cannot reserve space (no fallocate) is written without the
 // reservation: a full disk then shows at the copy, and the old text is put back.
-FileResult put_in_place(int fd, const std::string& path, int text, Sync sync) {
+FileResult put_in_place(int fd, const std::string& path, int text, const std::string& state, Sync sync) {
   const off_t length = size_of(text), old_length = size_of(fd);
   if (length < 0 || old_length < 0) return closing(fd, last_error());
   const off_t reserve = std::max(length, old_length);
@@ -541,7 +541,7 @@ FileResult put_in_place(int fd, const std::string& path, int text, Sync sync) {
       errno != ENOSYS)
     return closing(fd, last_error());
   OldTextCopy old;
-  FileResult kept = old.open(path);
+  FileResult kept = old.open(path, state);
   if (kept) kept = copy_bytes(fd, old.fd(), old_length);
   if (kept) kept = old.seal(text, length, sync == Sync::Yes);
   if (!kept) return closing(fd, kept);
@@ -559,11 +559,13 @@ FileResult put_in_place(int fd, const std::string& path, int text, Sync sync) {
 // Writes the existing file fd (opened to read and write, closed here) in place. The writer
 // first fills an unnamed staging file in the state folder (open_staging_file: on the file
 // system that keeps the old text's copy, not /tmp, and gone when closed), so a writer that
-// fails (or reads the target itself) leaves the file as it was; then put_in_place.
+// fails (or reads the target itself) leaves the file as it was; then put_in_place, the copy
+// in the state folder found for the staging file.
 FileResult write_in_place(int fd, const std::string& path, const std::function<bool(std::FILE*)>& writer,
                           Sync sync) {
   FileResult staging;
-  const int staged_fd = open_staging_file(staging);
+  std::string state;
+  const int staged_fd = open_staging_file(staging, &state);
   if (staged_fd < 0) return closing(fd, staging);
   WriterStream staged(::fdopen(staged_fd, "wb"));
   if (!staged.get()) {
@@ -573,7 +575,7 @@ FileResult write_in_place(int fd, const std::string& path, const std::function<b
   }
   apply_write_fault(fileno(staged.get()));
   if (FileResult filled = staged.fill(writer); !filled) return closing(fd, filled);
-  return put_in_place(fd, path, fileno(staged.get()), sync);
+  return put_in_place(fd, path, fileno(staged.get()), state, sync);
 }
 
 }  // namespace
@@ -797,6 +799,7 @@ FileResult finish_file(std::FILE* f, Sync sync) {
 struct NewFile::Pending {
   Placement place;
   std::FILE* stream = nullptr;
+  std::string state;  // written in place: the state folder the staging file is in
   Pending() = default;
   Pending(const Pending&) = delete;
   Pending& operator=(const Pending&) = delete;
@@ -815,7 +818,7 @@ FileResult NewFile::open(const std::string& path) {
   if (FileResult placed = place(path, p); !placed) return with_errno(placed);
   // A file written in place gets its text staged where write_in_place stages it, once.
   FileResult staging;
-  const int fd = p.in_place >= 0 ? open_staging_file(staging) : std::exchange(p.beside, -1);
+  const int fd = p.in_place >= 0 ? open_staging_file(staging, &pending->state) : std::exchange(p.beside, -1);
   if (fd < 0) return with_errno(staging);
   pending->stream = ::fdopen(fd, "wb");
   if (!pending->stream) {
@@ -841,7 +844,7 @@ FileResult NewFile::finish(Sync sync) {
   // The staged text goes over the old one as it stands, copied nowhere else first.
   std::FILE* held = pending->stream;
   if (std::fflush(held) != 0 || std::ferror(held)) return with_errno(last_error());
-  return with_errno(put_in_place(std::exchange(p.in_place, -1), p.target.path, fileno(held), sync));
+  return with_errno(put_in_place(std::exchange(p.in_place, -1), p.target.path, fileno(held), pending->state, sync));
 }
 
 FileResult remove_file(const std::string& path) {

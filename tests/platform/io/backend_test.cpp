@@ -1,8 +1,17 @@
 // The same behaviour over the three back ends: serial on a pseudo-terminal, raw TCP and
 // VXI-11 on the loopback interface.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstring>
+#include <functional>
 
+#include "platform/io/port_map.h"
 #include "tests/platform/io/io_bench.h"
 #include "tools/fixtures/time_out_length.h"
 
@@ -241,6 +250,96 @@ TEST_P(IoStreamTest, WriteAfterThePeerClosedIsConnectionLost) {
 
 INSTANTIATE_TEST_SUITE_P(IoStreamBackEnds, IoStreamTest, ::testing::Values(Back::Serial, Back::Socket),
                          [](const auto& info) { return std::string(back_name(info.param)); });
+
+// --- A write that cannot go out ---
+
+// Beside the simulators' COM number and the RS-232 tests' one.
+constexpr int kDeafCom = kSimCom + 2;
+
+// A peer that takes none of the bytes sent to it, so that a write fills the kernel's buffers
+// and then waits: a TCP listener on the loopback interface that never accepts (the kernel
+// completes the connection and holds what comes until the receive buffer is full), or a
+// pseudo-terminal whose device side is never read.
+class DeafPeer {
+ public:
+  static std::unique_ptr<DeafPeer> tcp() {
+    auto peer = std::make_unique<DeafPeer>();
+    peer->fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (peer->fd_ < 0 || ::bind(peer->fd_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+        ::listen(peer->fd_, 1) != 0 || ::getsockname(peer->fd_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+      return peer;
+    peer->resource_ = "TCPIP::127.0.0.1::" + std::to_string(ntohs(address.sin_port)) + "::SOCKET";
+    return peer;
+  }
+  static std::unique_ptr<DeafPeer> pty(int com) {
+    auto peer = std::make_unique<DeafPeer>();
+    peer->fd_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    char name[128] = {0};
+    if (peer->fd_ < 0 || ::grantpt(peer->fd_) != 0 || ::unlockpt(peer->fd_) != 0 ||
+        ::ptsname_r(peer->fd_, name, sizeof name) != 0)
+      return peer;
+    register_com_port(com, name);
+    peer->com_ = com;
+    peer->resource_ = "ASRL" + std::to_string(com) + "::INSTR";
+    return peer;
+  }
+  DeafPeer() = default;
+  DeafPeer(const DeafPeer&) = delete;
+  DeafPeer& operator=(const DeafPeer&) = delete;
+  ~DeafPeer() {
+    if (com_ > 0) unregister_com_port(com_);
+    if (fd_ >= 0) ::close(fd_);
+  }
+  // Empty where the peer could not be set up.
+  const std::string& resource() const { return resource_; }
+
+ private:
+  int fd_ = -1;
+  int com_ = 0;
+  std::string resource_;
+};
+
+// A write the peer takes nothing of ends by its time-out, in its time: not before it, and not
+// waiting longer, on each stream back end (a VXI-11 write is one call that its instrument
+// answers).
+TEST(IoWriteTimeOut, AWriteThePeerTakesNothingOfEndsInItsTimeOutWithinItsTime) {
+  // Long enough that a write waiting for twice its time-out overruns it by more than a busy
+  // machine's allowance, also where that machine held the process for a quarter of the wait
+  // (the holds are taken out of the time judged, and the wait's own clock runs on in them).
+  constexpr AttrValue kTimeOutMs = 1500;
+  static_assert(std::chrono::milliseconds(kTimeOutMs) > varnel::testing::kBusyAllowance);
+  // More than the buffers of both ends of the line hold (a loopback TCP connection's grow to
+  // tens of megabytes).
+  const std::string bytes(std::size_t{96} << 20, 'x');
+  const struct {
+    const char* name;
+    std::function<std::unique_ptr<DeafPeer>()> make;
+  } peers[] = {
+      {"a TCP peer that never accepts", [] { return DeafPeer::tcp(); }},
+      {"a serial line whose other end is never read", [] { return DeafPeer::pty(kDeafCom); }},
+  };
+  for (const auto& p : peers) {
+    SCOPED_TRACE(p.name);
+    const std::unique_ptr<DeafPeer> peer = p.make();
+    ASSERT_FALSE(peer->resource().empty()) << std::strerror(errno);
+    Session rm = 0, s = 0;
+    ASSERT_EQ(open_default_rm(&rm), kSuccess);
+    ASSERT_EQ(io::open(rm, peer->resource(), kNoLock, 0, &s), kSuccess) << peer->resource();
+    ASSERT_EQ(set_attribute(s, kAttrTimeout, kTimeOutMs), kSuccess);
+    Status st = kSuccess;
+    std::uint32_t sent = 0;
+    const auto took = varnel::testing::time_call(
+        [&] { st = io::write(s, bytes.data(), static_cast<std::uint32_t>(bytes.size()), &sent); });
+    io::close(rm);
+    EXPECT_EQ(st, kErrorTimeout);
+    EXPECT_LT(sent, bytes.size());
+    EXPECT_TRUE(varnel::testing::lasted_its_time_out(took, std::chrono::milliseconds(kTimeOutMs)));
+  }
+}
 
 }  // namespace
 }  // namespace varnel::io::test

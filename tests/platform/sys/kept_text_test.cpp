@@ -43,12 +43,15 @@ using varnel::testing::slurp;
 
 // A folder of the test's own, with the state folder ($XDG_STATE_HOME/varnel) inside it while
 // the test runs, and a file "linked.cfg" with a second hard link, which every rewrite writes
-// in place.
+// in place. The folder is in the test program's home, not in /tmp: a case that the watchdog
+// cuts, or a crash, never reaches its TearDown, and the test command removes that home.
 class InPlace : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/varnel_kept_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const char* home = std::getenv("HOME");
+    ASSERT_TRUE(home && home[0] == '/') << "the test program gives every run a home";
+    std::string pattern = std::string(home) + "/varnel_kept_XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
     if (const char* old = std::getenv("XDG_STATE_HOME")) old_state_ = old;
     ::setenv("XDG_STATE_HOME", (dir_ + "/state").c_str(), 1);
@@ -288,9 +291,13 @@ int rewrite_in_child(const std::string& path, const std::string& new_text, int k
 // text and once to a shorter one: every kill leaves the old text, the new text, or a file
 // with a named copy of the old text that the next start reports under the file's own name;
 // a copy whose file holds either text whole is removed without a report, a reported one once
-// the user removed it, and nothing else stays behind. So too for a name holding a line break
-// ("a<LF>b.txt") beside a file "a" that holds the old text: a record read up to the line
-// break would take "a" for the file, and remove the copy of a torn file without a word.
+// the user removed it, and nothing else stays behind. A name holding a line break
+// ("a<LF>b.txt") beside a file "a" that holds the old text makes the same system calls, and
+// is killed only where its record decides what the next start does: at each call from the
+// record's write to the cut of the file, where the copy stands and the file is torn. A
+// record read up to the line break would take "a" for the file, and remove the copy of the
+// torn file without a word. (A kill costs as many steps as the calls before it, so stepping
+// through the whole save once more would double the case's time for nothing new.)
 TEST_F(InPlace, AKilledInPlaceRewriteLeavesTheOldTextTheNewOrANamedCopyOfTheOld) {
   std::string old_text, longer;
   for (int i = 0; i < 1500; ++i) old_text += "old line " + std::to_string(i) + " of the settings\r\n";
@@ -299,7 +306,13 @@ TEST_F(InPlace, AKilledInPlaceRewriteLeavesTheOldTextTheNewOrANamedCopyOfTheOld)
   const struct {
     std::string name;
     std::string beside;  // a file beside it that holds the old text; empty: none
-  } files[] = {{"linked.cfg", ""}, {"a\nb.txt", "a"}};
+    bool every_call;     // killed at every call of the save; else from the record's write to the cut
+  } files[] = {{"linked.cfg", "", true}, {"a\nb.txt", "a", false}};
+  // The state folder made first, as every save but the first finds it, and the account's
+  // home read once, which each child then has: the counted save makes the calls that the
+  // killed ones make, and no kill lands past the end of the save.
+  FileResult made;
+  ASSERT_EQ(state_folder(made), state());
   for (const auto& f : files) {
     SCOPED_TRACE("the file \"" + f.name + "\"");
     const std::string file = in_place_file(f.name, old_text);
@@ -310,15 +323,33 @@ TEST_F(InPlace, AKilledInPlaceRewriteLeavesTheOldTextTheNewOrANamedCopyOfTheOld)
     int kills = 0;
     for (const std::string* new_text : std::initializer_list<const std::string*>{&longer, &shorter}) {
       put(file, old_text);
-      const int calls = rewrite_in_child(file, *new_text, -1);
+      std::vector<long> numbers;
+      const int calls = rewrite_in_child(file, *new_text, -1, Sync::No, &numbers);
       if (calls < 0) GTEST_SKIP() << "not run: a child process cannot be traced here";
       ASSERT_EQ(slurp(file), *new_text);
       ASSERT_GT(calls, 0);
-      for (int kill_at = 0; kill_at < calls; ++kill_at, ++kills) {
-        SCOPED_TRACE("killed at system call " + std::to_string(kill_at) + " of " + std::to_string(calls) +
+      // Where the kills land: from the first call to the last, or from the one after the
+      // record's write (the last write before the cut) to the cut, counted from that write in
+      // each run, since the calls before it may differ.
+      Anchor anchor;
+      int first = 0, last = calls - 1;
+      if (!f.every_call) {
+        if (std::count(numbers.begin(), numbers.end(), -1L) == static_cast<long>(numbers.size()))
+          GTEST_SKIP() << "not run: the system does not tell a traced process's system calls apart";
+        const auto cut = std::find(numbers.rbegin(), numbers.rend(), static_cast<long>(SYS_ftruncate));
+        ASSERT_NE(cut, numbers.rend()) << "the rewrite never cut the file";
+        const auto record = std::find(cut, numbers.rend(), static_cast<long>(SYS_write));
+        ASSERT_NE(record, numbers.rend()) << "no record was written before the cut";
+        anchor = {SYS_write, static_cast<int>(std::count(numbers.begin(), record.base(), static_cast<long>(SYS_write)))};
+        first = 1;
+        last = static_cast<int>(record - cut);
+      }
+      for (int kill_at = first; kill_at <= last; ++kill_at, ++kills) {
+        SCOPED_TRACE("killed at system call " + std::to_string(kill_at) +
+                     (f.every_call ? " of " + std::to_string(calls) : " after the record's write, of " + std::to_string(last)) +
                      (new_text == &longer ? ", a longer text" : ", a shorter text"));
         put(file, old_text);
-        rewrite_in_child(file, *new_text, kill_at);
+        rewrite_in_child(file, *new_text, kill_at, Sync::No, nullptr, anchor);
         std::string held;
         ASSERT_TRUE(read_file(file, held, 1 << 20));
         const bool copy_left = !in_state().empty();
@@ -347,8 +378,12 @@ TEST_F(InPlace, AKilledInPlaceRewriteLeavesTheOldTextTheNewOrANamedCopyOfTheOld)
         "%d kills: old text %d, old text and a copy %d, new text %d, new text and a copy %d, "
         "neither text and a copy %d\n",
         kills, seen.old_text, seen.copy_and_old, seen.new_text, seen.copy_and_new, seen.copy_and_neither);
-    // The kills reached the copy of the new text into the file.
+    // The kills reached the copy of the new text into the file; from the record's write to
+    // the cut, every one of them left the copy.
     EXPECT_GT(seen.copy_and_neither, 0);
+    if (!f.every_call) {
+      EXPECT_EQ(seen.old_text + seen.new_text, 0);
+    }
     EXPECT_EQ(fs::hard_link_count(file), 2u);
     if (!f.beside.empty()) {
       EXPECT_EQ(slurp(dir_ + "/" + f.beside), old_text);
