@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPaintEngine>
 #include <QPainterPath>
 #include <QRubberBand>
 #include <QStyleOptionComboBox>
@@ -375,6 +376,9 @@ void draw_wide_line(QPainter& p, QPen pen, const std::vector<QPointF>& points, c
   QRectF box = to_device.mapRect(QRectF(QPointF(x0, y0), QPointF(x1, y1)).adjusted(-reach, -reach, reach, reach));
   box &= to_device.mapRect(area);
   if (p.hasClipping()) box &= to_device.mapRect(p.clipBoundingRect());
+  // On screen, only the part of the widget being repainted.
+  if (const QPaintEngine* engine = p.paintEngine(); engine && !engine->systemClip().isEmpty())
+    box &= QRectF(engine->systemClip().boundingRect());
   const QRect pixels = box.toAlignedRect();
   if (pixels.isEmpty()) return;
 
