@@ -1,8 +1,8 @@
 #include "platform/ui/qt/widgets.h"
 
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPaintEngine>
+#include <QPainter>
 #include <QPainterPath>
 #include <QRubberBand>
 #include <QStyleOptionComboBox>
@@ -182,8 +182,10 @@ class Coverage {
     for (int i = 0; i < n; ++i) {
       const QPointF& a = corners[i];
       const QPointF& b = corners[(i + 1) % n];
-      if (twice_area < 0) edge(a, b);
-      else edge(b, a);
+      if (twice_area < 0)
+        edge(a, b);
+      else
+        edge(b, a);
     }
   }
 
@@ -212,7 +214,9 @@ class Coverage {
         return;
       }
     }
-    const auto clamp_x = [&](QPointF q) { return QPointF(std::clamp(q.x(), qreal(0), qreal(width_)), q.y()); };
+    const auto clamp_x = [&](QPointF q) {
+      return QPointF(std::clamp(q.x(), qreal(0), qreal(width_)), q.y());
+    };
     inside(clamp_x(a), clamp_x(b));
   }
 
@@ -287,7 +291,8 @@ void line_pieces(const QPen& pen, const std::vector<QPointF>& line, Piece&& piec
   if (pen.style() == Qt::SolidLine) {
     for (std::size_t i = 0; i < segments; ++i) {
       const QPointF d = direction(i);
-      band(i == 0 ? line[i] - d * half : line[i], i + 1 == segments ? line[i + 1] + d * half : line[i + 1], d);
+      band(i == 0 ? line[i] - d * half : line[i], i + 1 == segments ? line[i + 1] + d * half : line[i + 1],
+           d);
       if (i > 0) bevel(i);
     }
     return;
@@ -308,7 +313,7 @@ void line_pieces(const QPen& pen, const std::vector<QPointF>& line, Piece&& piec
     const QPointF d = direction(i);
     const qreal length = QLineF(line[i], line[i + 1]).length();
     // A dash that runs on through this point turns here with the line.
-    if (i > 0 && k % 2 == 0) bevel(i);
+    if (i > 0 && k % 2 == 0 && left < pattern[k] * width) bevel(i);
     qreal at = 0;
     while (at < length) {
       // The dash or gap ends in this segment, or runs on into the next.
@@ -317,7 +322,8 @@ void line_pieces(const QPen& pen, const std::vector<QPointF>& line, Piece&& piec
       if (k % 2 == 0) {
         // A dash's own ends are capped; where it goes on past a point it meets the next band.
         const bool starts = at > 0 || i == 0 || left == pattern[k] * width;
-        const qreal from_cap = starts && square ? half : 0, to_cap = (ends || i + 1 == segments) && square ? half : 0;
+        const qreal from_cap = starts && square ? half : 0,
+                    to_cap = (ends || i + 1 == segments) && square ? half : 0;
         band(line[i] + d * (at - from_cap), line[i] + d * (to + to_cap), d);
       }
       if (ends) {
@@ -373,7 +379,8 @@ void draw_wide_line(QPainter& p, QPen pen, const std::vector<QPointF>& points, c
     y0 = std::min(y0, q.y()), y1 = std::max(y1, q.y());
   }
   const qreal reach = pen.widthF();
-  QRectF box = to_device.mapRect(QRectF(QPointF(x0, y0), QPointF(x1, y1)).adjusted(-reach, -reach, reach, reach));
+  QRectF box =
+      to_device.mapRect(QRectF(QPointF(x0, y0), QPointF(x1, y1)).adjusted(-reach, -reach, reach, reach));
   box &= to_device.mapRect(area);
   if (p.hasClipping()) box &= to_device.mapRect(p.clipBoundingRect());
   // On screen, only the part of the widget being repainted.
@@ -402,7 +409,8 @@ void draw_wide_line(QPainter& p, QPen pen, const std::vector<QPointF>& points, c
   const QRgb colour = pen.color().rgba();
   QRgb shades[256];
   for (int a = 0; a < 256; ++a)
-    shades[a] = qPremultiply(qRgba(qRed(colour), qGreen(colour), qBlue(colour), (qAlpha(colour) * a + 127) / 255));
+    shades[a] =
+        qPremultiply(qRgba(qRed(colour), qGreen(colour), qBlue(colour), (qAlpha(colour) * a + 127) / 255));
   cover.rows([&](int y, const float* row) {
     auto* to = reinterpret_cast<QRgb*>(layer.scanLine(y));
     for (int x = 0; x < layer.width(); ++x) to[x] = shades[static_cast<int>(row[x] * 255.0f + 0.5f)];

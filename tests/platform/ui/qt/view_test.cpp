@@ -375,7 +375,8 @@ std::vector<QPointF> level_sparse() {
 }
 std::vector<QPointF> zigzag() {  // spikes of three heights, turning at sharp angles
   std::vector<QPointF> v;
-  for (int i = 0; i < 31; ++i) v.emplace_back(5.3 + i * 9.71, i % 2 ? 80.6 - (i % 3) * 17.3 : 20.2 + (i % 5) * 2.9);
+  for (int i = 0; i < 31; ++i)
+    v.emplace_back(5.3 + i * 9.71, i % 2 ? 80.6 - (i % 3) * 17.3 : 20.2 + (i % 5) * 2.9);
   return v;
 }
 std::vector<QPointF> noisy() {  // 900 points swinging at random, 0.32 units apart
@@ -457,8 +458,8 @@ TEST_P(WideLine, CoversEachPixelOnceAsTheStrokeOfItsPath) {
     for (int x = 0; x < qts.width(); ++x) {
       const QRgb q = qts.pixel(x, y), o = ours.pixel(x, y);
       auto at = [&] {
-        return QString("(%1, %2): %3,%4,%5 for %6,%7,%8")
-            .arg(x).arg(y).arg(qRed(o)).arg(qGreen(o)).arg(qBlue(o)).arg(qRed(q)).arg(qGreen(q)).arg(qBlue(q));
+        return QString::asprintf("(%d, %d): %d,%d,%d for %d,%d,%d", x, y, qRed(o), qGreen(o), qBlue(o), qRed(q),
+                                 qGreen(q), qBlue(q));
       };
       if (q == pen && !around(x, y, untouched)) {
         ++full;
