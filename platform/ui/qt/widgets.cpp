@@ -226,13 +226,16 @@ class Coverage {
     const qreal dir = a.y() < b.y() ? 1 : -1;
     if (dir < 0) std::swap(a, b);
     const qreal dxdy = (b.x() - a.x()) / (b.y() - a.y());
-    const int first = std::max(0, static_cast<int>(std::floor(a.y())));
-    const int last = std::min(height_ - 1, static_cast<int>(std::ceil(b.y())) - 1);
+    // The rows it crosses within the layer (a point far off it stays out of an int's range).
+    const int first = static_cast<int>(std::floor(std::clamp(a.y(), qreal(0), qreal(height_))));
+    const int last = static_cast<int>(std::ceil(std::clamp(b.y(), qreal(0), qreal(height_)))) - 1;
     for (int y = first; y <= last; ++y) {
       const qreal top = std::max<qreal>(y, a.y()), bottom = std::min<qreal>(y + 1, b.y());
       if (bottom <= top) continue;
       const qreal d = (bottom - top) * dir;
-      const qreal x0 = a.x() + (top - a.y()) * dxdy, x1 = a.x() + (bottom - a.y()) * dxdy;
+      // (Kept to the layer's width, as its ends are, against rounding.)
+      const qreal x0 = std::clamp(a.x() + (top - a.y()) * dxdy, qreal(0), qreal(width_));
+      const qreal x1 = std::clamp(a.x() + (bottom - a.y()) * dxdy, qreal(0), qreal(width_));
       float* c = &cells_[static_cast<std::size_t>(y) * (width_ + 2)];
       const qreal left = std::min(x0, x1), right = std::max(x0, x1);
       const int i0 = static_cast<int>(std::floor(left)), i1 = static_cast<int>(std::ceil(right));

@@ -388,6 +388,10 @@ std::vector<QPointF> noisy() {  // 900 points swinging at random, 0.32 units apa
   }
   return v;
 }
+std::vector<QPointF> far_out() {  // level, but for two spikes far beyond the graph
+  return {{5.3, 50.3},   {100.7, 50.3}, {101.2, -1e7}, {102.9, 50.3},
+          {200.1, 50.3}, {201.4, 3e8},  {295.7, 50.3}};
+}
 class WideLine : public ::testing::TestWithParam<WideLineCase> {};
 const WideLineCase kWideLineCases[] = {
     {"LevelDenseOnPaperThick", 3, 2.0, Qt::SolidLine, level_dense},
@@ -399,6 +403,7 @@ const WideLineCase kWideLineCases[] = {
     {"ZigzagOnDoubledScreen", 2, 1.0, Qt::SolidLine, zigzag},
     {"NoisyOnPaperThin", 3, 1.0, Qt::SolidLine, noisy},
     {"NoisyOnScreenThick", 1, 2.0, Qt::SolidLine, noisy},
+    {"FarOutOnPaperThick", 3, 2.0, Qt::SolidLine, far_out},
     {"DashedLevelOnPaperThick", 3, 2.0, Qt::DashLine, level_sparse},
     {"DashedZigzagOnPaperThick", 3, 2.0, Qt::DashLine, zigzag},
     {"DottedZigzagOnDoubledScreen", 2, 1.0, Qt::DotLine, zigzag},
