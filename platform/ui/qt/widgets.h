@@ -2,13 +2,14 @@
 // it paints, so a repaint is all a model change needs.
 #pragma once
 
-#include <QColor>
-#include <QComboBox>
-#include <QFont>
 #include <QPainter>
 #include <QPen>
 #include <QPoint>
 #include <QWidget>
+
+#include <QColor>
+#include <QComboBox>
+#include <QFont>
 #include <string>
 #include <vector>
 
