@@ -1,6 +1,7 @@
 #include "platform/ui/qt/widgets.h"
 
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRubberBand>
@@ -156,13 +157,203 @@ qreal device_width(const QPainter& p, const QPen& pen) {
 
 QPointF unit(QPointF d) { return d / std::hypot(d.x(), d.y()); }
 
+// How much of each pixel of a layer a set of convex pieces covers, added up piece by piece
+// and exact to the pieces' areas: pieces that meet along an edge share the pixels on it
+// between them with nothing lost, as one shape would; where pieces overlap the sum is more
+// than the whole pixel, which counts as whole. Each edge adds, to the cells of the rows it
+// crosses, the area it puts to its right; a run along each row then gives the coverage. The
+// cost is the length of the pieces' outlines, not their area.
+class Coverage {
+ public:
+  Coverage(int width, int height)
+      : width_(width), height_(height), cells_(static_cast<std::size_t>(width + 2) * height, 0.0f) {}
+
+  // A convex polygon, its corners in layer pixels in either turning.
+  void add(const QPointF* corners, int n) {
+    qreal twice_area = 0;
+    for (int i = 0; i < n; ++i) {
+      const QPointF& a = corners[i];
+      const QPointF& b = corners[(i + 1) % n];
+      twice_area += a.x() * b.y() - b.x() * a.y();
+    }
+    if (twice_area == 0) return;
+    // All pieces in the one turning whose coverages count up (clockwise on the screen, its
+    // y running down), so that where they overlap their coverages add.
+    for (int i = 0; i < n; ++i) {
+      const QPointF& a = corners[i];
+      const QPointF& b = corners[(i + 1) % n];
+      if (twice_area < 0)
+        edge(a, b);
+      else
+        edge(b, a);
+    }
+  }
+
+  // The coverage of the pixel at (x, y) of each row in turn, 0 to 1.
+  template <class Row>
+  void rows(Row&& row) const {
+    std::vector<float> line(static_cast<std::size_t>(width_));
+    for (int y = 0; y < height_; ++y) {
+      const float* c = &cells_[static_cast<std::size_t>(y) * (width_ + 2)];
+      float sum = 0;
+      for (int x = 0; x < width_; ++x) line[x] = std::clamp(sum += c[x], 0.0f, 1.0f);
+      row(y, line.data());
+    }
+  }
+
+ private:
+  // An edge from a to b; an edge left or right of the layer counts as lying on its side.
+  void edge(QPointF a, QPointF b) {
+    if (a.y() == b.y()) return;
+    const qreal lo = std::min(a.x(), b.x()), hi = std::max(a.x(), b.x());
+    for (const qreal side : {qreal(0), qreal(width_)}) {
+      if (lo < side && side < hi) {  // split where it crosses a side
+        const QPointF m(side, a.y() + (b.y() - a.y()) * (side - a.x()) / (b.x() - a.x()));
+        edge(a, m);
+        edge(m, b);
+        return;
+      }
+    }
+    const auto clamp_x = [&](QPointF q) {
+      return QPointF(std::clamp(q.x(), qreal(0), qreal(width_)), q.y());
+    };
+    inside(clamp_x(a), clamp_x(b));
+  }
+
+  // An edge within the layer's width. Its part in each row adds its height (downward
+  // positive) to the cells, spread as the area it leaves to its right in each cell.
+  void inside(QPointF a, QPointF b) {
+    const qreal dir = a.y() < b.y() ? 1 : -1;
+    if (dir < 0) std::swap(a, b);
+    const qreal dxdy = (b.x() - a.x()) / (b.y() - a.y());
+    // The rows it crosses within the layer (a point far off it stays out of an int's range).
+    const int first = static_cast<int>(std::floor(std::clamp(a.y(), qreal(0), qreal(height_))));
+    const int last = static_cast<int>(std::ceil(std::clamp(b.y(), qreal(0), qreal(height_)))) - 1;
+    for (int y = first; y <= last; ++y) {
+      const qreal top = std::max<qreal>(y, a.y()), bottom = std::min<qreal>(y + 1, b.y());
+      if (bottom <= top) continue;
+      const qreal d = (bottom - top) * dir;
+      // (Kept to the layer's width, as its ends are, against rounding.)
+      const qreal x0 = std::clamp(a.x() + (top - a.y()) * dxdy, qreal(0), qreal(width_));
+      const qreal x1 = std::clamp(a.x() + (bottom - a.y()) * dxdy, qreal(0), qreal(width_));
+      float* c = &cells_[static_cast<std::size_t>(y) * (width_ + 2)];
+      const qreal left = std::min(x0, x1), right = std::max(x0, x1);
+      const int i0 = static_cast<int>(std::floor(left)), i1 = static_cast<int>(std::ceil(right));
+      if (i1 <= i0 + 1) {  // within one cell: what lies right of its middle
+        const qreal mid = (x0 + x1) / 2 - i0;
+        c[i0] += static_cast<float>(d * (1 - mid));
+        c[i0 + 1] += static_cast<float>(d * mid);
+        continue;
+      }
+      // Across cells: the height it gains in each, as the share of its width there.
+      const qreal per = 1 / (right - left);
+      const qreal f0 = left - i0, f1 = right - (i1 - 1);
+      const qreal a0 = per * (1 - f0) * (1 - f0) / 2;  // of the first cell, its part right of it
+      const qreal am = per * f1 * f1 / 2;              // in the last cell, its part left of it
+      if (i1 == i0 + 2) {
+        c[i0] += static_cast<float>(d * a0);
+        c[i0 + 1] += static_cast<float>(d * (1 - a0 - am));
+      } else {
+        const qreal a1 = per * (1.5 - f0);
+        c[i0] += static_cast<float>(d * a0);
+        c[i0 + 1] += static_cast<float>(d * (a1 - a0));
+        for (int i = i0 + 2; i < i1 - 1; ++i) c[i] += static_cast<float>(d * per);
+        const qreal a2 = a1 + (i1 - i0 - 3) * per;
+        c[i1 - 1] += static_cast<float>(d * (1 - a2 - am));
+      }
+      c[i1] += static_cast<float>(d * am);
+    }
+  }
+
+  int width_, height_;
+  std::vector<float> cells_;  // a row of width + 2: the cells past the right side take the rest
+};
+
+// The pieces of a line of two points or more, each a convex polygon: its segments with flat
+// ends, the first and last drawn on by half the width (the path's square caps), and the
+// bevel on the outer side of each turn (the pen's join). A dashed pen's dashes run on from
+// one segment into the next, each with square ends, bevelled where it turns with the line.
+template <class Piece>
+void line_pieces(const QPen& pen, const std::vector<QPointF>& line, Piece&& piece) {
+  const qreal width = pen.widthF(), half = width / 2;
+  const std::size_t segments = line.size() - 1;
+  auto direction = [&](std::size_t i) { return unit(line[i + 1] - line[i]); };
+  auto across = [&](QPointF d) { return QPointF(-d.y(), d.x()) * half; };
+  auto band = [&](QPointF from, QPointF to, QPointF d) {
+    const QPointF n = across(d), quad[4] = {from + n, to + n, to - n, from - n};
+    piece(quad, 4);
+  };
+  auto bevel = [&](std::size_t i) {
+    const QPointF a = direction(i - 1), b = direction(i);
+    const qreal turn = a.x() * b.y() - a.y() * b.x();
+    if (turn == 0.0) return;
+    const qreal side = turn > 0 ? -1 : 1;
+    const QPointF wedge[3] = {line[i], line[i] + across(a) * side, line[i] + across(b) * side};
+    piece(wedge, 3);
+  };
+  if (pen.style() == Qt::SolidLine) {
+    for (std::size_t i = 0; i < segments; ++i) {
+      const QPointF d = direction(i);
+      band(i == 0 ? line[i] - d * half : line[i], i + 1 == segments ? line[i + 1] + d * half : line[i + 1],
+           d);
+      if (i > 0) bevel(i);
+    }
+    return;
+  }
+  // The pattern's lengths, dash and gap in turn, in the pen's widths as Qt counts them.
+  const QList<qreal> pattern = pen.dashPattern();
+  qreal period = 0;
+  for (qreal v : pattern) period += v * width;
+  if (pattern.size() < 2 || !(period > 0)) return;
+  // Where along the pattern the line starts, and so the first dash's state.
+  std::size_t k = 0;
+  qreal left = std::fmod(pen.dashOffset() * width, period);
+  if (left < 0) left += period;
+  while (left >= pattern[k] * width) left -= pattern[k] * width, k = (k + 1) % pattern.size();
+  left = pattern[k] * width - left;  // of the current dash or gap, still to go
+  const bool square = pen.capStyle() != Qt::FlatCap;
+  for (std::size_t i = 0; i < segments; ++i) {
+    const QPointF d = direction(i);
+    const qreal length = QLineF(line[i], line[i + 1]).length();
+    // A dash that runs on through this point turns here with the line.
+    if (i > 0 && k % 2 == 0 && left < pattern[k] * width) bevel(i);
+    qreal at = 0;
+    while (at < length) {
+      // The dash or gap ends in this segment, or runs on into the next.
+      const bool ends = left <= length - at;
+      const qreal to = ends ? at + left : length;
+      if (k % 2 == 0) {
+        // A dash's own ends are capped; where it goes on past a point it meets the next band.
+        const bool starts = at > 0 || i == 0 || left == pattern[k] * width;
+        const qreal from_cap = starts && square ? half : 0,
+                    to_cap = (ends || i + 1 == segments) && square ? half : 0;
+        band(line[i] + d * (at - from_cap), line[i] + d * (to + to_cap), d);
+      }
+      if (ends) {
+        k = (k + 1) % pattern.size();
+        left = pattern[k] * width;
+      } else {
+        left -= length - at;
+      }
+      at = to;
+    }
+  }
+}
+
+}  // namespace
+
 // A line wider than a pixel, drawn one segment at a time. Stroked as one path, a line
 // through thousands of points has an outline that crosses each row of pixels about as
 // often as the line does, and filling it costs that for every row: a flight's swinging
 // values, drawn for paper, took many seconds a graph. Each segment alone costs its own
-// length. Together they cover what the path's stroke covers: each segment with flat ends,
-// the bevel that joins it to the next (the pen's join), and square caps at the two ends.
-// A dashed line keeps its pattern running from one segment into the next.
+// length. Together they cover what the path's stroke covers.
+//
+// The pieces share edges (at every joint, and at every point of a straight run). Drawn one
+// by one, each antialiased alone, two partial coverages of a pixel on a shared edge blend to
+// less than a full one: the line showed seams, and its colour ran thin wherever its points
+// lay closer than a pixel. So the pieces' coverages are added up first, in device pixels,
+// and the line goes onto the drawing once, in the pen's colour as far as they cover each
+// pixel, as the path's stroke would.
 void draw_wide_line(QPainter& p, QPen pen, const std::vector<QPointF>& points, const QRectF& area) {
   // Without repeated points (they have no direction to join) and, as a path leaves them
   // out, without points that are not finite or beyond any drawing.
@@ -181,52 +372,61 @@ void draw_wide_line(QPainter& p, QPen pen, const std::vector<QPointF>& points, c
     p.drawPath(path);
     return;
   }
-  const qreal half = pen.widthF() / 2;
-  const std::size_t segments = line.size() - 1;
-  auto direction = [&](std::size_t i) { return unit(line[i + 1] - line[i]); };
-  if (pen.style() != Qt::SolidLine) {
-    // Each dash ends as the pen's cap says, as along the path.
-    const qreal start = pen.dashOffset();
-    qreal along = 0.0;
-    for (std::size_t i = 0; i < segments; ++i) {
-      pen.setDashOffset(start + along / pen.widthF());
-      p.setPen(pen);
-      p.drawLine(QLineF(line[i], line[i + 1]));
-      along += QLineF(line[i], line[i + 1]).length();
+
+  // The layer spans only the device pixels the line can touch inside what is drawn in: for
+  // a level line, a thin strip. A square end's corner lies within the width of its point.
+  const QTransform to_device = p.deviceTransform();
+  qreal x0 = line.front().x(), x1 = x0, y0 = line.front().y(), y1 = y0;
+  for (const QPointF& q : line) {
+    x0 = std::min(x0, q.x()), x1 = std::max(x1, q.x());
+    y0 = std::min(y0, q.y()), y1 = std::max(y1, q.y());
+  }
+  const qreal reach = pen.widthF();
+  QRectF box =
+      to_device.mapRect(QRectF(QPointF(x0, y0), QPointF(x1, y1)).adjusted(-reach, -reach, reach, reach));
+  box &= to_device.mapRect(area);
+  if (p.hasClipping()) box &= to_device.mapRect(p.clipBoundingRect());
+  // On screen, only the part of the widget being repainted.
+  if (const QPaintEngine* engine = p.paintEngine(); engine && !engine->systemClip().isEmpty())
+    box &= QRectF(engine->systemClip().boundingRect());
+  const QRect pixels = box.toAlignedRect();
+  if (pixels.isEmpty()) return;
+
+  const QTransform to_layer = to_device * QTransform::fromTranslate(-pixels.left(), -pixels.top());
+  const QRectF shown(0, 0, pixels.width(), pixels.height());
+  Coverage cover(pixels.width(), pixels.height());
+  line_pieces(pen, line, [&](const QPointF* corners, int n) {
+    QPointF mapped[4];
+    qreal left = HUGE_VAL, right = -HUGE_VAL, top = HUGE_VAL, bottom = -HUGE_VAL;
+    for (int i = 0; i < n; ++i) {
+      mapped[i] = to_layer.map(corners[i]);
+      left = std::min(left, mapped[i].x()), right = std::max(right, mapped[i].x());
+      top = std::min(top, mapped[i].y()), bottom = std::max(bottom, mapped[i].y());
     }
-    return;
-  }
-  pen.setCapStyle(Qt::FlatCap);
-  std::vector<QLineF> lines;
-  lines.reserve(segments);
-  for (std::size_t i = 0; i < segments; ++i) {
-    QLineF l(line[i], line[i + 1]);
-    if (i == 0) l.setP1(l.p1() - direction(i) * half);
-    if (i + 1 == segments) l.setP2(l.p2() + direction(i) * half);
-    lines.push_back(l);
-  }
+    // A piece wholly to one side of the layer cannot show.
+    if (right <= 0 || bottom <= 0 || left >= shown.width() || top >= shown.height()) return;
+    cover.add(mapped, n);
+  });
+
+  QImage layer(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+  const QRgb colour = pen.color().rgba();
+  QRgb shades[256];
+  for (int a = 0; a < 256; ++a)
+    shades[a] =
+        qPremultiply(qRgba(qRed(colour), qGreen(colour), qBlue(colour), (qAlpha(colour) * a + 127) / 255));
+  cover.rows([&](int y, const float* row) {
+    auto* to = reinterpret_cast<QRgb*>(layer.scanLine(y));
+    for (int x = 0; x < layer.width(); ++x) to[x] = shades[static_cast<int>(row[x] * 255.0f + 0.5f)];
+  });
+  // Drawn back pixel for pixel: a world transform that, with the painter's own mapping to
+  // the device (a ratio of device pixels, an offset into the image drawn in), places the
+  // layer at its pixels.
   p.save();
-  p.setPen(pen);
-  p.drawLines(lines.data(), static_cast<int>(lines.size()));
-  // The bevels lie on the outer side of each turn, between the two segments' corners; those
-  // of points outside the area drawn in cannot show.
-  const QRectF shown = area.adjusted(-half, -half, half, half);
-  p.setPen(Qt::NoPen);
-  p.setBrush(pen.brush());
-  for (std::size_t i = 1; i < segments; ++i) {
-    if (!shown.contains(line[i])) continue;
-    const QPointF a = direction(i - 1), b = direction(i);
-    const qreal turn = a.x() * b.y() - a.y() * b.x();
-    if (turn == 0.0) continue;
-    const qreal side = turn > 0 ? -half : half;
-    const QPointF bevel[3] = {line[i], line[i] + QPointF(-a.y(), a.x()) * side,
-                              line[i] + QPointF(-b.y(), b.x()) * side};
-    p.drawConvexPolygon(bevel, 3);
-  }
+  p.setWorldTransform(QTransform::fromTranslate(pixels.left(), pixels.top()) * to_device.inverted() *
+                      p.worldTransform());
+  p.drawImage(QPointF(0, 0), layer);
   p.restore();
 }
-
-}  // namespace
 
 GraphWidget::Ranges GraphWidget::ranges() const {
   std::vector<PlotState> plots;

@@ -2,6 +2,8 @@
 // it paints, so a repaint is all a model change needs.
 #pragma once
 
+#include <QPainter>
+#include <QPen>
 #include <QPoint>
 #include <QWidget>
 
@@ -18,6 +20,11 @@ namespace varnel::ui::qt {
 QColor rgb(int colour);
 // A font by meta-font name or face, as the model names it, over a base font.
 QFont font_for(const std::string& name, int point_size, bool bold, const QFont& base);
+
+// A graph's line wider than a device pixel, through `points` as the painter maps them, with
+// the pen's bevel joins and square ends, covering each pixel once as the path's stroke
+// would; `area` is the plot area the painter clips to.
+void draw_wide_line(QPainter& p, QPen pen, const std::vector<QPointF>& points, const QRectF& area);
 
 // On/off lamp with its label on the right.
 class LedWidget : public QWidget {

@@ -13,11 +13,14 @@
 #include <QFileDialog>
 #include <QFrame>
 #include <QHeaderView>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -32,6 +35,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -343,6 +347,137 @@ TEST_P(UiViewPlotLine, IsAsWideOnPaperAsOnScreen) {
   // A bevel across the tip covers at most half the square of half the width; a square end
   // on each side would cover some half the square of the width.
   EXPECT_LT(above, std::max(c.width * c.width / 4, 0.5)) << "point at row " << y9;
+}
+
+// A wide line covers each pixel once, as the stroke of its whole path does. Over another
+// colour, every pixel that Qt's own stroke of the path covers fully is the pen's colour
+// alone in the line drawn piece by piece: at every joint and along a run of points closer
+// than a pixel as much as along one long segment. And it reaches no pixel that the stroke
+// leaves alone but those at the stroke's edge.
+struct WideLineCase {
+  const char* name;
+  int ratio;     // device pixels a unit: paper draws three, a doubled screen two
+  double width;  // the pen's, in units
+  Qt::PenStyle style;
+  std::vector<QPointF> (*points)();
+};
+void PrintTo(const WideLineCase& c, std::ostream* os) { *os << c.name; }
+// Points off the pixel grid, the line's two ends outside the plot area (x 10 to 290).
+std::vector<QPointF> level_dense() {  // 4,500 points, some 0.06 units apart
+  std::vector<QPointF> v;
+  for (int i = 0; i < 4500; ++i) v.emplace_back(5.3 + i * (290.4 / 4499), 40.4);
+  return v;
+}
+std::vector<QPointF> level_sparse() {
+  std::vector<QPointF> v;
+  for (int i = 0; i < 12; ++i) v.emplace_back(5.3 + i * 26.37, 60.7);
+  return v;
+}
+std::vector<QPointF> zigzag() {  // spikes of three heights, turning at sharp angles
+  std::vector<QPointF> v;
+  for (int i = 0; i < 31; ++i)
+    v.emplace_back(5.3 + i * 9.71, i % 2 ? 80.6 - (i % 3) * 17.3 : 20.2 + (i % 5) * 2.9);
+  return v;
+}
+std::vector<QPointF> noisy() {  // 900 points swinging at random, 0.32 units apart
+  std::vector<QPointF> v;
+  std::uint32_t state = 12345;
+  for (int i = 0; i < 900; ++i) {
+    state = state * 1664525u + 1013904223u;
+    v.emplace_back(5.3 + i * 0.32, 15.0 + 70.0 * (state >> 8) / double(1u << 24));
+  }
+  return v;
+}
+std::vector<QPointF> far_out() {  // level, but for two spikes far beyond the graph
+  return {{5.3, 50.3},   {100.7, 50.3}, {101.2, -1e7}, {102.9, 50.3},
+          {200.1, 50.3}, {201.4, 3e8},  {295.7, 50.3}};
+}
+class WideLine : public ::testing::TestWithParam<WideLineCase> {};
+const WideLineCase kWideLineCases[] = {
+    {"LevelDenseOnPaperThick", 3, 2.0, Qt::SolidLine, level_dense},
+    {"LevelDenseOnPaperThin", 3, 1.0, Qt::SolidLine, level_dense},
+    {"LevelDenseOnDoubledScreen", 2, 1.0, Qt::SolidLine, level_dense},
+    {"LevelSparseOnPaperThick", 3, 2.0, Qt::SolidLine, level_sparse},
+    {"LevelSparseOnScreenThick", 1, 2.0, Qt::SolidLine, level_sparse},
+    {"ZigzagOnPaperThick", 3, 2.0, Qt::SolidLine, zigzag},
+    {"ZigzagOnDoubledScreen", 2, 1.0, Qt::SolidLine, zigzag},
+    {"NoisyOnPaperThin", 3, 1.0, Qt::SolidLine, noisy},
+    {"NoisyOnScreenThick", 1, 2.0, Qt::SolidLine, noisy},
+    {"FarOutOnPaperThick", 3, 2.0, Qt::SolidLine, far_out},
+    {"DashedLevelOnPaperThick", 3, 2.0, Qt::DashLine, level_sparse},
+    {"DashedZigzagOnPaperThick", 3, 2.0, Qt::DashLine, zigzag},
+    {"DottedZigzagOnDoubledScreen", 2, 1.0, Qt::DotLine, zigzag},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, WideLine, ::testing::ValuesIn(kWideLineCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(WideLine, CoversEachPixelOnceAsTheStrokeOfItsPath) {
+  const WideLineCase& c = GetParam();
+  const std::vector<QPointF> points = c.points();
+  const QColor green(0, 160, 0), red(255, 0, 0);
+  // As a graph is drawn: into an image of a device pixel ratio, moved to where the graph
+  // lies, clipped to the plot area, antialiased.
+  auto draw = [&](bool stroke) {
+    QImage image(340 * c.ratio, 120 * c.ratio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(c.ratio);
+    image.fill(green);
+    QPainter p(&image);
+    p.translate(12, 7);
+    const QRect area(10, 10, 280, 80);
+    p.setClipRect(area);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPen pen(red, c.width);
+    pen.setStyle(c.style);
+    p.setPen(pen);
+    if (stroke) {
+      QPainterPath path(points.front());
+      for (const QPointF& q : points) path.lineTo(q);
+      p.drawPath(path);
+    } else {
+      ui::qt::draw_wide_line(p, pen, points, area);
+    }
+    return image;
+  };
+  const QImage ours = draw(false), qts = draw(true);
+  const QRgb pen = red.rgb(), ground = green.rgb();
+  auto around = [&](int x, int y, auto&& is) {
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx)
+        if (qts.valid(x + dx, y + dy) && is(qts.pixel(x + dx, y + dy))) return true;
+    return false;
+  };
+  auto untouched = [&](QRgb v) { return v == ground; };
+  auto reached = [&](QRgb v) { return v != ground; };
+  auto partly = [&](QRgb v) { return v != pen; };
+  // A pixel the stroke covers fully, all round it reached, must be the pen's colour in ours
+  // too. (At the stroke's edge, as at the tip of a sharp spike, Qt's stroke can reach a
+  // little further than the line's shape.) Only beside a pixel the stroke covers in part
+  // may ours be a few levels short: Qt reads a pixel that a narrow gap between two runs
+  // of the line leaves 98 % covered as whole.
+  auto near_pen = [&](QRgb v, int slack) {
+    return qRed(v) >= 255 - slack && qGreen(v) <= slack && qBlue(v) <= slack;
+  };
+  int full = 0, thin = 0, stray = 0;
+  QString first_thin, first_stray;
+  for (int y = 0; y < qts.height(); ++y)
+    for (int x = 0; x < qts.width(); ++x) {
+      const QRgb q = qts.pixel(x, y), o = ours.pixel(x, y);
+      auto at = [&] {
+        return QString::asprintf("(%d, %d): %d,%d,%d for %d,%d,%d", x, y, qRed(o), qGreen(o), qBlue(o), qRed(q),
+                                 qGreen(q), qBlue(q));
+      };
+      if (q == pen && !around(x, y, untouched)) {
+        ++full;
+        if (!near_pen(o, around(x, y, partly) ? 8 : 2) && thin++ == 0) first_thin = at();
+      } else if (q == ground && o != ground && !around(x, y, reached) && stray++ == 0) {
+        // A pixel the stroke leaves alone may be touched by ours only beside one it reaches.
+        first_stray = at();
+      }
+    }
+  ASSERT_GT(full, 0) << "the stroke covers no pixel fully within it";
+  EXPECT_EQ(thin, 0) << "of " << full << " pixels the stroke covers fully within it, first at "
+                     << first_thin.toStdString();
+  EXPECT_EQ(stray, 0) << "first at " << first_stray.toStdString();
 }
 
 TEST_F(UiView, ClicksOnTheWidgetsComeBackAsModelEvents) {
