@@ -86,8 +86,12 @@ std::string probe_line(const Started& s) {
 class ProgramStart : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/varnel_start_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    // In the test program's home, which the test command removes should a cut or a crash
+    // end the program before TearDown.
+    const char* home = std::getenv("HOME");
+    ASSERT_TRUE(home && home[0] == '/') << "the test program gives every run a home";
+    std::string pattern = std::string(home) + "/varnel_start_XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     scratch_ = fs::canonical(pattern).string();
     home_ = scratch_ + "/home";
     ASSERT_EQ(::mkdir(home_.c_str(), 0700), 0);
