@@ -173,7 +173,7 @@ std::string own_home_environment() {
     if (!old.empty() && old.front() == '/') replaced = old;
     struct stat st{};
     const std::string cookie = old + "/.Xauthority";
-    if (!std::getenv("XAUTHORITY") && !old.empty() && old.front() == '/' && ::stat(cookie.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+    if (!std::getenv("XAUTHORITY") && !replaced.empty() && ::stat(cookie.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
         ::setenv("XAUTHORITY", cookie.c_str(), 1) == 0)
       changed += "XAUTHORITY=" + cookie + "\n";
     const std::string own = account_home();
