@@ -336,6 +336,14 @@ FileResult OldTextCopy::open(const std::string& path, const std::string& found) 
     std::string copy = folder + name + ".XXXXXX" + std::string(kCopy);
     const int fd = ::mkostemps(copy.data(), static_cast<int>(kCopy.size()), O_CLOEXEC);
     if (fd < 0) return FileResult::failed(errno);
+    // Its owner reads it at the next start whatever the umask of the process that writes it
+    // (a program that loads the driver library keeps its own umask: 0477 made copies 0200).
+    if (::fchmod(fd, 0600) != 0) {
+      const int error = errno;
+      ::unlink(copy.c_str());
+      ::close(fd);
+      return FileResult::failed(error);
+    }
     // A look at the folder between the making and the lock may have taken it for a leftover
     // and removed it: then another name.
     struct stat st {};
@@ -365,6 +373,13 @@ FileResult OldTextCopy::seal(int new_text, off_t length, bool sync) {
     if (record < 0 && errno == EEXIST && attempt == 0) ::unlink(record_.c_str());
   }
   if (record < 0) return FileResult::failed(errno);
+  // Read with its copy at the next start, whatever the umask.
+  if (::fchmod(record, 0600) != 0) {
+    const int error = errno;
+    ::close(record);
+    ::unlink(record_.c_str());
+    return FileResult::failed(error);
+  }
   char digits[kHashDigits + 1];
   std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(hash));
   const std::string text = std::string(kMarker) + std::to_string(file_.size()) + "\n" + file_ + "\n" +

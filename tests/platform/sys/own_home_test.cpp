@@ -285,12 +285,19 @@ TEST(OwnerRights, TheUmaskNeverTakesTheOwnersOwnRights) {
 
 // A save in place killed under a umask that would take the owner's read right from its copy
 // (0477, 0777): the copy of the old text and its record stay readable, so the next start
-// reports the torn file. Run as another user where the test is root, since root reads a file
-// whatever its mode.
+// reports the torn file, whether the umask was mended first (as the program's main does) or
+// left as given (as another program that loads the driver library leaves it). Run as another
+// user where the test is root, since root reads a file whatever its mode.
 TEST(OwnerRights, ACopyKeptUnderAnyUmaskIsReportedAtTheNextStart) {
   const bool as_other = varnel::testing::can_act_as_other_user();
-  for (const mode_t given : {mode_t{0477}, mode_t{0777}, mode_t{0177}}) {
-    SCOPED_TRACE(given);
+  const struct {
+    mode_t given;
+    bool mended;
+  } cases[] = {{0477, false}, {0777, false}, {0177, false}, {0477, true}, {0777, true}, {0177, true}};
+  for (const auto& c : cases) {
+    const mode_t given = c.given;
+    const bool mended = c.mended;
+    SCOPED_TRACE(::testing::Message() << "umask 0" << std::oct << given << (mended ? " mended" : " as given"));
     const auto seen = varnel::testing::in_child_process(
         [as_other] { return !as_other || varnel::testing::become_other_user(); },
         [&]() -> std::string {
@@ -302,7 +309,7 @@ TEST(OwnerRights, ACopyKeptUnderAnyUmaskIsReportedAtTheNextStart) {
           varnel::testing::put(file, "old text\r\n");
           varnel::testing::put(text, "the new text\r\n");
           ::umask(given);
-          keep_owner_rights();
+          if (mended) keep_owner_rights();
           // The save, up to its first bytes of new text over the old, and then the kill.
           const pid_t save = ::fork();
           if (save == 0) {
