@@ -142,6 +142,7 @@ Unusable make_missing(const std::string& folder) {
     const std::size_t end = std::min(folder.find('/', from + 1), folder.size());
     const std::string name = folder.substr(from + 1, end - from - 1);
     from = end;
+    if (name.empty()) continue;  // a doubled slash
     const bool made = ::mkdirat(at, name.c_str(), 0700) == 0;
     if ((!made && errno != EEXIST) || (made && !set_mode(at, name.c_str(), 0700))) {
       const int error = errno;

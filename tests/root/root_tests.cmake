@@ -13,6 +13,9 @@ set(root_tests
   TextFile.ASaveRemovesWhatKilledSavesOfTheSameFileLeft
   StateFolder.RootWithAnotherUsersHomeMakesNothingThereAndThatUserStillWritesInPlace
   OwnHome.AnotherUsersHomeAndFoldersAreReplaced
+  OwnHome.APlaceIsJudgedByWhereItLeadsAndWhatASaveMakesOnTheWay
+  OwnHome.AMissingHomeTheAccountNamesIsKept
+  AccountHome.IsReadForTheEffectiveUserAndAFailedReadIsNotKept
   StateFolder.ATightUmaskLeavesUsableFoldersAndAnEarlierRunsAreMended
   StateFolder.AHomeBelowAnotherUsersFolderKeepsItsOwnersCopies
   OwnHome.AHomeBelowAnotherUsersFolderIsItsOwnersOwn

@@ -716,18 +716,6 @@ TEST(InPlaceStaging, AFiveMegabyteWriteInPlaceSucceedsWithAOneMegabyteTmp) {
   EXPECT_EQ(*results, "rewrite 1\nrewritten text =\ndump 1\ndumped text =\nstate folder entries 0\n");
 }
 
-// Every name under folder with its owner.
-std::map<std::string, uid_t> owners_under(const std::string& folder) {
-  std::map<std::string, uid_t> owners;
-  std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
-       it.increment(ec)) {
-    struct stat st {};
-    if (::lstat(it->path().c_str(), &st) == 0) owners[it->path().string()] = st.st_uid;
-  }
-  return owners;
-}
-
 // Root with another user's $HOME, as after su without - or sudo -E (in a child process whose
 // private mount namespace puts a file system of its own on root's home, as the account
 // database names it): the look for left copies at start, the state folder and a write in
@@ -786,7 +774,7 @@ TEST(StateFolder, RootWithAnotherUsersHomeMakesNothingThereAndThatUserStillWrite
     fs::remove_all(home + "/.local");
     put(file, "their old text\r\n");
     c.lay_out();
-    const std::map<std::string, uid_t> before = owners_under(home);
+    const std::map<std::string, uid_t> before = varnel::testing::owners_under(home);
     const auto as_root = varnel::testing::in_child_process(
         [] { return true; },
         [&]() -> std::string {
@@ -808,7 +796,7 @@ TEST(StateFolder, RootWithAnotherUsersHomeMakesNothingThereAndThatUserStillWrite
     }
     EXPECT_EQ(*as_root, "left 0\nstate folder " + root_home + "/.local/state/varnel/\nwritten 1\n");
     EXPECT_EQ(slurp(file), "root's text\r\n");
-    EXPECT_EQ(owners_under(home), before) << "root made or changed something in their home";
+    EXPECT_EQ(varnel::testing::owners_under(home), before) << "root made or changed something in their home";
     if (!c.they_write) continue;
     const auto as_them = varnel::testing::in_child_process(varnel::testing::become_other_user, [&] {
       take_their_environment(c.xdg);

@@ -7,6 +7,7 @@
 #include <sched.h>
 #include <stdlib.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -70,6 +72,19 @@ inline std::string mount_own_file_system(const std::string& folder, const char* 
       ::mount("varnel-test", folder.c_str(), "tmpfs", 0, options) != 0)
     return "skip: no file system of its own on " + folder + ": " + std::strerror(errno);
   return {};
+}
+
+// Each file and folder under folder with its owner, to find what a test's process made or
+// changed there.
+inline std::map<std::string, uid_t> owners_under(const std::string& folder) {
+  std::map<std::string, uid_t> owners;
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    struct stat st{};
+    if (::lstat(it->path().c_str(), &st) == 0) owners[it->path().string()] = st.st_uid;
+  }
+  return owners;
 }
 
 // Drops this process for good to the other user: its ids, with no supplementary groups.

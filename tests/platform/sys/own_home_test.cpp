@@ -7,17 +7,20 @@
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/sys/kept_text.h"
+#include "platform/sys/write_door.h"
 #include "tests/platform/sys/other_user.h"
 #include "tests/platform/sys/whole_file.h"
 
@@ -248,6 +251,142 @@ TEST(OwnHome, AMissingHomeIsOwnOnlyWhereTheAccountNamesIt) {
   EXPECT_FALSE(own_home(missing));
   EXPECT_TRUE(own_home(homes));
   EXPECT_FALSE(fs::exists(missing));
+}
+
+// Root's guard of other homes judges a place by where it really leads and by what a save
+// makes on the way there, not by its spelling: a ".." after a missing name climbs back out
+// of the folder the save makes for it, and a link of root's may lead into the folder of an
+// account's home that is not made yet. Each spelling is tried as $XDG_STATE_HOME and
+// $XDG_CONFIG_HOME together: it is unset where it leads, or makes a folder on the way, in
+// another user's folder or in the $HOME replaced, and kept where it stays in root's own. A
+// save in place follows (in a child whose private mount namespace puts a file system of its
+// own on root's home, where a replaced $HOME leads it): nothing is made in the other user's
+// home nor in the replaced one. The same save without the environment mended (a program
+// that loads the driver library) still makes nothing in the other user's home.
+TEST(OwnHome, APlaceIsJudgedByWhereItLeadsAndWhatASaveMakesOnTheWay) {
+  using varnel::testing::kOtherUser;
+  if (!varnel::testing::can_act_as_other_user()) GTEST_SKIP() << "not run: folders of another user need root";
+  const std::string root_home = home_of(0);
+  if (root_home.empty() || root_home == "/" || !fs::is_directory(root_home))
+    GTEST_SKIP() << "not run: root has no home of its own in the account database";
+  Scratch s;
+  ASSERT_FALSE(s.path().empty());
+  ASSERT_EQ(::chmod(s.path().c_str(), 0755), 0);
+  // mine: root's own; their: another user's home; home/ghost: another account's home, not
+  // made yet; lnk: root's link to the folder of homes, sub-lnk to a folder in it.
+  const std::string mine = s.path() + "/mine", their = s.path() + "/their", homes = s.path() + "/home",
+                    ghost = homes + "/ghost", lnk = s.path() + "/lnk", sub_lnk = s.path() + "/sub-lnk";
+  make_folder_of(their, kOtherUser, 0755);
+  make_folder_of(homes, 0, 0755);
+  make_folder_of(homes + "/sub", 0, 0755);
+  ASSERT_EQ(::symlink(homes.c_str(), lnk.c_str()), 0);
+  ASSERT_EQ(::symlink((homes + "/sub").c_str(), sub_lnk.c_str()), 0);
+  const struct {
+    const char* name;
+    std::string home;
+    std::string place;
+    bool kept;
+  } cases[] = {
+      {"missing/../.. into their home", mine, mine + "/missing/../../their/.local/state", false},
+      {"missing/./../.. into their home", mine, mine + "/missing/./../../their/.local/state", false},
+      {"// and a trailing slash", mine, mine + "//missing/..//../their/.local/state/", false},
+      {"through their home and back", mine, mine + "/missing/../../their/x/../../mine/state", false},
+      {"missing/.. in root's own", mine, mine + "/missing/../state", true},
+      {"missing/./../.. back into root's own", mine, mine + "/missing/./../../mine/state/", true},
+      {"// and a trailing slash in root's own", mine, mine + "//missing/..//state/", true},
+      {"a link to the folder of the replaced home", ghost, lnk + "/ghost/.local/state", false},
+      {"the link, then .", ghost, lnk + "/./ghost/.local/state", false},
+      {"the link, // and a trailing slash", ghost, lnk + "//ghost/.local/state/", false},
+      {".. after the link", ghost, lnk + "/../home/ghost/.local/state", false},
+      {".. after a link to a folder beside it", ghost, sub_lnk + "/../ghost/.local/state", false},
+      {"missing/../.. into the replaced home", ghost, mine + "/missing/../../home/ghost/.config", false},
+      {"the link to a folder beside the replaced home", ghost, lnk + "/ghost-state", true},
+      {".. after the link into root's own", ghost, sub_lnk + "/../sub/state", true},
+  };
+  // A save in place of a file of root's (a second link keeps it in place), with the case's
+  // $HOME and place, after own_home_environment where mended: which variables it kept, and
+  // whether the save was written.
+  const auto save = [&](const std::string& home, const std::string& place, bool mended) {
+    return varnel::testing::in_child_process([] { return true; }, [&]() -> std::string {
+      if (std::string mounted = varnel::testing::mount_own_file_system(root_home, "size=1m,mode=0700");
+          !mounted.empty())
+        return mounted;
+      for (const char* variable : kVariables) ::unsetenv(variable);
+      ::setenv("HOME", home.c_str(), 1);
+      ::setenv("XDG_STATE_HOME", place.c_str(), 1);
+      ::setenv("XDG_CONFIG_HOME", place.c_str(), 1);
+      std::string out;
+      if (mended) {
+        own_home_environment();
+        for (const char* variable : {"XDG_STATE_HOME", "XDG_CONFIG_HOME"})
+          out += std::string(variable) + (std::getenv(variable) ? " kept\n" : " unset\n");
+      }
+      const FileResult written = rewrite_file(mine + "/settings.cfg", std::string("root's new text\r\n"));
+      return out + "written " + (written ? std::string("1") : "0 " + written.reason()) + "\n";
+    });
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::error_code ec;
+    fs::remove_all(mine, ec);
+    make_folder_of(mine, 0, 0700);
+    varnel::testing::put(mine + "/settings.cfg", "root's old text\r\n");
+    ASSERT_EQ(::link((mine + "/settings.cfg").c_str(), (mine + "/settings.lnk").c_str()), 0);
+    const std::map<std::string, uid_t> before = varnel::testing::owners_under(their);
+    const std::optional<std::string> mended = save(c.home, c.place, true);
+    ASSERT_TRUE(mended.has_value()) << "the child process failed";
+    if (mended->starts_with("skip: ")) GTEST_SKIP() << mended->substr(6);
+    const std::string verdict = c.kept ? " kept\n" : " unset\n";
+    EXPECT_EQ(*mended, "XDG_STATE_HOME" + verdict + "XDG_CONFIG_HOME" + verdict + "written 1\n");
+    EXPECT_EQ(varnel::testing::owners_under(their), before) << "root made something in their home";
+    EXPECT_FALSE(fs::exists(ghost)) << "root made the replaced home";
+    EXPECT_EQ(save(c.home, c.place, false).value_or("the child process failed"), "written 1\n");
+    EXPECT_EQ(varnel::testing::owners_under(their), before) << "unmended, root made something in their home";
+    fs::remove_all(ghost, ec);
+  }
+}
+
+// A $HOME the account database names is kept though it does not exist (nobody's
+// /nonexistent); another missing one is replaced by it.
+TEST(OwnHome, AMissingHomeTheAccountNamesIsKept) {
+  using varnel::testing::kOtherUser;
+  if (!varnel::testing::can_act_as_other_user()) GTEST_SKIP() << "not run: acting as another user needs root";
+  const std::string named = home_of(kOtherUser);
+  if (named.empty() || named.front() != '/' || fs::exists(named))
+    GTEST_SKIP() << "not run: the other user's home in the account database exists or is not absolute";
+  EXPECT_EQ(run({{"HOME", named}}, varnel::testing::become_other_user), expect("", {{"HOME", named}}));
+  EXPECT_EQ(run({{"HOME", named + "-not"}}, varnel::testing::become_other_user),
+            expect("HOME=" + named + "\n", {{"HOME", named}}));
+}
+
+// The account's home is the effective user's: a process that changes its effective user gets
+// that user's home, and back. A read of the account database that fails (no file handle
+// left) gives no home, and the next read, once it can, gives the home.
+TEST(AccountHome, IsReadForTheEffectiveUserAndAFailedReadIsNotKept) {
+  using varnel::testing::kOtherUser;
+  if (!varnel::testing::can_act_as_other_user()) GTEST_SKIP() << "not run: changing the effective user needs root";
+  const std::string root_home = home_of(0), other_home = home_of(kOtherUser);
+  ASSERT_NE(root_home, other_home);
+  const auto seen = varnel::testing::in_child_process([] { return true; }, [] {
+    std::string out = account_home() + "\n";
+    if (::seteuid(kOtherUser) != 0) return std::string("no seteuid");
+    out += account_home() + "\n";
+    if (::seteuid(0) != 0) return std::string("no seteuid back");
+    out += account_home() + "\n";
+    // Every file handle taken, then the other user's home asked for: the read fails.
+    std::vector<int> taken;
+    const rlimit few{64, 64};
+    if (::setrlimit(RLIMIT_NOFILE, &few) != 0) return std::string("no limit");
+    const int any = ::open("/", O_RDONLY | O_CLOEXEC);
+    for (int fd = any; fd >= 0; fd = ::dup(any)) taken.push_back(fd);
+    if (::seteuid(kOtherUser) != 0) return std::string("no seteuid");
+    out += "[" + account_home() + "]\n";
+    for (const int fd : taken) ::close(fd);
+    out += account_home() + "\n";
+    return out;
+  });
+  EXPECT_EQ(seen.value_or("the child process failed"),
+            root_home + "\n" + other_home + "\n" + root_home + "\n[]\n" + other_home + "\n");
 }
 
 // The umask in force, as the kernel shows it ("0077").
