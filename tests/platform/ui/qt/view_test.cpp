@@ -362,7 +362,8 @@ struct WideLineCase {
   std::vector<QPointF> (*points)();
 };
 void PrintTo(const WideLineCase& c, std::ostream* os) { *os << c.name; }
-// Points off the pixel grid, the line's two ends outside the plot area (x 10 to 290).
+// Points off the pixel grid; but for the lines inside, the two ends outside the plot area
+// (x 10 to 290, y 10 to 90).
 std::vector<QPointF> level_dense() {  // 4,500 points, some 0.06 units apart
   std::vector<QPointF> v;
   for (int i = 0; i < 4500; ++i) v.emplace_back(5.3 + i * (290.4 / 4499), 40.4);
@@ -392,6 +393,9 @@ std::vector<QPointF> far_out() {  // level, but for two spikes far beyond the gr
   return {{5.3, 50.3},   {100.7, 50.3}, {101.2, -1e7}, {102.9, 50.3},
           {200.1, 50.3}, {201.4, 3e8},  {295.7, 50.3}};
 }
+std::vector<QPointF> inside() {  // both ends, and their square caps, within the plot area
+  return {{30.6, 25.3}, {120.2, 70.8}, {200.4, 40.1}, {265.1, 65.9}};
+}
 class WideLine : public ::testing::TestWithParam<WideLineCase> {};
 const WideLineCase kWideLineCases[] = {
     {"LevelDenseOnPaperThick", 3, 2.0, Qt::SolidLine, level_dense},
@@ -407,6 +411,8 @@ const WideLineCase kWideLineCases[] = {
     {"DashedLevelOnPaperThick", 3, 2.0, Qt::DashLine, level_sparse},
     {"DashedZigzagOnPaperThick", 3, 2.0, Qt::DashLine, zigzag},
     {"DottedZigzagOnDoubledScreen", 2, 1.0, Qt::DotLine, zigzag},
+    {"InsideOnPaperThick", 3, 2.0, Qt::SolidLine, inside},
+    {"DashedInsideOnPaperThick", 3, 2.0, Qt::DashLine, inside},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, WideLine, ::testing::ValuesIn(kWideLineCases),
                          [](const auto& info) { return std::string(info.param.name); });
