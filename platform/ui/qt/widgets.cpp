@@ -269,12 +269,34 @@ class Coverage {
   std::vector<float> cells_;  // a row of width + 2: the cells past the right side take the rest
 };
 
+// Where a segment from a to b crosses a rectangle, as the fractions of its length from a at
+// which it enters and leaves it; false where it misses it.
+bool crossing(QPointF a, QPointF b, const QRectF& r, qreal& enter, qreal& leave) {
+  enter = 0, leave = 1;
+  const qreal from[2] = {a.x(), a.y()}, to[2] = {b.x(), b.y()};
+  const qreal low[2] = {r.left(), r.top()}, high[2] = {r.right(), r.bottom()};
+  for (int i = 0; i < 2; ++i) {
+    const qreal span = to[i] - from[i];
+    if (span == 0) {
+      if (from[i] < low[i] || from[i] > high[i]) return false;
+      continue;
+    }
+    qreal in = (low[i] - from[i]) / span, out = (high[i] - from[i]) / span;
+    if (span < 0) std::swap(in, out);
+    enter = std::max(enter, in), leave = std::min(leave, out);
+  }
+  return enter <= leave;
+}
+
 // The pieces of a line of two points or more, each a convex polygon: its segments with flat
 // ends, the first and last drawn on by half the width (the path's square caps), and the
 // bevel on the outer side of each turn (the pen's join). A dashed pen's dashes run on from
 // one segment into the next, each with square ends, bevelled where it turns with the line.
+// Dashes are laid out one by one only where a segment runs through bounds, the part of the
+// drawing where its pieces could show: a point far off (a spike, a deep zoom) puts millions
+// of dashes on the way out and back, and the pattern is carried over those by its period.
 template <class Piece>
-void line_pieces(const QPen& pen, const std::vector<QPointF>& line, Piece&& piece) {
+void line_pieces(const QPen& pen, const std::vector<QPointF>& line, const QRectF& bounds, Piece&& piece) {
   const qreal width = pen.widthF(), half = width / 2;
   const std::size_t segments = line.size() - 1;
   auto direction = [&](std::size_t i) { return unit(line[i + 1] - line[i]); };
@@ -302,41 +324,84 @@ void line_pieces(const QPen& pen, const std::vector<QPointF>& line, Piece&& piec
   }
   // The pattern's lengths, dash and gap in turn, in the pen's widths as Qt counts them.
   const QList<qreal> pattern = pen.dashPattern();
+  const std::size_t elements = static_cast<std::size_t>(pattern.size());
   qreal period = 0;
   for (qreal v : pattern) period += v * width;
-  if (pattern.size() < 2 || !(period > 0)) return;
-  // Where along the pattern the line starts, and so the first dash's state.
+  if (elements < 2 || !(period > 0)) return;
+  // The current dash or gap, k, and how much of it is still to go.
   std::size_t k = 0;
-  qreal left = std::fmod(pen.dashOffset() * width, period);
-  if (left < 0) left += period;
-  while (left >= pattern[k] * width) left -= pattern[k] * width, k = (k + 1) % pattern.size();
-  left = pattern[k] * width - left;  // of the current dash or gap, still to go
+  qreal left = pattern[0] * width;
+  // On along the pattern by a distance of any length: whole periods bring it back where it was.
+  auto advance = [&](qreal distance) {
+    if (distance < left) {
+      left -= distance;
+      return;
+    }
+    distance = std::fmod(distance - left, period);
+    k = (k + 1) % elements;
+    while (distance >= pattern[k] * width) distance -= pattern[k] * width, k = (k + 1) % elements;
+    left = pattern[k] * width - distance;
+  };
+  const qreal offset = std::fmod(pen.dashOffset() * width, period);
+  advance(offset < 0 ? offset + period : offset);
   const bool square = pen.capStyle() != Qt::FlatCap;
+  // No chord of bounds is longer than its diagonal (twice that spares rounding): with both
+  // ends of a segment far off, rounding can make the part found in it seem much longer, and
+  // the dashes along it must not be endless.
+  const qreal chord = 2 * std::hypot(bounds.width(), bounds.height());
+  const QPointF centre = bounds.center();
+  auto off = [&](QPointF q) { return std::abs(q.x() - centre.x()) + std::abs(q.y() - centre.y()); };
   for (std::size_t i = 0; i < segments; ++i) {
-    const QPointF d = direction(i);
-    const qreal length = QLineF(line[i], line[i + 1]).length();
-    // A dash that runs on through this point turns here with the line.
-    if (i > 0 && k % 2 == 0 && left < pattern[k] * width) bevel(i);
+    const QPointF a = line[i], b = line[i + 1], d = direction(i);
+    const qreal length = QLineF(a, b).length();
+    // A dash or gap that runs on through this point; a dash turns here with the line.
+    bool on = i > 0 && left < pattern[k] * width;
+    if (on && k % 2 == 0) bevel(i);
+    // The part of the segment in bounds: where it starts (origin), how far that is from a
+    // (before) and from b (ahead), and its length. All are measured from the segment's end
+    // nearer to bounds, so that an end far off does not round away where the part lies.
+    qreal enter, leave;
+    const bool from_b = !bounds.contains(a) && off(b) < off(a);
+    if (!(from_b ? crossing(b, a, bounds, enter, leave) : crossing(a, b, bounds, enter, leave))) {
+      advance(length);
+      continue;
+    }
+    const qreal ahead = from_b ? leave * length : length - enter * length;
+    const qreal before = from_b ? length - ahead : enter * length;
+    const QPointF origin = from_b ? b - d * ahead : a + d * before;
+    const qreal part = std::min((leave - enter) * length, chord);
+    // Positions from the origin: the dash or gap in which the part starts, from its own start.
     qreal at = 0;
-    while (at < length) {
+    if (before > 0) {
+      if (before < left) {
+        at = -before;
+      } else {
+        advance(before);
+        at = -(pattern[k] * width - left);
+        left = pattern[k] * width;
+        on = false;
+      }
+    }
+    while (at < part) {
       // The dash or gap ends in this segment, or runs on into the next.
-      const bool ends = left <= length - at;
-      const qreal to = ends ? at + left : length;
+      const bool ends = left <= ahead - at;
+      const qreal to = ends ? at + left : ahead;
       if (k % 2 == 0) {
         // A dash's own ends are capped; where it goes on past a point it meets the next band.
-        const bool starts = at > 0 || i == 0 || left == pattern[k] * width;
-        const qreal from_cap = starts && square ? half : 0,
+        const qreal from_cap = !on && square ? half : 0,
                     to_cap = (ends || i + 1 == segments) && square ? half : 0;
-        band(line[i] + d * (at - from_cap), line[i] + d * (to + to_cap), d);
+        band(origin + d * (at - from_cap), origin + d * (to + to_cap), d);
       }
+      on = false;
       if (ends) {
-        k = (k + 1) % pattern.size();
+        k = (k + 1) % elements;
         left = pattern[k] * width;
       } else {
-        left -= length - at;
+        left -= ahead - at;
       }
       at = to;
     }
+    if (at < ahead) advance(ahead - at);
   }
 }
 
@@ -394,8 +459,15 @@ void draw_wide_line(QPainter& p, QPen pen, const std::vector<QPointF>& points, c
 
   const QTransform to_layer = to_device * QTransform::fromTranslate(-pixels.left(), -pixels.top());
   const QRectF shown(0, 0, pixels.width(), pixels.height());
+  // Where, in the line's own units, a piece can show: within the layer and no further off
+  // than the pen's width, the furthest a piece reaches from its segment.
+  QRectF bounds = QRectF(QPointF(x0, y0), QPointF(x1, y1)).adjusted(-reach, -reach, reach, reach);
+  bool invertible = false;
+  const QTransform from_layer = to_layer.inverted(&invertible);
+  if (invertible && from_layer.isAffine())
+    bounds &= from_layer.mapRect(shown).adjusted(-reach, -reach, reach, reach);
   Coverage cover(pixels.width(), pixels.height());
-  line_pieces(pen, line, [&](const QPointF* corners, int n) {
+  line_pieces(pen, line, bounds, [&](const QPointF* corners, int n) {
     QPointF mapped[4];
     qreal left = HUGE_VAL, right = -HUGE_VAL, top = HUGE_VAL, bottom = -HUGE_VAL;
     for (int i = 0; i < n; ++i) {

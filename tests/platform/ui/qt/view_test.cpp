@@ -362,7 +362,8 @@ struct WideLineCase {
   std::vector<QPointF> (*points)();
 };
 void PrintTo(const WideLineCase& c, std::ostream* os) { *os << c.name; }
-// Points off the pixel grid, the line's two ends outside the plot area (x 10 to 290).
+// Points off the pixel grid; but for the lines inside, the two ends outside the plot area
+// (x 10 to 290, y 10 to 90).
 std::vector<QPointF> level_dense() {  // 4,500 points, some 0.06 units apart
   std::vector<QPointF> v;
   for (int i = 0; i < 4500; ++i) v.emplace_back(5.3 + i * (290.4 / 4499), 40.4);
@@ -392,6 +393,48 @@ std::vector<QPointF> far_out() {  // level, but for two spikes far beyond the gr
   return {{5.3, 50.3},   {100.7, 50.3}, {101.2, -1e7}, {102.9, 50.3},
           {200.1, 50.3}, {201.4, 3e8},  {295.7, 50.3}};
 }
+std::vector<QPointF> far_dashed() {  // out of the top, 1e9 off, across far above and back
+  return {{5.3, 30.4}, {80.7, 30.4}, {95.2, -1e9}, {-3e8, -2e9}, {150.9, 70.6}, {295.7, 70.6}};
+}
+std::vector<QPointF> further_dashed() {  // out of the right at a slant and back, 1e12 off
+  return {{5.3, 20.2}, {60.4, 20.2}, {1e12, 7.3e11}, {230.5, 30.1}, {295.7, 30.1}};
+}
+std::vector<QPointF> inside() {  // both ends, and their square caps, within the plot area
+  return {{30.6, 25.3}, {120.2, 70.8}, {200.4, 40.1}, {265.1, 65.9}};
+}
+// The line as the reference strokes it: runs of it, each a path with the length of the line
+// before it. Qt strokes a segment of more than some ten thousand dashes solid (its dasher's
+// repetition limit), so a dashed line with a point far off has no reference in Qt's stroke of
+// its own path. Cut where it leaves a box well round the image and taken up again where it
+// comes back, each run dashed on from the length before it, it is dashed as the whole line
+// would be where it shows. A segment beyond the box at both ends is left out: none of these
+// crosses the image.
+struct LineRun {
+  QPainterPath path;
+  double before;
+};
+std::vector<LineRun> line_runs(const std::vector<QPointF>& points, bool dashed) {
+  const QRectF box(-100, -100, 540, 320);  // the image, from (-12, -7), and 88 units or more round it
+  const double cut = 1000;                 // from a point in the box, a point beyond it
+  auto far = [&](QPointF q) { return dashed && !box.contains(q); };
+  std::vector<LineRun> runs{{QPainterPath(points.front()), 0.0}};
+  double length = 0;  // of the line up to the point before
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const QPointF a = points[i > 0 ? i - 1 : 0], b = points[i];
+    const double l = std::hypot(b.x() - a.x(), b.y() - a.y());
+    const QPointF u = l > 0 ? (b - a) / l : QPointF();
+    if (far(b) && !far(a)) {
+      runs.back().path.lineTo(a + u * cut);
+    } else if (far(a) && !far(b)) {
+      runs.push_back({QPainterPath(b - u * cut), length + l - cut});
+      runs.back().path.lineTo(b);
+    } else if (!far(b)) {
+      runs.back().path.lineTo(b);
+    }
+    length += l;
+  }
+  return runs;
+}
 class WideLine : public ::testing::TestWithParam<WideLineCase> {};
 const WideLineCase kWideLineCases[] = {
     {"LevelDenseOnPaperThick", 3, 2.0, Qt::SolidLine, level_dense},
@@ -407,6 +450,10 @@ const WideLineCase kWideLineCases[] = {
     {"DashedLevelOnPaperThick", 3, 2.0, Qt::DashLine, level_sparse},
     {"DashedZigzagOnPaperThick", 3, 2.0, Qt::DashLine, zigzag},
     {"DottedZigzagOnDoubledScreen", 2, 1.0, Qt::DotLine, zigzag},
+    {"DashedFarOutOnPaperThick", 3, 2.0, Qt::DashLine, far_dashed},
+    {"DashedFurtherOutOnPaperThick", 3, 2.0, Qt::DashLine, further_dashed},
+    {"InsideOnPaperThick", 3, 2.0, Qt::SolidLine, inside},
+    {"DashedInsideOnPaperThick", 3, 2.0, Qt::DashLine, inside},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, WideLine, ::testing::ValuesIn(kWideLineCases),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -430,9 +477,13 @@ TEST_P(WideLine, CoversEachPixelOnceAsTheStrokeOfItsPath) {
     pen.setStyle(c.style);
     p.setPen(pen);
     if (stroke) {
-      QPainterPath path(points.front());
-      for (const QPointF& q : points) path.lineTo(q);
-      p.drawPath(path);
+      qreal period = 0;
+      for (qreal v : pen.dashPattern()) period += v * c.width;
+      for (const LineRun& run : line_runs(points, c.style != Qt::SolidLine)) {
+        if (period > 0) pen.setDashOffset(std::fmod(run.before, period) / c.width);
+        p.setPen(pen);
+        p.drawPath(run.path);
+      }
     } else {
       ui::qt::draw_wide_line(p, pen, points, area);
     }
