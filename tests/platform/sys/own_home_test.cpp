@@ -95,6 +95,15 @@ class Scratch {
   std::string path_;
 };
 
+// Why a test of root among other users' folders cannot run: it needs root, and a home of
+// root's own in the account database (root_home); empty where it can.
+std::string why_not_root_among_homes(const std::string& root_home) {
+  if (!varnel::testing::can_act_as_other_user()) return "not run: folders of another user need root";
+  if (root_home.empty() || root_home == "/" || !fs::is_directory(root_home))
+    return "not run: root has no home of its own in the account database";
+  return {};
+}
+
 void make_folder_of(const std::string& path, uid_t owner, mode_t mode) {
   ASSERT_EQ(::mkdir(path.c_str(), 0700), 0) << path;
   ASSERT_EQ(::chown(path.c_str(), owner, owner), 0) << path;
@@ -140,10 +149,8 @@ TEST(OwnHome, AnEnvironmentOfThisUsersOwnIsKept) {
 // does not make that folder root's home; root's own link does.
 TEST(OwnHome, AnotherUsersHomeAndFoldersAreReplaced) {
   using varnel::testing::kOtherUser;
-  if (!varnel::testing::can_act_as_other_user()) GTEST_SKIP() << "not run: folders of another user need root";
   const std::string root_home = home_of(0);
-  if (root_home.empty() || root_home == "/" || !fs::is_directory(root_home))
-    GTEST_SKIP() << "not run: root has no home of its own in the account database";
+  if (const std::string why = why_not_root_among_homes(root_home); !why.empty()) GTEST_SKIP() << why;
   Scratch s;
   ASSERT_FALSE(s.path().empty());
   ASSERT_EQ(::chmod(s.path().c_str(), 0755), 0);
@@ -265,10 +272,8 @@ TEST(OwnHome, AMissingHomeIsOwnOnlyWhereTheAccountNamesIt) {
 // that loads the driver library) still makes nothing in the other user's home.
 TEST(OwnHome, APlaceIsJudgedByWhereItLeadsAndWhatASaveMakesOnTheWay) {
   using varnel::testing::kOtherUser;
-  if (!varnel::testing::can_act_as_other_user()) GTEST_SKIP() << "not run: folders of another user need root";
   const std::string root_home = home_of(0);
-  if (root_home.empty() || root_home == "/" || !fs::is_directory(root_home))
-    GTEST_SKIP() << "not run: root has no home of its own in the account database";
+  if (const std::string why = why_not_root_among_homes(root_home); !why.empty()) GTEST_SKIP() << why;
   Scratch s;
   ASSERT_FALSE(s.path().empty());
   ASSERT_EQ(::chmod(s.path().c_str(), 0755), 0);
