@@ -154,9 +154,11 @@ bool own_home(const std::string& path) {
          (st.st_uid == ::geteuid() || (!named.empty() && ::stat(named.c_str(), &account) == 0 && same_file(st, account)));
 }
 
-bool own_place(const std::string& path) {
-  Reach reach;
-  if (path.empty() || path.front() != '/' || !follow_own_links(path, reach)) return false;
+namespace {
+
+// Whether what a walk reaches is this user's own to write in: every folder the save would
+// make a folder in, on the way as much as at its end, and the place itself where it exists.
+bool own_reach(const Reach& reach) {
   // The homes that end the look up: the account's, and $HOME where it is this user's own.
   std::vector<struct stat> homes;
   const std::string account = account_home();
@@ -177,10 +179,15 @@ bool own_place(const std::string& path) {
       if (folder == "/") return true;
     }
   };
-  // Every folder the save would make a folder in, on the way as much as at its end, and the
-  // place itself where it exists.
   if (reach.whole && !own_folder(reach.place)) return false;
   return std::all_of(reach.made_in.begin(), reach.made_in.end(), own_folder);
+}
+
+}  // namespace
+
+bool own_place(const std::string& path) {
+  Reach reach;
+  return !path.empty() && path.front() == '/' && follow_own_links(path, reach) && own_reach(reach);
 }
 
 mode_t keep_owner_rights() {
@@ -222,15 +229,15 @@ std::string own_home_environment() {
   // (whoever reads the variable may take it either way).
   const auto kept = [&replaced](const std::string& place) {
     if (place.empty() || place.front() != '/') return false;
+    const auto in_replaced = [&replaced](const std::string& reached) {
+      return std::any_of(replaced.begin(), replaced.end(),
+                         [&reached](const std::string& folder) { return written_in(reached, folder); });
+    };
     for (const std::string& spelling : {place, written_path(place)}) {
       Reach reach;
-      if (!own_place(spelling) || !follow_own_links(spelling, reach)) return false;
-      reach.made.push_back(reach.place);
-      reach.made.push_back(spelling);
-      for (const std::string& folder : replaced)
-        if (std::any_of(reach.made.begin(), reach.made.end(),
-                        [&folder](const std::string& reached) { return written_in(reached, folder); }))
-          return false;
+      if (!follow_own_links(spelling, reach) || !own_reach(reach) || in_replaced(spelling) ||
+          in_replaced(reach.place) || std::any_of(reach.made.begin(), reach.made.end(), in_replaced))
+        return false;
     }
     return true;
   };

@@ -76,12 +76,18 @@ std::string home_of(uid_t uid) {
   return account && account->pw_dir ? account->pw_dir : "";
 }
 
-// A folder of the test's own in /tmp, removed with what is in it.
+// A folder of the test's own in /tmp, removed with what is in it; open to others (0755) for
+// the tests that lay out other users' folders in it. Its path is empty where it cannot be made.
 class Scratch {
  public:
-  Scratch() {
+  explicit Scratch(mode_t mode = 0700) {
     char pattern[] = "/tmp/varnel_own_home_XXXXXX";
-    if (::mkdtemp(pattern)) path_ = fs::canonical(pattern).string();
+    if (!::mkdtemp(pattern)) return;
+    if (::chmod(pattern, mode) != 0) {
+      ::rmdir(pattern);
+      return;
+    }
+    path_ = fs::canonical(pattern).string();
   }
   ~Scratch() {
     std::error_code ec;
@@ -151,9 +157,8 @@ TEST(OwnHome, AnotherUsersHomeAndFoldersAreReplaced) {
   using varnel::testing::kOtherUser;
   const std::string root_home = home_of(0);
   if (const std::string why = why_not_root_among_homes(root_home); !why.empty()) GTEST_SKIP() << why;
-  Scratch s;
+  Scratch s(0755);
   ASSERT_FALSE(s.path().empty());
-  ASSERT_EQ(::chmod(s.path().c_str(), 0755), 0);
   const std::string mine = s.path() + "/mine", their = s.path() + "/their", bare = s.path() + "/bare";
   make_folder_of(mine, 0, 0700);
   make_folder_of(their, kOtherUser, 0755);
@@ -206,9 +211,8 @@ TEST(OwnHome, AHomeBelowAnotherUsersFolderIsItsOwnersOwn) {
   if (!varnel::testing::can_act_as_other_user()) GTEST_SKIP() << "not run: acting as another user needs root";
   const uid_t third = 1000;  // whose folder the home lies in
   if (third == kOtherUser) GTEST_SKIP() << "not run: no third user";
-  Scratch s;
+  Scratch s(0755);
   ASSERT_FALSE(s.path().empty());
-  ASSERT_EQ(::chmod(s.path().c_str(), 0755), 0);
   const std::string above = s.path() + "/group", home = above + "/home65534";
   make_folder_of(above, third, 0755);
   make_folder_of(home, kOtherUser, 0700);
@@ -274,9 +278,8 @@ TEST(OwnHome, APlaceIsJudgedByWhereItLeadsAndWhatASaveMakesOnTheWay) {
   using varnel::testing::kOtherUser;
   const std::string root_home = home_of(0);
   if (const std::string why = why_not_root_among_homes(root_home); !why.empty()) GTEST_SKIP() << why;
-  Scratch s;
+  Scratch s(0755);
   ASSERT_FALSE(s.path().empty());
-  ASSERT_EQ(::chmod(s.path().c_str(), 0755), 0);
   // mine: root's own; their: another user's home; home/ghost: another account's home, not
   // made yet; lnk: root's link to the folder of homes, sub-lnk to a folder in it.
   const std::string mine = s.path() + "/mine", their = s.path() + "/their", homes = s.path() + "/home",
