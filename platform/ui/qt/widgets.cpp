@@ -382,6 +382,9 @@ void line_pieces(const QPen& pen, const std::vector<QPointF>& line, const QRectF
         on = false;
       }
     }
+    // The walk ends with the part, or where what it laid out reached the segment's end: the
+    // part and ahead are two lengths worked out two ways, and the part can come out a
+    // rounding step longer, so the segment's end must stop it of itself.
     while (at < part) {
       // The dash or gap ends in this segment, or runs on into the next.
       const bool ends = left <= ahead - at;
@@ -393,12 +396,13 @@ void line_pieces(const QPen& pen, const std::vector<QPointF>& line, const QRectF
         band(origin + d * (at - from_cap), origin + d * (to + to_cap), d);
       }
       on = false;
-      if (ends) {
-        k = (k + 1) % elements;
-        left = pattern[k] * width;
-      } else {
+      if (!ends) {
         left -= ahead - at;
+        at = ahead;
+        break;
       }
+      k = (k + 1) % elements;
+      left = pattern[k] * width;
       at = to;
     }
     if (at < ahead) advance(ahead - at);

@@ -32,6 +32,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -399,6 +400,15 @@ std::vector<QPointF> far_dashed() {  // out of the top, 1e9 off, across far abov
 std::vector<QPointF> further_dashed() {  // out of the right at a slant and back, 1e12 off
   return {{5.3, 20.2}, {60.4, 20.2}, {1e12, 7.3e11}, {230.5, 30.1}, {295.7, 30.1}};
 }
+// From outside the plot's bounds, nearer their middle than the end inside them: where its
+// part in bounds, worked out from its two crossings, came out a rounding step longer than
+// the part up to its end, the dashes' walk never ended.
+std::vector<QPointF> rounded_in() {
+  return {{20, 15},
+          {280, 85},
+          {200.75300533746582, 104.44073475288654},
+          {14.854028120271892, 47.160863660023665}};
+}
 std::vector<QPointF> inside() {  // both ends, and their square caps, within the plot area
   return {{30.6, 25.3}, {120.2, 70.8}, {200.4, 40.1}, {265.1, 65.9}};
 }
@@ -435,6 +445,97 @@ std::vector<LineRun> line_runs(const std::vector<QPointF>& points, bool dashed) 
   }
   return runs;
 }
+// Where a line is drawn as a graph draws it: an image of so many units, the graph moved to a
+// point in it and its plot area clipped to.
+struct Plot {
+  QSize image;
+  QPointF at;
+  QRect area;
+};
+// Into an image of ratio device pixels a unit, antialiased, by draw_wide_line or, for the
+// reference, as Qt strokes the runs of its path.
+QImage draw_line(const Plot& plot, int ratio, const QPen& given, const std::vector<QPointF>& points,
+                 bool stroke) {
+  const QColor ground(0, 160, 0);
+  QImage image(plot.image * ratio, QImage::Format_RGB32);
+  image.setDevicePixelRatio(ratio);
+  image.fill(ground);
+  QPainter p(&image);
+  p.translate(plot.at);
+  p.setClipRect(plot.area);
+  p.setRenderHint(QPainter::Antialiasing);
+  QPen pen = given;
+  p.setPen(pen);
+  if (stroke) {
+    const double width = pen.widthF();
+    qreal period = 0;
+    for (qreal v : pen.dashPattern()) period += v * width;
+    for (const LineRun& run : line_runs(points, pen.style() != Qt::SolidLine)) {
+      if (period > 0) pen.setDashOffset(std::fmod(run.before, period) / width);
+      p.setPen(pen);
+      p.drawPath(run.path);
+    }
+  } else {
+    ui::qt::draw_wide_line(p, pen, points, plot.area);
+  }
+  return image;
+}
+// How ours looks beside Qt's stroke (qts), both over the ground colour of draw_line: the
+// pixels the stroke covers fully, all round them reached; of those, the ones that are not
+// the pen's colour in ours (thin, each where it lies); and the pixels the stroke leaves
+// alone that ours touches away from any the stroke reaches (stray), with the first of each.
+struct Look {
+  int full = 0, thin = 0, stray = 0;
+  std::string first_thin, first_stray;
+  std::vector<QPoint> thin_at;
+};
+Look compare(const QImage& ours, const QImage& qts, QRgb pen) {
+  const QRgb ground = QColor(0, 160, 0).rgb();
+  const int w = qts.width(), h = qts.height();
+  auto pixel = [](const QImage& image, int x, int y) {
+    return reinterpret_cast<const QRgb*>(image.constScanLine(y))[x];
+  };
+  auto around = [&](int x, int y, auto&& is) {
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx)
+        if (x + dx >= 0 && x + dx < w && y + dy >= 0 && y + dy < h && is(pixel(qts, x + dx, y + dy)))
+          return true;
+    return false;
+  };
+  auto untouched = [&](QRgb v) { return v == ground; };
+  auto reached = [&](QRgb v) { return v != ground; };
+  auto partly = [&](QRgb v) { return v != pen; };
+  // A pixel the stroke covers fully, all round it reached, must be the pen's colour in ours
+  // too. (At the stroke's edge, as at the tip of a sharp spike, Qt's stroke can reach a
+  // little further than the line's shape.) Only beside a pixel the stroke covers in part
+  // may ours be a few levels short: Qt reads a pixel that a narrow gap between two runs
+  // of the line leaves 98 % covered as whole.
+  auto near_pen = [&](QRgb v, int slack) {
+    return qRed(v) >= 255 - slack && qGreen(v) <= slack && qBlue(v) <= slack;
+  };
+  Look look;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const QRgb q = pixel(qts, x, y), o = pixel(ours, x, y);
+      auto at = [&] {
+        return QString::asprintf("(%d, %d): %d,%d,%d for %d,%d,%d", x, y, qRed(o), qGreen(o), qBlue(o), qRed(q),
+                                 qGreen(q), qBlue(q))
+            .toStdString();
+      };
+      if (q == pen && !around(x, y, untouched)) {
+        ++look.full;
+        if (!near_pen(o, around(x, y, partly) ? 8 : 2)) {
+          if (look.thin++ == 0) look.first_thin = at();
+          look.thin_at.emplace_back(x, y);
+        }
+      } else if (q == ground && o != ground && !around(x, y, reached) && look.stray++ == 0) {
+        // A pixel the stroke leaves alone may be touched by ours only beside one it reaches.
+        look.first_stray = at();
+      }
+    }
+  return look;
+}
+
 class WideLine : public ::testing::TestWithParam<WideLineCase> {};
 const WideLineCase kWideLineCases[] = {
     {"LevelDenseOnPaperThick", 3, 2.0, Qt::SolidLine, level_dense},
@@ -454,6 +555,7 @@ const WideLineCase kWideLineCases[] = {
     {"DashedFurtherOutOnPaperThick", 3, 2.0, Qt::DashLine, further_dashed},
     {"InsideOnPaperThick", 3, 2.0, Qt::SolidLine, inside},
     {"DashedInsideOnPaperThick", 3, 2.0, Qt::DashLine, inside},
+    {"DashedInFromNearerTheMiddleOnPaper", 3, 1.0, Qt::DashLine, rounded_in},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, WideLine, ::testing::ValuesIn(kWideLineCases),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -461,74 +563,95 @@ INSTANTIATE_TEST_SUITE_P(Cases, WideLine, ::testing::ValuesIn(kWideLineCases),
 TEST_P(WideLine, CoversEachPixelOnceAsTheStrokeOfItsPath) {
   const WideLineCase& c = GetParam();
   const std::vector<QPointF> points = c.points();
-  const QColor green(0, 160, 0), red(255, 0, 0);
-  // As a graph is drawn: into an image of a device pixel ratio, moved to where the graph
-  // lies, clipped to the plot area, antialiased.
-  auto draw = [&](bool stroke) {
-    QImage image(340 * c.ratio, 120 * c.ratio, QImage::Format_RGB32);
-    image.setDevicePixelRatio(c.ratio);
-    image.fill(green);
-    QPainter p(&image);
-    p.translate(12, 7);
-    const QRect area(10, 10, 280, 80);
-    p.setClipRect(area);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPen pen(red, c.width);
-    pen.setStyle(c.style);
-    p.setPen(pen);
-    if (stroke) {
-      qreal period = 0;
-      for (qreal v : pen.dashPattern()) period += v * c.width;
-      for (const LineRun& run : line_runs(points, c.style != Qt::SolidLine)) {
-        if (period > 0) pen.setDashOffset(std::fmod(run.before, period) / c.width);
-        p.setPen(pen);
-        p.drawPath(run.path);
+  const Plot graph{{340, 120}, {12, 7}, {10, 10, 280, 80}};
+  QPen pen(QColor(255, 0, 0), c.width);
+  pen.setStyle(c.style);
+  const Look look = compare(draw_line(graph, c.ratio, pen, points, false),
+                            draw_line(graph, c.ratio, pen, points, true), pen.color().rgb());
+  ASSERT_GT(look.full, 0) << "the stroke covers no pixel fully within it";
+  EXPECT_EQ(look.thin, 0) << "of " << look.full << " pixels the stroke covers fully within it, first at "
+                          << look.first_thin;
+  EXPECT_EQ(look.stray, 0) << "first at " << look.first_stray;
+}
+
+// Seeded random dashed and dotted lines of four points in and around a small plot, at one,
+// two and three device pixels a unit, thin and thick: every one is drawn, where a walk of the
+// dashes that did not end froze the window it painted (one line in some hundred and fifty
+// such did), and each covers the pixels Qt's stroke of its path covers. The run gets the
+// bound of a hang, and one that meets it names the line it hung on.
+//
+// Every point lies within the image: Qt's dasher lays a segment that misses the device out
+// by a shortcut that can shift the pattern after it, so only there is its stroke the
+// reference. And Qt fills a pixel whole that a sliver of a gap between two runs of a line
+// crosses, where no pixel beside it shows the gap (two runs that part at a sharp turn): a
+// pixel that ours leaves short of the pen's colour amid full ones is judged again by Qt's
+// stroke four times as fine, as the mean of its sixteen pixels there.
+TEST(WideLineRandom, DashedAndDottedLinesAreEachDrawnAsTheirStroke) {
+  const Plot plot{{100, 70}, {0, 0}, {15, 15, 70, 40}};
+  constexpr int kLines = 3000;
+  std::uint64_t state = 0x5eed2026u;
+  auto uniform = [&state](double low, double high) {  // splitmix64
+    std::uint64_t z = (state += 0x9e3779b97f4a7c15ull);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    z ^= z >> 31;
+    return low + (high - low) * static_cast<double>(z >> 11) * 0x1.0p-53;
+  };
+  struct Line {
+    int ratio;
+    QPen pen;
+    std::vector<QPointF> points;
+  };
+  std::vector<Line> lines;
+  for (int i = 0; i < kLines; ++i) {
+    // A unit-wide pen is a device pixel wide on a plain screen, which Qt draws itself.
+    const int ratio = 1 + i % 3;
+    QPen pen(QColor(255, 0, 0), ratio == 1 || (i / 3) % 2 ? 2.0 : 1.0);
+    pen.setStyle((i / 6) % 2 ? Qt::DotLine : Qt::DashLine);
+    std::vector<QPointF> points;
+    for (int k = 0; k < 4; ++k) points.emplace_back(uniform(0, 100), uniform(0, 70));
+    lines.push_back({ratio, pen, points});
+  }
+  std::atomic<int> drawing{-1};
+  std::atomic<bool> done{false};
+  std::vector<std::string> faults;
+  std::thread run([&] {
+    for (int i = 0; i < kLines; ++i) {
+      const Line& line = lines[i];
+      drawing = i;
+      const QImage ours = draw_line(plot, line.ratio, line.pen, line.points, false);
+      const Look look =
+          compare(ours, draw_line(plot, line.ratio, line.pen, line.points, true), line.pen.color().rgb());
+      std::vector<QPoint> thin;
+      if (look.thin > 0) {
+        const QImage fine = draw_line(plot, 4 * line.ratio, line.pen, line.points, true);
+        for (const QPoint& at : look.thin_at) {
+          int sum = 0;
+          for (int dy = 0; dy < 4; ++dy)
+            for (int dx = 0; dx < 4; ++dx) sum += qRed(fine.pixel(4 * at.x() + dx, 4 * at.y() + dy));
+          if (std::abs(qRed(ours.pixel(at)) - sum / 16.0) > 3) thin.push_back(at);
+        }
       }
-    } else {
-      ui::qt::draw_wide_line(p, pen, points, area);
+      if (thin.empty() && look.stray == 0) continue;
+      std::string fault = "line " + std::to_string(i) + ": " + std::to_string(thin.size()) + " thin of " +
+                          std::to_string(look.full);
+      if (!thin.empty()) fault += QString::asprintf(", first at (%d, %d)", thin[0].x(), thin[0].y()).toStdString();
+      fault += "; " + std::to_string(look.stray) + " stray";
+      if (look.stray > 0) fault += ", first at " + look.first_stray;
+      faults.push_back(fault);
     }
-    return image;
-  };
-  const QImage ours = draw(false), qts = draw(true);
-  const QRgb pen = red.rgb(), ground = green.rgb();
-  auto around = [&](int x, int y, auto&& is) {
-    for (int dy = -1; dy <= 1; ++dy)
-      for (int dx = -1; dx <= 1; ++dx)
-        if (qts.valid(x + dx, y + dy) && is(qts.pixel(x + dx, y + dy))) return true;
-    return false;
-  };
-  auto untouched = [&](QRgb v) { return v == ground; };
-  auto reached = [&](QRgb v) { return v != ground; };
-  auto partly = [&](QRgb v) { return v != pen; };
-  // A pixel the stroke covers fully, all round it reached, must be the pen's colour in ours
-  // too. (At the stroke's edge, as at the tip of a sharp spike, Qt's stroke can reach a
-  // little further than the line's shape.) Only beside a pixel the stroke covers in part
-  // may ours be a few levels short: Qt reads a pixel that a narrow gap between two runs
-  // of the line leaves 98 % covered as whole.
-  auto near_pen = [&](QRgb v, int slack) {
-    return qRed(v) >= 255 - slack && qGreen(v) <= slack && qBlue(v) <= slack;
-  };
-  int full = 0, thin = 0, stray = 0;
-  QString first_thin, first_stray;
-  for (int y = 0; y < qts.height(); ++y)
-    for (int x = 0; x < qts.width(); ++x) {
-      const QRgb q = qts.pixel(x, y), o = ours.pixel(x, y);
-      auto at = [&] {
-        return QString::asprintf("(%d, %d): %d,%d,%d for %d,%d,%d", x, y, qRed(o), qGreen(o), qBlue(o), qRed(q),
-                                 qGreen(q), qBlue(q));
-      };
-      if (q == pen && !around(x, y, untouched)) {
-        ++full;
-        if (!near_pen(o, around(x, y, partly) ? 8 : 2) && thin++ == 0) first_thin = at();
-      } else if (q == ground && o != ground && !around(x, y, reached) && stray++ == 0) {
-        // A pixel the stroke leaves alone may be touched by ours only beside one it reaches.
-        first_stray = at();
-      }
-    }
-  ASSERT_GT(full, 0) << "the stroke covers no pixel fully within it";
-  EXPECT_EQ(thin, 0) << "of " << full << " pixels the stroke covers fully within it, first at "
-                     << first_thin.toStdString();
-  EXPECT_EQ(stray, 0) << "first at " << first_stray.toStdString();
+    done = true;
+  });
+  if (!varnel::testing::wait_until([&] { return done.load(); })) {
+    const Line& line = lines[drawing.load()];
+    std::fprintf(stderr, "line %d, %d device pixels a unit, a %s pen %g wide, never ended:", drawing.load(),
+                 line.ratio, line.pen.style() == Qt::DotLine ? "dotted" : "dashed", line.pen.widthF());
+    for (const QPointF& q : line.points) std::fprintf(stderr, " (%.17g, %.17g)", q.x(), q.y());
+    std::fprintf(stderr, "\n");
+    std::abort();  // the walk cannot be stopped from here
+  }
+  run.join();
+  for (const std::string& fault : faults) ADD_FAILURE() << fault;
 }
 
 TEST_F(UiView, ClicksOnTheWidgetsComeBackAsModelEvents) {
