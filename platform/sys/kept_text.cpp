@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <limits>
 #include <map>
 #include <set>
@@ -49,6 +51,78 @@ constexpr std::size_t kMostRecord = kMostPath + 128;
 constexpr std::size_t kNamePart = 200;
 constexpr std::size_t kMostEntries = 4096;  // of the folder, looked at
 constexpr std::size_t kMostReported = 100;
+
+bool g_no_unnamed_files = false;  // for tests: as on a file system that makes none
+
+// Whether an error of open with O_TMPFILE says that no unnamed file can be made here: EISDIR,
+// a kernel without them; EOPNOTSUPP, a file system without them.
+bool no_unnamed_files(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL; }
+
+// An unnamed file in folder, open to read and write; -1 with errno set where none is made.
+// One named_later is its owner's alone (0600 whatever the umask) before anything is written
+// to it, and gets its name only once it is whole (give_name): a kill before that leaves
+// nothing behind, and nothing that its owner cannot read.
+int open_unnamed(const std::string& folder, bool named_later) {
+  if (g_no_unnamed_files) {
+    errno = EOPNOTSUPP;
+    return -1;
+  }
+  // A name is given through the process's own link to the file (linkat without
+  // CAP_DAC_READ_SEARCH); without /proc none can be, and the file must be made by name.
+  struct stat proc {};
+  if (named_later && ::stat("/proc/self/fd", &proc) != 0) {
+    errno = EOPNOTSUPP;
+    return -1;
+  }
+  const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd < 0) return -1;
+  if (named_later && ::fchmod(fd, 0600) != 0) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
+  return fd;
+}
+
+// Gives the unnamed file fd the name path; fails with EEXIST where something stands there.
+bool give_name(int fd, const std::string& path) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+// Six letters or digits, for a copy's name.
+std::string stamp() {
+  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char bytes[6] = {};
+  if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+    // No randomness yet: the clock and the process; a name taken is tried again.
+    timespec now {};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    std::uint64_t mix = static_cast<std::uint64_t>(now.tv_nsec) * 2654435761u ^
+                        static_cast<std::uint64_t>(::getpid()) << 20 ^ static_cast<std::uint64_t>(now.tv_sec);
+    for (unsigned char& b : bytes) b = static_cast<unsigned char>(mix >>= 7);
+  }
+  std::string text(6, 'A');
+  for (std::size_t i = 0; i < sizeof bytes; ++i) text[i] = kAlphabet[bytes[i] % (sizeof kAlphabet - 1)];
+  return text;
+}
+
+// A copy or record of this user's in the state folder (held as folder) that a tight umask
+// left without its owner's read or write right (made by name where no unnamed file can be,
+// and killed before its mode was set) gets them back, so that it can be judged.
+void give_back_owner_rights(int folder, const std::string& name) {
+  struct stat st {};
+  if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+      st.st_uid != ::geteuid() || (st.st_mode & (S_IRUSR | S_IWUSR)) == (S_IRUSR | S_IWUSR))
+    return;
+  const mode_t mode = (st.st_mode & 07777) | S_IRUSR | S_IWUSR;
+  if (::fchmodat(folder, name.c_str(), mode, AT_SYMLINK_NOFOLLOW) == 0 || (errno != EOPNOTSUPP && errno != ENOSYS))
+    return;
+  // No way here to change a mode without following a link: the state folder is this user's
+  // alone, so what was just seen to be a regular file is still one.
+  ::fchmodat(folder, name.c_str(), mode, 0);
+}
 
 // The name without its suffix when it is one of a copy or record: the file's name, '.' and
 // six letters or digits, then suffix; empty otherwise.
@@ -283,6 +357,8 @@ std::vector<KeptText> left_kept_texts() {
   std::vector<KeptText> kept;
   for (const std::string& key : copies) {
     const std::string copy = key + std::string(kCopy), record = key + std::string(kRecord);
+    give_back_owner_rights(fd, copy);
+    give_back_owner_rights(fd, record);
     const int c = ::openat(fd, copy.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (c < 0) continue;
     struct stat st {};
@@ -320,8 +396,8 @@ std::vector<KeptText> left_kept_texts() {
 OldTextCopy::~OldTextCopy() {
   if (fd_ < 0) return;
   if (!sealed_) {
-    ::unlink(record_.c_str());
-    ::unlink(copy_.c_str());
+    if (!record_.empty()) ::unlink(record_.c_str());
+    if (!copy_.empty()) ::unlink(copy_.c_str());
   }
   ::close(fd_);
 }
@@ -331,13 +407,25 @@ FileResult OldTextCopy::open(const std::string& path, const std::string& found) 
   const std::string folder = found.empty() ? state_folder(result) : found;
   if (folder.empty()) return result;
   file_ = absolute(path);
-  const std::string name = copy_name(file_);
+  folder_ = folder;
+  name_ = copy_name(file_);
+  // Unnamed until sealed, where the file system allows: a name in the folder always stands
+  // for a whole copy that its owner can read.
+  if (const int fd = open_unnamed(folder, true); fd >= 0) {
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    fd_ = fd;
+    return {};
+  }
+  if (!no_unnamed_files(errno)) return FileResult::failed(errno);
   for (int attempt = 0; attempt < 10; ++attempt) {
-    std::string copy = folder + name + ".XXXXXX" + std::string(kCopy);
+    std::string copy = folder + name_ + ".XXXXXX" + std::string(kCopy);
     const int fd = ::mkostemps(copy.data(), static_cast<int>(kCopy.size()), O_CLOEXEC);
     if (fd < 0) return FileResult::failed(errno);
     // Its owner reads it at the next start whatever the umask of the process that writes it
     // (a program that loads the driver library keeps its own umask: 0477 made copies 0200).
+    // A kill before this leaves it empty and unreadable: the next start gives its owner's
+    // rights back and removes it, as it has no record.
     if (::fchmod(fd, 0600) != 0) {
       const int error = errno;
       ::unlink(copy.c_str());
@@ -361,38 +449,72 @@ FileResult OldTextCopy::open(const std::string& path, const std::string& found) 
   return FileResult::failed(EAGAIN);
 }
 
+FileResult OldTextCopy::name_copy() {
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    std::string copy = folder_ + name_ + "." + stamp() + std::string(kCopy);
+    if (give_name(fd_, copy)) {
+      copy_ = std::move(copy);
+      record_ = copy_.substr(0, copy_.size() - kCopy.size()) + std::string(kRecord);
+      return {};
+    }
+    if (errno != EEXIST) return FileResult::failed(errno);
+  }
+  return FileResult::failed(EEXIST);
+}
+
+FileResult OldTextCopy::write_record(const std::string& text, bool sync) {
+  // Unnamed until whole, where it can be: a record by its name is always whole and readable.
+  int record = open_unnamed(folder_, true);
+  const bool unnamed = record >= 0;
+  if (!unnamed) {
+    if (!no_unnamed_files(errno)) return FileResult::failed(errno);
+    for (int attempt = 0; attempt < 2 && record < 0; ++attempt) {
+      record = ::open(record_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+      // A record whose copy the user removed may stand under the same stamp.
+      if (record < 0 && errno == EEXIST && attempt == 0) ::unlink(record_.c_str());
+    }
+    if (record < 0) return FileResult::failed(errno);
+    // Read with its copy at the next start, whatever the umask; a kill before this leaves it
+    // empty, which the next start takes for a record cut short once it may read it.
+    if (::fchmod(record, 0600) != 0) {
+      const int error = errno;
+      ::close(record);
+      ::unlink(record_.c_str());
+      return FileResult::failed(error);
+    }
+  }
+  FileResult result;
+  errno = 0;
+  if (::write(record, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+    result = FileResult::failed(errno);
+  if (result && sync && ::fsync(record) != 0) result = FileResult::failed(errno);
+  bool named = !unnamed;
+  if (result && unnamed) {
+    named = give_name(record, record_);
+    // A record whose copy the user removed may stand under the same stamp.
+    if (!named && errno == EEXIST && ::unlink(record_.c_str()) == 0) named = give_name(record, record_);
+    if (!named) result = FileResult::failed(errno);
+  }
+  if (::close(record) != 0 && result) result = FileResult::failed(errno);
+  if (result && sync) result = detail::sync_folder(record_);
+  if (!result && named) ::unlink(record_.c_str());
+  return result;
+}
+
 FileResult OldTextCopy::seal(int new_text, off_t length, bool sync) {
   std::uint64_t hash = 0;
   errno = 0;  // a text shorter than length sets none: EIO
   if (!hash_text(new_text, length, hash)) return FileResult::failed(errno);
   if (sync && ::fsync(fd_) != 0) return FileResult::failed(errno);
-  int record = -1;
-  for (int attempt = 0; attempt < 2 && record < 0; ++attempt) {
-    record = ::open(record_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    // A record whose copy the user removed may stand under the same stamp.
-    if (record < 0 && errno == EEXIST && attempt == 0) ::unlink(record_.c_str());
-  }
-  if (record < 0) return FileResult::failed(errno);
-  // Read with its copy at the next start, whatever the umask.
-  if (::fchmod(record, 0600) != 0) {
-    const int error = errno;
-    ::close(record);
-    ::unlink(record_.c_str());
-    return FileResult::failed(error);
+  if (copy_.empty()) {
+    if (FileResult named = name_copy(); !named) return named;
   }
   char digits[kHashDigits + 1];
   std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(hash));
   const std::string text = std::string(kMarker) + std::to_string(file_.size()) + "\n" + file_ + "\n" +
                            std::string(kLengthKey) + std::to_string(length) + "\n" + std::string(kHashKey) +
                            digits + "\n";
-  FileResult result;
-  errno = 0;
-  if (::write(record, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
-    result = FileResult::failed(errno);
-  if (result && sync && ::fsync(record) != 0) result = FileResult::failed(errno);
-  if (::close(record) != 0 && result) result = FileResult::failed(errno);
-  if (result && sync) result = detail::sync_folder(record_);
-  if (!result) ::unlink(record_.c_str());
+  const FileResult result = write_record(text, sync);
   sealed_ = static_cast<bool>(result);
   return result;
 }
@@ -401,10 +523,9 @@ int open_staging_file(FileResult& result, std::string* found) {
   const std::string folder = state_folder(result);
   if (folder.empty()) return -1;
   if (found) *found = folder;
-  int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  int fd = open_unnamed(folder, false);
   if (fd >= 0) return fd;
-  // EISDIR: a kernel without O_TMPFILE; EOPNOTSUPP: a file system without it.
-  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+  if (!no_unnamed_files(errno)) {
     result = FileResult::failed(errno);
     return -1;
   }
@@ -426,5 +547,10 @@ void OldTextCopy::drop(bool sync) {
   ::close(fd_);
   fd_ = -1;
 }
+
+namespace testing {
+ScopedNoUnnamedFiles::ScopedNoUnnamedFiles() : previous_(g_no_unnamed_files) { g_no_unnamed_files = true; }
+ScopedNoUnnamedFiles::~ScopedNoUnnamedFiles() { g_no_unnamed_files = previous_; }
+}  // namespace testing
 
 }  // namespace varnel::sys

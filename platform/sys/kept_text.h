@@ -13,7 +13,11 @@
 // text goes to the file, and removed before the copy, so a copy with its record names a file
 // that may be neither text; the next start tells a file that holds its old or its whole new
 // text from one that holds neither. The writer holds a lock (flock) on its copy while it writes, so no look at
-// the folder takes a write under way for a leftover.
+// the folder takes a write under way for a leftover. Both are 0600 whatever the umask, and
+// each is made unnamed (O_TMPFILE) and gets its name only once it is whole and readable by
+// its owner; where the file system makes no unnamed file, each is made by name and its mode
+// set before anything is written, and the next start gives one that a kill left without its
+// owner's rights (under a umask such as 0477) those rights back before it judges it.
 #pragma once
 
 #include <sys/types.h>
@@ -42,7 +46,8 @@ struct KeptText {
 // staging file. A record of the oldest form, the path alone, names no new text: its file is
 // reported unless it holds the old text. A record that does not hold its path whole (neither
 // whole nor cut short while it was written) removes nothing: its copy is reported without
-// the file. A missing state folder is not made (none is left).
+// the file. A copy or record of this user's without its owner's read or write right gets
+// them back first. A missing state folder is not made (none is left).
 std::vector<KeptText> left_kept_texts();
 
 // An unnamed file in the state folder, open to read and write, that holds the new text of a
@@ -66,24 +71,44 @@ class OldTextCopy {
 
   // Makes an empty copy for the file at path in the state folder, locked, to be filled
   // through fd(): in folder, where the save found it already (open_staging_file), else in
-  // the one looked up here.
+  // the one looked up here. Unnamed where the file system allows, until seal.
   FileResult open(const std::string& path, const std::string& folder = {});
   int fd() const { return fd_; }
-  // The copy is filled: synced (where sync), then its record written with the length and
-  // hash of the new text (the first length bytes of new_text, read from offset 0), synced
-  // and its name synced in the folder. From here on the copy is what the next start
-  // reports, unless the file holds either text whole.
+  // The copy is filled: synced (where sync) and given its name, then its record written
+  // with the length and hash of the new text (the first length bytes of new_text, read from
+  // offset 0), synced, named, and the names synced in the folder. From here on the copy is
+  // what the next start reports, unless the file holds either text whole.
   FileResult seal(int new_text, off_t length, bool sync);
   // The file holds a whole text again: the record is removed (its removal synced, where
   // sync), then the copy.
   void drop(bool sync);
 
  private:
+  FileResult name_copy();
+  FileResult write_record(const std::string& text, bool sync);
+
   int fd_ = -1;
   std::string file_;    // absolute
-  std::string copy_;    // the copy's path
-  std::string record_;  // the record's path
+  std::string folder_;  // the state folder, ending with '/'
+  std::string name_;    // the head of the file's name in the copy's name
+  std::string copy_;    // the copy's path; empty while it is unnamed
+  std::string record_;  // the record's path; empty while the copy is unnamed
   bool sealed_ = false;
 };
+
+namespace testing {
+// While one lives, the copies, records and staging files are made as on a file system
+// without unnamed files: by name.
+class ScopedNoUnnamedFiles {
+ public:
+  ScopedNoUnnamedFiles();
+  ~ScopedNoUnnamedFiles();
+  ScopedNoUnnamedFiles(const ScopedNoUnnamedFiles&) = delete;
+  ScopedNoUnnamedFiles& operator=(const ScopedNoUnnamedFiles&) = delete;
+
+ private:
+  bool previous_;
+};
+}  // namespace testing
 
 }  // namespace varnel::sys

@@ -228,6 +228,41 @@ TEST_F(InPlace, TheNextStartReportsOnlyCopiesWhoseFileMayHoldNeitherText) {
   EXPECT_EQ(left_kept_texts().size(), 2u);
 }
 
+// Copies and records that a kill left without their owner's rights (made by name under a
+// umask such as 0477, where the file system makes no unnamed file) get them back at the next
+// start and are judged as any other: an empty copy without a record and one whose record is
+// empty (cut short) are removed, and a torn file's copy is reported under the file's name.
+TEST_F(InPlace, ACopyOrRecordWithoutItsOwnersRightsGetsThemBackAndIsJudged) {
+  FileResult made;
+  ASSERT_EQ(state_folder(made), state());
+  const std::string torn = dir_ + "/torn.cfg";
+  put(torn, "NEW TEXTxt\r\n");
+  const struct {
+    const char* name;
+    std::string text;
+    mode_t mode;
+  } laid[] = {{"torn.cfg.a1B2c3.old", "old text\r\n", 0200},
+              {"torn.cfg.a1B2c3.path", torn + "\n", 0000},
+              {"empty.cfg.d4E5f6.old", "", 0200},
+              {"cut.cfg.g7H8i9.old", "old text\r\n", 0600},
+              {"cut.cfg.g7H8i9.path", "", 0000}};
+  for (const auto& l : laid) {
+    put(state() + l.name, l.text);
+    ASSERT_EQ(::chmod((state() + l.name).c_str(), l.mode), 0) << l.name;
+  }
+  const std::vector<KeptText> kept = left_kept_texts();
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].file, torn);
+  EXPECT_EQ(kept[0].copy, state() + "torn.cfg.a1B2c3.old");
+  EXPECT_EQ(slurp(kept[0].copy), "old text\r\n");
+  EXPECT_EQ(in_state(), (std::vector<std::string>{"torn.cfg.a1B2c3.old", "torn.cfg.a1B2c3.path"}));
+  for (const std::string& name : in_state()) {
+    struct stat st {};
+    ASSERT_EQ(::stat((state() + name).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u) << name;
+  }
+}
+
 // One rewrite of path to new_text in a child process traced at its system calls and killed
 // (kill -9) as it enters system call number kill_at (counted from 0; never when it makes fewer).
 // The number of system calls the child entered before it ended or was killed; -1 when the
@@ -389,6 +424,89 @@ TEST_F(InPlace, AKilledInPlaceRewriteLeavesTheOldTextTheNewOrANamedCopyOfTheOld)
       EXPECT_EQ(slurp(dir_ + "/" + f.beside), old_text);
     }
   }
+}
+
+// A save in place under a umask that takes its owner's read right (0477, 0777), left as
+// given (as a program that loads the driver library leaves it), killed (kill -9) at each
+// system call it makes, with unnamed files and as on a file system without them: at each of
+// two next starts, a torn file is reported under its name with a copy of its old text byte
+// for byte, nothing else is reported, and nothing stays in the state folder that its owner
+// cannot read. Run as another user where the test is root, who reads whatever the mode.
+TEST_F(InPlace, AKillUnderATightUmaskLeavesNoFalseReportAndNothingUnreadable) {
+  std::string old_text, new_text;
+  for (int i = 0; i < 40; ++i) old_text += "old line " + std::to_string(i) + "\r\n";
+  for (int i = 0; i < 90; ++i) new_text += "NEW LINE " + std::to_string(i) + "\r\n";
+  const auto sweep = [&](const std::string& folder) -> std::string {
+    const std::string file = folder + "/settings.cfg";
+    put(file, old_text);
+    if (::link(file.c_str(), (folder + "/settings.lnk").c_str()) != 0) return "no second link";
+    // Made first, as every save but the first finds it.
+    FileResult made;
+    const std::string state = state_folder(made);
+    if (state.empty()) return "no state folder: " + made.reason();
+    std::string faults;
+    for (const mode_t mask : {mode_t{0477}, mode_t{0777}}) {
+      for (const bool unnamed : {true, false}) {
+        std::optional<testing::ScopedNoUnnamedFiles> by_name;
+        if (!unnamed) by_name.emplace();
+        const std::string where = std::string(mask == 0477 ? "umask 0477" : "umask 0777") +
+                                  (unnamed ? ", unnamed files" : ", files made by name");
+        const auto save = [&](int kill_at) {
+          const mode_t given = ::umask(mask);
+          const int calls = rewrite_in_child(file, new_text, kill_at);
+          ::umask(given);
+          return calls;
+        };
+        put(file, old_text);
+        const int calls = save(-1);
+        if (calls < 0) return "skip: not run: a child process cannot be traced here";
+        if (slurp(file) != new_text) return where + ": the whole save did not write the new text";
+        for (int kill_at = 0; kill_at < calls; ++kill_at) {
+          const std::string at =
+              where + ", killed at system call " + std::to_string(kill_at) + " of " + std::to_string(calls) + ": ";
+          put(file, old_text);
+          save(kill_at);
+          const std::string held = slurp(file);
+          const bool torn = held != old_text && held != new_text;
+          std::vector<KeptText> kept;
+          for (const char* start : {"first", "second"}) {
+            kept = left_kept_texts();
+            if (!torn && !kept.empty()) {
+              faults += at + "the file holds a whole text, yet the " + start + " start reports " + kept[0].copy +
+                        " for \"" + kept[0].file + "\"\n";
+            } else if (torn && (kept.size() != 1 || kept[0].file != file)) {
+              faults += at + "the file is torn, and the " + start + " start reports " + std::to_string(kept.size()) +
+                        (kept.empty() ? "" : ", the first for \"" + kept[0].file + "\"") + "\n";
+            } else if (torn && slurp(kept[0].copy) != old_text) {
+              faults += at + "the copy reported does not hold the old text\n";
+            }
+          }
+          std::error_code ec;
+          for (const auto& e : fs::directory_iterator(state, ec)) {
+            struct stat st {};
+            if (::lstat(e.path().c_str(), &st) == 0 && (st.st_mode & S_IRUSR) == 0)
+              faults += at + e.path().filename().string() + " is left, and its owner cannot read it\n";
+          }
+          if (torn && kept.size() == 1) fs::remove(kept[0].copy, ec);  // the user dealt with it
+          left_kept_texts();
+          if (!fs::is_empty(state, ec)) {
+            faults += at + "the state folder keeps what holds nothing to lose\n";
+            for (const auto& e : fs::directory_iterator(state, ec)) fs::remove(e.path(), ec);  // for the next kill
+          }
+        }
+      }
+    }
+    return faults;
+  };
+  std::string faults;
+  if (varnel::testing::can_act_as_other_user()) {
+    faults = varnel::testing::as_other_user([&] { return sweep(std::getenv("XDG_STATE_HOME")); })
+                 .value_or("the other user's process failed");
+  } else {
+    faults = sweep(dir_);
+  }
+  if (faults.starts_with("skip: ")) GTEST_SKIP() << faults.substr(6);
+  EXPECT_EQ(faults, "");
 }
 
 // A look for the copies a kill left finds none where the state folder is missing, and makes
