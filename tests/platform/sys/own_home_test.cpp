@@ -267,7 +267,9 @@ TEST(OwnHome, AMissingHomeIsOwnOnlyWhereTheAccountNamesIt) {
 // Root's guard of other homes judges a place by where it really leads and by what a save
 // makes on the way there, not by its spelling: a ".." after a missing name climbs back out
 // of the folder the save makes for it, and a link of root's may lead into the folder of an
-// account's home that is not made yet. Each spelling is tried as $XDG_STATE_HOME and
+// account's home that is not made yet. It judges each as written too, its "." and ".."
+// taken before any link, as a program that tidies a path first would take it. Each
+// spelling is tried as $XDG_STATE_HOME and
 // $XDG_CONFIG_HOME together: it is unset where it leads, or makes a folder on the way, in
 // another user's folder or in the $HOME replaced, and kept where it stays in root's own. A
 // save in place follows (in a child whose private mount namespace puts a file system of its
@@ -310,6 +312,10 @@ TEST(OwnHome, APlaceIsJudgedByWhereItLeadsAndWhatASaveMakesOnTheWay) {
       {"missing/../.. into the replaced home", ghost, mine + "/missing/../../home/ghost/.config", false},
       {"the link to a folder beside the replaced home", ghost, lnk + "/ghost-state", true},
       {".. after the link into root's own", ghost, sub_lnk + "/../sub/state", true},
+      // The system's walk leads through the link into root's own mine/their, but a program
+      // that takes the ".." as written first lands in their home.
+      {"../.. after a deeper link of root's, as written into their home", mine,
+       mine + "/lnkdeep/../../their/.local/state", false},
   };
   // A save in place of a file of root's (a second link keeps it in place), with the case's
   // $HOME and place, after own_home_environment where mended: which variables it kept, and
@@ -338,6 +344,10 @@ TEST(OwnHome, APlaceIsJudgedByWhereItLeadsAndWhatASaveMakesOnTheWay) {
     std::error_code ec;
     fs::remove_all(mine, ec);
     make_folder_of(mine, 0, 0700);
+    // lnkdeep: root's link to a folder two below mine.
+    ASSERT_EQ(::mkdir((mine + "/a").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir((mine + "/a/b").c_str(), 0700), 0);
+    ASSERT_EQ(::symlink((mine + "/a/b").c_str(), (mine + "/lnkdeep").c_str()), 0);
     varnel::testing::put(mine + "/settings.cfg", "root's old text\r\n");
     ASSERT_EQ(::link((mine + "/settings.cfg").c_str(), (mine + "/settings.lnk").c_str()), 0);
     const std::map<std::string, uid_t> before = varnel::testing::owners_under(their);
@@ -388,7 +398,9 @@ TEST(AccountHome, IsReadForTheEffectiveUserAndAFailedReadIsNotKept) {
     const int any = ::open("/", O_RDONLY | O_CLOEXEC);
     for (int fd = any; fd >= 0; fd = ::dup(any)) taken.push_back(fd);
     if (::seteuid(kOtherUser) != 0) return std::string("no seteuid");
-    out += "[" + account_home() + "]\n";
+    out += '[';
+    out += account_home();
+    out += "]\n";
     for (const int fd : taken) ::close(fd);
     out += account_home() + "\n";
     return out;
