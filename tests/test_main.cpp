@@ -176,8 +176,14 @@ void note_how_the_process_ends() {
 // destructors and the sanitizers' leak check included.
 class Watchdog {
  public:
+  // Returns once the thread waits: a thread still starting holds the sanitizers' allocator
+  // locks now and then, and a case that forks at once (the first case of a program) would
+  // copy one held into its child, whose leak check at its exit then waits for it forever.
   explicit Watchdog(std::chrono::seconds limit) : limit_(limit), since_(std::chrono::steady_clock::now()) {
-    if (limit_.count() > 0) std::thread([this] { watch(); }).detach();
+    if (limit_.count() <= 0) return;
+    std::unique_lock<std::mutex> lock(mutex_);
+    std::thread([this] { watch(); }).detach();
+    changed_.wait(lock, [this] { return watching_; });
   }
 
   void case_started(const std::string& name) {
@@ -214,6 +220,8 @@ class Watchdog {
 
   void watch() {
     std::unique_lock<std::mutex> lock(mutex_);
+    watching_ = true;
+    changed_.notify_all();
     for (;;) {
       const auto deadline = since_ + limit_;
       if (std::chrono::steady_clock::now() >= deadline) cut();
@@ -226,6 +234,7 @@ class Watchdog {
   std::condition_variable changed_;
   std::string running_;  // the case running, empty between cases
   std::string last_;     // the case that ended last
+  bool watching_ = false;
   std::chrono::steady_clock::time_point since_;
 };
 
