@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/file.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,7 +13,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <limits>
 #include <map>
 #include <set>
@@ -89,23 +87,6 @@ int open_unnamed(const std::string& folder, bool named_later) {
 bool give_name(int fd, const std::string& path) {
   const std::string self = "/proc/self/fd/" + std::to_string(fd);
   return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
-}
-
-// Six letters or digits, for a copy's name.
-std::string stamp() {
-  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  unsigned char bytes[6] = {};
-  if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
-    // No randomness yet: the clock and the process; a name taken is tried again.
-    timespec now {};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    std::uint64_t mix = static_cast<std::uint64_t>(now.tv_nsec) * 2654435761u ^
-                        static_cast<std::uint64_t>(::getpid()) << 20 ^ static_cast<std::uint64_t>(now.tv_sec);
-    for (unsigned char& b : bytes) b = static_cast<unsigned char>(mix >>= 7);
-  }
-  std::string text(6, 'A');
-  for (std::size_t i = 0; i < sizeof bytes; ++i) text[i] = kAlphabet[bytes[i] % (sizeof kAlphabet - 1)];
-  return text;
 }
 
 // A copy or record of this user's in the state folder (held as folder) that a tight umask
@@ -450,8 +431,8 @@ FileResult OldTextCopy::open(const std::string& path, const std::string& found) 
 }
 
 FileResult OldTextCopy::name_copy() {
-  for (int attempt = 0; attempt < 10; ++attempt) {
-    std::string copy = folder_ + name_ + "." + stamp() + std::string(kCopy);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string copy = folder_ + name_ + "." + detail::varying_letters(6) + std::string(kCopy);
     if (give_name(fd_, copy)) {
       copy_ = std::move(copy);
       record_ = copy_.substr(0, copy_.size() - kCopy.size()) + std::string(kRecord);

@@ -346,12 +346,8 @@ int remove_leftovers_in(int dir_fd, const std::function<bool(std::string_view na
 // as for open(2) (the umask applies).
 int make_unique_file(int folder, const std::string& stem, std::size_t letters, mode_t mode,
                      std::string& name) {
-  static std::atomic<unsigned> counter = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    timespec ts{};
-    ::clock_gettime(CLOCK_MONOTONIC, &ts);
-    const unsigned long long v = static_cast<unsigned long long>(ts.tv_nsec) * 2654435761ULL ^ ++counter;
-    name = stem + base36(v, letters);
+    name = stem + detail::varying_letters(letters);
     const int fd = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd >= 0) return fd;
     if (errno != EEXIST) break;
@@ -921,6 +917,15 @@ int remove_leftovers(const std::string& folder, const std::function<bool(std::st
   Target target;
   return reach_folder(folder, target) ? remove_leftovers_in(read_folder(target), match) : 0;
 }
+
+namespace detail {
+std::string varying_letters(std::size_t letters) {
+  static std::atomic<unsigned> counter = 0;
+  timespec ts{};
+  ::clock_gettime(CLOCK_MONOTONIC, &ts);
+  return base36(static_cast<unsigned long long>(ts.tv_nsec) * 2654435761ULL ^ ++counter, letters);
+}
+}  // namespace detail
 
 namespace testing {
 ScopedRewriteFault::ScopedRewriteFault(RewriteFault fault) : previous_(g_fault) { g_fault = fault; }

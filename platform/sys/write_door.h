@@ -187,6 +187,8 @@ FileResult last_error();
 // power loss. A folder this process may not read cannot be synced, nor one on a file system
 // that has no sync for folders; neither is a failure of the write itself.
 FileResult sync_folder(const std::string& path);
+// letters of [0-9a-z] that differ from call to call, for a name tried until it is free.
+std::string varying_letters(std::size_t letters);
 }  // namespace detail
 
 }  // namespace varnel::sys

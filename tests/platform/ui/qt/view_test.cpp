@@ -575,9 +575,9 @@ TEST_P(WideLine, CoversEachPixelOnceAsTheStrokeOfItsPath) {
 }
 
 // Seeded random dashed and dotted lines of four points in and around a small plot, at one,
-// two and three device pixels a unit, thin and thick: every one is drawn, where a walk of the
-// dashes that did not end froze the window it painted (one line in some hundred and fifty
-// such did), and each covers the pixels Qt's stroke of its path covers. The run gets the
+// two and three device pixels a unit, thin and thick: every one is drawn (a walk of the
+// dashes that does not end freezes the window it paints), and each covers the pixels Qt's
+// stroke of its path covers. The run gets the
 // bound of a hang, and one that meets it names the line it hung on.
 //
 // Every point lies within the image: Qt's dasher lays a segment that misses the device out
