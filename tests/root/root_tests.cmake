@@ -1,5 +1,5 @@
-# The tests that need root: they act as another user, work on files of other owners or make a
-# character device with mknod. Without root they skip, or leave out their root cases, and say
+# The tests that need root: they act as another user, work on files of other owners, make a
+# character device with mknod or mount a small file system in a mount namespace of their own. Without root they skip, or leave out their root cases, and say
 # so. A test that needs root joins this list.
 set(root_tests
   SingleInstance.ANameHeldBySomeoneElseCountsAsNoInstance
