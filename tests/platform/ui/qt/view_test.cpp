@@ -577,8 +577,10 @@ TEST_P(WideLine, CoversEachPixelOnceAsTheStrokeOfItsPath) {
 // Seeded random dashed and dotted lines of four points in and around a small plot, at one,
 // two and three device pixels a unit, thin and thick: every one is drawn (a walk of the
 // dashes that does not end freezes the window it paints), and each covers the pixels Qt's
-// stroke of its path covers. The run gets the
-// bound of a hang, and one that meets it names the line it hung on.
+// stroke of its path covers. Each line gets the bound of a hang, not the run: a line that
+// meets it is the hang, named with its points, while a slow machine or one that stalls the
+// process only lengthens the run, and lines that are drawn wrong, however many, are each
+// reported as such.
 //
 // Every point lies within the image: Qt's dasher lays a segment that misses the device out
 // by a shortcut that can shift the pattern after it, so only there is its stroke the
@@ -642,10 +644,16 @@ TEST(WideLineRandom, DashedAndDottedLinesAreEachDrawnAsTheirStroke) {
     }
     done = true;
   });
-  if (!varnel::testing::wait_until([&] { return done.load(); })) {
-    const Line& line = lines[drawing.load()];
-    std::fprintf(stderr, "line %d, %d device pixels a unit, a %s pen %g wide, never ended:", drawing.load(),
-                 line.ratio, line.pen.style() == Qt::DotLine ? "dotted" : "dashed", line.pen.widthF());
+  // Each line, from the moment the run takes it up, has until the bound to be done with.
+  for (int at = drawing.load(); !done.load(); at = drawing.load()) {
+    if (varnel::testing::wait_until([&] { return done.load() || drawing.load() != at; })) continue;
+    if (at < 0) {
+      std::fprintf(stderr, "the run of lines never started\n");
+      std::abort();
+    }
+    const Line& line = lines[at];
+    std::fprintf(stderr, "line %d, %d device pixels a unit, a %s pen %g wide, never ended:", at, line.ratio,
+                 line.pen.style() == Qt::DotLine ? "dotted" : "dashed", line.pen.widthF());
     for (const QPointF& q : line.points) std::fprintf(stderr, " (%.17g, %.17g)", q.x(), q.y());
     std::fprintf(stderr, "\n");
     std::abort();  // the walk cannot be stopped from here
