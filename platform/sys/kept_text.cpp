@@ -154,7 +154,8 @@ int make_record(const std::string& path) {
 // Writes text whole to the new record fd, synced where sync; a failure names path.
 FileResult write_record_text(int fd, const std::string& text, bool sync, const std::string& path) {
   errno = 0;
-  if (::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) return refused_at(path, errno);
+  if (::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+    return refused_at(path, errno);
   if (sync && ::fsync(fd) != 0) return refused_at(path, errno);
   return {};
 }
@@ -568,7 +569,8 @@ FileResult OldTextCopy::write_record(const std::string& text, bool sync) {
   }
   if (::close(record) != 0 && result) result = refused_at(record_, errno);
   if (result && sync) {
-    if (const FileResult synced = detail::sync_folder(record_); !synced) result = refused_at(record_, synced.error());
+    if (const FileResult synced = detail::sync_folder(record_); !synced)
+      result = refused_at(record_, synced.error());
   }
   if (!result && named) ::unlink(record_.c_str());
   return result;
@@ -624,7 +626,8 @@ void OldTextCopy::drop(bool sync) {
 namespace testing {
 ScopedNoUnnamedFiles::ScopedNoUnnamedFiles() : previous_(g_no_unnamed_files) { g_no_unnamed_files = true; }
 ScopedNoUnnamedFiles::~ScopedNoUnnamedFiles() { g_no_unnamed_files = previous_; }
-ScopedLinkFolder::ScopedLinkFolder(std::string folder) : previous_(std::exchange(g_link_folder, std::move(folder))) {}
+ScopedLinkFolder::ScopedLinkFolder(std::string folder)
+    : previous_(std::exchange(g_link_folder, std::move(folder))) {}
 ScopedLinkFolder::~ScopedLinkFolder() { g_link_folder = previous_; }
 ScopedStamp::ScopedStamp(std::string letters) : previous_(std::exchange(g_stamp, std::move(letters))) {}
 ScopedStamp::~ScopedStamp() { g_stamp = previous_; }

@@ -12,16 +12,16 @@
 // record is made only once the copy is whole (and synced), before the first byte of the new
 // text goes to the file, and removed before the copy, so a copy with its record names a file
 // that may be neither text; the next start tells a file that holds its old or its whole new
-// text from one that holds neither. The writer holds a lock (flock) on its copy while it writes, so no look at
-// the folder takes a write under way for a leftover. Both are 0600 whatever the umask, and
-// each is made unnamed (O_TMPFILE) and gets its name (through /proc/self/fd) only once it is
-// whole and readable by its owner; where the file system makes no unnamed file, or a name
-// cannot be given that way for any reason but the name being taken, each is made by name
-// and its mode set before anything is written (a copy already written unnamed is copied
-// into it whole), and the next start gives one that a kill left without its owner's rights
-// (under a umask such as 0477) those rights back before it judges it. The six letters
-// differ from save to save (detail::varying_letters): a copy a kill left, or another
-// process's save of a file of the same name, never takes a save's name.
+// text from one that holds neither. The writer holds a lock (flock) on its copy while it
+// writes, so no look at the folder takes a write under way for a leftover. Both are 0600
+// whatever the umask, and each is made unnamed (O_TMPFILE) and gets its name (through
+// /proc/self/fd) only once it is whole and readable by its owner; where the file system makes
+// no unnamed file, or a name cannot be given that way for any reason but the name being
+// taken, each is made by name and its mode set before anything is written (a copy already
+// written unnamed is copied into it whole), and the next start gives one that a kill left
+// without its owner's rights (under a umask such as 0477) those rights back before it judges
+// it. The six letters differ from save to save (detail::varying_letters): a copy a kill left,
+// or another process's save of a file of the same name, never takes a save's name.
 #pragma once
 
 #include <sys/types.h>

@@ -483,7 +483,8 @@ TEST_F(InPlace, AKillUnderATightUmaskLeavesNoFalseReportAndNothingUnreadable) {
     for (const mode_t mask : {mode_t{0477}, mode_t{0777}}) {
       for (const Made made_as : kEveryWay) {
         const MadeAs as(made_as, no_descriptors);
-        const std::string where = std::string(mask == 0477 ? "umask 0477, " : "umask 0777, ") + way_name(made_as);
+        const std::string where =
+            std::string(mask == 0477 ? "umask 0477, " : "umask 0777, ") + way_name(made_as);
         const auto save = [&](int kill_at) {
           const mode_t given = ::umask(mask);
           const int calls = rewrite_in_child(file, new_text, kill_at);
@@ -577,10 +578,13 @@ TEST_F(InPlace, ASaveSucceedsBesideAnOlderCopyOfItsNameAndBesideAnotherSaveOfThe
     for (int round = 0; round < 3; ++round) {
       {
         OldTextCopy older;
-        ASSERT_TRUE(older.open(file_));
-        ASSERT_EQ(::write(older.fd(), "old text\r\n", 10), 10);
-        const FileResult sealed = older.seal(new_fd, 3, false);
-        ASSERT_TRUE(sealed) << "an older copy beside " << round << ": " << sealed.reason();
+        FileResult sealed = older.open(file_);
+        if (sealed && ::write(older.fd(), "old text\r\n", 10) != 10) sealed = FileResult::failed(errno);
+        if (sealed) sealed = older.seal(new_fd, 3, false);
+        if (!sealed) {
+          ADD_FAILURE() << "an older copy beside " << round << " others: " << sealed.reason();
+          break;
+        }
       }
       const std::vector<std::string> before = in_state();
       const std::string text = "saved " + std::to_string(round) + "\r\n";
@@ -614,7 +618,8 @@ TEST_F(InPlace, ASaveSucceedsBesideAnOlderCopyOfItsNameAndBesideAnotherSaveOfThe
           if (!saved && failed++ == 0) first = " (" + saved.reason() + ")";
         }
         const std::string report = std::to_string(failed) + first;
-        const bool sent = ::write(out[1], report.data(), report.size()) == static_cast<ssize_t>(report.size());
+        const bool sent =
+            ::write(out[1], report.data(), report.size()) == static_cast<ssize_t>(report.size());
         ::_exit(sent ? 0 : 1);
       }
       ::close(out[1]);
@@ -647,7 +652,8 @@ TEST_F(InPlace, ASaveSucceedsBesideAnOlderCopyOfItsNameAndBesideAnotherSaveOfThe
 // leaves it) holds the old text byte for byte, several times the size of one read; it and its
 // record are their owner's alone (0600), and while its write runs the write's lock on it
 // keeps the next start's look from judging it; once the write is gone, with the file torn,
-// it is reported under the file's name.
+// it is reported under the file's name. So too where /proc names the copy but not the
+// record, which is then made by name.
 TEST_F(InPlace, ACopyMadeAnyWayIsWholeItsOwnersAndHeldWhileItsWriteRuns) {
   FileResult made;
   ASSERT_EQ(state_folder(made), state());
@@ -659,9 +665,16 @@ TEST_F(InPlace, ACopyMadeAnyWayIsWholeItsOwnersAndHeldWhileItsWriteRuns) {
   put(dir_ + "/new.txt", new_text);
   const int new_fd = ::open((dir_ + "/new.txt").c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(new_fd, 0);
-  for (const Made way : kEveryWay) {
-    SCOPED_TRACE(way_name(way));
-    const MadeAs as(way, no_descriptors);
+  const struct {
+    Made way;
+    bool copy_named;  // where names are looked for, the copy's descriptor has its entry
+  } cases[] = {{Made::Unnamed, false},
+               {Made::ByName, false},
+               {Made::NotNamedThroughProc, false},
+               {Made::NotNamedThroughProc, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(way_name(c.way) + (c.copy_named ? ", but for the copy's" : ""));
+    const MadeAs as(c.way, no_descriptors);
     const mode_t given = ::umask(0477);
     put(file_, old_text);
     const FileResult saved = rewrite_file(file_, std::string("saved\r\n"));
@@ -674,7 +687,10 @@ TEST_F(InPlace, ACopyMadeAnyWayIsWholeItsOwnersAndHeldWhileItsWriteRuns) {
       FileResult sealed = copy.open(file_);
       const int old_fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
       if (sealed) sealed = copy.fill(old_fd, static_cast<off_t>(old_text.size()));
+      const std::string entry = no_descriptors + "/" + std::to_string(copy.fd());
+      if (c.copy_named) fs::create_symlink("/proc/self/fd/" + std::to_string(copy.fd()), entry);
       if (sealed) sealed = copy.seal(new_fd, static_cast<off_t>(new_text.size()), true);
+      fs::remove(entry);
       ::close(old_fd);
       ::umask(given);
       ASSERT_TRUE(sealed) << sealed.reason();
