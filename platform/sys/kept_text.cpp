@@ -53,9 +53,10 @@ constexpr std::size_t kMostReported = 100;
 
 bool g_no_unnamed_files = false;  // for tests: as on a file system that makes none
 // Where an unnamed file's descriptor is found to give it a name; for tests, a folder that
-// refuses it.
-std::string g_link_folder = "/proc/self/fd";
-std::string g_stamp;  // for tests: every copy's six letters; empty: varying ones
+// refuses it. Plain pointers, not strings: a save from another static object's destructor
+// at the process's end finds them still there.
+const char* g_link_folder = "/proc/self/fd";
+const char* g_stamp = nullptr;  // for tests: every copy's six letters; null: varying ones
 
 // Whether an error of open with O_TMPFILE says that no unnamed file can be made here: EISDIR,
 // a kernel without them; EOPNOTSUPP, a file system without them.
@@ -73,7 +74,7 @@ int open_unnamed(const std::string& folder, bool named_later) {
   // A name is given through the process's own link to the file (linkat without
   // CAP_DAC_READ_SEARCH); without /proc none can be, and the file must be made by name.
   struct stat proc {};
-  if (named_later && ::stat(g_link_folder.c_str(), &proc) != 0) {
+  if (named_later && ::stat(g_link_folder, &proc) != 0) {
     errno = EOPNOTSUPP;
     return -1;
   }
@@ -91,7 +92,7 @@ int open_unnamed(const std::string& folder, bool named_later) {
 // Gives the unnamed file fd the name path; fails with EEXIST where something stands there,
 // and with whatever the system says where /proc does not let the name be given.
 bool give_name(int fd, const std::string& path) {
-  const std::string self = g_link_folder + "/" + std::to_string(fd);
+  const std::string self = std::string(g_link_folder) + "/" + std::to_string(fd);
   return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
@@ -122,7 +123,7 @@ FileResult refused_at(const std::string& entry, int error) {
 }
 
 // The six letters of a copy's name, other from save to save.
-std::string stamp() { return g_stamp.empty() ? detail::varying_letters(6) : g_stamp; }
+std::string stamp() { return g_stamp ? std::string(g_stamp) : detail::varying_letters(6); }
 
 // Gives the unnamed record fd its name path. A record whose copy the user removed may stand
 // there under the same stamp: it is removed first. 0 once named, else the error, with
@@ -627,9 +628,10 @@ namespace testing {
 ScopedNoUnnamedFiles::ScopedNoUnnamedFiles() : previous_(g_no_unnamed_files) { g_no_unnamed_files = true; }
 ScopedNoUnnamedFiles::~ScopedNoUnnamedFiles() { g_no_unnamed_files = previous_; }
 ScopedLinkFolder::ScopedLinkFolder(std::string folder)
-    : previous_(std::exchange(g_link_folder, std::move(folder))) {}
+    : folder_(std::move(folder)), previous_(std::exchange(g_link_folder, folder_.c_str())) {}
 ScopedLinkFolder::~ScopedLinkFolder() { g_link_folder = previous_; }
-ScopedStamp::ScopedStamp(std::string letters) : previous_(std::exchange(g_stamp, std::move(letters))) {}
+ScopedStamp::ScopedStamp(std::string letters)
+    : letters_(std::move(letters)), previous_(std::exchange(g_stamp, letters_.c_str())) {}
 ScopedStamp::~ScopedStamp() { g_stamp = previous_; }
 }  // namespace testing
 

@@ -136,7 +136,8 @@ class ScopedLinkFolder {
   ScopedLinkFolder& operator=(const ScopedLinkFolder&) = delete;
 
  private:
-  std::string previous_;
+  std::string folder_;
+  const char* previous_;
 };
 
 // While one lives, every copy's six letters are letters (six of [0-9a-z]), so that a test
@@ -149,7 +150,8 @@ class ScopedStamp {
   ScopedStamp& operator=(const ScopedStamp&) = delete;
 
  private:
-  std::string previous_;
+  std::string letters_;
+  const char* previous_;
 };
 }  // namespace testing
 
