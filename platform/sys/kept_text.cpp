@@ -17,6 +17,7 @@
 #include <map>
 #include <set>
 #include <string_view>
+#include <utility>
 
 #include "platform/sys/private_folder.h"
 #include "platform/sys/write_door.h"
@@ -51,6 +52,11 @@ constexpr std::size_t kMostEntries = 4096;  // of the folder, looked at
 constexpr std::size_t kMostReported = 100;
 
 bool g_no_unnamed_files = false;  // for tests: as on a file system that makes none
+// Where an unnamed file's descriptor is found to give it a name; for tests, a folder that
+// refuses it. Plain pointers, not strings: a save from another static object's destructor
+// at the process's end finds them still there.
+const char* g_link_folder = "/proc/self/fd";
+const char* g_stamp = nullptr;  // for tests: every copy's six letters; null: varying ones
 
 // Whether an error of open with O_TMPFILE says that no unnamed file can be made here: EISDIR,
 // a kernel without them; EOPNOTSUPP, a file system without them.
@@ -68,7 +74,7 @@ int open_unnamed(const std::string& folder, bool named_later) {
   // A name is given through the process's own link to the file (linkat without
   // CAP_DAC_READ_SEARCH); without /proc none can be, and the file must be made by name.
   struct stat proc {};
-  if (named_later && ::stat("/proc/self/fd", &proc) != 0) {
+  if (named_later && ::stat(g_link_folder, &proc) != 0) {
     errno = EOPNOTSUPP;
     return -1;
   }
@@ -83,10 +89,76 @@ int open_unnamed(const std::string& folder, bool named_later) {
   return fd;
 }
 
-// Gives the unnamed file fd the name path; fails with EEXIST where something stands there.
+// Gives the unnamed file fd the name path; fails with EEXIST where something stands there,
+// and with whatever the system says where /proc does not let the name be given.
 bool give_name(int fd, const std::string& path) {
-  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  const std::string self = std::string(g_link_folder) + "/" + std::to_string(fd);
   return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+// A new file at path, open to read and write, its owner's alone (0600 whatever the umask)
+// before anything is written to it; -1 with errno (EEXIST where something stands there).
+int make_named(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return -1;
+  // Its owner reads it at the next start whatever the umask of the process that writes it
+  // (a program that loads the driver library keeps its own umask: 0477 made copies 0200).
+  // A kill before this leaves it empty and unreadable: the next start gives its owner's
+  // rights back and removes it (a copy without a record, a record cut short).
+  if (::fchmod(fd, 0600) != 0) {
+    const int error = errno;
+    ::unlink(path.c_str());
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
+  return fd;
+}
+
+// What a failure at the entry (a copy, a record, or the state folder for an unnamed copy)
+// is to the caller of the write: the entry named, with the system's text and number.
+FileResult refused_at(const std::string& entry, int error) {
+  if (error == 0) error = EIO;  // a short write sets none
+  return FileResult::refused_state_folder(entry, std::strerror(error), error);
+}
+
+// The six letters of a copy's name, other from save to save.
+std::string stamp() { return g_stamp ? std::string(g_stamp) : detail::varying_letters(6); }
+
+// Gives the unnamed record fd its name path. A record whose copy the user removed may stand
+// there under the same stamp: it is removed first. 0 once named, else the error, with
+// refused set where the name could not be given for another reason than its being taken.
+int name_record(int fd, const std::string& path, bool& refused) {
+  refused = false;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (give_name(fd, path)) return 0;
+    if (errno != EEXIST) {
+      refused = true;
+      return errno;
+    }
+    if (attempt == 0 && ::unlink(path.c_str()) != 0) return errno;  // EISDIR for a folder
+  }
+  return EEXIST;
+}
+
+// The record path made by name, as name_record names it; -1 with errno.
+int make_record(const std::string& path) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const int fd = make_named(path);
+    if (fd >= 0 || errno != EEXIST) return fd;
+    if (attempt == 0 && ::unlink(path.c_str()) != 0) return -1;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+// Writes text whole to the new record fd, synced where sync; a failure names path.
+FileResult write_record_text(int fd, const std::string& text, bool sync, const std::string& path) {
+  errno = 0;
+  if (::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+    return refused_at(path, errno);
+  if (sync && ::fsync(fd) != 0) return refused_at(path, errno);
+  return {};
 }
 
 // A copy or record of this user's in the state folder (held as folder) that a tight umask
@@ -383,6 +455,10 @@ OldTextCopy::~OldTextCopy() {
   ::close(fd_);
 }
 
+std::string OldTextCopy::entry() const {
+  return copy_.empty() ? folder_.substr(0, folder_.size() - 1) : copy_;
+}
+
 FileResult OldTextCopy::open(const std::string& path, const std::string& found) {
   FileResult result;
   const std::string folder = found.empty() ? state_folder(result) : found;
@@ -398,21 +474,17 @@ FileResult OldTextCopy::open(const std::string& path, const std::string& found) 
     fd_ = fd;
     return {};
   }
-  if (!no_unnamed_files(errno)) return FileResult::failed(errno);
-  for (int attempt = 0; attempt < 10; ++attempt) {
-    std::string copy = folder + name_ + ".XXXXXX" + std::string(kCopy);
-    const int fd = ::mkostemps(copy.data(), static_cast<int>(kCopy.size()), O_CLOEXEC);
-    if (fd < 0) return FileResult::failed(errno);
-    // Its owner reads it at the next start whatever the umask of the process that writes it
-    // (a program that loads the driver library keeps its own umask: 0477 made copies 0200).
-    // A kill before this leaves it empty and unreadable: the next start gives its owner's
-    // rights back and removes it, as it has no record.
-    if (::fchmod(fd, 0600) != 0) {
-      const int error = errno;
-      ::unlink(copy.c_str());
-      ::close(fd);
-      return FileResult::failed(error);
-    }
+  if (!no_unnamed_files(errno)) return refused_at(entry(), errno);
+  return make_copy_by_name();
+}
+
+FileResult OldTextCopy::make_copy_by_name() {
+  std::string copy;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    copy = folder_ + name_ + "." + stamp() + std::string(kCopy);
+    const int fd = make_named(copy);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) return refused_at(copy, errno);
     // A look at the folder between the making and the lock may have taken it for a leftover
     // and removed it: then another name.
     struct stat st {};
@@ -425,59 +497,82 @@ FileResult OldTextCopy::open(const std::string& path, const std::string& found) 
     fd_ = fd;
     copy_ = std::move(copy);
     record_ = copy_.substr(0, copy_.size() - kCopy.size()) + std::string(kRecord);
+    by_name_ = true;
     return {};
   }
-  return FileResult::failed(EAGAIN);
+  return refused_at(copy, EEXIST);
 }
 
-FileResult OldTextCopy::name_copy() {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string copy = folder_ + name_ + "." + detail::varying_letters(6) + std::string(kCopy);
+FileResult OldTextCopy::fill(int from, off_t length) {
+  bool writing = false;
+  const FileResult copied = detail::copy_bytes(from, fd_, length, &writing);
+  return copied || !writing ? copied : refused_at(entry(), copied.error());
+}
+
+FileResult OldTextCopy::name_copy(bool sync) {
+  std::string copy;
+  int error = EEXIST;
+  for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
+    copy = folder_ + name_ + "." + stamp() + std::string(kCopy);
     if (give_name(fd_, copy)) {
       copy_ = std::move(copy);
       record_ = copy_.substr(0, copy_.size() - kCopy.size()) + std::string(kRecord);
       return {};
     }
-    if (errno != EEXIST) return FileResult::failed(errno);
+    error = errno;
   }
-  return FileResult::failed(EEXIST);
+  if (error == EEXIST) return refused_at(copy, EEXIST);
+  // No name can be given through /proc here (a /proc of another namespace, a guard that
+  // refuses the link): the copy is made by name as where there are no unnamed files, and
+  // the old text already copied goes into it whole before it counts as the copy. A kill
+  // meanwhile leaves a named copy without a record, which the next start removes.
+  const int unnamed = fd_;
+  struct stat st {};
+  if (::fstat(unnamed, &st) != 0) return refused_at(entry(), errno);
+  fd_ = -1;
+  FileResult made = make_copy_by_name();
+  if (!made) {
+    fd_ = unnamed;
+    return made;
+  }
+  if (const FileResult copied = detail::copy_bytes(unnamed, fd_, st.st_size); !copied)
+    made = refused_at(copy_, copied.error());
+  if (made && sync && ::fsync(fd_) != 0) made = refused_at(copy_, errno);
+  ::close(unnamed);
+  return made;
 }
 
 FileResult OldTextCopy::write_record(const std::string& text, bool sync) {
   // Unnamed until whole, where it can be: a record by its name is always whole and readable.
-  int record = open_unnamed(folder_, true);
-  const bool unnamed = record >= 0;
-  if (!unnamed) {
-    if (!no_unnamed_files(errno)) return FileResult::failed(errno);
-    for (int attempt = 0; attempt < 2 && record < 0; ++attempt) {
-      record = ::open(record_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-      // A record whose copy the user removed may stand under the same stamp.
-      if (record < 0 && errno == EEXIST && attempt == 0) ::unlink(record_.c_str());
-    }
-    if (record < 0) return FileResult::failed(errno);
-    // Read with its copy at the next start, whatever the umask; a kill before this leaves it
-    // empty, which the next start takes for a record cut short once it may read it.
-    if (::fchmod(record, 0600) != 0) {
-      const int error = errno;
-      ::close(record);
-      ::unlink(record_.c_str());
-      return FileResult::failed(error);
-    }
-  }
+  int record = by_name_ ? -1 : open_unnamed(folder_, true);
+  if (record < 0 && !by_name_ && !no_unnamed_files(errno)) return refused_at(record_, errno);
   FileResult result;
-  errno = 0;
-  if (::write(record, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
-    result = FileResult::failed(errno);
-  if (result && sync && ::fsync(record) != 0) result = FileResult::failed(errno);
-  bool named = !unnamed;
-  if (result && unnamed) {
-    named = give_name(record, record_);
-    // A record whose copy the user removed may stand under the same stamp.
-    if (!named && errno == EEXIST && ::unlink(record_.c_str()) == 0) named = give_name(record, record_);
-    if (!named) result = FileResult::failed(errno);
+  bool named = false;
+  if (record >= 0) {
+    result = write_record_text(record, text, sync, record_);
+    bool refused = false;
+    if (result) {
+      const int error = name_record(record, record_, refused);
+      named = error == 0;
+      if (!named && !refused) result = refused_at(record_, error);
+    }
+    if (refused) {
+      // As the copy: made by name where /proc does not give the name.
+      ::close(record);
+      record = -1;
+    }
   }
-  if (::close(record) != 0 && result) result = FileResult::failed(errno);
-  if (result && sync) result = detail::sync_folder(record_);
+  if (record < 0) {
+    record = make_record(record_);
+    if (record < 0) return refused_at(record_, errno);
+    named = true;
+    result = write_record_text(record, text, sync, record_);
+  }
+  if (::close(record) != 0 && result) result = refused_at(record_, errno);
+  if (result && sync) {
+    if (const FileResult synced = detail::sync_folder(record_); !synced)
+      result = refused_at(record_, synced.error());
+  }
   if (!result && named) ::unlink(record_.c_str());
   return result;
 }
@@ -486,9 +581,9 @@ FileResult OldTextCopy::seal(int new_text, off_t length, bool sync) {
   std::uint64_t hash = 0;
   errno = 0;  // a text shorter than length sets none: EIO
   if (!hash_text(new_text, length, hash)) return FileResult::failed(errno);
-  if (sync && ::fsync(fd_) != 0) return FileResult::failed(errno);
+  if (sync && ::fsync(fd_) != 0) return refused_at(entry(), errno);
   if (copy_.empty()) {
-    if (FileResult named = name_copy(); !named) return named;
+    if (FileResult named = name_copy(sync); !named) return named;
   }
   char digits[kHashDigits + 1];
   std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(hash));
@@ -532,6 +627,12 @@ void OldTextCopy::drop(bool sync) {
 namespace testing {
 ScopedNoUnnamedFiles::ScopedNoUnnamedFiles() : previous_(g_no_unnamed_files) { g_no_unnamed_files = true; }
 ScopedNoUnnamedFiles::~ScopedNoUnnamedFiles() { g_no_unnamed_files = previous_; }
+ScopedLinkFolder::ScopedLinkFolder(std::string folder)
+    : folder_(std::move(folder)), previous_(std::exchange(g_link_folder, folder_.c_str())) {}
+ScopedLinkFolder::~ScopedLinkFolder() { g_link_folder = previous_; }
+ScopedStamp::ScopedStamp(std::string letters)
+    : letters_(std::move(letters)), previous_(std::exchange(g_stamp, letters_.c_str())) {}
+ScopedStamp::~ScopedStamp() { g_stamp = previous_; }
 }  // namespace testing
 
 }  // namespace varnel::sys

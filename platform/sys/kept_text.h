@@ -12,12 +12,16 @@
 // record is made only once the copy is whole (and synced), before the first byte of the new
 // text goes to the file, and removed before the copy, so a copy with its record names a file
 // that may be neither text; the next start tells a file that holds its old or its whole new
-// text from one that holds neither. The writer holds a lock (flock) on its copy while it writes, so no look at
-// the folder takes a write under way for a leftover. Both are 0600 whatever the umask, and
-// each is made unnamed (O_TMPFILE) and gets its name only once it is whole and readable by
-// its owner; where the file system makes no unnamed file, each is made by name and its mode
-// set before anything is written, and the next start gives one that a kill left without its
-// owner's rights (under a umask such as 0477) those rights back before it judges it.
+// text from one that holds neither. The writer holds a lock (flock) on its copy while it
+// writes, so no look at the folder takes a write under way for a leftover. Both are 0600
+// whatever the umask, and each is made unnamed (O_TMPFILE) and gets its name (through
+// /proc/self/fd) only once it is whole and readable by its owner; where the file system makes
+// no unnamed file, or a name cannot be given that way for any reason but the name being
+// taken, each is made by name and its mode set before anything is written (a copy already
+// written unnamed is copied into it whole), and the next start gives one that a kill left
+// without its owner's rights (under a umask such as 0477) those rights back before it judges
+// it. The six letters differ from save to save (detail::varying_letters): a copy a kill left,
+// or another process's save of a file of the same name, never takes a save's name.
 #pragma once
 
 #include <sys/types.h>
@@ -70,10 +74,17 @@ class OldTextCopy {
   ~OldTextCopy();
 
   // Makes an empty copy for the file at path in the state folder, locked, to be filled
-  // through fd(): in folder, where the save found it already (open_staging_file), else in
-  // the one looked up here. Unnamed where the file system allows, until seal.
+  // through fd() or fill: in folder, where the save found it already (open_staging_file),
+  // else in the one looked up here. Unnamed where the file system allows, until seal.
+  // A failure of making, writing or naming the copy or its record (here, in fill and in
+  // seal) names the entry it concerns, the state folder for a copy still unnamed:
+  // Refusal::StateFolder, "its old text cannot be kept in <entry>: " and the system's text,
+  // with the system's error number.
   FileResult open(const std::string& path, const std::string& folder = {});
   int fd() const { return fd_; }
+  // Copies bytes [0, length) of from (the file's old text, read from offset 0) into the
+  // copy; a failure to read from fails as it is.
+  FileResult fill(int from, off_t length);
   // The copy is filled: synced (where sync) and given its name, then its record written
   // with the length and hash of the new text (the first length bytes of new_text, read from
   // offset 0), synced, named, and the names synced in the folder. From here on the copy is
@@ -84,8 +95,11 @@ class OldTextCopy {
   void drop(bool sync);
 
  private:
-  FileResult name_copy();
+  FileResult make_copy_by_name();
+  FileResult name_copy(bool sync);
   FileResult write_record(const std::string& text, bool sync);
+  // The copy's path, or the state folder's while the copy is unnamed.
+  std::string entry() const;
 
   int fd_ = -1;
   std::string file_;    // absolute
@@ -93,6 +107,7 @@ class OldTextCopy {
   std::string name_;    // the head of the file's name in the copy's name
   std::string copy_;    // the copy's path; empty while it is unnamed
   std::string record_;  // the record's path; empty while the copy is unnamed
+  bool by_name_ = false;  // the copy was made by name, and so is its record
   bool sealed_ = false;
 };
 
@@ -108,6 +123,35 @@ class ScopedNoUnnamedFiles {
 
  private:
   bool previous_;
+};
+
+// While one lives, an unnamed copy or record is given its name through folder/<its
+// descriptor> in place of /proc/self/fd/<its descriptor>: a folder where no such entry stands
+// makes the real linkat fail (ENOENT), as where /proc is there but refuses it.
+class ScopedLinkFolder {
+ public:
+  explicit ScopedLinkFolder(std::string folder);
+  ~ScopedLinkFolder();
+  ScopedLinkFolder(const ScopedLinkFolder&) = delete;
+  ScopedLinkFolder& operator=(const ScopedLinkFolder&) = delete;
+
+ private:
+  std::string folder_;
+  const char* previous_;
+};
+
+// While one lives, every copy's six letters are letters (six of [0-9a-z]), so that a test
+// knows the names of a copy and its record before the save.
+class ScopedStamp {
+ public:
+  explicit ScopedStamp(std::string letters);
+  ~ScopedStamp();
+  ScopedStamp(const ScopedStamp&) = delete;
+  ScopedStamp& operator=(const ScopedStamp&) = delete;
+
+ private:
+  std::string letters_;
+  const char* previous_;
 };
 }  // namespace testing
 

@@ -477,8 +477,12 @@ FileResult open_judged(const Target& judged, int access, int& fd, bool& changed)
   return {};
 }
 
-// Copies bytes [0, length) of from into to at the same offsets.
-FileResult copy_bytes(int from, int to, off_t length) {
+}  // namespace
+
+namespace detail {
+
+FileResult copy_bytes(int from, int to, off_t length, bool* writing) {
+  if (writing) *writing = false;
   char buffer[65536];
   for (off_t at = 0; at < length;) {
     const std::size_t want =
@@ -490,13 +494,22 @@ FileResult copy_bytes(int from, int to, off_t length) {
     for (ssize_t done = 0; done < n;) {
       const ssize_t w = ::pwrite(to, buffer + done, static_cast<std::size_t>(n - done), at + done);
       if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) return w < 0 ? last_error() : FileResult::failed(EIO);
+      if (w <= 0) {
+        if (writing) *writing = true;
+        return w < 0 ? last_error() : FileResult::failed(EIO);
+      }
       done += w;
     }
     at += n;
   }
   return {};
 }
+
+}  // namespace detail
+
+namespace {
+
+using detail::copy_bytes;
 
 off_t size_of(int fd) {
   struct stat st{};
@@ -538,7 +551,7 @@ FileResult put_in_place(int fd, const std::string& path, int text, const std::st
     return closing(fd, last_error());
   OldTextCopy old;
   FileResult kept = old.open(path, state);
-  if (kept) kept = copy_bytes(fd, old.fd(), old_length);
+  if (kept) kept = old.fill(fd, old_length);
   if (kept) kept = old.seal(text, length, sync == Sync::Yes);
   if (!kept) return closing(fd, kept);
   const FileResult written = put_text(fd, text, length, sync, false);

@@ -189,6 +189,9 @@ FileResult last_error();
 FileResult sync_folder(const std::string& path);
 // letters of [0-9a-z] that differ from call to call, for a name tried until it is free.
 std::string varying_letters(std::size_t letters);
+// Copies bytes [0, length) of from into to at the same offsets. Where writing is given, it
+// tells whether a failure was one of writing to (else of reading from).
+FileResult copy_bytes(int from, int to, off_t length, bool* writing = nullptr);
 }  // namespace detail
 
 }  // namespace varnel::sys

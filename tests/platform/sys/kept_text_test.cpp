@@ -89,6 +89,32 @@ class InPlace : public ::testing::Test {
   int links_ = 0;
 };
 
+// The ways a copy and its record are made: unnamed and named through /proc; by name, as on a
+// file system without unnamed files; unnamed, then made by name because /proc does not give
+// them their names.
+enum class Made { Unnamed, ByName, NotNamedThroughProc };
+constexpr Made kEveryWay[] = {Made::Unnamed, Made::ByName, Made::NotNamedThroughProc};
+
+std::string way_name(Made made) {
+  return made == Made::Unnamed  ? "unnamed files"
+         : made == Made::ByName ? "files made by name"
+                                : "unnamed files not named through /proc";
+}
+
+// While one lives, copies and records are made the way made says; no_descriptors is an
+// empty folder, where a name through /proc is looked for and not found.
+class MadeAs {
+ public:
+  MadeAs(Made made, const std::string& no_descriptors) {
+    if (made == Made::ByName) by_name_.emplace();
+    if (made == Made::NotNamedThroughProc) refused_.emplace(no_descriptors);
+  }
+
+ private:
+  std::optional<testing::ScopedNoUnnamedFiles> by_name_;
+  std::optional<testing::ScopedLinkFolder> refused_;
+};
+
 // A failure once the new text began to go over the old one puts the old text back whatever
 // it was, an empty one too (by the cut), and leaves no copy behind: a sync that fails once the
 // new text is in, and a copy stopped partway at the file-size limit (a disk that fills).
@@ -428,10 +454,16 @@ TEST_F(InPlace, AKilledInPlaceRewriteLeavesTheOldTextTheNewOrANamedCopyOfTheOld)
 
 // A save in place under a umask that takes its owner's read right (0477, 0777), left as
 // given (as a program that loads the driver library leaves it), killed (kill -9) at each
-// system call it makes, with unnamed files and as on a file system without them: at each of
-// two next starts, a torn file is reported under its name with a copy of its old text byte
-// for byte, nothing else is reported, and nothing stays in the state folder that its owner
-// cannot read. Run as another user where the test is root, who reads whatever the mode.
+// system call it makes, with unnamed files, as on a file system without them, and with
+// unnamed files that /proc does not let the save name (so that the copy and its record are
+// made by name, the old text copied over from the unnamed copy). Right after each kill,
+// before any next start, every entry of the state folder is 0600 where the names are given
+// through /proc (an entry gets its name only once whole and its owner's); made by name, only
+// an empty entry killed between its making and the setting of its mode may be otherwise. At
+// each of two next starts, a torn file is reported under its name with a copy of its old
+// text byte for byte, nothing else is reported, and nothing stays in the state folder that
+// its owner cannot read. Run as another user where the test is root, who reads whatever the
+// mode.
 TEST_F(InPlace, AKillUnderATightUmaskLeavesNoFalseReportAndNothingUnreadable) {
   std::string old_text, new_text;
   for (int i = 0; i < 40; ++i) old_text += "old line " + std::to_string(i) + "\r\n";
@@ -444,13 +476,15 @@ TEST_F(InPlace, AKillUnderATightUmaskLeavesNoFalseReportAndNothingUnreadable) {
     FileResult made;
     const std::string state = state_folder(made);
     if (state.empty()) return "no state folder: " + made.reason();
+    // Where an unnamed file's descriptor is looked for to name it, a folder without any.
+    const std::string no_descriptors = folder + "/no_descriptors";
+    if (::mkdir(no_descriptors.c_str(), 0700) != 0) return "no folder " + no_descriptors;
     std::string faults;
     for (const mode_t mask : {mode_t{0477}, mode_t{0777}}) {
-      for (const bool unnamed : {true, false}) {
-        std::optional<testing::ScopedNoUnnamedFiles> by_name;
-        if (!unnamed) by_name.emplace();
-        const std::string where = std::string(mask == 0477 ? "umask 0477" : "umask 0777") +
-                                  (unnamed ? ", unnamed files" : ", files made by name");
+      for (const Made made_as : kEveryWay) {
+        const MadeAs as(made_as, no_descriptors);
+        const std::string where =
+            std::string(mask == 0477 ? "umask 0477, " : "umask 0777, ") + way_name(made_as);
         const auto save = [&](int kill_at) {
           const mode_t given = ::umask(mask);
           const int calls = rewrite_in_child(file, new_text, kill_at);
@@ -466,6 +500,17 @@ TEST_F(InPlace, AKillUnderATightUmaskLeavesNoFalseReportAndNothingUnreadable) {
               where + ", killed at system call " + std::to_string(kill_at) + " of " + std::to_string(calls) + ": ";
           put(file, old_text);
           save(kill_at);
+          std::error_code ec;
+          for (const auto& e : fs::directory_iterator(state, ec)) {
+            struct stat st {};
+            if (::lstat(e.path().c_str(), &st) != 0) continue;
+            if ((st.st_mode & 07777) != 0600 && (made_as == Made::Unnamed || st.st_size != 0)) {
+              char mode[8];
+              std::snprintf(mode, sizeof mode, "%04o", st.st_mode & 07777u);
+              faults += at + e.path().filename().string() + " of " + std::to_string(st.st_size) +
+                        " bytes is at mode " + mode + " before the next start\n";
+            }
+          }
           const std::string held = slurp(file);
           const bool torn = held != old_text && held != new_text;
           std::vector<KeptText> kept;
@@ -481,7 +526,6 @@ TEST_F(InPlace, AKillUnderATightUmaskLeavesNoFalseReportAndNothingUnreadable) {
               faults += at + "the copy reported does not hold the old text\n";
             }
           }
-          std::error_code ec;
           for (const auto& e : fs::directory_iterator(state, ec)) {
             struct stat st {};
             if (::lstat(e.path().c_str(), &st) == 0 && (st.st_mode & S_IRUSR) == 0)
@@ -507,6 +551,210 @@ TEST_F(InPlace, AKillUnderATightUmaskLeavesNoFalseReportAndNothingUnreadable) {
   }
   if (faults.starts_with("skip: ")) GTEST_SKIP() << faults.substr(6);
   EXPECT_EQ(faults, "");
+}
+
+// A save of a file whose name an older copy in the state folder already has (a kill left it,
+// sealed and not dropped) succeeds and leaves that copy as it was, three times over; and two
+// processes that each save a file of the same name in a folder of its own, at the same time,
+// 200 times each, succeed every time: the six letters of a copy's name differ from save to
+// save, within a process and between two. So whichever way copies and records are made.
+TEST_F(InPlace, ASaveSucceedsBesideAnOlderCopyOfItsNameAndBesideAnotherSaveOfTheName) {
+  FileResult made;
+  ASSERT_EQ(state_folder(made), state());
+  const std::string no_descriptors = dir_ + "/no_descriptors";
+  ASSERT_EQ(::mkdir(no_descriptors.c_str(), 0700), 0);
+  put(dir_ + "/new.txt", "new");
+  const int new_fd = ::open((dir_ + "/new.txt").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(new_fd, 0);
+  std::vector<std::string> files;
+  for (const char* folder : {"/a", "/b"}) {
+    ASSERT_EQ(::mkdir((dir_ + folder).c_str(), 0700), 0);
+    files.push_back(in_place_file(std::string(folder + 1) + "/settings.cfg", "old text\r\n"));
+  }
+  for (const Made way : kEveryWay) {
+    SCOPED_TRACE(way_name(way));
+    const MadeAs as(way, no_descriptors);
+    put(file_, "old text\r\n");
+    for (int round = 0; round < 3; ++round) {
+      {
+        OldTextCopy older;
+        FileResult sealed = older.open(file_);
+        if (sealed && ::write(older.fd(), "old text\r\n", 10) != 10) sealed = FileResult::failed(errno);
+        if (sealed) sealed = older.seal(new_fd, 3, false);
+        if (!sealed) {
+          ADD_FAILURE() << "an older copy beside " << round << " others: " << sealed.reason();
+          break;
+        }
+      }
+      const std::vector<std::string> before = in_state();
+      const std::string text = "saved " + std::to_string(round) + "\r\n";
+      const FileResult saved = rewrite_file(file_, text);
+      EXPECT_TRUE(saved) << "beside " << round + 1 << " older copies: " << saved.reason();
+      EXPECT_EQ(slurp(file_), text);
+      EXPECT_EQ(in_state(), before);
+    }
+    for (const std::string& name : in_state()) fs::remove(state() + name);
+
+    // Both processes start once both are ready; each hands back how many of its saves failed
+    // and the first reason.
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    std::vector<std::pair<pid_t, int>> savers;
+    for (const std::string& file : files) {
+      int out[2];
+      ASSERT_EQ(::pipe(out), 0);
+      const pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        ::close(go[1]);
+        ::close(out[0]);
+        char byte;
+        while (::read(go[0], &byte, 1) < 0 && errno == EINTR) {
+        }
+        int failed = 0;
+        std::string first;
+        for (int round = 0; round < 200; ++round) {
+          const FileResult saved = rewrite_file(file, file + " " + std::to_string(round) + "\r\n");
+          if (!saved && failed++ == 0) first = " (" + saved.reason() + ")";
+        }
+        const std::string report = std::to_string(failed) + first;
+        const bool sent =
+            ::write(out[1], report.data(), report.size()) == static_cast<ssize_t>(report.size());
+        ::_exit(sent ? 0 : 1);
+      }
+      ::close(out[1]);
+      savers.emplace_back(child, out[0]);
+    }
+    ::close(go[0]);
+    ::close(go[1]);  // both go
+    for (std::size_t i = 0; i < savers.size(); ++i) {
+      std::string report;
+      char buffer[512];
+      for (ssize_t n; (n = ::read(savers[i].second, buffer, sizeof buffer)) != 0;) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        report.append(buffer, static_cast<std::size_t>(n));
+      }
+      ::close(savers[i].second);
+      int status = 0;
+      ASSERT_EQ(::waitpid(savers[i].first, &status, 0), savers[i].first);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << files[i];
+      EXPECT_EQ(report, "0") << "saves of 200 that failed, of " << files[i];
+      EXPECT_EQ(slurp(files[i]), files[i] + " 199\r\n");
+    }
+    EXPECT_TRUE(in_state().empty()) << in_state().front();
+  }
+  ::close(new_fd);
+}
+
+// A copy and its record, whichever way they are made, under a umask of 0477: the save
+// succeeds, where /proc does not give the names too. A copy sealed and not dropped (as a kill
+// leaves it) holds the old text byte for byte, several times the size of one read; it and its
+// record are their owner's alone (0600), and while its write runs the write's lock on it
+// keeps the next start's look from judging it; once the write is gone, with the file torn,
+// it is reported under the file's name. So too where /proc names the copy but not the
+// record, which is then made by name.
+TEST_F(InPlace, ACopyMadeAnyWayIsWholeItsOwnersAndHeldWhileItsWriteRuns) {
+  FileResult made;
+  ASSERT_EQ(state_folder(made), state());
+  const std::string no_descriptors = dir_ + "/no_descriptors";
+  ASSERT_EQ(::mkdir(no_descriptors.c_str(), 0700), 0);
+  std::string old_text;
+  for (int i = 0; old_text.size() < 300000; ++i) old_text += "old line " + std::to_string(i) + "\r\n";
+  const std::string new_text = "foobar";
+  put(dir_ + "/new.txt", new_text);
+  const int new_fd = ::open((dir_ + "/new.txt").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(new_fd, 0);
+  const struct {
+    Made way;
+    bool copy_named;  // where names are looked for, the copy's descriptor has its entry
+  } cases[] = {{Made::Unnamed, false},
+               {Made::ByName, false},
+               {Made::NotNamedThroughProc, false},
+               {Made::NotNamedThroughProc, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(way_name(c.way) + (c.copy_named ? ", but for the copy's" : ""));
+    const MadeAs as(c.way, no_descriptors);
+    const mode_t given = ::umask(0477);
+    put(file_, old_text);
+    const FileResult saved = rewrite_file(file_, std::string("saved\r\n"));
+    EXPECT_TRUE(saved) << saved.reason();
+    EXPECT_EQ(slurp(file_), "saved\r\n");
+    EXPECT_TRUE(in_state().empty()) << in_state().front();
+    put(file_, old_text);
+    {
+      OldTextCopy copy;
+      FileResult sealed = copy.open(file_);
+      const int old_fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
+      if (sealed) sealed = copy.fill(old_fd, static_cast<off_t>(old_text.size()));
+      const std::string entry = no_descriptors + "/" + std::to_string(copy.fd());
+      if (c.copy_named) fs::create_symlink("/proc/self/fd/" + std::to_string(copy.fd()), entry);
+      if (sealed) sealed = copy.seal(new_fd, static_cast<off_t>(new_text.size()), true);
+      fs::remove(entry);
+      ::close(old_fd);
+      ::umask(given);
+      ASSERT_TRUE(sealed) << sealed.reason();
+      put(file_, "foob");  // torn
+      EXPECT_TRUE(left_kept_texts().empty()) << "a copy whose write runs is judged";
+      const std::vector<std::string> names = in_state();
+      ASSERT_EQ(names.size(), 2u);
+      EXPECT_TRUE(names[0].ends_with(".old") && names[1].ends_with(".path")) << names[0] << ", " << names[1];
+      for (const std::string& name : names) {
+        struct stat st {};
+        ASSERT_EQ(::lstat((state() + name).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u) << name;
+      }
+      EXPECT_TRUE(slurp(state() + names[0]) == old_text) << "the copy is not the old text";
+    }
+    const std::vector<KeptText> kept = left_kept_texts();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].file, file_);
+    EXPECT_TRUE(slurp(kept[0].copy) == old_text) << "the copy reported is not the old text";
+    fs::remove(kept[0].copy);  // the user dealt with it
+    EXPECT_TRUE(left_kept_texts().empty());
+    EXPECT_TRUE(in_state().empty()) << in_state().front();
+  }
+  ::close(new_fd);
+}
+
+// A failure at the copy or its record names the entry of the state folder it concerns, as
+// the messages show it, with the system's reason and error number, whichever way they are
+// made, and the file keeps its old text: a folder that stands at the record's name, and a
+// copy stopped partway by a full disk (a file-size limit) while the old text goes into it,
+// which names the copy, or the state folder while the copy has no name yet.
+TEST_F(InPlace, AFailureAtTheCopyOrItsRecordNamesTheEntry) {
+  FileResult made;
+  ASSERT_EQ(state_folder(made), state());
+  const std::string no_descriptors = dir_ + "/no_descriptors";
+  ASSERT_EQ(::mkdir(no_descriptors.c_str(), 0700), 0);
+  const testing::ScopedStamp stamp("abc123");
+  const std::string copy = state() + "linked.cfg.abc123.old", record = state() + "linked.cfg.abc123.path";
+  const std::string folder = state().substr(0, state().size() - 1);
+  const std::string old_text(16384, 'o');
+  for (const Made way : kEveryWay) {
+    SCOPED_TRACE(way_name(way));
+    const MadeAs as(way, no_descriptors);
+    put(file_, old_text);
+    ASSERT_EQ(::mkdir(record.c_str(), 0700), 0);
+    FileResult written = rewrite_file(file_, std::string("new"));
+    EXPECT_EQ(written.error(), EISDIR);
+    EXPECT_EQ(kind_refusal_text(written),
+              "its old text cannot be kept in " + record + ": " + std::strerror(EISDIR));
+    EXPECT_TRUE(slurp(file_) == old_text);
+    EXPECT_EQ(in_state(), std::vector<std::string>{"linked.cfg.abc123.path"});
+    ASSERT_EQ(::rmdir(record.c_str()), 0);
+
+    {
+      const varnel::testing::FileSizeLimit full(8192);
+      written = rewrite_file(file_, std::string("new"));
+    }
+    EXPECT_EQ(written.error(), EFBIG);
+    EXPECT_EQ(kind_refusal_text(written), "its old text cannot be kept in " +
+                                              (way == Made::ByName ? copy : folder) + ": " +
+                                              std::strerror(EFBIG));
+    EXPECT_TRUE(slurp(file_) == old_text);
+    EXPECT_TRUE(in_state().empty()) << in_state().front();
+  }
 }
 
 // A look for the copies a kill left finds none where the state folder is missing, and makes
