@@ -72,8 +72,9 @@ class FileResult {
     return result;
   }
   // A write in place whose old text cannot be kept: the state folder (its path, empty where
-  // no home gives one) cannot be used, why says for what ("it is another user's"), error is
-  // the system's number for it (EPERM, ENOENT, or what making it failed with).
+  // no home gives one) cannot be used, or the copy or record in it (its path) could not be
+  // made, written or named; why says for what ("it is another user's", the system's text),
+  // error is the system's number for it (EPERM, ENOENT, or what making it failed with).
   static FileResult refused_state_folder(std::string folder, std::string why, int error) {
     FileResult result(error != 0 ? error : EIO, Refusal::StateFolder);
     result.named_ = std::move(folder);
