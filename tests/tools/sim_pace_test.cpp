@@ -116,7 +116,11 @@ TEST_F(SimPaceTest, AnAnswerLongerThanTheLineHoldsDoesNotHoldTheWriteBack) {
   SimPace pace(clock_);
   pace.add(port_);
   open();
-  io::testing::ScopedTimeoutLimit reads(1000);
+  // The rest of the dump comes as the simulator's thread finds room on the line, on its own
+  // time: the reads wait for it, and the bound only ends a hang.
+  ASSERT_EQ(io::set_attribute(session_, io::kAttrTimeout, static_cast<io::AttrValue>(kHangBound.count())),
+            io::kSuccess);
+  io::testing::ScopedTimeoutLimit reads(kHangBound);
   write("DUMP\n");
   EXPECT_EQ(pace.hangs(), 0);  // the write did not wait out the bound
   std::string got;

@@ -83,13 +83,16 @@ TEST_P(IoBackendTest, ReadEndsAtCountTermCharOrMessageEnd) {
     if (back() == Back::Serial) {
       ASSERT_EQ(set_attribute(s_, kAttrAsrlEndIn, c.term_char ? kEndTermChar : kEndNone), kSuccess);
     }
-    ASSERT_EQ(set_attribute(s_, kAttrTimeout, c.expected[column()] == kErrorTimeout ? kShortTimeoutMs : kReplyTimeoutMs), kSuccess);
     const std::size_t sent = device().transcript().sent_text().size();
     ASSERT_EQ(write_text(s_, "Q?\n"), kSuccess);
     ASSERT_TRUE(bench_->wait_delivered(sent + c.reply.size()));
+    // A read that is to end in its time-out gets a short one; the exchanges around it keep
+    // the long one.
+    ASSERT_EQ(set_attribute(s_, kAttrTimeout, c.expected[column()] == kErrorTimeout ? kShortTimeoutMs : kReplyTimeoutMs), kSuccess);
     Status st;
     EXPECT_EQ(read_text(s_, c.count, &st), c.first);
     EXPECT_EQ(st, c.expected[column()]);
+    ASSERT_EQ(set_attribute(s_, kAttrTimeout, kReplyTimeoutMs), kSuccess);
     // What the read left stays for the next read, whole.
     std::string rest = c.reply.substr(c.first.size());
     if (!rest.empty()) {
@@ -104,8 +107,9 @@ TEST_P(IoBackendTest, ReadEndsAtCountTermCharOrMessageEnd) {
 }
 
 TEST_P(IoBackendTest, SilenceEndsInTheTimeOutWithinItsTime) {
-  ASSERT_EQ(set_attribute(s_, kAttrTimeout, kShortTimeoutMs), kSuccess);
+  // The write keeps the long time-out: over VXI-11 it is a call its instrument answers.
   ASSERT_EQ(write_text(s_, "NOTHING?\n"), kSuccess);
+  ASSERT_EQ(set_attribute(s_, kAttrTimeout, kShortTimeoutMs), kSuccess);
   Status st;
   const auto took = varnel::testing::time_call([&] { EXPECT_EQ(read_text(s_, 64, &st), ""); });
   EXPECT_EQ(st, kErrorTimeout);
@@ -203,11 +207,12 @@ class IoStreamTest : public IoBackendTest {};
 TEST_P(IoStreamTest, FlushDiscardsPendingInputAndLateBytes) {
   // A reply that comes after the read gave up, then the next command's reply.
   device().on("NEXT?", reply("NEXT\n"));
-  ASSERT_EQ(set_attribute(s_, kAttrTimeout, kShortTimeoutMs), kSuccess);
   ASSERT_EQ(write_text(s_, "SLOW?\n"), kSuccess);
+  ASSERT_EQ(set_attribute(s_, kAttrTimeout, kShortTimeoutMs), kSuccess);
   Status st;
   EXPECT_EQ(read_text(s_, 64, &st), "");
   EXPECT_EQ(st, kErrorTimeout);
+  ASSERT_EQ(set_attribute(s_, kAttrTimeout, kReplyTimeoutMs), kSuccess);
   ASSERT_TRUE(device().transcript().wait_received(1, sim::kHangBound));
   device().send("LATE\n");
   ASSERT_TRUE(bench_->wait_delivered(5));
@@ -222,7 +227,6 @@ TEST_P(IoStreamTest, FlushDiscardsPendingInputAndLateBytes) {
     ASSERT_EQ(get_attribute(s_, kAttrAsrlAvailNum, &waiting), kSuccess);
     EXPECT_EQ(waiting, 0u);
   }
-  ASSERT_EQ(set_attribute(s_, kAttrTimeout, kReplyTimeoutMs), kSuccess);
   ASSERT_EQ(write_text(s_, "NEXT?\n"), kSuccess);
   EXPECT_EQ(read_text(s_, 64, &st), "NEXT\n");
   EXPECT_EQ(st, kSuccessTermChar);

@@ -14,7 +14,6 @@ class IoRs232Test : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(port_.ok());
     ASSERT_EQ(rs232::open_com_config(kCom, "", 9600, 1, 8, 1, 512, -1), 0);
-    ASSERT_EQ(rs232::set_com_time(kCom, 0.05), 0);
   }
   void TearDown() override { rs232::close_com(kCom); }
 
@@ -47,11 +46,11 @@ TEST_F(IoRs232Test, BinaryBytesPassUnchanged) {
 
 TEST_F(IoRs232Test, ReadReturnsWhatCameBeforeTheTimeOut) {
   device_.on("WRT=0100", sim::reply("WRT:0100\r\n"));  // 10 bytes, the card asked for 12
-  ASSERT_EQ(rs232::set_com_time(kCom, 0.1), 0);
   ASSERT_EQ(rs232::com_write(kCom, "WRT=0100\r\n", 10), 10);
   // The reply is in before the read, which then waits out its time-out for the rest.
   ASSERT_TRUE(device_.transcript().wait_sent_bytes(10, sim::kHangBound));
   ASSERT_TRUE(port_.wait_readable(sim::kHangBound));
+  ASSERT_EQ(rs232::set_com_time(kCom, 0.1), 0);
   char buf[13] = {0};
   buf[12] = '#';
   EXPECT_EQ(rs232::com_read(kCom, buf, 12), 10);

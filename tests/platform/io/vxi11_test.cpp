@@ -171,11 +171,13 @@ TEST_P(IoVxi11FaultTest, ReplyStalledInsideItsRecordLeavesTheStreamInStep) {
     server->advertise_core_port(relay.port());
     Session s = 0;
     ASSERT_EQ(io::open(rm_, server->resource(), kNoLock, 0, &s), kSuccess);
-    ASSERT_EQ(set_attribute(s, kAttrTimeout, 50), kSuccess);
+    ASSERT_EQ(set_attribute(s, kAttrTimeout, kReplyTimeoutMs), kSuccess);
     ASSERT_EQ(set_attribute(s, kAttrTermCharEnable, 1), kSuccess);
     ASSERT_EQ(write_text(s, "A?\n"), kSuccess);
-    // Held past the read's time-out and the margin a begun record gets.
+    // Held past the read's time-out and the margin a begun record gets; the write before
+    // it, a call its instrument answers, keeps the long time-out.
     relay.stall(c.after);
+    ASSERT_EQ(set_attribute(s, kAttrTimeout, 50), kSuccess);
     Status st;
     read_text(s, 64, &st);
     EXPECT_EQ(st, kErrorTimeout);

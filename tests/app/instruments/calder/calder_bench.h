@@ -57,9 +57,9 @@ class CalderBench : public ::testing::Test {
   }
 
   sys::VirtualClock clock_{100.0};
-  // Replies wait before their reads, so the cap only bounds a silent instrument; tests of
-  // one put a shorter cap around the calls that wait it out.
-  io::testing::ScopedTimeoutLimit limit_{1000};
+  // Replies wait before their reads, so the cap only ends the hang of a silent instrument;
+  // tests of one put a short cap around the calls that wait it out, and only around them.
+  io::testing::ScopedTimeoutLimit limit_{sim::kHangBound};
   sim::CalderSim sim_;
   sim::PtyPort port_{sim_.device(), kCom};
   sim::SimPace pace_{clock_};

@@ -244,8 +244,9 @@ class DynamicTest : public WindowFixture {
   }
 
   // Every reply waits before the program reads it (the pace lets the simulators answer
-  // each write), so the cap only ends the wait for an instrument that stays silent.
-  io::testing::ScopedTimeoutLimit limit_{300};
+  // each write), so the cap only ends the hang of an instrument that stays silent; a test
+  // that waits one out puts a short cap of its own around that wait alone.
+  io::testing::ScopedTimeoutLimit limit_{sim::kHangBound};
   sim::CalderSim calder_;
   sim::PtyPort calder_port_{calder_.device(), kCalderCom};
   sim::PellamSim pellam_{[this] { return clock_.seconds(); }};

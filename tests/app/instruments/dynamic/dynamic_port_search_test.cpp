@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,14 @@ class DynamicPortSearch : public DynamicTest {
     for (int p : ports) serial_port_list[serial_port_count++] = p;
   }
   static std::string error_text() { return error_shown() == 1 ? text(panels.ERRORMSG, ERRORMSG_DESC) : ""; }
+  // A second Calder, at 19200 on COM 5, that keeps pace as the first does: its replies wait
+  // before their reads, so the search's short cap ends only the silent ports.
+  void add_calder_at_19200_on_com5() {
+    other_.emplace(19200);
+    other_port_.emplace(other_->device(), 5);
+    other_->attach_port(&*other_port_);
+    pace_.add(*other_port_);
+  }
   // What every search leaves behind: no session open, the tab unlocked, no popup or dialog.
   void expect_search_cleared_up() const {
     EXPECT_EQ(calder_slots[0].session, 0u);
@@ -74,6 +83,9 @@ class DynamicPortSearch : public DynamicTest {
     EXPECT_EQ(progress_state.handle, 0);
     EXPECT_EQ(setup_cancel_flag, 0);
   }
+
+  std::optional<sim::CalderSim> other_;
+  std::optional<sim::PtyPort> other_port_;
 };
 
 TEST_F(DynamicPortSearch, AutoConfigurationFindsEverythingAndTheFlightUsesWhatItFound) {
@@ -95,7 +107,11 @@ TEST_F(DynamicPortSearch, AutoConfigurationFindsEverythingAndTheFlightUsesWhatIt
       auto_refused += ui::input::choose_ring_index(panels.INST_SETUP, ring, items - 1) == ui::kErrInputRefused;
     }
   };
-  start();
+  {
+    // The search waits out every silent port and baud rate it tries.
+    io::testing::ScopedTimeoutLimit quick(100);
+    start();
+  }
   std::string seen;  // the search's and the flight's last messages, for a failure
   for (std::size_t i = watch.lines.size() > 6 ? watch.lines.size() - 6 : 0; i < watch.lines.size(); ++i)
     seen += "\n  " + watch.lines[i];
@@ -177,9 +193,7 @@ TEST_F(DynamicPortSearch, AFailedAutoConfigurationShowsItsCodeAndStartsNothing) 
 TEST_F(DynamicPortSearch, AutoOnTheTestSetRingFindsACalderAtItsThirdBaudRate) {
   io::testing::ScopedTimeoutLimit quick(100);
   // A Calder at 19200 on COM 5; COM 1 has no device and the Calder on COM 7 stays silent.
-  sim::CalderSim other(19200);
-  sim::PtyPort other_port(other.device(), 5);
-  other.attach_port(&other_port);
+  add_calder_at_19200_on_com5();
   calder_.fault_query("*IDN?", sim::CalderSim::Fault::kSilence, 1000);
   map_com_port(1);
   map_com_port(40);

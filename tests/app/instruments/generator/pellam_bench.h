@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,8 @@ class PellamBench : public ::testing::Test {
     ASSERT_EQ(PellamGen_init_Serial(2, "Pellam", "", "", "RS232", std::to_string(kNmeaCom).c_str(), ""), 0);
   }
   io::Session command_session() const { return pellam_slots[0].session; }
+  // Cap of the I/O time-outs around calls that are meant to wait out a silent generator.
+  static constexpr std::uint32_t kSilenceMs = 60;
   // Commands the simulator received since the last call, once at least `expected` have
   // arrived (the bound ends a hang).
   std::vector<std::string> sent(std::size_t expected = 0) {
@@ -64,7 +67,9 @@ class PellamBench : public ::testing::Test {
   }
 
   sys::VirtualClock clock_{100.0};
-  io::testing::ScopedTimeoutLimit limit_{200};
+  // Replies wait before their reads, so the cap only ends the hang of a silent generator;
+  // tests of one put a short cap around the calls that wait it out, and only around them.
+  io::testing::ScopedTimeoutLimit limit_{sim::kHangBound};
   std::atomic<double> sim_seconds_{0.0};
   sim::PellamSim sim_{[this] { return sim_seconds_.load(); }};
   std::string address_ = sim::unique_loopback_address();

@@ -134,7 +134,10 @@ TEST_F(Driver, QueriesParseTheirReplies) {
 
   // A query without an answer leaves its output as it was.
   short level = 7;
-  EXPECT_LT(Pellam_read_Diag_Ampl(vi, &level), 0);
+  {
+    io::testing::ScopedTimeoutLimit quick{kSilenceMs};
+    EXPECT_LT(Pellam_read_Diag_Ampl(vi, &level), 0);
+  }
   EXPECT_EQ(level, 7);
 }
 
@@ -178,9 +181,10 @@ TEST_F(Driver, SelfTestAndRevision) {
   const io::Session vi = command_session();
   short result = 9;
   char message[256] = "";
+  char software[20] = "", firmware[20] = "";
+  io::testing::ScopedTimeoutLimit quick{kSilenceMs};
   // "*TST?" goes without a line end; the simulator waits for one, so the read times out.
   EXPECT_EQ(Pellam_selfTest(vi, &result, message), io::kErrorTimeout);
-  char software[20] = "", firmware[20] = "";
   EXPECT_LT(Pellam_revisionQuery(vi, software, firmware), 0);
 }
 

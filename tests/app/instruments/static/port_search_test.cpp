@@ -1,4 +1,6 @@
 // The port search of the test set and the generator, and its small callbacks.
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "app/core/serial_ports.h"
@@ -72,8 +74,9 @@ class PortSearch : public GeneratorBench {
     GeneratorBench::SetUp();
     setup_cancel_flag = 0;
   }
-  // A search waits out every silent port and baud rate it tries.
-  io::testing::ScopedTimeoutLimit quick_{40};
+  // A search waits out every silent port and baud rate it tries: a short cap around the
+  // search alone.
+  static constexpr std::uint32_t kSearchCapMs = 40;
   void set_ports(std::initializer_list<int> ports) {
     serial_port_count = 0;
     for (int p : ports) serial_port_list[serial_port_count++] = p;
@@ -81,9 +84,20 @@ class PortSearch : public GeneratorBench {
   int search_from_sequence() {
     int result = -1;
     ui::script::Operator op;
+    io::testing::ScopedTimeoutLimit quick{kSearchCapMs};
     EXPECT_TRUE(op.run([&] { result = find_instrument_ports(1, panels.CALDER, CALDER_ADSB_QUERY); }).ok);
     return result;
   }
+  // A second Calder, at 19200 on COM 5, that keeps pace as the first does: its replies wait
+  // before their reads, so the search's short cap ends only the silent ports.
+  void add_calder_at_19200_on_com5() {
+    other_.emplace(19200);
+    other_port_.emplace(other_->device(), 5);
+    other_->attach_port(&*other_port_);
+    pace_.add(*other_port_);
+  }
+  std::optional<sim::CalderSim> other_;
+  std::optional<sim::PtyPort> other_port_;
 };
 
 TEST_F(PortSearch, NoPortsListedDoesNothing) {
@@ -118,9 +132,7 @@ TEST_F(PortSearch, FindsTheCalderAndTheGeneratorAndChecksTheAddress) {
 TEST_F(PortSearch, ACalderAtItsThirdBaudRateAndPortsBeyond32) {
   // COM 7 stays silent; a Calder at 19200 answers on COM 5 only.
   sim_.fault_next(sim::CalderSim::Fault::kSilence, 1000);
-  sim::CalderSim other(19200);
-  sim::PtyPort other_port(other.device(), 5);
-  other.attach_port(&other_port);
+  add_calder_at_19200_on_com5();
   generator_settings.position_source = 0;
   fill_comm_port_lists();  // the rings list COM 5 too
   set_ports({7, 1, 5});
@@ -188,10 +200,13 @@ TEST_F(PortSearch, RingAutoOnTheGeneratorRing) {
   generator_running_flag = 0;
   int result = -1;
   ui::script::Operator op2;
-  ASSERT_TRUE(op2.run([&] {
-                   ui::set_value(panels.PELLAM, PELLAM_PELLAMCOMMPORT, AUTO_COMM_PORT);
-                   result = find_instrument_ports(0, panels.PELLAM, PELLAM_PELLAMCOMMPORT);
-                 }).ok);
+  {
+    io::testing::ScopedTimeoutLimit quick{kSearchCapMs};
+    ASSERT_TRUE(op2.run([&] {
+                     ui::set_value(panels.PELLAM, PELLAM_PELLAMCOMMPORT, AUTO_COMM_PORT);
+                     result = find_instrument_ports(0, panels.PELLAM, PELLAM_PELLAMCOMMPORT);
+                   }).ok);
+  }
   EXPECT_EQ(result, kPortSearchOk);
   EXPECT_EQ(generator_found_flag, 1);
   EXPECT_EQ(number(panels.PELLAM, PELLAM_PELLAMCOMMPORT), kNmeaCom);

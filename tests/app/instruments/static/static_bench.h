@@ -122,9 +122,9 @@ class StaticBench : public WindowFixture {
     return out;
   }
 
-  // Replies wait before their reads, so the cap only bounds a silent port; a wait on one
-  // puts a shorter cap of its own around it.
-  io::testing::ScopedTimeoutLimit limit_{1000};
+  // Replies wait before their reads, so the cap only ends the hang of a silent port; a test
+  // that waits one out puts a short cap of its own around that wait alone.
+  io::testing::ScopedTimeoutLimit limit_{sim::kHangBound};
   sim::CalderSim sim_;
   sim::PtyPort port_{sim_.device(), kCom};
   sim::SimPace pace_{clock_};
