@@ -307,6 +307,7 @@ struct EndlessRead {
   const char* what;
   bool results;  // the results database is the hostile one
   std::string sql;
+  std::function<void()> set_up;  // what the call needs done before it, an ordinary read
   std::function<long()> call;
   long over_budget;  // the result when the budget ends it
   const char* title;  // of the popup then
@@ -320,27 +321,27 @@ std::vector<EndlessRead> endless_reads() {
       {"Conditions", false,
        endless + "drop table Conditions; create view Conditions as select 1 IndexNum, 1 ModuleNum, n CondNum, '' "
                  "CondDesc, '' CondTypeCode, '1' CondData, '' CondUnitType, '' CondRestriction from Endless;",
-       [] { return LoadDataFileModule(1); }, kUtlNoRecordToLock,
+       [] {}, [] { return LoadDataFileModule(1); }, kUtlNoRecordToLock,
        "DATABASE ERROR - Utility 1 Library - LoadConditions Function"},
       {"Limits", false,
        endless + "drop table Limits; create view Limits as select 1 IndexNum, 1 ModuleNum, n LimitNum, '' LimitDesc, "
                  "'GE' LimitTypeCode, '0' LimitMinVal, '' LimitMaxVal, '' LimitUnitType, '' LimitRestriction, '' "
                  "LimitStepNum from Endless;",
-       [] {
-         LoadTPSmoduleData();  // limits are read for a module of the table
-         return LoadDataFileModule(1);
-       },
-       kUtlNoRecordToLock, "DATABASE ERROR - Utility 1 Library - LoadLimits Function"},
+       [] { LoadTPSmoduleData(); },  // limits are read for a module of the table
+       [] { return LoadDataFileModule(1); }, kUtlNoRecordToLock,
+       "DATABASE ERROR - Utility 1 Library - LoadLimits Function"},
       {"Module", false,
        endless + "drop table Module; create view Module as select 1 IndexNum, n ModuleNum, 'M' ModuleName, 1.0 "
                  "ModuleTestTime, '' RefDocStepNum, 1 TotalCond, 1 TotalLimits from Endless;",
+       [] {},
        [] {
          LoadTPSmoduleData();
          return kUtlAborted;  // what the abort leaves: the module table empty
        },
        kUtlAborted, "TPS Data File 'Module Table' Load ERROR"},
       {"Results", true, endless + "create trigger Slow before insert on Results begin select count(*) from Endless; end;",
-       [] { return CompareResult(1, 1, 1.5, "", ""); }, 1, "DATABASE ERROR - Utility 1 Library - CompareResult Function"},
+       [] {}, [] { return CompareResult(1, 1, 1.5, "", ""); }, 1,
+       "DATABASE ERROR - Utility 1 Library - CompareResult Function"},
   };
 }
 
@@ -351,6 +352,7 @@ TEST_F(TpsDatabase, AnEndlessReadEndsWithTheAbort) {
   for (const EndlessRead& c : endless_reads()) {
     SCOPED_TRACE(c.what);
     ASSERT_NO_FATAL_FAILURE(read_hostile(c.results, c.sql));
+    c.set_up();
     op.messages.clear();
     long result = 0;
     const double after_abort = testing::ends_on_abort([&] { result = c.call(); });
@@ -370,13 +372,26 @@ TEST_F(TpsDatabase, AnEndlessReadEndsWithTheAbort) {
 // the verdict stands.
 TEST_F(TpsDatabase, AnEndlessReadEndsByItsBudgetWithoutAnAbort) {
   AnsweringOperator op;
-  const varnel::sql::testing::ScopedStatementBudget budget(std::chrono::milliseconds(300));
   for (const EndlessRead& c : endless_reads()) {
     SCOPED_TRACE(c.what);
+    // Set up under the real budget: a read held up by the machine is no fault of these.
     ASSERT_NO_FATAL_FAILURE(read_hostile(c.results, c.sql));
+    c.set_up();
     op.messages.clear();
     long result = -1;
     {
+      // The shortened budget holds for the call alone, on the statements' own clock, which
+      // moves by kStep at every look the budgets take, so that the budget is an amount of
+      // work and a stalled read or a held process cannot spend it. The ordinary statements
+      // the call runs before its endless read (the Conditions of module 1 before its Limits,
+      // the switch to fast commits before the Results row) take a few looks each: a call
+      // into a statement looks at its start and its end, and once every few thousand steps
+      // or few hundred allocations between. At a tenth of a millisecond a look the 300 ms
+      // are 3,000 looks, hundreds of times what any of them takes, and the endless read
+      // spends them in at most some twelve million steps, a fraction of a second.
+      constexpr auto kStep = std::chrono::microseconds(100);
+      const varnel::sql::testing::ScopedStatementBudget budget(std::chrono::milliseconds(300));
+      const varnel::sql::testing::ScopedStatementClock statement_clock(kStep);
       const varnel::testing::EndsWithin guard(c.what);
       result = c.call();
     }

@@ -318,22 +318,33 @@ TEST_F(Sql, EveryStatementEndsByItsBudgetOnOneThread) {
               "The statement ran longer than 5 s, the bound of one statement on a database of the test system, and was "
               "stopped.");
   }
-  const testing::ScopedStatementBudget budget(std::chrono::milliseconds(300));
-  const varnel::testing::EndsWithin guard("reads under a budget of 300 ms");
-  int st = activate(db, no_rows);
-  EXPECT_EQ(record_count(st, 1 << 30), kSqlOverBound);
-  EXPECT_NE(last_error_text().find("longer than 300 ms"), std::string::npos) << last_error_text();
-  EXPECT_EQ(activate(db, "insert into T values(1)"), kSqlOverBound);  // the trigger never ends
-  // The budget is the statement's, not each call's: endless rows, each quick to come, end.
-  st = activate(db, std::string(kEndless) + "select n from r where n % 1000 = 0");
-  int fetched = 0;
-  int f = kFetchRow;
-  while ((f = fetch_next(st)) == kFetchRow) ++fetched;
-  EXPECT_EQ(f, kSqlOverBound);
-  EXPECT_GT(fetched, 0);
+  {
+    // The shortened budget holds for the endless statements alone, on the statements' own
+    // clock, which moves by kStep at every look the budgets take: the budget is then so much
+    // work, which a stalled read or a held process cannot spend, so the endless rows below
+    // come before it ends however the machine runs. At a millisecond a look the 300 ms are
+    // 300 looks; a call into a statement takes two (its start and end) and one every few
+    // thousand steps, and a row of every thousand numbers comes within a few.
+    constexpr auto kStep = std::chrono::milliseconds(1);
+    const testing::ScopedStatementBudget budget(std::chrono::milliseconds(300));
+    const testing::ScopedStatementClock clock(kStep);
+    const varnel::testing::EndsWithin guard("reads under a budget of 300 ms");
+    const int st = activate(db, no_rows);
+    EXPECT_EQ(record_count(st, 1 << 30), kSqlOverBound);
+    EXPECT_NE(last_error_text().find("longer than 300 ms"), std::string::npos) << last_error_text();
+    EXPECT_EQ(activate(db, "insert into T values(1)"), kSqlOverBound);  // the trigger never ends
+    // The budget is the statement's, not each call's: endless rows, each quick to come, end.
+    const int rows = activate(db, std::string(kEndless) + "select n from r where n % 1000 = 0");
+    int fetched = 0;
+    int f = kFetchRow;
+    while ((f = fetch_next(rows)) == kFetchRow) ++fetched;
+    EXPECT_EQ(f, kSqlOverBound);
+    EXPECT_GT(fetched, 0);
+  }
+  // The insert stopped by its budget left nothing, as seen under the real budget.
   EXPECT_EQ(disconnect(db), 0);
   db = connect("DSN=MAPS");
-  st = activate(db, "select count(*) from T");
+  const int st = activate(db, "select count(*) from T");
   char count[8] = {};
   ASSERT_EQ(bind_column(st, 1, count, sizeof count, nullptr), 0);
   ASSERT_EQ(fetch_next(st), kFetchRow);
@@ -475,16 +486,20 @@ TEST_F(Sql, APrepareEndsByTheStatementBudget) {
     }
     EXPECT_LT(memory.bytes(), 600LL << 20);
   }
-  // Where far less memory is taken by the time the budget is spent.
-  const testing::ScopedStatementBudget budget(std::chrono::milliseconds(300));
-  const varnel::testing::EndsWithin guard("prepares under a budget of 300 ms");
-  for (const char* sql : {"select * from Conditions", "insert into Results values(1)"}) {
-    SCOPED_TRACE(sql);
-    const testing::ScopedStatementClock clock(kStep);
-    EXPECT_EQ(activate(db, sql), kSqlOverBound);
-    EXPECT_EQ(last_error_text(), over_time_text("300 ms"));
-    EXPECT_LE(clock.looks(), 300 / kStep.count() + kFewLooks);
+  // Where far less memory is taken by the time the budget is spent; the budget shortened for
+  // these prepares alone.
+  {
+    const testing::ScopedStatementBudget budget(std::chrono::milliseconds(300));
+    const varnel::testing::EndsWithin guard("prepares under a budget of 300 ms");
+    for (const char* sql : {"select * from Conditions", "insert into Results values(1)"}) {
+      SCOPED_TRACE(sql);
+      const testing::ScopedStatementClock clock(kStep);
+      EXPECT_EQ(activate(db, sql), kSqlOverBound);
+      EXPECT_EQ(last_error_text(), over_time_text("300 ms"));
+      EXPECT_LE(clock.looks(), 300 / kStep.count() + kFewLooks);
+    }
   }
+  // The connection goes on, under the real budget.
   EXPECT_EQ(first_value(db, "select b from M0"), "2");
   disconnect(db);
 }
