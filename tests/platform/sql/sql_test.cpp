@@ -364,15 +364,17 @@ std::uintmax_t size_or_zero(const std::string& path) {
 // Disk use is bounded beyond the abort: a sort of endless rows stops at 64 MB of temporary
 // storage, an endless insert at 32 MB of write-ahead log, and the log it left is given back
 // at once, also after an abort. The budget is lengthened so that the bounds, not the time,
-// end the statements.
+// end the statements; each endless statement has the hang bound to itself.
 TEST_F(Sql, TemporaryStorageAndTheLogAreBounded) {
   const testing::ScopedStatementBudget budget(std::chrono::milliseconds(3600000));
-  const varnel::testing::EndsWithin guard("the bounded writes");
   int db = connect("DSN=MAPS");
   ASSERT_GT(db, 0) << last_error_text();
   int st = activate(db, std::string(kEndless) + "select n, zeroblob(100) from r order by n desc");
   ASSERT_GT(st, 0) << last_error_text();
-  EXPECT_EQ(fetch_next(st), kSqlOverBound);
+  {
+    const varnel::testing::EndsWithin guard("the endless sort");
+    EXPECT_EQ(fetch_next(st), kSqlOverBound);
+  }
   EXPECT_EQ(last_error_text(),
             "The statement needed more than 64 MB of temporary storage, the bound of the databases of the test "
             "system, and was stopped.");
@@ -384,7 +386,10 @@ TEST_F(Sql, TemporaryStorageAndTheLogAreBounded) {
   ASSERT_EQ(prefer_fast_commits(db), 0) << last_error_text();
   const std::string log = dir + "/maps.db-wal";
   const std::string endless_insert = std::string("insert into T ") + kEndless + "select zeroblob(4000) from r";
-  EXPECT_EQ(activate(db, endless_insert), kSqlOverBound);
+  {
+    const varnel::testing::EndsWithin guard("the endless insert");
+    EXPECT_EQ(activate(db, endless_insert), kSqlOverBound);
+  }
   EXPECT_EQ(last_error_text(),
             "The statement would have grown the write-ahead log of data source \"MAPS\" past 32 MB, its bound, and "
             "was stopped.");
@@ -397,7 +402,10 @@ TEST_F(Sql, TemporaryStorageAndTheLogAreBounded) {
   db = connect("DSN=MAPS", {1 << 30, stop_after_many_asks});
   ASSERT_GT(db, 0) << last_error_text();
   ASSERT_EQ(prefer_fast_commits(db), 0) << last_error_text();
-  EXPECT_EQ(activate(db, endless_insert), kSqlInterrupted);
+  {
+    const varnel::testing::EndsWithin guard("the endless insert that an abort ends");
+    EXPECT_EQ(activate(db, endless_insert), kSqlInterrupted);
+  }
   EXPECT_GT(g_asks, 20);
   EXPECT_EQ(size_or_zero(log), 0u) << "the log was not given back";
   ASSERT_GT(activate(db, "insert into T values(1)"), 0) << last_error_text();  // the file took no harm
@@ -529,7 +537,6 @@ TEST_F(Sql, AStatementStopsAtTheMemoryBound) {
 TEST_F(Sql, WithoutALogADatabaseFileGrowsByABoundedStep) {
   // The budget lengthened, so that the bound, not the time, ends the statement.
   const testing::ScopedStatementBudget budget(std::chrono::milliseconds(3600000));
-  const varnel::testing::EndsWithin guard("the bounded growth");
   const std::string file = dir + "/maps.db";
   const int db = connect("DSN=MAPS");
   ASSERT_GT(db, 0) << last_error_text();
@@ -547,7 +554,10 @@ TEST_F(Sql, WithoutALogADatabaseFileGrowsByABoundedStep) {
   sqlite3_close(reader);
 
   const auto before = size_or_zero(file);
-  EXPECT_EQ(activate(db, "insert into T values(1)"), kSqlOverBound);
+  {
+    const varnel::testing::EndsWithin guard("the insert whose trigger grows the file without end");
+    EXPECT_EQ(activate(db, "insert into T values(1)"), kSqlOverBound);
+  }
   EXPECT_EQ(last_error_text(),
             "The statement would have grown the file of data source \"MAPS\" by more than 32 MB, its bound, "
             "and was "
